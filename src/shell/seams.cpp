@@ -1,0 +1,162 @@
+#include "shell/seams.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <syslog.h>
+
+namespace Seams {
+namespace {
+
+QMessageBox::StandardButtons buttonsFor(int type) {
+  switch (type & 7) {
+    case kOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case kAbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case kYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case kYesNo: return QMessageBox::Yes | QMessageBox::No;
+    case kRetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    default: return QMessageBox::Ok;
+  }
+}
+
+int codeFor(QMessageBox::StandardButton b) {
+  switch (b) {
+    case QMessageBox::Cancel: return kBtnCancel;
+    case QMessageBox::Abort: return kBtnAbort;
+    case QMessageBox::Retry: return kBtnRetry;
+    case QMessageBox::Ignore: return kBtnIgnore;
+    case QMessageBox::Yes: return kBtnYes;
+    case QMessageBox::No: return kBtnNo;
+    default: return kBtnOk;
+  }
+}
+
+class QtUi : public Ui {
+public:
+  void errorBox(const QString& msg) override {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), msg, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  }
+  int messageBox(const QString& msg, int type, const QString& title) override {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & 0x70) {
+      case kStopIcon: icon = QMessageBox::Critical; break;
+      case kQuestionIcon: icon = QMessageBox::Question; break;
+      case kCautionIcon: icon = QMessageBox::Warning; break;
+      case kNoteIcon: icon = QMessageBox::Information; break;
+      default: break;
+    }
+    QMessageBox box(icon, title, msg, buttonsFor(type), QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> btns = box.buttons();
+    int def = (type & kDefaultThird) ? 2 : (type & kDefaultSecond) ? 1 : 0;
+    if (def < btns.size()) box.setDefaultButton(qobject_cast<QPushButton*>(btns[def]));
+    box.exec();
+    return codeFor(box.standardButton(box.clickedButton()));
+  }
+  int execDialog(QDialog* dlg) override { return dlg->exec(); }
+  QString chooseFolder(QWidget* parent, const QString& title, const QString& startDir,
+                       const QString& acceptLabel) override {
+    QFileDialog d(parent, title, startDir);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    return d.selectedFiles().first();
+  }
+  QString chooseSaveFile(QWidget* parent, const QString& title, const QString& startDir,
+                         const QString& suggestedName, const QString& filter,
+                         const QString& acceptLabel) override {
+    QFileDialog d(parent, title, startDir, filter);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.selectFile(suggestedName);
+    if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    return d.selectedFiles().first();
+  }
+  QString chooseOpenFile(QWidget* parent, const QString& title, const QString& startDir,
+                         const QString& filter) override {
+    return QFileDialog::getOpenFileName(parent, title, startDir, filter);
+  }
+  void beep() override { QApplication::beep(); }
+};
+
+class ExitFatal : public Fatal {
+public:
+  void stop(const QString& msg, bool plainBox) override {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      if (plainBox)
+        ui().messageBox(msg, kOkOnly, QString());
+      else
+        ui().errorBox(msg);
+    } else {
+      std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+    }
+    std::fflush(nullptr);
+    // Nothing else may run: in particular no shutdown path may write the preferences.
+    std::_Exit(1);
+  }
+};
+
+class SyslogSink : public SysLog {
+public:
+  void write(const QString& line) override {
+    ::syslog(LOG_DEBUG, "%s", line.toUtf8().constData());
+  }
+};
+
+class SystemClock : public Clock {
+public:
+  QDateTime now() override { return QDateTime::currentDateTime(); }
+};
+
+class SystemRandom : public Random {
+public:
+  QByteArray bytes(int n) override {
+    QByteArray out(n, '\0');
+    for (int i = 0; i < n; ++i) out[i] = char(QRandomGenerator::system()->generate() & 0xFF);
+    return out;
+  }
+};
+
+QtUi gQtUi;
+ExitFatal gExitFatal;
+SyslogSink gSyslog;
+SystemClock gClock;
+SystemRandom gRandom;
+
+Ui* gUi = nullptr;
+Fatal* gFatal = nullptr;
+SysLog* gLog = nullptr;
+Clock* gClk = nullptr;
+Random* gRnd = nullptr;
+
+}  // namespace
+
+Ui& ui() { return gUi ? *gUi : gQtUi; }
+Fatal& fatal() { return gFatal ? *gFatal : gExitFatal; }
+SysLog& sysLog() { return gLog ? *gLog : gSyslog; }
+Clock& clock() { return gClk ? *gClk : gClock; }
+Random& random() { return gRnd ? *gRnd : gRandom; }
+
+void setUi(Ui* u) { gUi = u; }
+void setFatal(Fatal* f) { gFatal = f; }
+void setSysLog(SysLog* l) { gLog = l; }
+void setClock(Clock* c) { gClk = c; }
+void setRandom(Random* r) { gRnd = r; }
+
+void FatalQuit(const QString& msg, bool plainBox) {
+  fatal().stop(msg, plainBox);
+  throw FatalStopped{msg};
+}
+
+}  // namespace Seams

@@ -1,0 +1,113 @@
+#pragma once
+// Small seams for everything a test must not block on or cannot control:
+// message boxes and modal questions, the fatal stop, the system debug log,
+// the clock and randomness. Production installs the real ones at start;
+// tests install recording stand-ins (tests/support).
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace Seams {
+
+// Message-box type codes (buttons + icon + default button in one number).
+enum MsgBoxType : int {
+  kOkOnly = 0,
+  kOkCancel = 1,
+  kAbortRetryIgnore = 2,
+  kYesNoCancel = 3,
+  kYesNo = 4,
+  kRetryCancel = 5,
+  kStopIcon = 16,
+  kQuestionIcon = 32,
+  kCautionIcon = 48,
+  kNoteIcon = 64,
+  kDefaultSecond = 256,
+  kDefaultThird = 512,
+};
+
+// Button codes returned by Ui::messageBox.
+enum MsgBoxButton : int {
+  kBtnOk = 1,
+  kBtnCancel = 2,
+  kBtnAbort = 3,
+  kBtnRetry = 4,
+  kBtnIgnore = 5,
+  kBtnYes = 6,
+  kBtnNo = 7,
+};
+
+class Ui {
+public:
+  virtual ~Ui() = default;
+  // Modal error box: caution icon, one OK button, title "Error".
+  virtual void errorBox(const QString& msg) = 0;
+  // Modal message box with a type code (MsgBoxType); returns a MsgBoxButton.
+  virtual int messageBox(const QString& msg, int type, const QString& title) = 0;
+  // Shows a dialog modally; returns its result code (QDialog::Accepted/Rejected).
+  virtual int execDialog(QDialog* dlg) = 0;
+  // Folder chooser; empty when cancelled.
+  virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& startDir,
+                               const QString& acceptLabel) = 0;
+  // Save chooser; empty when cancelled.
+  virtual QString chooseSaveFile(QWidget* parent, const QString& title, const QString& startDir,
+                                 const QString& suggestedName, const QString& filter,
+                                 const QString& acceptLabel) = 0;
+  // Open chooser; empty when cancelled.
+  virtual QString chooseOpenFile(QWidget* parent, const QString& title, const QString& startDir,
+                                 const QString& filter) = 0;
+  virtual void beep() = 0;
+};
+
+class Fatal {
+public:
+  virtual ~Fatal() = default;
+  // Shows msg (plain box when plainBox, else the error box) and ends the
+  // program with a non-zero status. A stand-in may return; FatalQuit then
+  // throws FatalStopped so that the failing step goes no further.
+  virtual void stop(const QString& msg, bool plainBox) = 0;
+};
+
+struct FatalStopped {
+  QString message;
+};
+
+class SysLog {
+public:
+  virtual ~SysLog() = default;
+  virtual void write(const QString& line) = 0;
+};
+
+class Clock {
+public:
+  virtual ~Clock() = default;
+  virtual QDateTime now() = 0;
+};
+
+class Random {
+public:
+  virtual ~Random() = default;
+  // n bytes from the system's random source.
+  virtual QByteArray bytes(int n) = 0;
+};
+
+Ui& ui();
+Fatal& fatal();
+SysLog& sysLog();
+Clock& clock();
+Random& random();
+
+// Install a replacement; nullptr restores the production one. The caller keeps ownership.
+void setUi(Ui* ui);
+void setFatal(Fatal* f);
+void setSysLog(SysLog* l);
+void setClock(Clock* c);
+void setRandom(Random* r);
+
+// The fatal stop: shows msg through the Fatal seam and never returns.
+[[noreturn]] void FatalQuit(const QString& msg, bool plainBox = true);
+
+}  // namespace Seams

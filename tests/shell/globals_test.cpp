@@ -1,0 +1,40 @@
+#include "shell/globals.h"
+#include "shell/seams.h"
+#include "support/recording_seams.h"
+
+#include <gtest/gtest.h>
+
+TEST(Globals, LogWritesTrimmedLineOnlyWhileLoggingIsOn) {
+  Log(QStringLiteral("  word \n"));
+  EXPECT_TRUE(testLog().lines.isEmpty());
+  SetLoggingEnabled(true);
+  Log(QStringLiteral("  word \n"));
+  EXPECT_EQ(testLog().lines, QStringList{QStringLiteral("word")});
+}
+
+TEST(Globals, MyMsgBoxWithType48ShowsTheErrorBoxAndReturnsZero) {
+  testUi().answers.push_back(Seams::kBtnCancel);
+  EXPECT_EQ(MyMsgBox(QStringLiteral("careful"), 48), 0);
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].error);
+  EXPECT_EQ(testUi().boxes[0].title, QStringLiteral("Error"));
+}
+
+TEST(Globals, DeolPutsOneEmptyLineBeforeTheDetail) {
+  const QString msg = QStringLiteral("text") + DEOL() + QStringLiteral("(detail)");
+  EXPECT_EQ(msg.split('\n'), (QStringList{"text", "", "(detail)"}));
+}
+
+TEST(Globals, SysPrefWithUnknownKeyStopsWithItsMessage) {
+  gPrefsDict = Dict::create();
+  gPrefsDict->set(QStringLiteral("known"), QStringLiteral("v"));
+  EXPECT_EQ(SysPref(QStringLiteral("known")), QStringLiteral("v"));
+  EXPECT_THROW(SysPref(QStringLiteral("nokey")), Seams::FatalStopped);
+  EXPECT_EQ(testFatal().messages.value(0),
+            QStringLiteral("Trying to access a non-existing system preference: nokey, must Quit."));
+  EXPECT_THROW(SetSysPref(QStringLiteral("nokey"), QStringLiteral("x")), Seams::FatalStopped);
+  EXPECT_EQ(testFatal().messages.value(1),
+            QStringLiteral("Trying to access a non-existing system preference: nokey"));
+  EXPECT_FALSE(gPrefsDict->hasKey(QStringLiteral("nokey")));
+  gPrefsDict.reset();
+}

@@ -1,0 +1,54 @@
+#include "support/recording_seams.h"
+
+#include <QDialog>
+
+void RecordingUi::errorBox(const QString& msg) {
+  boxes.push_back({msg, Seams::kCautionIcon, QStringLiteral("Error"), true});
+}
+
+int RecordingUi::messageBox(const QString& msg, int type, const QString& title) {
+  boxes.push_back({msg, type, title, false});
+  if (answers.empty()) return Seams::kBtnOk;
+  int a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+int RecordingUi::execDialog(QDialog* dlg) {
+  if (dialogHandler) return dialogHandler(dlg);
+  return QDialog::Rejected;
+}
+
+static QString takeFront(std::deque<QString>& q) {
+  if (q.empty()) return {};
+  QString s = q.front();
+  q.pop_front();
+  return s;
+}
+
+QString RecordingUi::chooseFolder(QWidget*, const QString&, const QString&, const QString&) {
+  return takeFront(folderAnswers);
+}
+QString RecordingUi::chooseSaveFile(QWidget*, const QString&, const QString&, const QString&,
+                                    const QString&, const QString&) {
+  return takeFront(saveAnswers);
+}
+QString RecordingUi::chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) {
+  return takeFront(openAnswers);
+}
+
+QStringList RecordingUi::texts() const {
+  QStringList out;
+  for (const auto& b : boxes) out << b.text;
+  return out;
+}
+
+void RecordingUi::clear() {
+  boxes.clear();
+  answers.clear();
+  dialogHandler = nullptr;
+  folderAnswers.clear();
+  saveAnswers.clear();
+  openAnswers.clear();
+  beeps = 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Stand-ins for the seams that record what the program showed and answer
+// what a person would have answered.
+
+#include "shell/seams.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+struct ShownBox {
+  QString text;
+  int type = 0;
+  QString title;
+  bool error = false;  // shown through errorBox
+};
+
+class RecordingUi : public Seams::Ui {
+public:
+  std::vector<ShownBox> boxes;
+  // Answers for messageBox, taken front first; kBtnOk when empty.
+  std::deque<int> answers;
+  // Called for each modal dialog; default rejects it.
+  std::function<int(QDialog*)> dialogHandler;
+  std::deque<QString> folderAnswers, saveAnswers, openAnswers;
+  int beeps = 0;
+
+  void errorBox(const QString& msg) override;
+  int messageBox(const QString& msg, int type, const QString& title) override;
+  int execDialog(QDialog* dlg) override;
+  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&) override;
+  QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
+                         const QString&) override;
+  QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override;
+  void beep() override { ++beeps; }
+
+  QStringList texts() const;
+  void clear();
+};
+
+// Records the message and returns, so FatalQuit throws Seams::FatalStopped.
+class RecordingFatal : public Seams::Fatal {
+public:
+  QStringList messages;
+  std::vector<bool> plain;
+  void stop(const QString& msg, bool plainBox) override {
+    messages << msg;
+    plain.push_back(plainBox);
+  }
+};
+
+class RecordingLog : public Seams::SysLog {
+public:
+  QStringList lines;
+  void write(const QString& line) override { lines << line; }
+};
+
+class FixedClock : public Seams::Clock {
+public:
+  QDateTime at = QDateTime(QDate(2026, 1, 1), QTime(12, 0));
+  QDateTime now() override { return at; }
+};
+
+// The recording seams installed for every test (reset before each test).
+RecordingUi& testUi();
+RecordingFatal& testFatal();
+RecordingLog& testLog();
