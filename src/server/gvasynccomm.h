@@ -1,0 +1,95 @@
+#pragma once
+// The program's one client of the photographer's gallery server. It keeps the
+// session (id, lifetime, nonce, last access), derives a cipher key for every
+// command and reply name, posts each request as an enciphered form, reads and
+// checks the reply and hands the outcome to the requester's callback object.
+//
+// Use: SetParams(gPrefsDict); SetGvResponseObject(obj); Connect(); and from
+// obj's ResponseHandler: SetGvResponseObject(obj2); Comm(command, data).
+// One request runs at a time; a requester starts one only from the callback of
+// the previous one or under a modal window.
+
+#include "server/gvcommresponsebase.h"
+#include "server/gvprotocolsettings.h"
+#include "server/httpresponse.h"
+
+#include "shell/dict.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class Hash_encryption;
+
+class GvAsyncComm : public HTTPResponse {
+public:
+  // The client's own error code when the account is not set up and nothing
+  // could be sent.
+  static constexpr int32_t kNotConfigured = -1;
+
+  GvAsyncComm();
+  ~GvAsyncComm() override;
+
+  void EnableGUI(bool enabled) override;
+  void ErrorHandler(int32_t code, const QString& msg, const QString& detail) override;
+  void ResponseHandler(int32_t code, const QByteArray& body) override;
+
+  // Takes "galvora_url", "license", "keltcode" and "timeout" from prefs, and
+  // the protocol constants where prefs hold them. Leaves the session alone.
+  virtual void SetParams(const DictPtr& prefs);
+  virtual void Connect();
+  virtual void SetGvResponseObject(GvCommResponsePtr obj);
+  // For a callback object the caller keeps alive until its request has ended.
+  void SetGvResponseObject(GvCommResponseBase* obj);
+  virtual void Comm(const QString& command, const DictPtr& data);
+
+  // Drops the request under way, if any: nothing of it reaches any callback
+  // object afterwards. For windows that close while their request runs.
+  void AbortRequest();
+  bool IsRequestRunning() const;
+
+  // Session state, for requesters and tests.
+  bool HasSession() const { return !mGvSID.isEmpty() && mGvGcMaxLifetime > 0; }
+  int32_t SessionLifetime() const { return mGvGcMaxLifetime; }
+  int32_t LastNonce() const { return mLastNonce; }
+  int32_t Timeout() const { return mTimeout; }
+  QString GalvoraUrl() const { return mGalvoraUrl; }
+
+  // The address of a command: the server address with "http://" put in front
+  // when it names no scheme.
+  QString UrlFor(const QString& command) const;
+
+private:
+  void LogMsg(const QString& line) const;
+  QString MaskSecrets(const QString& line) const;
+  // Derives and installs the key and vector of a command or reply name; false
+  // when the name has no offset or the account is not set up.
+  bool InitEncryption(const QString& name);
+  void InitNonceOffsets();
+  void SessionTouched();
+  bool SessionStillValid();
+  DictPtr PrepFormData(const QString& command, const DictPtr& data);
+  bool AnalyseResponse(const QString& replyName, const QByteArray& body, int32_t& code,
+                       DictPtr& reply);
+  bool HandleErrorInReply(int32_t code, const DictPtr& reply);
+  QString CallTypeText() const;
+  bool AccountConfigured() const;
+  void RefuseUnconfigured(const QString& detail);
+  GvCommResponseBase* RequireResponseObject();
+
+  int32_t mGvGcMaxLifetime = 0;
+  QString mGvSID;
+  int32_t mTimeout = 300;
+  std::unique_ptr<Hash_encryption> mHCrypter;
+  QString mGalvoraUrl;
+  QString mKeltCode;
+  QString mLicense;
+  int32_t mLastNonce = 0;
+  GvProtocolSettings mProtocol;
+  GvCommResponsePtr mGvCommResponse;
+  QString mCallType;
+  QDateTime mSessLastAccess;
+};
