@@ -1,6 +1,7 @@
 #include "validation/editinsertwindow.h"
 
 #include "grid/thumbnailhdl.h"
+#include "shell/generalwords.h"
 #include "shell/seams.h"
 
 #include <QLabel>
@@ -26,7 +27,7 @@ EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
   cancelBtn = new QPushButton(EditWords::CANCEL(), this);
   cancelBtn->setGeometry(20, 360, 100, 20);
   newBtn = new QPushButton(
-      LocalizedText(QStringLiteral("GeneralWords.NEW_LBL"), QStringLiteral("new"), {}), this);
+      GeneralWords::NEW_LBL(), this);
   newBtn->setGeometry(140, 361, 80, 20);
   saveBtn = new QPushButton(EditWords::SAVE(), this);
   saveBtn->setGeometry(240, 360, 100, 20);
