@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 inline void SetCenteringAnchor(QWidget*) {}
+inline QWidget* CenteringAnchor() { return nullptr; }
 inline void CenterAboveWindow1(QWidget*) {}
 inline double Val(const QString& s) {
   static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
