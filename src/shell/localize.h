@@ -6,7 +6,15 @@
 #include <QString>
 
 // The platform lookup: the translation of key for lang, else englishDefault. Never fails.
+// An empty lang stands for the user's language (the language of QLocale()).
 QString LocalizedText(const QString& key, const QString& englishDefault, const QString& lang);
+
+// Installs (or, with a null text, removes) the translation of key for a language
+// ("de", "fr", ... as QLocale names its languages). Only English ships; this is
+// where translations are fed in. Safe from any thread.
+void SetTranslation(const QString& lang, const QString& key, const QString& text);
+// Removes every installed translation.
+void ClearTranslations();
 
 // Declares the constant NAME of the owner whose name is OWNER (a string) with
 // its English default (UTF-8 literal). Use inside the owner's namespace or class

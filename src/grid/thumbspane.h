@@ -1,0 +1,49 @@
+#pragma once
+// The panel that fills the main window: the grid canvas, its vertical scroll
+// bar and the move-back button. Owns the grid's scroll arithmetic and the
+// coordinate services the model and the painter use.
+
+#include <QPushButton>
+#include <QRect>
+#include <QWidget>
+
+#include <cstdint>
+
+class QScrollBar;
+class ThumbnailHdl;
+class ThumbsCanvas;
+
+class Thumbspane : public QWidget {
+  Q_OBJECT
+public:
+  explicit Thumbspane(QWidget* parent = nullptr);
+
+  void SetThumbnailHdl(ThumbnailHdl* hdl);
+  void Load();
+  void Validate();
+  void AdjustScrollBars();
+  bool Scroll2Selected();
+  int32_t GetCanvasWidth() const;
+  void GetScrollOffsets(int32_t& x, int32_t& y) const;
+  // Whether r (content coordinates) overlaps the visible part of the grid.
+  bool IntersectsCanvas(const QRect& r) const;
+  bool NearTop(int32_t y, bool& fast) const;
+  bool NearBottom(int32_t y, bool& fast) const;
+  void ChangeVScrollBar(int32_t delta);
+  void MyInvalidate(bool eraseBackground);
+  // One wheel step (deltaY) moves the grid by 10 px; positive = towards the end.
+  bool HandleWheel(int32_t deltaY);
+
+  ThumbnailHdl* mThumbsHdl = nullptr;
+  QScrollBar* vScrollBar = nullptr;
+  ThumbsCanvas* thePane = nullptr;
+  QPushButton* moveBackBtn = nullptr;
+
+protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+private:
+  void vScrollBar_ValueChanged(int value);
+  void moveBackBtn_Action();
+  bool mBound = false;
+};

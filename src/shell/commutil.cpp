@@ -1,0 +1,288 @@
+#include "shell/commutil.h"
+
+#include <QXmlStreamReader>
+
+#include <cjson/cJSON.h>
+
+#include <memory>
+
+// ---------------------------------------------------------------- JSON
+
+namespace {
+
+struct CJsonDeleter {
+  void operator()(cJSON* n) const { cJSON_Delete(n); }
+};
+using CJsonPtr = std::unique_ptr<cJSON, CJsonDeleter>;
+
+cJSON* dict2Json(const DictPtr& d) {
+  cJSON* obj = cJSON_CreateObject();
+  if (!d) return obj;
+  for (const QString& key : d->keys()) {
+    const DictValue v = d->value(key);
+    cJSON* member = v.isString() ? cJSON_CreateString(v.toString().toUtf8().constData())
+                                 : dict2Json(v.toDict());
+    cJSON_AddItemToObject(obj, key.toUtf8().constData(), member);
+  }
+  return obj;
+}
+
+QString valueString(const cJSON* n) {
+  if (cJSON_IsString(n)) return QString::fromUtf8(n->valuestring);
+  if (cJSON_IsNumber(n)) return QString::asprintf("%f", n->valuedouble);
+  if (cJSON_IsTrue(n)) return QStringLiteral("True");
+  if (cJSON_IsFalse(n)) return QStringLiteral("False");
+  return QString();  // null, empty object or array
+}
+
+DictPtr json2Dict(const cJSON* node) {
+  DictPtr d = Dict::create();
+  for (const cJSON* m = node->child; m; m = m->next) {
+    const QString name = m->string ? QString::fromUtf8(m->string) : QString();
+    if (m->child)
+      d->set(name, json2Dict(m));
+    else
+      d->set(name, valueString(m));
+  }
+  return d;
+}
+
+}  // namespace
+
+QString CommUtil::Dict2JsonString(const DictPtr& d) {
+  CJsonPtr node(dict2Json(d));
+  char* printed = cJSON_PrintUnformatted(node.get());
+  const QString out = QString::fromUtf8(printed);
+  cJSON_free(printed);
+  return out;
+}
+
+DictPtr CommUtil::JsonString2Dict(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  CJsonPtr node(cJSON_Parse(utf8.constData()));
+  if (!node || !node->child) return Dict::create();
+  return json2Dict(node.get());
+}
+
+// ---------------------------------------------------------------- XML model
+
+XmlNodePtr XmlNode::element(const QString& name) {
+  auto n = std::make_shared<XmlNode>();
+  n->mKind = Element;
+  n->mName = name;
+  return n;
+}
+
+XmlNodePtr XmlNode::text(const QString& text) {
+  auto n = std::make_shared<XmlNode>();
+  n->mKind = Text;
+  n->mText = text;
+  return n;
+}
+
+QList<XmlNodePtr> XmlNode::elementsNamed(const QString& name) const {
+  QList<XmlNodePtr> out;
+  for (const XmlNodePtr& c : mChildren)
+    if (c->isElement() && c->mName == name) out.append(c);
+  return out;
+}
+
+namespace {
+
+bool isNameStart(QChar c) {
+  return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char(':');
+}
+
+bool isNameChar(QChar c) {
+  return isNameStart(c) || c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.') ||
+         c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining ||
+         c.unicode() == 0xB7;
+}
+
+// Whitespace-only text beside elements is layout, not content.
+void dropLayoutText(QList<XmlNodePtr>& children) {
+  bool hasElement = false;
+  for (const XmlNodePtr& c : children) hasElement = hasElement || c->isElement();
+  if (!hasElement) return;
+  children.removeIf([](const XmlNodePtr& c) {
+    return c->isText() && c->textValue().trimmed().isEmpty();
+  });
+}
+
+bool isXmlChar(char32_t u) {
+  return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) ||
+         (u >= 0xE000 && u <= 0xFFFD) || (u >= 0x10000 && u <= 0x10FFFF);
+}
+
+void appendEscaped(QString& out, const QString& s) {
+  for (char32_t u : s.toUcs4()) {
+    switch (u) {
+      case '&': out += QLatin1String("&amp;"); break;
+      case '<': out += QLatin1String("&lt;"); break;
+      case '>': out += QLatin1String("&gt;"); break;
+      case '\r': out += QLatin1String("&#13;"); break;
+      default:
+        if (isXmlChar(u)) out += QString::fromUcs4(&u, 1);
+        break;
+    }
+  }
+}
+
+void writeElement(QString& out, const XmlNode& e, int depth) {
+  const QString indent(depth * 2, QLatin1Char(' '));
+  out += indent + QLatin1Char('<') + e.name() + QLatin1Char('>');
+  bool hasElement = false;
+  for (const XmlNodePtr& c : e.children()) hasElement = hasElement || c->isElement();
+  if (!hasElement) {
+    for (const XmlNodePtr& c : e.children()) appendEscaped(out, c->textValue());
+  } else {
+    out += QLatin1Char('\n');
+    for (const XmlNodePtr& c : e.children()) {
+      if (c->isElement())
+        writeElement(out, *c, depth + 1);
+      else if (!c->textValue().trimmed().isEmpty()) {
+        out += indent + QLatin1String("  ");
+        appendEscaped(out, c->textValue());
+        out += QLatin1Char('\n');
+      }
+    }
+    out += indent;
+  }
+  out += QLatin1String("</") + e.name() + QLatin1String(">\n");
+}
+
+}  // namespace
+
+bool XmlDocument::isValidName(const QString& name) {
+  if (name.isEmpty() || !isNameStart(name.front())) return false;
+  for (QChar c : name)
+    if (!isNameChar(c)) return false;
+  return true;
+}
+
+XmlNodePtr XmlDocument::createElement(const QString& name, XmlError* err) const {
+  if (!isValidName(name)) {
+    if (err) *err = {kXmlInvalidName, QStringLiteral("invalid element name: \"%1\"").arg(name)};
+    return nullptr;
+  }
+  return XmlNode::element(name);
+}
+
+XmlDocument XmlDocument::parse(const QString& text, XmlError* err) {
+  XmlDocument doc;
+  QXmlStreamReader r(text);
+  r.setNamespaceProcessing(false);
+  QList<XmlNodePtr> stack;
+  XmlNodePtr root;
+  while (!r.atEnd()) {
+    switch (r.readNext()) {
+      case QXmlStreamReader::StartElement: {
+        XmlNodePtr e = XmlNode::element(r.qualifiedName().toString());
+        if (stack.isEmpty())
+          root = e;
+        else
+          stack.last()->appendChild(e);
+        stack.append(e);
+        break;
+      }
+      case QXmlStreamReader::EndElement: {
+        XmlNodePtr e = stack.takeLast();
+        dropLayoutText(e->mChildren);
+        break;
+      }
+      case QXmlStreamReader::Characters:
+        if (!stack.isEmpty()) {
+          XmlNode& parent = *stack.last();
+          // Adjacent pieces (text, CDATA, references) form one text.
+          if (!parent.mChildren.isEmpty() && parent.mChildren.last()->isText())
+            parent.mChildren.last()->mText += r.text();
+          else
+            parent.appendChild(XmlNode::text(r.text().toString()));
+        }
+        break;
+      case QXmlStreamReader::EntityReference:
+        // An entity the reader did not resolve itself: refuse rather than guess.
+        r.raiseError(QStringLiteral("unresolved entity reference"));
+        break;
+      default:
+        break;
+    }
+  }
+  if (r.hasError()) {
+    if (err)
+      *err = {int(r.error()) == 0 ? int(QXmlStreamReader::CustomError) : int(r.error()),
+              QStringLiteral("%1 (line %2, column %3)")
+                  .arg(r.errorString())
+                  .arg(r.lineNumber())
+                  .arg(r.columnNumber())};
+    return doc;
+  }
+  doc.mRoot = root;
+  if (err) *err = {};
+  return doc;
+}
+
+QString XmlDocument::toString() const {
+  if (!mRoot) return QString();
+  QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  writeElement(out, *mRoot, 0);
+  return out;
+}
+
+// ---------------------------------------------------------------- XML conversions
+
+XmlDocument CommUtil::Dict2XMLDocument(const DictPtr& d, XmlError* err) {
+  XmlDocument doc;
+  XmlNodePtr root = doc.createElement(QStringLiteral("root"));
+  doc.setDocumentElement(root);
+  XmlError e;
+  Dict2XMLNode(d, doc, root, &e);
+  if (err) *err = e;
+  return doc;
+}
+
+bool CommUtil::Dict2XMLNode(const DictPtr& d, const XmlDocument& doc, const XmlNodePtr& element,
+                            XmlError* err) {
+  if (!d || !element) return true;
+  for (const QString& key : d->keys()) {
+    XmlNodePtr child = doc.createElement(key, err);
+    if (!child) return false;
+    element->appendChild(child);
+    const DictValue v = d->value(key);
+    if (v.isString()) {
+      if (!v.toString().isEmpty()) child->appendChild(XmlNode::text(v.toString()));
+    } else if (!Dict2XMLNode(v.toDict(), doc, child, err)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+DictPtr CommUtil::XMLDocument2Dict(const XmlDocument& doc) {
+  return XMLNode2Dict(nullptr, doc.documentElement());
+}
+
+DictPtr CommUtil::XMLNode2Dict(DictPtr d, const XmlNodePtr& node) {
+  if (!d) d = Dict::create();
+  if (!node) return d;
+  for (const XmlNodePtr& child : node->children()) {
+    if (!child->isElement()) continue;
+    const XmlNodePtr first = child->firstChild();
+    if (!first) {
+      if (!child->name().isEmpty()) d->set(child->name(), QString());
+    } else if (first->isText()) {
+      d->set(child->name(), first->textValue());
+    } else {
+      d->set(child->name(), XMLNode2Dict(nullptr, child));
+    }
+  }
+  return d;
+}
+
+DictPtr CommUtil::XMLString2Dict(const QString& text, XmlError* err) {
+  XmlError e;
+  XmlDocument doc = XmlDocument::parse(text, &e);
+  if (err) *err = e;
+  if (e.isError()) return nullptr;
+  return XMLDocument2Dict(doc);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Texts that several subsystems share: command captions, menu titles, the
+// folder-dialog texts, the preference-file messages, the please-wait texts and
+// the texts of the check-for-updates dialog.
+
+#include "shell/localize.h"
+
+namespace GeneralWords {
+FENNICK_TEXT("GeneralWords", CANCEL, "cancel")
+FENNICK_TEXT("GeneralWords", NR, "no.")
+FENNICK_TEXT("GeneralWords", GROUP_IMAGES, "GROUP IMAGES")
+FENNICK_TEXT("GeneralWords", GROUP, "GROUP")
+FENNICK_TEXT("GeneralWords", VALIDATE, "Validate")
+FENNICK_TEXT("GeneralWords", REMOVE, "Remove")
+FENNICK_TEXT("GeneralWords", UNDO_REMOVE, "Undo remove")
+FENNICK_TEXT("GeneralWords", EDIT_QR, "Edit QR code")
+FENNICK_TEXT("GeneralWords", INSERT_QR, "Insert QR image")
+FENNICK_TEXT("GeneralWords", VALIDATION_REPORT, "Result of last Inspection")
+FENNICK_TEXT("GeneralWords", SORT, "Sort")
+FENNICK_TEXT("GeneralWords", SELECT_BTN, "select")
+FENNICK_TEXT("GeneralWords", TITLE_SELECT_DIR, "Select Directory")
+FENNICK_TEXT("GeneralWords", ERR_DIR_BE_WRITABLE, "The selected directory should be writable by you.")
+FENNICK_TEXT("GeneralWords", ERR_DIR_NOT_READABLE, "The selected directory isn\u2019t readable by you.")
+FENNICK_TEXT("GeneralWords", MOVE_BACK, "move back images")
+FENNICK_TEXT("GeneralWords", TITLE_PLEASE_WAIT, "Please Wait")
+FENNICK_TEXT("GeneralWords", TXT_PLEASE_WAIT, "Connecting Galvora on server.\nPlease wait \u2026")
+FENNICK_TEXT("GeneralWords", NEW_LBL, "new")
+FENNICK_TEXT("GeneralWords", QR_PRINT, "Print QR-codes")
+FENNICK_TEXT("GeneralWords", SAVE, "save")
+FENNICK_TEXT("GeneralWords", ERR_CANT_READ_PREFS,
+             "The preferences file for this program can't be read. The application therefore must "
+             "shut down.")
+FENNICK_TEXT("GeneralWords", ERR_XML_PREFS,
+             "An unexpected XML error occurred while reading or writing the preferences. \n"
+             "Therfor the application must shut down.")
+FENNICK_TEXT("GeneralWords", ERR_CANT_WRITE_PREFS,
+             "The preferences file for this program can't be written to disk. The application "
+             "therefore must shut down.")
+FENNICK_TEXT("GeneralWords", LOAD_IMAGES, "&Load images")
+FENNICK_TEXT("GeneralWords", QR_CODES, "QR codes")
+FENNICK_TEXT("GeneralWords", EDIT, "Edit")
+FENNICK_TEXT("GeneralWords", FILES, "Files")
+FENNICK_TEXT("GeneralWords", PREFERENCES, "Preferences\u2026")
+FENNICK_TEXT("GeneralWords", ABOUT, "About Fennick\u2026")
+FENNICK_TEXT("GeneralWords", CHECK_FOR_UPDATES, "Check for updates\u2026")
+FENNICK_TEXT("GeneralWords", CHECK_MANUAL, "Check for updates manually:")
+FENNICK_TEXT("GeneralWords", CHECK_UPD_NOW, "check now")
+FENNICK_TEXT("GeneralWords", CHECK_AUTO, "Automatically check for updates at start time")
+FENNICK_TEXT("GeneralWords", CURR_VERS, "Current Version:")
+FENNICK_TEXT("GeneralWords", WINDOW, "Window")
+FENNICK_TEXT("GeneralWords", CNG_CUSTNGALS, "Cust. && Gals.")
+FENNICK_TEXT("GeneralWords", CNG_MCREATE, "Create Custs. && Galleries\u2026")
+FENNICK_TEXT("GeneralWords", CREATE, "create")
+FENNICK_TEXT("GeneralWords", SAVENCLOSE, "save && close")
+FENNICK_TEXT("GeneralWords", HELPHEAD, "Help")
+}  // namespace GeneralWords

@@ -1,0 +1,178 @@
+#include "shell/iohelper.h"
+
+#include "shell/globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRetries = 5;
+constexpr int kRetryMs = 50;
+
+bool passingCondition(int e) {
+  return e == EINTR || e == EAGAIN || e == EBUSY || e == ETXTBSY || e == EMFILE || e == ENFILE ||
+         e == ENOMEM;
+}
+
+QString detail(int err) {
+  return QStringLiteral("(%1, %2)").arg(err).arg(err ? QString::fromLocal8Bit(std::strerror(err))
+                                                     : QString());
+}
+
+QString targetPath(const QString& folder, const QString& name) {
+  const QString p = name.isEmpty() ? folder : QDir(folder).filePath(name);
+  return QFileInfo(p).absoluteFilePath();
+}
+
+bool writeAll(int fd, const QByteArray& data, int& err) {
+  const char* p = data.constData();
+  qsizetype left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+ioHelper::ioHelper(bool showErrors) : mShowErrors(showErrors) {}
+
+int ioHelper::openOnce(QByteArray& path, bool createTemp) {
+  if (createTemp) return ::mkostemp(path.data(), O_CLOEXEC);
+  return ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+}
+
+void ioHelper::pauseBeforeRetry() { QThread::msleep(kRetryMs); }
+
+int ioHelper::openWithRetries(QByteArray& path, bool createTemp, int& err) {
+  const QByteArray pattern = path;
+  for (int attempt = 0;; ++attempt) {
+    path = pattern;
+    const int fd = openOnce(path, createTemp);
+    if (fd >= 0) return fd;
+    err = errno;
+    if (!passingCondition(err) || attempt >= kRetries) return -1;
+    pauseBeforeRetry();
+  }
+}
+
+bool ioHelper::ReadTextFile(const QString& folder, const QString& name, QString& text) {
+  text.clear();
+  if (folder.isEmpty()) {
+    ShowReadError(QStringLiteral("folderitem is nil for reading"), name);
+    return false;
+  }
+  const QString target = targetPath(folder, name);
+  if (!QFileInfo::exists(target)) return true;
+
+  QByteArray path = QFile::encodeName(target);
+  int err = 0;
+  const int fd = openWithRetries(path, false, err);
+  if (fd >= 0) {
+    err = 0;
+    QByteArray data;
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        err = errno;
+        data.clear();
+        break;
+      }
+      data.append(buf, n);
+    }
+    ::close(fd);
+    text = QString::fromUtf8(data);
+    // A byte-order mark from some editor is not part of the text.
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    if (!text.isEmpty()) return true;
+    if (!data.isEmpty() && err == 0) return true;  // the file held only a byte-order mark
+  }
+  ShowReadError(detail(err), target);
+  return false;
+}
+
+bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const QString& text) {
+  if (folder.isEmpty()) {
+    ShowWriteError(QStringLiteral("folderitem is nil for writing"), name);
+    return false;
+  }
+  const QString target = targetPath(folder, name);
+  const QFileInfo fi(target);
+  QByteArray tmp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
+                                     QStringLiteral(".XXXXXX"));
+  int err = 0;
+  const int fd = openWithRetries(tmp, true, err);
+  if (fd < 0) {
+    ShowWriteError(detail(err), target);
+    return false;
+  }
+  err = 0;
+  bool ok = writeAll(fd, text.toUtf8(), err);
+  if (ok && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::fsync(fd) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (::close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (ok && ::rename(tmp.constData(), QFile::encodeName(target).constData()) != 0) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok) {
+    ::unlink(tmp.constData());
+    ShowWriteError(detail(err), target);
+    return false;
+  }
+  // Make the rename itself durable; a failure here loses nothing already written.
+  const int dfd = ::open(QFile::encodeName(fi.absolutePath()).constData(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+void ioHelper::ShowError(const QString& message, const QString& path) {
+  if (!mShowErrors) return;
+  QString m = message;
+  const qsizetype at = m.indexOf(QStringLiteral("%s"));
+  if (at >= 0) m.replace(at, 2, path);
+  ErrMsgBox(ERROR() + QLatin1Char('\n') + m);
+}
+
+void ioHelper::ShowReadError(const QString& d, const QString& path) {
+  mAdditionalErrorInfo = d;
+  ShowError(ERR_READ() + DEOL() + d, path);
+}
+
+void ioHelper::ShowWriteError(const QString& d, const QString& path) {
+  mAdditionalErrorInfo = d;
+  ShowError(ERR_WRITE() + DEOL() + d, path);
+}

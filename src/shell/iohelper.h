@@ -1,0 +1,58 @@
+#pragma once
+// Reader and writer of whole UTF-8 text files.
+//
+// A missing file reads as empty text; opening is retried for a short while
+// (up to five more attempts, 50 ms apart) while the system reports a passing
+// condition (interrupted call, too many open files, busy); every failure
+// leaves its detail in mAdditionalErrorInfo, either "folderitem is nil for
+// reading"/"... for writing" or "(<errno>, <system message>)", and, when the
+// object was made with showErrors, also shows it in the error box.
+//
+// Writing never leaves a half-written file: the text goes into a temporary
+// file in the same folder, is flushed to disk and then renamed over the
+// target. A failed write, flush or rename reports failure and leaves the old
+// file exactly as it was. The written file is readable and writable by its
+// owner only (0600): the files written here hold account keys and customer
+// numbers.
+//
+// Folders and files are paths; an empty folder path stands for "no folder".
+// An empty file name makes the folder path itself the target.
+
+#include "shell/localize.h"
+
+#include <QByteArray>
+#include <QString>
+
+class ioHelper {
+public:
+  static FENNICK_TEXT("ioHelper", ERR_READ, "The file %s could not be read!")
+  static FENNICK_TEXT("ioHelper", ERROR, "Error:")
+  static FENNICK_TEXT("ioHelper", ERR_WRITE, "The file %s could not be written to disk!")
+
+  explicit ioHelper(bool showErrors);
+  virtual ~ioHelper() = default;
+
+  // True when text holds the file's content, or the file does not exist (text
+  // empty). False on failure, including an existing file of zero bytes.
+  virtual bool ReadTextFile(const QString& folder, const QString& name, QString& text);
+  // Creates or replaces the file with exactly text (atomically, owner-only).
+  virtual bool WriteTextFile(const QString& folder, const QString& name, const QString& text);
+
+  bool mShowErrors = false;
+  // The detail of the last failure; a later success leaves it unchanged.
+  QString mAdditionalErrorInfo;
+
+protected:
+  // One attempt to open or create: a descriptor, or -1 with errno set.
+  // A second argument of "create" makes a new temporary file from the
+  // mkstemp template path (which it rewrites).
+  virtual int openOnce(QByteArray& path, bool createTemp);
+  // The pause between two attempts.
+  virtual void pauseBeforeRetry();
+
+private:
+  int openWithRetries(QByteArray& path, bool createTemp, int& err);
+  void ShowError(const QString& message, const QString& path);
+  void ShowReadError(const QString& detail, const QString& path);
+  void ShowWriteError(const QString& detail, const QString& path);
+};

@@ -1,0 +1,165 @@
+#include "shell/commutil.h"
+
+#include <gtest/gtest.h>
+
+using namespace CommUtil;
+
+namespace {
+DictPtr dictOf(std::initializer_list<std::pair<QString, DictValue>> entries) {
+  DictPtr d = Dict::create();
+  for (const auto& e : entries) d->set(e.first, e.second);
+  return d;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- JSON
+
+TEST(CommUtilJson, PrintsCompactlyInInsertionOrder) {
+  EXPECT_EQ(Dict2JsonString(Dict::create()), QStringLiteral("{}"));
+  DictPtr d = dictOf({{"zeta", "1"}, {"alpha", dictOf({{"in", "x y"}})}, {"empty", ""}});
+  EXPECT_EQ(Dict2JsonString(d), QStringLiteral(R"({"zeta":"1","alpha":{"in":"x y"},"empty":""})"));
+}
+
+TEST(CommUtilJson, EscapesLikeCJson) {
+  DictPtr d = dictOf({{"k", QStringLiteral("q\"b\\n\nt\tc") + QChar(1) + QStringLiteral("/ü€")}});
+  EXPECT_EQ(Dict2JsonString(d),
+            QStringLiteral(R"({"k":"q\"b\\n\nt\tc\u0001/ü€"})"));
+}
+
+TEST(CommUtilJson, ReadsEveryJsonKindAsText) {
+  DictPtr d = JsonString2Dict(QStringLiteral(
+      R"(  {"n":12,"f":-1.5,"t":true,"fa":false,"nu":null,"s":"ä\"x","eo":{},"ea":[],)"
+      R"("o":{"a":"1","b":{"c":2}},"arr":[{"id":"1"},{"id":"2"}],"dup":"1","dup":"2"})"));
+  EXPECT_EQ(d->str("n"), QStringLiteral("12.000000"));
+  EXPECT_EQ(d->str("f"), QStringLiteral("-1.500000"));
+  EXPECT_EQ(d->str("t"), QStringLiteral("True"));
+  EXPECT_EQ(d->str("fa"), QStringLiteral("False"));
+  EXPECT_TRUE(d->value("nu").isString());
+  EXPECT_EQ(d->str("nu"), QString());
+  EXPECT_EQ(d->str("s"), QStringLiteral("ä\"x"));
+  EXPECT_TRUE(d->value("eo").isString());
+  EXPECT_EQ(d->str("ea"), QString());
+  ASSERT_TRUE(d->value("o").isDict());
+  EXPECT_EQ(d->value("o").toDict()->str("a"), QStringLiteral("1"));
+  EXPECT_EQ(d->value("o").toDict()->value("b").toDict()->str("c"), QStringLiteral("2.000000"));
+  // Array elements arrive under the empty key, the last one stays.
+  DictPtr arr = d->value("arr").toDict();
+  ASSERT_TRUE(arr);
+  EXPECT_EQ(arr->keys(), QStringList{QString()});
+  EXPECT_EQ(arr->value(QString()).toDict()->str("id"), QStringLiteral("2"));
+  EXPECT_EQ(d->str("dup"), QStringLiteral("2"));
+}
+
+TEST(CommUtilJson, TextsWithoutMembersGiveAnEmptyDictionary) {
+  for (const char* text : {"[]", "{}", "\"just a string\"", "12", "true", "null", "", "not json",
+                           "<xml/>", "{\"a\":"}) {
+    DictPtr d = JsonString2Dict(QString::fromUtf8(text));
+    ASSERT_TRUE(d) << text;
+    EXPECT_TRUE(d->isEmpty()) << text;
+  }
+}
+
+TEST(CommUtilJson, RoundTripKeepsNestedTexts) {
+  DictPtr d = dictOf({{"cust_no", "17"},
+                      {"gal", dictOf({{"pw", "a\"b\\c\nd"}, {"deep", dictOf({{"x", "ü"}})}})}});
+  DictPtr back = JsonString2Dict(Dict2JsonString(d));
+  EXPECT_TRUE(*back == *d);
+}
+
+// ---------------------------------------------------------------- XML
+
+TEST(CommUtilXml, WritesOneElementPerKeyUnderRoot) {
+  DictPtr d = dictOf({{"b_key", "1 < 2 & 3"}, {"empty", ""}, {"nest", dictOf({{"in", "v"}})}});
+  XmlError err;
+  XmlDocument doc = Dict2XMLDocument(d, &err);
+  EXPECT_FALSE(err.isError());
+  ASSERT_TRUE(doc.documentElement());
+  EXPECT_EQ(doc.documentElement()->name(), QStringLiteral("root"));
+  const QString text = doc.toString();
+  EXPECT_TRUE(text.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
+  EXPECT_TRUE(text.contains(QStringLiteral("<b_key>1 &lt; 2 &amp; 3</b_key>"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("<empty></empty>")));
+  EXPECT_TRUE(text.contains(QStringLiteral("<in>v</in>")));
+}
+
+TEST(CommUtilXml, RoundTripKeepsValuesExactly) {
+  DictPtr d = dictOf({{"multi", "line one\nline two\n\nline four"},
+                      {"crlf", "a\r\nb"},
+                      {"spaces", "  padded  "},
+                      {"blank", " "},
+                      {"umlaut", "Musterstraße „88“ …"},
+                      {"marks", "<tag> & \"q\" 'a'"},
+                      {"empty", ""},
+                      {"nest", dictOf({{"x", "1"}, {"y", dictOf({{"z", "deep"}})}})}});
+  XmlError err;
+  const QString text = Dict2XMLDocument(d).toString();
+  DictPtr back = XMLString2Dict(text, &err);
+  ASSERT_TRUE(back) << err.message.toStdString();
+  EXPECT_TRUE(*back == *d) << text.toStdString();
+  EXPECT_EQ(back->keys(), d->keys());
+}
+
+TEST(CommUtilXml, ControlCharactersXmlCannotCarryAreLeftOut) {
+  DictPtr d = dictOf({{"k", QStringLiteral("a") + QChar(1) + QStringLiteral("b\tc")}});
+  DictPtr back = XMLString2Dict(Dict2XMLDocument(d).toString());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->str("k"), QStringLiteral("ab\tc"));
+}
+
+TEST(CommUtilXml, InvalidKeyIsAnXmlError) {
+  for (const char* key : {"1abc", "has space", "", "a<b"}) {
+    XmlError err;
+    Dict2XMLDocument(dictOf({{"ok", "1"}, {QString::fromUtf8(key), "v"}}), &err);
+    EXPECT_EQ(err.code, kXmlInvalidName) << key;
+    EXPECT_FALSE(err.message.isEmpty());
+  }
+}
+
+TEST(CommUtilXml, ReadsElementsByTheirFirstChild) {
+  XmlError err;
+  DictPtr d = XMLString2Dict(QStringLiteral(
+      "<?xml version=\"1.0\"?>\n<anything>\n  <a attr=\"x\">text</a>\n  <b/>\n  <c></c>\n"
+      "  <d>\n    <e>1</e>\n    <f><g>2</g></f>\n  </d>\n  <h>first<i>ignored</i>more</h>\n"
+      "  <a>second</a>\n  <!-- comment -->\n  <j><![CDATA[<raw> & ]]>tail</j>\n  <k>  </k>\n"
+      "</anything>"),
+      &err);
+  ASSERT_TRUE(d) << err.message.toStdString();
+  EXPECT_EQ(d->keys(), (QStringList{"a", "b", "c", "d", "h", "j", "k"}));
+  EXPECT_EQ(d->str("a"), QStringLiteral("second"));  // later replaces earlier
+  EXPECT_EQ(d->str("b"), QString());
+  EXPECT_EQ(d->str("c"), QString());
+  DictPtr nd = d->value("d").toDict();
+  ASSERT_TRUE(nd);
+  EXPECT_EQ(nd->str("e"), QStringLiteral("1"));
+  EXPECT_EQ(nd->value("f").toDict()->str("g"), QStringLiteral("2"));
+  EXPECT_EQ(d->str("h"), QStringLiteral("first"));
+  EXPECT_EQ(d->str("j"), QStringLiteral("<raw> & tail"));
+  EXPECT_EQ(d->str("k"), QStringLiteral("  "));
+}
+
+TEST(CommUtilXml, MalformedTextGivesAnErrorWithNumberAndMessage) {
+  for (const char* text : {"<root><a>1</root>", "", "   ", "<root>", "not xml", "<root/><x/>",
+                           "<root>&undefined;</root>"}) {
+    XmlError err;
+    EXPECT_FALSE(XMLString2Dict(QString::fromUtf8(text), &err)) << text;
+    EXPECT_NE(err.code, 0) << text;
+    EXPECT_FALSE(err.message.isEmpty()) << text;
+  }
+}
+
+TEST(CommUtilXml, RootWithoutChildrenGivesEmptyDictionary) {
+  XmlError err;
+  DictPtr d = XMLString2Dict(QStringLiteral("<root/>"), &err);
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->isEmpty());
+  EXPECT_TRUE(XMLDocument2Dict(XmlDocument())->isEmpty());
+}
+
+TEST(CommUtilXml, ServerReplyFieldsReadAsTexts) {
+  DictPtr d = XMLString2Dict(QStringLiteral(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><reply><code1>0</code1>"
+      "<code2>AbC+/=</code2></reply>"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->str("code1"), QStringLiteral("0"));
+  EXPECT_EQ(d->str("code2"), QStringLiteral("AbC+/="));
+}

@@ -1,0 +1,174 @@
+#include "shell/iohelper.h"
+
+#include "support/recording_seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(data);
+}
+
+// Opening keeps reporting a passing condition; counts pauses instead of sleeping.
+class BusyIo : public ioHelper {
+public:
+  using ioHelper::ioHelper;
+  int attempts = 0, pauses = 0;
+  int errnoToReport = EBUSY;
+
+protected:
+  int openOnce(QByteArray&, bool) override {
+    ++attempts;
+    errno = errnoToReport;
+    return -1;
+  }
+  void pauseBeforeRetry() override { ++pauses; }
+};
+
+}  // namespace
+
+TEST(IoHelper, MissingFileReadsAsEmptyTextWithoutMessage) {
+  QTemporaryDir dir;
+  ioHelper io(true);
+  QString text = QStringLiteral("stale");
+  EXPECT_TRUE(io.ReadTextFile(dir.path(), QStringLiteral("nope.txt"), text));
+  EXPECT_EQ(text, QString());
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_EQ(io.mAdditionalErrorInfo, QString());
+}
+
+TEST(IoHelper, WriteThenReadKeepsTextExactly) {
+  QTemporaryDir dir;
+  ioHelper io(false);
+  const QString text = QStringLiteral("line 1\r\nline 2\nÄrger „x“ …\n");
+  ASSERT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("f.txt"), text));
+  EXPECT_EQ(readBytes(dir.filePath("f.txt")), text.toUtf8());  // no BOM, line ends untouched
+  QString back;
+  EXPECT_TRUE(io.ReadTextFile(dir.path(), QStringLiteral("f.txt"), back));
+  EXPECT_EQ(back, text);
+}
+
+TEST(IoHelper, WrittenFileIsOwnerOnlyAndNoTemporaryStays) {
+  QTemporaryDir dir;
+  writeBytes(dir.filePath("f.txt"), "old");
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("f.txt")).constData(), 0644), 0);
+  ioHelper io(false);
+  ASSERT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("f.txt"), QStringLiteral("new")));
+  ASSERT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("g.txt"), QStringLiteral("g")));
+  for (const char* name : {"f.txt", "g.txt"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(name)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+  }
+  EXPECT_EQ(readBytes(dir.filePath("f.txt")), QByteArray("new"));
+  QDir d(dir.path());
+  EXPECT_EQ(d.entryList(QDir::Files | QDir::Hidden), (QStringList{"f.txt", "g.txt"}));
+}
+
+TEST(IoHelper, ZeroByteFileIsAReadFailureWithItsDetail) {
+  QTemporaryDir dir;
+  writeBytes(dir.filePath("empty.txt"), "");
+  ioHelper io(true);
+  QString text;
+  EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("empty.txt"), text));
+  EXPECT_EQ(io.mAdditionalErrorInfo, QStringLiteral("(0, )"));
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].error);
+  EXPECT_EQ(testUi().boxes[0].text,
+            QStringLiteral("Error:\nThe file ") + QDir(dir.path()).absoluteFilePath("empty.txt") +
+                QStringLiteral(" could not be read!\n\n(0, )"));
+}
+
+TEST(IoHelper, WritingEmptyTextCreatesAFileThatReadsAsFailure) {
+  QTemporaryDir dir;
+  ioHelper io(false);
+  EXPECT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("e.txt"), QString()));
+  EXPECT_TRUE(QFile::exists(dir.filePath("e.txt")));
+  QString text;
+  EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("e.txt"), text));
+  EXPECT_TRUE(testUi().boxes.empty());  // no boxes when made without them
+  EXPECT_EQ(io.mAdditionalErrorInfo, QStringLiteral("(0, )"));
+}
+
+TEST(IoHelper, NoFolderGivesNilDetailAndNamesTheFile) {
+  ioHelper io(true);
+  QString text;
+  EXPECT_FALSE(io.ReadTextFile(QString(), QStringLiteral("x.txt"), text));
+  EXPECT_EQ(io.mAdditionalErrorInfo, QStringLiteral("folderitem is nil for reading"));
+  EXPECT_FALSE(io.WriteTextFile(QString(), QStringLiteral("x.txt"), QStringLiteral("t")));
+  EXPECT_EQ(io.mAdditionalErrorInfo, QStringLiteral("folderitem is nil for writing"));
+  ASSERT_EQ(testUi().boxes.size(), 2u);
+  EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("Error:\nThe file x.txt could not be read!\n\n"
+                                                   "folderitem is nil for reading"));
+  EXPECT_EQ(testUi().boxes[1].text,
+            QStringLiteral("Error:\nThe file x.txt could not be written to disk!\n\n"
+                           "folderitem is nil for writing"));
+}
+
+TEST(IoHelper, EmptyNameUsesTheGivenPathItself) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("self.txt");
+  ioHelper io(false);
+  ASSERT_TRUE(io.WriteTextFile(file, QString(), QStringLiteral("me")));
+  QString text;
+  EXPECT_TRUE(io.ReadTextFile(file, QString(), text));
+  EXPECT_EQ(text, QStringLiteral("me"));
+}
+
+TEST(IoHelper, FailedWriteLeavesOldFileAndKeepsDetailAfterSuccess) {
+  QTemporaryDir dir;
+  // The target is a folder: the rename over it fails after the text was written.
+  ASSERT_TRUE(QDir(dir.path()).mkdir("target"));
+  ioHelper io(false);
+  EXPECT_FALSE(io.WriteTextFile(dir.path(), QStringLiteral("target"), QStringLiteral("x")));
+  EXPECT_TRUE(io.mAdditionalErrorInfo.startsWith(QStringLiteral("(")));
+  EXPECT_NE(io.mAdditionalErrorInfo, QStringLiteral("(0, )"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"target"});  // the temporary file is gone
+  const QString failure = io.mAdditionalErrorInfo;
+  EXPECT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("ok.txt"), QStringLiteral("x")));
+  EXPECT_EQ(io.mAdditionalErrorInfo, failure);
+}
+
+TEST(IoHelper, WriteIntoMissingFolderFails) {
+  QTemporaryDir dir;
+  ioHelper io(false);
+  EXPECT_FALSE(
+      io.WriteTextFile(dir.filePath("missing"), QStringLiteral("f.txt"), QStringLiteral("x")));
+  EXPECT_EQ(io.mAdditionalErrorInfo,
+            QStringLiteral("(%1, %2)").arg(ENOENT).arg(QString::fromLocal8Bit(strerror(ENOENT))));
+}
+
+TEST(IoHelper, PassingOpenFailureIsRetriedFiveTimes) {
+  QTemporaryDir dir;
+  writeBytes(dir.filePath("busy.txt"), "content");
+  BusyIo io(false);
+  QString text;
+  EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("busy.txt"), text));
+  EXPECT_EQ(io.attempts, 6);
+  EXPECT_EQ(io.pauses, 5);
+  EXPECT_TRUE(io.mAdditionalErrorInfo.startsWith(QStringLiteral("(%1, ").arg(EBUSY)));
+
+  BusyIo denied(false);
+  denied.errnoToReport = EACCES;  // a lasting error ends the attempts at once
+  EXPECT_FALSE(denied.WriteTextFile(dir.path(), QStringLiteral("busy.txt"), QStringLiteral("x")));
+  EXPECT_EQ(denied.attempts, 1);
+  EXPECT_EQ(denied.pauses, 0);
+  EXPECT_EQ(readBytes(dir.filePath("busy.txt")), QByteArray("content"));
+}
