@@ -33,7 +33,7 @@ int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
 
 ThumbnailHdl::ThumbnailHdl()
     : mPainter(std::make_unique<ThumbPainter>()),
-      mQrCodeHdl(std::make_unique<QrCodeHdl>()),
+      mQrCodeHdl(std::make_shared<QrCodeHdl>()),
       mMover(std::make_unique<ThumbnailMover>()) {}
 
 ThumbnailHdl::~ThumbnailHdl() = default;

@@ -93,7 +93,7 @@ public:
   std::shared_ptr<ThumbnailCreator> mCreator;
   Thumbspane* myThumbspane = nullptr;
   std::unique_ptr<ThumbPainter> mPainter;
-  std::unique_ptr<QrCodeHdl> mQrCodeHdl;
+  std::shared_ptr<QrCodeHdl> mQrCodeHdl;  // shared: the server client holds it during a request
   std::unique_ptr<ThumbnailMover> mMover;
   int32_t mLastSelected = -1;
 

@@ -4,7 +4,7 @@
 #include "grid/thumbpainter.h"
 #include "grid/thumbspane.h"
 #include "shell/app.h"
-#include "shell/localize.h"
+#include "shell/generalwords.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -15,15 +15,6 @@
 #include <cmath>
 
 namespace {
-QString EditQrText() {
-  return LocalizedText(QStringLiteral("GeneralWords.EDIT_QR"), QStringLiteral("Edit QR code"), {});
-}
-QString InsertQrText() {
-  return LocalizedText(QStringLiteral("GeneralWords.INSERT_QR"), QStringLiteral("Insert QR image"), {});
-}
-QString RemoveText() {
-  return LocalizedText(QStringLiteral("GeneralWords.REMOVE"), QStringLiteral("Remove"), {});
-}
 QString NoImagesText() {
   return LocalizedText(QStringLiteral("ThumbnailCreatorWords.TXT_NO_IMAGES_LOADED"),
                        QStringLiteral("Please open a folder with images."), {});
@@ -70,9 +61,9 @@ QRect ThumbsCanvas::SpacerOnCanvas() const {
 }
 
 QString ThumbsCanvas::ContextItemName(const QString& entryText) {
-  if (entryText.compare(EditQrText(), Qt::CaseInsensitive) == 0) return QStringLiteral("EditMItem");
-  if (entryText.compare(InsertQrText(), Qt::CaseInsensitive) == 0) return QStringLiteral("InsertMItem");
-  if (entryText.compare(RemoveText(), Qt::CaseInsensitive) == 0) return QStringLiteral("RemoveMItem");
+  if (entryText.compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0) return QStringLiteral("EditMItem");
+  if (entryText.compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0) return QStringLiteral("InsertMItem");
+  if (entryText.compare(GeneralWords::REMOVE(), Qt::CaseInsensitive) == 0) return QStringLiteral("RemoveMItem");
   return QString();
 }
 
@@ -225,11 +216,11 @@ void ThumbsCanvas::contextMenuEvent(QContextMenuEvent* e) {
     Event_MouseDown(p.x(), p.y(), true);
   }
   QMenu menu(this);
-  QAction* edit = menu.addAction(EditQrText());
+  QAction* edit = menu.addAction(GeneralWords::EDIT_QR());
   edit->setEnabled(ItemEnabled(QStringLiteral("EditMItem")));
-  QAction* insert = menu.addAction(InsertQrText());
+  QAction* insert = menu.addAction(GeneralWords::INSERT_QR());
   insert->setEnabled(ItemEnabled(QStringLiteral("InsertMItem")));
-  QAction* remove = menu.addAction(RemoveText());
+  QAction* remove = menu.addAction(GeneralWords::REMOVE());
   remove->setEnabled(ItemEnabled(QStringLiteral("RemoveMItem")));
   QAction* chosen = menu.exec(e->globalPos());
   if (chosen) Event_ContextualMenuAction(chosen->text());

@@ -2,7 +2,7 @@
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbscanvas.h"
-#include "shell/localize.h"
+#include "shell/generalwords.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -49,8 +49,7 @@ Thumbspane::Thumbspane(QWidget* parent) : QWidget(parent) {
   connect(vScrollBar, &QScrollBar::valueChanged, this, &Thumbspane::vScrollBar_ValueChanged);
 
   moveBackBtn = new QPushButton(thePane);
-  moveBackBtn->setText(
-      LocalizedText(QStringLiteral("GeneralWords.MOVE_BACK"), QStringLiteral("move back images"), {}));
+  moveBackBtn->setText(GeneralWords::MOVE_BACK());
   moveBackBtn->setGeometry(103, 140, 180, 20);
   moveBackBtn->setVisible(false);
   connect(moveBackBtn, &QPushButton::clicked, this, &Thumbspane::moveBackBtn_Action);

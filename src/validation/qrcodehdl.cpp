@@ -1,17 +1,8 @@
 #include "validation/qrcodehdl.h"
 
-#include "shell/localize.h"
+#include "shell/generalwords.h"
 
 namespace {
-// General texts of the headlines (key "GeneralWords.<name>").
-QString WordNr() { return LocalizedText(QStringLiteral("GeneralWords.NR"), QStringLiteral("no."), {}); }
-QString WordGroupImages() {
-  return LocalizedText(QStringLiteral("GeneralWords.GROUP_IMAGES"), QStringLiteral("GROUP IMAGES"), {});
-}
-QString WordGroup() {
-  return LocalizedText(QStringLiteral("GeneralWords.GROUP"), QStringLiteral("GROUP"), {});
-}
-
 // The text under key; false when the member is missing or not text (the entry is then abandoned).
 bool ReadText(const DictPtr& d, const char* key, QString& out) {
   const QString k = QString::fromLatin1(key);
@@ -145,12 +136,12 @@ void QrCodeHdl::ComposeHeadlineFromParts(QString& headline, QColor& colour) cons
       QString prefix;
       if (t.mGalPassword.isEmpty()) {
         colour = BlueBand();
-        prefix = WordGroupImages() + QStringLiteral(": ");
+        prefix = GeneralWords::GROUP_IMAGES() + QStringLiteral(": ");
       } else {
         colour = GreenBand();
       }
       headline += QStringLiteral(" - g") + t.mGalNo + QStringLiteral("  ") + prefix +
-                  t.mCustLastName + QLatin1Char(' ') + WordNr() + QLatin1Char(' ') + t.mCustNo;
+                  t.mCustLastName + QLatin1Char(' ') + GeneralWords::NR() + QLatin1Char(' ') + t.mCustNo;
     } else if (t.mQrKnown == CodeUnknown) {
       colour = RedBand();
     }
@@ -167,7 +158,7 @@ void QrCodeHdl::ComposeHeadlineFromParts(QString& headline, QColor& colour) cons
       headline += QStringLiteral("-g") + t.mGalNo;
       if (c != RedBand() && c != BlueBand()) c = GreenBand();
       if (t.mGalPassword.isEmpty()) {
-        headline += QStringLiteral(" (") + WordGroup() + QLatin1Char(')');
+        headline += QStringLiteral(" (") + GeneralWords::GROUP() + QLatin1Char(')');
         if (c != RedBand()) c = BlueBand();
       }
     } else if (t.mQrKnown == CodeUnknown) {

@@ -3,6 +3,7 @@
 // reply, matching codes to them, and the coloured group headlines.
 
 #include "grid/thumbnail.h"
+#include "server/gvcommresponsebase.h"
 #include "shell/dict.h"
 #include "validation/custrec.h"
 
@@ -15,10 +16,10 @@
 class RichTAwPrint;
 class WaitRPCWin;
 
-class QrCodeHdl {
+class QrCodeHdl : public GvCommResponseBase {
 public:
   QrCodeHdl() = default;
-  virtual ~QrCodeHdl() = default;
+  ~QrCodeHdl() override = default;
 
   // Band colours of the group headlines.
   static QColor GreyBand() { return QColor(0xD0, 0xD0, 0xD0); }

@@ -45,6 +45,7 @@ void GridRig::SetCanvasSize(int canvasWidth, int canvasHeight) {
 }
 
 std::shared_ptr<Thumbnail> GridMakeThumb(const QString& code, const QString& name) {
+  if (!gPrefsDict || !gPrefsDict->hasKey(QStringLiteral("thumb_size"))) GridSetDefaultPrefs();
   ThumbPainter p;
   auto t = std::make_shared<Thumbnail>(p.ThumbWidth(), p.ThumbHeight());
   t->Caption = name;
