@@ -73,7 +73,7 @@ struct FakeRequest {
 struct FakeFault {
   enum Kind {
     Delay,                   // answer normally after delayMs
-    HttpStatus,              // status with body as the page
+    HttpStatus,              // status with body as the page (contentType when given, else text/html)
     EmptyBody,               // status 200, a body of blanks
     MalformedXml,            // status 200, a body that is not well-formed XML
     MissingCode1,            // a reply without code1
@@ -94,13 +94,15 @@ struct FakeFault {
   int status = 200;
   QByteArray body;
   QByteArray contentType;
+  QByteArray location;  // a redirect's Location header
   QString code1;
   QByteArray plain;
   qint64 bodyBytes = 0;
   bool declareLength = true;
 
   static FakeFault delay(int ms);
-  static FakeFault httpStatus(int status, const QByteArray& body);
+  static FakeFault httpStatus(int status, const QByteArray& body,
+                              const QByteArray& contentType = QByteArray());
   // A redirect: status (301, 302, ...) with a Location header naming url.
   static FakeFault redirect(int status, const QByteArray& url);
   static FakeFault emptyBody();
