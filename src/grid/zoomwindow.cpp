@@ -7,8 +7,10 @@
 #include "shell/app.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
+#include "shell/window1.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -607,10 +609,30 @@ void ZoomWindow::closeEvent(QCloseEvent* e) {
 
 void ZoomWindow::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
-  if (e->type() == QEvent::WindowStateChange) mIsMinimized = isMinimized();
+  if (e->type() != QEvent::WindowStateChange) return;
+  // Minimised and restored together with the main window; each side sets the
+  // other's flag itself, so the other's handler finds nothing to do.
+  App* app = App::instance();
+  Window1* w1 = app ? app->mWindow1.data() : nullptr;
+  if (isMinimized() && !mIsMinimized) {
+    mIsMinimized = true;
+    if (w1 && !w1->mIsMinimized) {
+      w1->mIsMinimized = true;
+      w1->showMinimized();
+    }
+  } else if (!isMinimized() && mIsMinimized) {
+    mIsMinimized = false;
+    if (w1 && w1->mIsMinimized) {
+      w1->mIsMinimized = false;
+      w1->showNormal();
+    }
+  }
 }
 
-void ZoomWindow::Dispatch(const QString& itemName) { Q_UNUSED(itemName); }
+void ZoomWindow::Dispatch(const QString& itemName) {
+  App* app = App::instance();
+  if (app && app->mWindow1) app->mWindow1->ActionHdl(itemName);
+}
 
 void ZoomWindow::contextMenuEvent(QContextMenuEvent* e) {
   App* app = App::instance();
