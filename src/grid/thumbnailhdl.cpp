@@ -5,8 +5,10 @@
 #include "grid/thumbscanvas.h"
 #include "grid/thumbspane.h"
 #include "grid/zoomwindow.h"
+#include "imaging/thumbnailcreator.h"
 #include "shell/app.h"
 #include "shell/globals.h"
+#include "shell/window1.h"
 #include "sorting/thumbnailmover.h"
 #include "validation/qrcodehdl.h"
 
@@ -32,7 +34,8 @@ int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
 }  // namespace
 
 ThumbnailHdl::ThumbnailHdl()
-    : mPainter(std::make_unique<ThumbPainter>()),
+    : mCreator(std::make_shared<ThumbnailCreator>()),
+      mPainter(std::make_unique<ThumbPainter>()),
       mQrCodeHdl(std::make_shared<QrCodeHdl>()),
       mMover(std::make_unique<ThumbnailMover>()) {}
 
@@ -47,7 +50,7 @@ bool ThumbnailHdl::WithGalvora() const {
   return app && app->mWithGalvora;
 }
 
-QString ThumbnailHdl::InputFolder() const { return QString(); }
+QString ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->mInputFolderItem : QString(); }
 
 void ThumbnailHdl::SetThumbspane(Thumbspane* pane) {
   myThumbspane = pane;
@@ -56,7 +59,12 @@ void ThumbnailHdl::SetThumbspane(Thumbspane* pane) {
 
 void ThumbnailHdl::SetZoomWindow(ZoomWindow* w) { mZoomWindow = w; }
 
-ZoomWindow* ThumbnailHdl::GetZoomWindow() const { return mZoomWindow.data(); }
+ZoomWindow* ThumbnailHdl::GetZoomWindow() const {
+  // The application's enlarged view is the one; the model's own binding serves without an application.
+  App* app = App::instance();
+  if (app && app->mZoomWindow) return app->mZoomWindow.data();
+  return mZoomWindow.data();
+}
 
 void ThumbnailHdl::RepaintCanvas() {
   if (myThumbspane && myThumbspane->thePane) myThumbspane->thePane->MyInvalidate(false);
@@ -89,7 +97,7 @@ void ThumbnailHdl::DeselectAll() {
   NotifyEButton(kRemove, false);
   NotifyEButton(kRemoveM, false);
   NotifyEButton(kEditM, false);
-  if (mZoomWindow) mZoomWindow->Unload();
+  if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
 }
 
 void ThumbnailHdl::SelectNextPrevious(bool previous) {
@@ -139,12 +147,22 @@ bool ThumbnailHdl::Scroll2Selected() {
 void ThumbnailHdl::ShowZoom() {
   auto t = Thumb(mSelectedThumb);
   if (!t) return;
-  if (!mZoomWindow) {
-    mOwnZoomWindow = std::make_unique<ZoomWindow>(this);
-    mZoomWindow = mOwnZoomWindow.get();
+  ZoomWindow* zw = GetZoomWindow();
+  if (!zw) {
+    if (App* app = App::instance()) {
+      // The application keeps (and deletes) its enlarged view.
+      zw = new ZoomWindow(this);
+      app->mZoomWindow = zw;
+    } else {
+      mOwnZoomWindow = std::make_unique<ZoomWindow>(this);
+      zw = mOwnZoomWindow.get();
+    }
   }
-  if (!mZoomWindow->isVisible()) mZoomWindow->show();
-  mZoomWindow->Load(InputFolder(), t->mFname);
+  if (!zw->isVisible()) zw->show();
+  // Without an input folder there is nothing to read.
+  const QString folder = InputFolder();
+  if (folder.isEmpty()) return;
+  zw->Load(folder, t->mFname);
 }
 
 // ---------------------------------------------------------------- remove and undo
@@ -219,7 +237,8 @@ void ThumbnailHdl::LoadThumbs() {
   mRemovedThumbs.clear();
   mSelectedThumb = -1;
   mLastSelected = -1;
-  if (mZoomWindow) mZoomWindow->Unload();
+  if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
+  if (mCreator) mCreator->CreateAll(this);
 }
 
 void ThumbnailHdl::ThumbsLoaded() {
@@ -234,7 +253,8 @@ void ThumbnailHdl::ThumbsLoaded() {
   NotifyEButton(kInsertM, true);
   if (myThumbspane) myThumbspane->AdjustScrollBars();
   RepaintCanvas();
-  if (mZoomWindow) mZoomWindow->show();
+  if (ZoomWindow* zw = GetZoomWindow()) zw->show();
+  if (App* app = App::instance(); app && app->mWindow1) app->mWindow1->show();
 }
 
 // ---------------------------------------------------------------- validation
@@ -268,9 +288,18 @@ void ThumbnailHdl::BuildValidationReport(RichTAwPrint* report) {
 
 // ---------------------------------------------------------------- inserting, sorting
 
-void ThumbnailHdl::InsertQRThumbnail(const QString& /*code*/) {
-  if (mThumbs.empty()) return;
-  // Written through the loading pipeline once it is bound.
+void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
+  if (mThumbs.empty() || !mCreator) return;
+  if (!mCreator->AppendNewQRImage(code)) {
+    ErrMsgBox(mCreator->mErrorMsg);
+    return;
+  }
+  if (mQrCodeHdl->Qualifyable()) mQrCodeHdl->QualifyThumbnail(*mThumbs.back());
+  const int32_t p = mSelectedThumb;
+  DeselectAll();
+  SetSelected(static_cast<int32_t>(mThumbs.size()) - 1);
+  InsertBefore(p < 0 ? 0 : p);
+  ShowZoom();
 }
 
 void ThumbnailHdl::DoSort() {

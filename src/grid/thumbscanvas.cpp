@@ -4,7 +4,9 @@
 #include "grid/thumbpainter.h"
 #include "grid/thumbspane.h"
 #include "shell/app.h"
+#include "shell/enableobserver.h"
 #include "shell/generalwords.h"
+#include "shell/window1.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -23,7 +25,10 @@ bool ItemEnabled(const QString& name) {
   App* app = App::instance();
   return app && app->IsItemEnabled(name);
 }
-void Dispatch(const QString& name) { Q_UNUSED(name); }
+void Dispatch(const QString& name) {
+  App* app = App::instance();
+  if (app && app->mWindow1) app->mWindow1->ActionHdl(name);
+}
 }  // namespace
 
 ThumbsCanvas::ThumbsCanvas(QWidget* parent) : QWidget(parent) {
@@ -83,7 +88,7 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
   }
   if (!mThumbsHdl) return;
   if (MoveBackShown()) {
-    QPushButton* b = myThumbspane->moveBackBtn;
+    QPushButton* b = myThumbspane->moveBackBtn;  // an EnabledVPB
     b->move((width() - b->width()) / 2, (height() - b->height()) / 2);
     return;
   }

@@ -2,7 +2,10 @@
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbscanvas.h"
+#include "shell/app.h"
+#include "shell/enableobserver.h"
 #include "shell/generalwords.h"
+#include "shell/window1.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -48,7 +51,10 @@ Thumbspane::Thumbspane(QWidget* parent) : QWidget(parent) {
   vScrollBar->installEventFilter(new WheelFilter(this));
   connect(vScrollBar, &QScrollBar::valueChanged, this, &Thumbspane::vScrollBar_ValueChanged);
 
-  moveBackBtn = new QPushButton(thePane);
+  moveBackBtn = new EnabledVPB(thePane);
+  QFont btnFont = moveBackBtn->font();
+  btnFont.setPixelSize(13);
+  moveBackBtn->setFont(btnFont);
   moveBackBtn->setText(GeneralWords::MOVE_BACK());
   moveBackBtn->setGeometry(103, 140, 180, 20);
   moveBackBtn->setVisible(false);
@@ -154,8 +160,11 @@ void Thumbspane::vScrollBar_ValueChanged(int value) {
 }
 
 void Thumbspane::moveBackBtn_Action() {
-  // The main window's dispatcher runs "movebackEVPBtn"; until it is bound the model is asked directly.
-  if (mThumbsHdl) mThumbsHdl->MoveBack();
+  App* app = App::instance();
+  if (app && app->mWindow1)
+    app->mWindow1->ActionHdl(QStringLiteral("movebackEVPBtn"));
+  else if (mThumbsHdl)
+    mThumbsHdl->MoveBack();
 }
 
 void Thumbspane::resizeEvent(QResizeEvent* e) {

@@ -3,12 +3,12 @@
 // bar and the move-back button. Owns the grid's scroll arithmetic and the
 // coordinate services the model and the painter use.
 
-#include <QPushButton>
 #include <QRect>
 #include <QWidget>
 
 #include <cstdint>
 
+class EnabledVPB;
 class QScrollBar;
 class ThumbnailHdl;
 class ThumbsCanvas;
@@ -37,7 +37,7 @@ public:
   ThumbnailHdl* mThumbsHdl = nullptr;
   QScrollBar* vScrollBar = nullptr;
   ThumbsCanvas* thePane = nullptr;
-  QPushButton* moveBackBtn = nullptr;
+  EnabledVPB* moveBackBtn = nullptr;
 
 protected:
   void resizeEvent(QResizeEvent* e) override;

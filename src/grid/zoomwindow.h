@@ -10,11 +10,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QPushButton;
 class QLabel;
 class QScrollBar;
+class ImageProcessing;
+class QTimer;
 class ThumbnailHdl;
 class ZoomCanvas;
 class ZoomLoader;
@@ -88,19 +91,31 @@ public:
   QScrollBar* vScrollBar = nullptr;
   QScrollBar* hScrollBar = nullptr;
 
-  // The loader's worker result, handed to the event loop.
+  // What one load needs, copied when the job starts, so the worker never reads the window.
+  struct LoadRequest {
+    QString folder;
+    QString fname;
+    QString mode;
+    int32_t cw = 0;
+    int32_t ch = 0;
+    uint64_t generation = 0;
+  };
+  // The worker's result, handed to the event loop.
   struct LoadResult {
     std::shared_ptr<Magick::Image> img;
-    QImage pic;
+    QImage pic;  // null when the canvas had no size yet
     QString error;
     bool ok = false;
   };
-  // The work of one load, on a worker thread: reads only its arguments.
-  static LoadResult LoadImageFile(const QString& folder, const QString& fname, const QString& mode,
-                                  int32_t cw, int32_t ch);
-  // Takes a finished load's result (on the event loop) for the request of generation gen.
-  void TakeLoadResult(uint64_t gen, LoadResult r);
+  using LoadFunction = std::function<LoadResult(const LoadRequest&)>;
+  // The work of one load, on a worker thread: reads only its request.
+  static LoadResult LoadImageFile(const LoadRequest& req);
+  // Replaces the worker's load (tests); an empty function restores LoadImageFile.
+  void SetLoadFunction(LoadFunction fn);
   uint64_t Generation() const { return mGeneration; }
+  bool HasPendingRequest() const { return mPending; }
+  // The job's end, on the event loop.
+  void JobEnded(bool error, bool cancelled, const LoadRequest& req, LoadResult result);
 
 protected:
   void paintEvent(QPaintEvent* e) override;
@@ -115,13 +130,18 @@ private:
   friend class ZoomCanvas;
   friend class ZoomLoader;
   void PaintCanvas(QPainter& g, int32_t w, int32_t h);
+  // Makes mDispPic for mode from mImg on the event loop; false (image dropped) on failure.
   bool MakeDisplayPic(const QString& mode);
   void RepaintCanvas();
   void StartJob();
   void LayoutControls();
+  void UpdateChrome();
+  void Dispatch(const QString& itemName);
 
   std::shared_ptr<Magick::Image> mImg;
+  std::unique_ptr<ImageProcessing> mIProc;
   std::unique_ptr<ZoomLoader> mZL;
+  LoadFunction mLoadFn;
   uint64_t mGeneration = 0;
-  bool mPendingResizePic = false;
+  bool mPending = false;  // a request waits for the running job to end
 };

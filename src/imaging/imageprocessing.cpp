@@ -23,8 +23,8 @@ namespace {
 // Decoding limits: a hostile file must not be able to exhaust memory or disk.
 constexpr int64_t kMaxSide = 30000;                    // pixels
 constexpr int64_t kMaxPixels = 200LL * 1000 * 1000;    // 200 megapixels
-constexpr int64_t kMaxMemoryMB = 3072;
-constexpr int64_t kMaxMapMB = 3072;
+constexpr int64_t kMaxMemoryBytes = 3LL << 30;
+constexpr int64_t kMaxMapBytes = 3LL << 30;
 constexpr int64_t kMaxFileBytes = 512LL * 1024 * 1024;  // far above any camera JPEG
 
 struct OrientationStep {
@@ -74,6 +74,13 @@ Magick::Geometry exactGeometry(int32_t w, int32_t h) {
   return g;
 }
 
+// Only the JPEG decoder may read: without the explicit "JPEG:" prefix
+// GraphicsMagick picks a decoder by the content of the bytes.
+void forceJpeg(Magick::Image& img) {
+  img.magick("JPEG");
+  img.fileName("JPEG:");
+}
+
 QImage toPicture(const Magick::Image& img) {
   const int w = int(img.columns()), h = int(img.rows());
   QImage pic(w, h, QImage::Format_RGB32);
@@ -106,9 +113,9 @@ void ImageProcessing::InitializeOnce() {
     SetMagickResourceLimit(WidthResource, kMaxSide);
     SetMagickResourceLimit(HeightResource, kMaxSide);
     SetMagickResourceLimit(PixelsResource, kMaxPixels);
-    SetMagickResourceLimit(MemoryResource, kMaxMemoryMB);
-    SetMagickResourceLimit(MapResource, kMaxMapMB);
-    SetMagickResourceLimit(DiskResource, 0);
+    SetMagickResourceLimit(MemoryResource, kMaxMemoryBytes);
+    SetMagickResourceLimit(MapResource, kMaxMapBytes);
+    SetMagickResourceLimit(DiskResource, 0);  // never spill a huge image to disk
   });
 }
 
@@ -153,7 +160,7 @@ GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name,
     int32_t targetW = 0, targetH = 0;
     if (reduced) {
       Magick::Image header;
-      header.magick("JPEG");
+      forceJpeg(header);
       tolerant([&] { header.ping(blob); });
       ReducedDimensions(header.columns(), header.rows(), mReducedSize, targetW, targetH);
       if (int64_t(targetW) == int64_t(header.columns()) && int64_t(targetH) == int64_t(header.rows()))
@@ -161,12 +168,12 @@ GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name,
       else  // the decoder picks the smallest DCT scale that is at least this size
         image->size(Magick::Geometry(unsigned(targetW), unsigned(targetH)));
     }
-    image->magick("JPEG");  // never let the content or the name choose another decoder
+    forceJpeg(*image);
     tolerant([&] { image->read(blob); });
     if (reduced && (int64_t(image->columns()) < targetW || int64_t(image->rows()) < targetH)) {
       // The decoder went below the size asked for: read it whole instead.
       image = std::make_shared<Magick::Image>();
-      image->magick("JPEG");
+      forceJpeg(*image);
       tolerant([&] { image->read(blob); });
       reduced = false;
     }

@@ -29,6 +29,10 @@ public:
   // The client's own error code when the account is not set up and nothing
   // could be sent.
   static constexpr int32_t kNotConfigured = -1;
+  // The client's own error code for a command name it has no key for.
+  static constexpr int32_t kUnknownCommand = -2;
+  static constexpr int32_t kEmptyReply = 918;
+  static constexpr int32_t kInvalidReply = 919;
 
   GvAsyncComm();
   ~GvAsyncComm() override;
@@ -77,8 +81,9 @@ private:
   bool HandleErrorInReply(int32_t code, const DictPtr& reply);
   QString CallTypeText() const;
   bool AccountConfigured() const;
-  void RefuseUnconfigured(const QString& detail);
-  GvCommResponseBase* RequireResponseObject();
+  // The response object of the call; the program ends when there is none.
+  GvCommResponsePtr RequireResponseObject();
+  static QString Shortened(const QString& text);
 
   int32_t mGvGcMaxLifetime = 0;
   QString mGvSID;
