@@ -10,6 +10,7 @@ struct InitialCase {
   const char* galvoraUrl;
   bool createOn;
 };
+void PrintTo(const InitialCase& c, std::ostream* os) { *os << '"' << c.galvoraUrl << '"'; }
 
 class InitialStates : public ShellAppTest, public ::testing::WithParamInterface<InitialCase> {};
 

@@ -17,6 +17,7 @@ struct Row {
   QStringList calls;   // what the model is asked for
   QString dialog;      // class of the modal dialog shown, if any
 };
+void PrintTo(const Row& r, std::ostream* os) { *os << '"' << r.name.toStdString() << '"'; }
 
 class DispatcherRows : public ShellAppTest, public ::testing::WithParamInterface<Row> {};
 
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"PrintItem", {}, "QrPdfWin_WO"}, Row{"PrintMItem", {}, "QrPdfWin_WO"},
         Row{"CreateItem", {}, "CnGWin"}, Row{"createMItem", {}, "CnGWin"},
         Row{"AboutMItem", {}, "AboutWin"}, Row{"UpdateMItem", {}, "UpdCtlWin"},
-        Row{"EditMItem", {}, "EditInsertWindow"}, Row{"InsertMItem", {}, "EditInsertWindow"},
+        Row{"EditMItem", QStringList{"SetSelectedQR:"} + kRefresh, "EditInsertWindow"}, Row{"InsertMItem", {}, "EditInsertWindow"},
         Row{"ToolItem6", {}, ""}, Row{"", {}, ""}, Row{"fennickWinMItem", {}, ""},
         Row{"NoSuchCommand", {}, ""}));
 
@@ -101,6 +102,9 @@ struct EditCase {
   QString code;  // what the dialog hands back
   QStringList calls;
 };
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << (c.insert ? "insert " : "edit ") << (c.cancel ? "cancelled" : c.code.toStdString());
+}
 
 class EditFlows : public ShellAppTest, public ::testing::WithParamInterface<EditCase> {};
 
@@ -139,6 +143,7 @@ struct CardCase {
   QStringList boxes;
   bool asksForFile;
 };
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.label; }
 
 class CardFlowWithServer : public ShellAppTest, public ::testing::WithParamInterface<CardCase> {};
 

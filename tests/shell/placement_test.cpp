@@ -13,6 +13,7 @@ struct PlacementCase {
   QList<QPair<QString, QString>> stored;       // bounds stored before
   Bounds w1, zw;                               // bounds stored after (as numbers)
 };
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.label; }
 
 // The preferences of a fresh run, without windows: the arithmetic alone.
 class Placement : public ShellAppTest, public ::testing::WithParamInterface<PlacementCase> {};

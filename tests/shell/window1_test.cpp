@@ -49,9 +49,9 @@ TEST_F(ShellAppTest, ToolbarShowsItsItemsInOrderWithTheFlexibleGap) {
       continue;
     }
     auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(items[i]));
-    ASSERT_NE(button, nullptr) << names[i];
+    ASSERT_NE(button, nullptr) << names[i].toStdString();
     EXPECT_EQ(Displayed(button->text()), shown[i]);
-    EXPECT_FALSE(items[i]->icon().isNull()) << names[i];
+    EXPECT_FALSE(items[i]->icon().isNull()) << names[i].toStdString();
   }
   window()->show();
   // The items after the gap stand at the far end.
@@ -106,7 +106,7 @@ TEST(MainMenuBarShortcuts, ShortcutTextsNameTheCommandModifierAndTheLastKey) {
   };
   const QList<Case> cases = {{"Cmd+O", "Ctrl+O"}, {"Cmd+Q", "Ctrl+Q"}, {"", ""}, {"Strg+V", "Ctrl+V"}};
   for (const Case& c : cases)
-    EXPECT_EQ(MainMenuBar::ShortcutFromConstant(c.constant).toString(), c.expected) << c.constant;
+    EXPECT_EQ(MainMenuBar::ShortcutFromConstant(c.constant).toString(), c.expected) << c.constant.toStdString();
   EXPECT_EQ(MainMenuBar::ShortcutFromText(QStringLiteral("Cmd+Z")).toString(), QStringLiteral("Ctrl+Z"));
 }
 
