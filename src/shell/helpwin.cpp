@@ -42,14 +42,14 @@ helpWin::helpWin(QWidget* parent) : QDialog(parent) {
   tp.setColor(QPalette::Text, Qt::black);
   mHelpWinTxt->setPalette(tp);
   QFont tf = mHelpWinTxt->font();
-  tf.setPointSize(11);
+  tf.setPixelSize(11);
   mHelpWinTxt->setFont(tf);
 
   mLabel1 = new QLabel(GeneralWords::HELPHEAD(), this);
   mLabel1->setGeometry(20, 14, 360, 20);
   QFont lf = mLabel1->font();
   lf.setBold(true);
-  lf.setPointSize(16);
+  lf.setPixelSize(16);
   mLabel1->setFont(lf);
   QPalette lp = mLabel1->palette();
   lp.setColor(QPalette::WindowText, QColor(0x33, 0x66, 0xFF));

@@ -38,14 +38,14 @@ MruCombo::MruCombo(QWidget* parent) : QWidget(parent) {
   mCombo->setInsertPolicy(QComboBox::NoInsert);
   mCombo->setGeometry(0, 0, 188, 20);
   QFont f = mCombo->font();
-  f.setPointSize(13);
+  f.setPixelSize(13);
   mCombo->setFont(f);
 
   mLabel = new QLabel(QStringLiteral("-"), this);
   mLabel->setObjectName(QStringLiteral("theLabel"));
   mLabel->setGeometry(200, 2, 100, 18);
   QFont lf = mLabel->font();
-  lf.setPointSize(10);
+  lf.setPixelSize(10);
   mLabel->setFont(lf);
   QPalette pal = mLabel->palette();
   pal.setColor(QPalette::WindowText, QColor(126, 126, 126));
