@@ -41,10 +41,6 @@ bool onEventLoopThread() {
   return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-bool folderAllows(const QString& folder, int mode) {
-  return ::access(QFile::encodeName(folder).constData(), mode) == 0;
-}
-
 // Writes bytes into a new file; never replaces an entry that exists. errno on failure.
 bool writeNewFile(const QString& path, const QByteArray& bytes, int& err) {
   const int fd = ::open(QFile::encodeName(path).constData(),
@@ -82,6 +78,10 @@ ThumbnailCreator::~ThumbnailCreator() {
   if (mIterator) mIterator->CancelAndWait();
   mIterator.reset();
   if (mDlg) mDlg->mCreator = nullptr;
+}
+
+bool ThumbnailCreator::FolderAllows(const QString& folder, int mode) const {
+  return ::access(QFile::encodeName(folder).constData(), mode) == 0;
 }
 
 void ThumbnailCreator::NotifyEButton(const QString& name, bool on) {
@@ -176,11 +176,11 @@ bool ThumbnailCreator::SelNReadInput() {
                                GeneralWords::SELECT_BTN());
   if (folder.isEmpty()) return true;
 
-  if (!folderAllows(folder, R_OK | X_OK)) {
+  if (!FolderAllows(folder, R_OK | X_OK)) {
     mErrorMsg = GeneralWords::ERR_DIR_NOT_READABLE();
     return false;
   }
-  if (!folderAllows(folder, W_OK | X_OK)) {
+  if (!FolderAllows(folder, W_OK | X_OK)) {
     mErrorMsg = GeneralWords::ERR_DIR_BE_WRITABLE();
     return false;
   }
@@ -364,7 +364,7 @@ void ThumbnailCreator::CancelCreation() {
 bool ThumbnailCreator::AppendNewQRImage(const QString& code) {
   const QString cantCreate = ThumbnailCreatorWords::ERR_CANT_CREATE_THUMB() + DEOL();
   if (mInputFolderItem.isEmpty() || !QFileInfo(mInputFolderItem).isDir() ||
-      !folderAllows(mInputFolderItem, W_OK | X_OK)) {
+      !FolderAllows(mInputFolderItem, W_OK | X_OK)) {
     // The folder went away or became read-only since the load: say so and keep the session.
     mErrorMsg = cantCreate + GeneralWords::ERR_DIR_BE_WRITABLE() + QStringLiteral(" (") +
                 (mInputFolderItem.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(mInputFolderItem)) +

@@ -72,6 +72,8 @@ public:
 
 protected:
   virtual void NotifyEButton(const QString& name, bool on);
+  // access(2) on the folder with mode (R_OK, W_OK, X_OK).
+  virtual bool FolderAllows(const QString& folder, int mode) const;
 
 private:
   // The thumbnail's bound: cell width less twice the image padding.

@@ -528,3 +528,42 @@ TEST_F(GvAsyncCommTest, TheLogKeepsItsLinesButShowsNoSecret) {
     secrets << QString::number(it.value());
   for (const QString& s : secrets) EXPECT_FALSE(all.contains(s)) << s.toStdString();
 }
+
+TEST_F(GvAsyncCommTest, ARequestPostedFromACallbackGetsItsOwnStartTime) {
+  FixedClock clock;
+  Seams::setClock(&clock);
+  const QDateTime start = clock.at;
+  prefs->set("timeout", "1");
+  comm.SetParams(prefs);
+  server.injectFault(FakeFault::delay(100), "gettest");
+  bool runningAfterPost = false;
+  cb->then = [&](const RecordingGvCallback::Outcome& o) {
+    cb->then = nullptr;
+    if (o.error) return;
+    clock.at = start.addMSecs(900);
+    comm.Comm(QStringLiteral("gettest"), Dict::create());
+    runningAfterPost = comm.IsRequestRunning();
+    // 1.5 s after the connect, 0.6 s after this post.
+    clock.at = start.addMSecs(1500);
+  };
+  comm.Connect();
+  ASSERT_TRUE(cb->waitForOutcomes(2));
+  EXPECT_TRUE(runningAfterPost);
+  EXPECT_FALSE(cb->last().error) << cb->last().detail.toStdString();
+  EXPECT_EQ(cb->last().reply->str("test"), QStringLiteral("ok"));
+  Seams::setClock(nullptr);
+}
+
+TEST_F(GvAsyncCommTest, AbortRequestDropsTheRunningRequestSilently) {
+  server.injectFault(FakeFault::delay(150), "connect");
+  comm.Connect();
+  EXPECT_TRUE(comm.IsRequestRunning());
+  comm.AbortRequest();
+  EXPECT_FALSE(comm.IsRequestRunning());
+  QTest::qWait(300);
+  EXPECT_EQ(cb->calls, QStringList{"EnableGUI(false)"});
+  EXPECT_TRUE(cb->outcomes.isEmpty());
+  // The client serves the next request as usual.
+  connectAndWait();
+  EXPECT_FALSE(cb->last().error);
+}

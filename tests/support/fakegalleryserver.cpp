@@ -23,16 +23,17 @@ FakeFault FakeFault::delay(int ms) {
   f.delayMs = ms;
   return f;
 }
-FakeFault FakeFault::httpStatus(int status, const QByteArray& body) {
+FakeFault FakeFault::httpStatus(int status, const QByteArray& body, const QByteArray& contentType) {
   FakeFault f;
   f.kind = HttpStatus;
   f.status = status;
   f.body = body;
+  f.contentType = contentType;
   return f;
 }
 FakeFault FakeFault::redirect(int status, const QByteArray& url) {
   FakeFault f = httpStatus(status, QByteArrayLiteral("moved"));
-  f.contentType = url;  // the Location header
+  f.location = url;
   return f;
 }
 FakeFault FakeFault::emptyBody() {
@@ -392,10 +393,10 @@ FakeGalleryServer::Reply FakeGalleryServer::answer(FakeRequest& req,
     switch (fault->kind) {
       case FakeFault::HttpStatus:
         r.status = fault->status;
-        r.contentType = QByteArrayLiteral("text/html");
+        r.contentType = fault->contentType.isEmpty() ? QByteArrayLiteral("text/html") : fault->contentType;
         r.body = fault->body;
-        if (!fault->contentType.isEmpty())
-          r.extraHeaders.append({QByteArrayLiteral("Location"), fault->contentType});
+        if (!fault->location.isEmpty())
+          r.extraHeaders.append({QByteArrayLiteral("Location"), fault->location});
         return r;
       case FakeFault::EmptyBody:
         r.body = QByteArrayLiteral("  \r\n \t ");
