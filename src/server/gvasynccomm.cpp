@@ -15,7 +15,6 @@
 namespace {
 
 const QString kEmptyResponse = QStringLiteral("Empty HTTP response.");
-const QString kInvalidContent = QStringLiteral("Invalid content in HTTP response.");
 const QString kMask = QStringLiteral("***");
 
 QString Md5Hex(const QByteArray& data) {
@@ -315,7 +314,7 @@ bool GvAsyncComm::AnalyseResponse(const QString& replyName, const QByteArray& bo
       LogMsg(QStringLiteral("ERROR: mal formed XML in response"));
       break;
   }
-  ErrorHandler(kInvalidReply, kInvalidContent, QString());
+  ErrorHandler(kInvalidReply, HTTPRequest::InvalidContentText(), QString());
   return false;
 }
 
@@ -344,7 +343,7 @@ void GvAsyncComm::ResponseHandler(int32_t code, const QByteArray& body) {
     const QString sid = reply->str(QStringLiteral("SID"));
     if (sid.isEmpty() || !reply->hasKey(QStringLiteral("gc_maxlifetime"))) {
       LogMsg(QStringLiteral("ERROR: SID or gc_maxlifetime missing in connect response"));
-      ErrorHandler(kInvalidReply, kInvalidContent, QString());
+      ErrorHandler(kInvalidReply, HTTPRequest::InvalidContentText(), QString());
       return;
     }
     mGvSID = sid;

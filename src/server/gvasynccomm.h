@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +49,7 @@ public:
   virtual void SetGvResponseObject(GvCommResponsePtr obj);
   // For a callback object the caller keeps alive until its request has ended.
   void SetGvResponseObject(GvCommResponseBase* obj);
+  void SetGvResponseObject(std::nullptr_t) { mGvCommResponse.reset(); }
   virtual void Comm(const QString& command, const DictPtr& data);
 
   // Drops the request under way, if any: nothing of it reaches any callback
