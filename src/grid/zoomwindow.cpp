@@ -404,9 +404,11 @@ void ZoomWindow::Unload() {
 
 QSize ZoomWindow::CompleteSize(int32_t w, int32_t h, int32_t cw, int32_t ch) {
   if (w < 1 || h < 1 || cw < 1 || ch < 1) return QSize();
-  double f = double(w) / cw;
-  if (f < double(h) / ch) f = double(h) / ch;
-  return QSize(Whole(w / f), Whole(h / f));
+  // The limiting side equals the canvas side exactly; dividing by the ratio
+  // could leave it a pixel short through rounding.
+  const double fw = double(w) / cw, fh = double(h) / ch;
+  if (fw < fh) return QSize(Whole(w / fh), ch);
+  return QSize(cw, Whole(h / fw));
 }
 
 QSize ZoomWindow::FillSize(int32_t w, int32_t h, int32_t cw, int32_t ch) {
