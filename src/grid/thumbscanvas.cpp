@@ -232,9 +232,6 @@ void ThumbsCanvas::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void ThumbsCanvas::wheelEvent(QWheelEvent* e) {
-  if (myThumbspane) {
-    const int steps = -e->angleDelta().y() / 120;
-    if (steps != 0) myThumbspane->HandleWheel(steps);
-  }
+  if (myThumbspane) myThumbspane->WheelAngle(e->angleDelta().y());
   e->accept();
 }

@@ -206,7 +206,9 @@ private:
 
 void ZoomWindow::SetAppQuitting(bool quitting) { gAppQuitting = quitting; }
 
-ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent) : QWidget(parent, Qt::Window) {
+ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinMaxButtonsHint) {
   setWindowTitle(ZoomWords::ENLARGED_VIEW());
   setMinimumSize(600, 400);
   setMaximumSize(32000, 32000);
@@ -222,6 +224,10 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent) : QWidget(parent, Qt:
     zoomTypeBtn[i]->setGeometry(lefts[i], 6, 100, 22);
     zoomTypeBtn[i]->setCheckable(true);
     zoomTypeBtn[i]->setFocusPolicy(Qt::NoFocus);
+    // The chosen mode must be plain to see: a pressed toggle looks pressed.
+    zoomTypeBtn[i]->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid #9a9a9a; border-radius: 3px; background: #f6f6f6; }"
+        "QPushButton:checked { background: #a9bde0; border-color: #56739f; }"));
     connect(zoomTypeBtn[i], &QPushButton::clicked, this, [this, i] { zoomTypeBtn_Action(i); });
   }
   zoomCvas = new ZoomCanvas(this);

@@ -43,7 +43,8 @@ public:
   void ResponseHandler(int32_t code, const QByteArray& body) override;
 
   // Takes "galvora_url", "license", "keltcode" and "timeout" from prefs, and
-  // the protocol constants where prefs hold them. Leaves the session alone.
+  // the protocol constants where prefs hold them. Keeps the session while the
+  // server address, the account and the constants stay the same.
   virtual void SetParams(const DictPtr& prefs);
   virtual void Connect();
   virtual void SetGvResponseObject(GvCommResponsePtr obj);

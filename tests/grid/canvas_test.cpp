@@ -157,6 +157,12 @@ TEST(GridPane, WheelEventsOverCanvasAndScrollBar) {
     QApplication::sendEvent(target, &e);
     EXPECT_EQ(rig.pane->vScrollBar->value(), before + 10);
   }
+  // Fine-grained wheels add up to whole steps.
+  const int before = rig.pane->vScrollBar->value();
+  rig.pane->WheelAngle(-60);
+  EXPECT_EQ(rig.pane->vScrollBar->value(), before);
+  rig.pane->WheelAngle(-60);
+  EXPECT_EQ(rig.pane->vScrollBar->value(), before + 10);
 }
 
 }  // namespace
