@@ -1,7 +1,62 @@
 #include "server/gvasynccomm.h"
 
+#include "server/gvcommwords.h"
 #include "server/hash_encryption.h"
 #include "server/httprequest.h"
+
+#include "shell/commutil.h"
+#include "shell/globals.h"
+#include "shell/seams.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString kEmptyResponse = QStringLiteral("Empty HTTP response.");
+const QString kMask = QStringLiteral("***");
+
+QString Md5Hex(const QByteArray& data) {
+  return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+// The whole number a text begins with (blanks before it allowed); 0 when it
+// begins with none. Values beyond 32 bits are clamped.
+int32_t LeadingInt(const QString& text) {
+  static const QRegularExpression lead(QStringLiteral("^\\s*([-+]?\\d+)"));
+  const QRegularExpressionMatch m = lead.match(text);
+  if (!m.hasMatch()) return 0;
+  QString digits = m.captured(1);
+  const bool negative = digits.startsWith(QLatin1Char('-'));
+  if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))) digits.remove(0, 1);
+  while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
+  if (digits.size() > 10) return negative ? INT32_MIN : INT32_MAX;
+  const qint64 v = digits.toLongLong() * (negative ? -1 : 1);
+  return int32_t(qBound<qint64>(qint64(INT32_MIN), v, qint64(INT32_MAX)));
+}
+
+QByteArray Doubled(QByteArray material, int atLeast) {
+  while (!material.isEmpty() && material.size() < atLeast) material = material + material;
+  return material;
+}
+
+// A document type declaration could make the reader expand entities at will.
+bool HasDtd(const QString& xml) {
+  QXmlStreamReader r(xml);
+  while (!r.atEnd()) {
+    if (r.readNext() == QXmlStreamReader::DTD) return true;
+  }
+  return false;
+}
+
+DictPtr ConnectAnswer() {
+  DictPtr d = Dict::create();
+  d->set(QStringLiteral("connect"), QStringLiteral("connect"));
+  return d;
+}
+
+}  // namespace
 
 GvAsyncComm::GvAsyncComm() { InitNonceOffsets(); }
 
@@ -9,18 +64,305 @@ GvAsyncComm::~GvAsyncComm() = default;
 
 void GvAsyncComm::InitNonceOffsets() { mProtocol = GvProtocolSettings::Defaults(); }
 
-void GvAsyncComm::EnableGUI(bool enabled) {
-  if (mGvCommResponse) mGvCommResponse->EnableGUI(enabled);
+// ---- set-up ----------------------------------------------------------------
+
+void GvAsyncComm::SetParams(const DictPtr& prefs) {
+  if (!prefs) return;
+  const QString url = prefs->str(QStringLiteral("galvora_url"));
+  const QString license = prefs->str(QStringLiteral("license"));
+  const QString keltCode = prefs->str(QStringLiteral("keltcode"));
+  const GvProtocolSettings protocol = GvProtocolSettings::FromPrefs(prefs);
+  // A session belongs to the server and account it was opened with: answering
+  // a connect for changed settings from it would report a connection that was
+  // never tried.
+  if (url != mGalvoraUrl || license != mLicense || keltCode != mKeltCode ||
+      protocol.iv != mProtocol.iv || protocol.offsets != mProtocol.offsets) {
+    mGvSID.clear();
+    mGvGcMaxLifetime = 0;
+  }
+  // The cipher keeps its default vector for the connect hash: a new one needs a new cipher.
+  if (protocol.iv != mProtocol.iv) mHCrypter.reset();
+  mGalvoraUrl = url;
+  mLicense = license;
+  mKeltCode = keltCode;
+  mProtocol = protocol;
+  mTimeout = LeadingInt(prefs->str(QStringLiteral("timeout")));
 }
-void GvAsyncComm::ErrorHandler(int32_t, const QString&, const QString&) {}
-void GvAsyncComm::ResponseHandler(int32_t, const QByteArray&) {}
-void GvAsyncComm::SetParams(const DictPtr&) {}
-void GvAsyncComm::Connect() {}
+
 void GvAsyncComm::SetGvResponseObject(GvCommResponsePtr obj) { mGvCommResponse = std::move(obj); }
+
 void GvAsyncComm::SetGvResponseObject(GvCommResponseBase* obj) {
+  if (!obj) {
+    mGvCommResponse.reset();
+    return;
+  }
   mGvCommResponse = GvCommResponsePtr(obj, [](GvCommResponseBase*) {});
 }
-void GvAsyncComm::Comm(const QString&, const DictPtr&) {}
+
 void GvAsyncComm::AbortRequest() { mHTTPRequest->Abort(); }
+
 bool GvAsyncComm::IsRequestRunning() const { return mHTTPRequest->IsRunning(); }
-QString GvAsyncComm::UrlFor(const QString& command) const { return mGalvoraUrl + command; }
+
+QString GvAsyncComm::UrlFor(const QString& command) const {
+  static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+  const QString url = mGalvoraUrl + QStringLiteral("/start/fw.php/kelt_comm/") + command;
+  if (scheme.match(url).hasMatch()) return url;
+  return QStringLiteral("http://") + url;
+}
+
+bool GvAsyncComm::AccountConfigured() const {
+  // The key doublings need something to double.
+  QString bareKey = mLicense;
+  bareKey.remove(QLatin1Char('-'));
+  return !bareKey.isEmpty() && !mKeltCode.isEmpty();
+}
+
+// ---- logging ---------------------------------------------------------------
+
+QString GvAsyncComm::MaskSecrets(const QString& line) const {
+  QString out = line;
+  // Password-like members of JSON text (replies, and the codes asked for).
+  static const QRegularExpression member(
+      QStringLiteral("(\"(?:[^\"\\\\]*password[^\"\\\\]*|sid|gal_csv|license|keltcode)\"\\s*:\\s*\")"
+                     "((?:[^\"\\\\]|\\\\.)*)(\"?)"),
+      QRegularExpression::CaseInsensitiveOption);
+  out.replace(member, QStringLiteral("\\1") + kMask + QStringLiteral("\\3"));
+  // Whatever else still names a secret; short values would mask innocent text.
+  for (const QString& secret : {mLicense, mKeltCode, mGvSID}) {
+    if (secret.size() >= 6) out.replace(secret, kMask);
+  }
+  return out;
+}
+
+void GvAsyncComm::LogMsg(const QString& line) const {
+  if (!LoggingEnabled()) return;
+  Log(MaskSecrets(line));
+}
+
+// ---- keys ------------------------------------------------------------------
+
+bool GvAsyncComm::InitEncryption(const QString& name) {
+  const std::optional<int32_t> offset = mProtocol.Offset(name);
+  if (!offset || !AccountConfigured()) return false;
+  // Signed 32-bit addition that wraps like the server's.
+  const auto sum = int32_t(uint32_t(*offset) + uint32_t(mLastNonce));
+  const QByteArray seq = QByteArray::number(sum);
+  const QByteArray key = Md5Hex(seq + Doubled(mLicense.toUtf8(), 16)).left(16).toLatin1();
+  const QByteArray iv = Md5Hex(seq + Doubled(mKeltCode.toUtf8(), 8)).left(8).toLatin1();
+  if (!mHCrypter) mHCrypter = std::make_unique<Hash_encryption>(key, mProtocol.iv);
+  mHCrypter->Reinit(key, iv);
+  return true;
+}
+
+// ---- session ---------------------------------------------------------------
+
+void GvAsyncComm::SessionTouched() { mSessLastAccess = Seams::clock().now(); }
+
+bool GvAsyncComm::SessionStillValid() {
+  if (mGvSID.isEmpty() || mGvGcMaxLifetime <= 0) return false;
+  const qint64 now = Seams::clock().now().toSecsSinceEpoch();
+  const qint64 last = mSessLastAccess.isValid() ? mSessLastAccess.toSecsSinceEpoch() : 0;
+  if (mSessLastAccess.isValid() && now - last < qint64(mGvGcMaxLifetime)) return true;
+  mGvSID.clear();
+  mGvGcMaxLifetime = 0;
+  return false;
+}
+
+// ---- requests --------------------------------------------------------------
+
+void GvAsyncComm::Connect() {
+  mCallType = QStringLiteral("connect");
+  if (SessionStillValid()) {
+    GvCommResponsePtr cb = RequireResponseObject();
+    cb->EnableGUI(true);
+    cb->ResponseHandler(0, ConnectAnswer());
+    return;
+  }
+  if (!AccountConfigured()) {
+    LogMsg(QStringLiteral("ERROR: no license or keltcode set, nothing sent"));
+    ErrorHandler(kNotConfigured, QStringLiteral("License key or Kelt code missing."), QString());
+    return;
+  }
+  // Any key will do: the connect hash keys the cipher itself.
+  if (!mHCrypter)
+    mHCrypter = std::make_unique<Hash_encryption>(QByteArrayLiteral("connect"), mProtocol.iv);
+  const QString url = UrlFor(QStringLiteral("connect"));
+  const Hash_encryption::ConnectHash h = mHCrypter->FirstHash(mLicense);
+  mLastNonce = h.nonce;
+  DictPtr form = Dict::create();
+  form->set(QStringLiteral("code1"), QString::number(mLastNonce));
+  form->set(QStringLiteral("code2"), h.hash);
+  LogMsg(QStringLiteral("--> GvAsyncComm connect to ") + url);
+  LogMsg(QStringLiteral("  using license=") + kMask + QStringLiteral(" and later keltcode=") + kMask);
+  LogMsg(QStringLiteral("  using sequencer=") + QString::number(mLastNonce));
+  SetFormData(form);
+  Post(url, mTimeout);
+}
+
+DictPtr GvAsyncComm::PrepFormData(const QString& command, const DictPtr& data) {
+  if (!InitEncryption(command)) return nullptr;
+  const QString json = CommUtil::Dict2JsonString(data ? data : Dict::create());
+  LogMsg(QStringLiteral("JSON data to be sent:") + json);
+  const QString code2 = mHCrypter->encrypt(json.toUtf8());
+  DictPtr form = Dict::create();
+  form->set(QStringLiteral("code1"), mGvSID);
+  form->set(QStringLiteral("code2"), code2);
+  LogMsg(QStringLiteral("code1 (=SID) sent: ") + (mGvSID.isEmpty() ? QString() : kMask));
+  LogMsg(QStringLiteral("code2 sent: ") + code2);
+  return form;
+}
+
+void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
+  mCallType = command;
+  const QString url = UrlFor(command);
+  LogMsg(QStringLiteral("--> GvAsyncComm ") + command + QStringLiteral(" to ") + url);
+  if (!AccountConfigured()) {
+    ErrorHandler(kNotConfigured, QStringLiteral("License key or Kelt code missing."), QString());
+    return;
+  }
+  if (!mProtocol.Offset(command) || !mProtocol.Offset(command + QStringLiteral("_reply")) ||
+      command.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0) {
+    ErrorHandler(kUnknownCommand, QStringLiteral("Unknown server command: ") + command, QString());
+    return;
+  }
+  const DictPtr form = PrepFormData(command, data);
+  SetFormData(form);
+  Post(url, mTimeout);
+}
+
+// ---- replies ---------------------------------------------------------------
+
+GvCommResponsePtr GvAsyncComm::RequireResponseObject() {
+  if (!mGvCommResponse) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
+  // A copy: the callback may replace the response object while it runs.
+  return mGvCommResponse;
+}
+
+void GvAsyncComm::EnableGUI(bool enabled) { RequireResponseObject()->EnableGUI(enabled); }
+
+QString GvAsyncComm::CallTypeText() const {
+  if (mCallType.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0)
+    return GvCommWords::ERR_NO_GV_CONN();
+  if (mCallType.compare(QStringLiteral("create_custgals"), Qt::CaseInsensitive) == 0)
+    return GvCommWords::ERR_NO_CUSTGALS_CREATED();
+  if (mCallType.compare(QStringLiteral("update_name_event"), Qt::CaseInsensitive) == 0)
+    return GvCommWords::ERR_UPDATE_CUST_NAMES_EVENTS();
+  return GvCommWords::ERR_OCCURED();
+}
+
+QString GvAsyncComm::Shortened(const QString& text) {
+  if (text.toUtf8().size() <= 100) return text;
+  QString s = text;
+  s.remove(QLatin1Char('\r'));
+  s.remove(QLatin1Char('\n'));
+  qsizetype cut = qMin<qsizetype>(100, s.size());
+  // Never split a character that takes two UTF-16 units.
+  if (cut < s.size() && cut > 0 && s.at(cut - 1).isHighSurrogate()) --cut;
+  return s.left(cut) + QStringLiteral(" ...");
+}
+
+void GvAsyncComm::ErrorHandler(int32_t code, const QString& msg, const QString& detail) {
+  QString message = msg;
+  QString det;
+  if (!detail.isEmpty()) {
+    det = Shortened(detail);
+  } else {
+    det = Shortened(message);
+    message = CallTypeText();
+  }
+  GvCommResponsePtr cb = RequireResponseObject();
+  cb->EnableGUI(true);
+  cb->ErrorHandler(code, message, det);
+}
+
+bool GvAsyncComm::AnalyseResponse(const QString& replyName, const QByteArray& body, int32_t& code,
+                                  DictPtr& reply) {
+  const QString text = QString::fromUtf8(body);
+  LogMsg(QStringLiteral("raw response: ") + text.left(200) + QStringLiteral("..."));
+  enum class Outcome { Ok, Empty, MissingCodes, NotJson, Malformed } outcome = Outcome::Ok;
+  // Every failure while reading, deciphering or converting is invalid content;
+  // the callback itself runs outside the guard.
+  try {
+    if (text.trimmed().isEmpty()) {
+      outcome = Outcome::Empty;
+    } else {
+      if (HasDtd(text)) throw Hash_encryption::Error("document type declaration refused");
+      XmlError err;
+      const DictPtr doc = CommUtil::XMLString2Dict(text, &err);
+      if (!doc || err.isError()) throw Hash_encryption::Error("reply is not well-formed XML");
+      if (!doc->hasKey(QStringLiteral("code1")) || !doc->hasKey(QStringLiteral("code2"))) {
+        outcome = Outcome::MissingCodes;
+      } else {
+        const QString code1 = doc->str(QStringLiteral("code1"));
+        LogMsg(QStringLiteral("response error=") + code1);
+        code = LeadingInt(code1);
+        if (!InitEncryption(replyName)) throw Hash_encryption::Error("no key for the reply");
+        const QString plain =
+            QString::fromUtf8(mHCrypter->decrypt(doc->str(QStringLiteral("code2"))));
+        LogMsg(QStringLiteral("decrypted response code2=") + MaskSecrets(plain).left(100) +
+               QStringLiteral("..."));
+        reply = CommUtil::JsonString2Dict(plain);
+        if (reply->isEmpty() && plain != QLatin1String("[]")) outcome = Outcome::NotJson;
+      }
+    }
+  } catch (const std::exception&) {
+    outcome = Outcome::Malformed;
+  }
+  switch (outcome) {
+    case Outcome::Ok:
+      return true;
+    case Outcome::Empty:
+      LogMsg(QStringLiteral("ERROR: empty response received"));
+      ErrorHandler(kEmptyReply, kEmptyResponse, QString());
+      return false;
+    case Outcome::MissingCodes:
+      LogMsg(QStringLiteral("ERROR: code1 or code2 missing in response"));
+      break;
+    case Outcome::NotJson:
+      LogMsg(QStringLiteral("ERROR: code2 isn't JSON in response"));
+      break;
+    case Outcome::Malformed:
+      LogMsg(QStringLiteral("ERROR: mal formed XML in response"));
+      break;
+  }
+  ErrorHandler(kInvalidReply, HTTPRequest::InvalidContentText(), QString());
+  return false;
+}
+
+bool GvAsyncComm::HandleErrorInReply(int32_t code, const DictPtr& reply) {
+  if (code == 0) return true;
+  QString detail = QStringLiteral("- no error details -");
+  if (reply && reply->count() > 0 && reply->hasKey(QStringLiteral("error")))
+    detail = reply->str(QStringLiteral("error"));
+  ErrorHandler(code, GvCommWords::ERR_FROM_GV(), detail);
+  return false;
+}
+
+void GvAsyncComm::ResponseHandler(int32_t code, const QByteArray& body) {
+  if (code != 0 && code != 200) {
+    ErrorHandler(code, QString::fromUtf8(body), QString());
+    return;
+  }
+  const bool isConnect = mCallType.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0;
+  const QString replyName = isConnect ? QStringLiteral("connect") : mCallType + QStringLiteral("_reply");
+  int32_t serverCode = 0;
+  DictPtr reply;
+  if (!AnalyseResponse(replyName, body, serverCode, reply)) return;
+  if (!HandleErrorInReply(serverCode, reply)) return;
+  if (isConnect) {
+    // Without both members there is no session to speak of.
+    const QString sid = reply->str(QStringLiteral("SID"));
+    if (sid.isEmpty() || !reply->hasKey(QStringLiteral("gc_maxlifetime"))) {
+      LogMsg(QStringLiteral("ERROR: SID or gc_maxlifetime missing in connect response"));
+      ErrorHandler(kInvalidReply, HTTPRequest::InvalidContentText(), QString());
+      return;
+    }
+    mGvSID = sid;
+    mGvGcMaxLifetime = LeadingInt(reply->str(QStringLiteral("gc_maxlifetime")));
+    if (mGvGcMaxLifetime == 0) mGvGcMaxLifetime = 1440;
+  }
+  SessionTouched();
+  GvCommResponsePtr cb = RequireResponseObject();
+  cb->EnableGUI(true);
+  cb->ResponseHandler(0, isConnect ? ConnectAnswer() : reply);
+}

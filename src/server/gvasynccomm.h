@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +30,10 @@ public:
   // The client's own error code when the account is not set up and nothing
   // could be sent.
   static constexpr int32_t kNotConfigured = -1;
+  // The client's own error code for a command name it has no key for.
+  static constexpr int32_t kUnknownCommand = -2;
+  static constexpr int32_t kEmptyReply = 918;
+  static constexpr int32_t kInvalidReply = 919;
 
   GvAsyncComm();
   ~GvAsyncComm() override;
@@ -38,12 +43,14 @@ public:
   void ResponseHandler(int32_t code, const QByteArray& body) override;
 
   // Takes "galvora_url", "license", "keltcode" and "timeout" from prefs, and
-  // the protocol constants where prefs hold them. Leaves the session alone.
+  // the protocol constants where prefs hold them. Keeps the session while the
+  // server address, the account and the constants stay the same.
   virtual void SetParams(const DictPtr& prefs);
   virtual void Connect();
   virtual void SetGvResponseObject(GvCommResponsePtr obj);
   // For a callback object the caller keeps alive until its request has ended.
   void SetGvResponseObject(GvCommResponseBase* obj);
+  void SetGvResponseObject(std::nullptr_t) { mGvCommResponse.reset(); }
   virtual void Comm(const QString& command, const DictPtr& data);
 
   // Drops the request under way, if any: nothing of it reaches any callback
@@ -77,8 +84,9 @@ private:
   bool HandleErrorInReply(int32_t code, const DictPtr& reply);
   QString CallTypeText() const;
   bool AccountConfigured() const;
-  void RefuseUnconfigured(const QString& detail);
-  GvCommResponseBase* RequireResponseObject();
+  // The response object of the call; the program ends when there is none.
+  GvCommResponsePtr RequireResponseObject();
+  static QString Shortened(const QString& text);
 
   int32_t mGvGcMaxLifetime = 0;
   QString mGvSID;

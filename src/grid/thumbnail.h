@@ -1,0 +1,49 @@
+#pragma once
+// One image of the grid: where its cell lies, what is drawn in it, which file
+// it stands for, its QR code and what validation found out about that code.
+// Records are shared between the model, its undo stack, the sorter and the
+// headline composer, hence std::shared_ptr everywhere.
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+// Code states of a record (mQrKnown).
+inline constexpr int32_t CodeUnchecked = 0;
+inline constexpr int32_t CodeKnown = 1;
+inline constexpr int32_t CodeUnknown = 2;
+
+class Thumbnail {
+public:
+  static constexpr int32_t CodeUnchecked = ::CodeUnchecked;
+  static constexpr int32_t CodeKnown = ::CodeKnown;
+  static constexpr int32_t CodeUnknown = ::CodeUnknown;
+
+  Thumbnail(int32_t width, int32_t height);
+  virtual ~Thumbnail() = default;
+
+  // An independent copy, never selected, whose picture shares no pixels with this one.
+  virtual std::shared_ptr<Thumbnail> Clone() const;
+  // Back to "not validated": code, customer and gallery fields emptied. Callers
+  // that keep the code set it again afterwards.
+  virtual void ClearQrCodeData();
+
+  int32_t Top = 0;   // grid content coordinates
+  int32_t Left = 0;
+  int32_t Width = 0;   // fixed at construction
+  int32_t Height = 0;  // fixed at construction
+  QString Caption;
+  bool Selected = false;
+  QImage mPic;  // null = no picture
+  QString mFname;
+  QString mQrCode;  // empty = an ordinary photograph
+  QString mCustNo;
+  QString mGalNo;
+  QString mCustLastName;
+  int32_t mQrKnown = CodeUnchecked;
+  QString mGalPassword;  // empty for a customer's group gallery
+};
+
+using ThumbnailPtr = std::shared_ptr<Thumbnail>;

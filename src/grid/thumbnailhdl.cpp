@@ -1,0 +1,474 @@
+#include "grid/thumbnailhdl.h"
+
+#include "grid/gridfonts.h"
+#include "grid/thumbpainter.h"
+#include "grid/thumbscanvas.h"
+#include "grid/thumbspane.h"
+#include "grid/zoomwindow.h"
+#include "imaging/thumbnailcreator.h"
+#include "shell/app.h"
+#include "shell/globals.h"
+#include "shell/window1.h"
+#include "sorting/thumbnailmover.h"
+#include "validation/qrcodehdl.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+const QString kValidate = QStringLiteral("ValidateItem");
+const QString kValidateM = QStringLiteral("ValidateMItem");
+const QString kSort = QStringLiteral("SortItem");
+const QString kSortM = QStringLiteral("SortMItem");
+const QString kInsertM = QStringLiteral("InsertMItem");
+const QString kEditM = QStringLiteral("EditMItem");
+const QString kUndo = QStringLiteral("UndoRemoveItem");
+const QString kUndoM = QStringLiteral("UndoRemoveMItem");
+const QString kRemove = QStringLiteral("RemoveItem");
+const QString kRemoveM = QStringLiteral("RemoveMItem");
+const QString kMoveBack = QStringLiteral("movebackEVPBtn");
+
+int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
+}  // namespace
+
+ThumbnailHdl::ThumbnailHdl()
+    : mCreator(std::make_shared<ThumbnailCreator>()),
+      mPainter(std::make_unique<ThumbPainter>()),
+      mQrCodeHdl(std::make_shared<QrCodeHdl>()),
+      mMover(std::make_unique<ThumbnailMover>()) {}
+
+ThumbnailHdl::~ThumbnailHdl() = default;
+
+void ThumbnailHdl::NotifyEButton(const QString& name, bool on) {
+  if (App* app = App::instance()) app->NotifyEButton(name, on);
+}
+
+bool ThumbnailHdl::WithGalvora() const {
+  App* app = App::instance();
+  return app && app->mWithGalvora;
+}
+
+QString ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->mInputFolderItem : QString(); }
+
+void ThumbnailHdl::SetThumbspane(Thumbspane* pane) {
+  myThumbspane = pane;
+  mPainter->SetThumbspane(pane);
+}
+
+void ThumbnailHdl::SetZoomWindow(ZoomWindow* w) { mZoomWindow = w; }
+
+ZoomWindow* ThumbnailHdl::GetZoomWindow() const {
+  // The application's enlarged view is the one; the model's own binding serves without an application.
+  App* app = App::instance();
+  if (app && app->mZoomWindow) return app->mZoomWindow.data();
+  return mZoomWindow.data();
+}
+
+void ThumbnailHdl::RepaintCanvas() {
+  if (myThumbspane && myThumbspane->thePane) myThumbspane->thePane->MyInvalidate(false);
+}
+
+std::shared_ptr<Thumbnail> ThumbnailHdl::Thumb(int32_t index) const {
+  if (index < 0 || index >= static_cast<int32_t>(mThumbs.size())) return nullptr;
+  return mThumbs[static_cast<size_t>(index)];
+}
+
+bool ThumbnailHdl::ThumbsAvailable() const { return !mThumbs.empty() || !mRemovedThumbs.empty(); }
+
+// ---------------------------------------------------------------- selection
+
+void ThumbnailHdl::SetSelected(int32_t index) {
+  auto t = Thumb(index);
+  if (!t) return;
+  t->Selected = true;
+  mSelectedThumb = index;
+  mLastSelected = index;
+  NotifyEButton(kRemove, true);
+  NotifyEButton(kRemoveM, true);
+  NotifyEButton(kEditM, true);
+}
+
+void ThumbnailHdl::DeselectAll() {
+  for (auto& t : mThumbs) t->Selected = false;
+  mSelectedThumb = -1;
+  mLastSelected = -1;
+  NotifyEButton(kRemove, false);
+  NotifyEButton(kRemoveM, false);
+  NotifyEButton(kEditM, false);
+  if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
+}
+
+void ThumbnailHdl::SelectNextPrevious(bool previous) {
+  if (mThumbs.empty()) return;
+  const int32_t last = static_cast<int32_t>(mThumbs.size()) - 1;
+  int32_t i = mSelectedThumb < 0 ? 0 : (previous ? mSelectedThumb - 1 : mSelectedThumb + 1);
+  if (i < 0) i = 0;
+  if (i > last) i = last;
+  DeselectAll();
+  SetSelected(i);
+  ShowZoom();
+}
+
+std::shared_ptr<Thumbnail> ThumbnailHdl::CloneSelected() const {
+  auto t = Thumb(mSelectedThumb);
+  return t ? t->Clone() : nullptr;
+}
+
+QString ThumbnailHdl::GetSelectedQR() const {
+  auto t = Thumb(mSelectedThumb);
+  return t ? t->mQrCode : QString();
+}
+
+void ThumbnailHdl::SetSelectedQR(const QString& code) {
+  auto t = Thumb(mSelectedThumb);
+  if (!t) return;
+  // A different code must not keep the previous code's customer and gallery:
+  // the sorter would file the images under the old customer with the new code.
+  if (t->mQrCode.compare(code, Qt::CaseInsensitive) != 0) t->ClearQrCodeData();
+  t->mQrCode = code;
+  PlaceThumbnails();
+  ShowZoom();
+}
+
+QRect ThumbnailHdl::GetSelThumbRect() const {
+  auto t = Thumb(mSelectedThumb);
+  if (!t) return QRect(0, 0, 0, 0);
+  return QRect(t->Left, t->Top, t->Width, t->Height);
+}
+
+bool ThumbnailHdl::Scroll2Selected() {
+  if (mThumbs.empty() || mSelectedThumb < 0 || !myThumbspane) return false;
+  if (myThumbspane->IntersectsCanvas(GetSelThumbRect())) return false;
+  return myThumbspane->Scroll2Selected();
+}
+
+void ThumbnailHdl::ShowZoom() {
+  auto t = Thumb(mSelectedThumb);
+  if (!t) return;
+  ZoomWindow* zw = GetZoomWindow();
+  if (!zw) {
+    if (App* app = App::instance()) {
+      // The application keeps (and deletes) its enlarged view.
+      zw = new ZoomWindow(this);
+      app->mZoomWindow = zw;
+    } else {
+      mOwnZoomWindow = std::make_unique<ZoomWindow>(this);
+      zw = mOwnZoomWindow.get();
+    }
+  }
+  if (!zw->isVisible()) zw->show();
+  // Without an input folder there is nothing to read.
+  const QString folder = InputFolder();
+  if (folder.isEmpty()) return;
+  zw->Load(folder, t->mFname);
+}
+
+// ---------------------------------------------------------------- remove and undo
+
+void ThumbnailHdl::RemoveSelected() {
+  if (mSelectedThumb < 0) return;
+  auto t = Thumb(mSelectedThumb);
+  if (!t) return;
+  const int32_t index = mSelectedThumb;
+  mRemovedThumbs.push_back(t);
+  mRemovedIndices.push_back(index);
+  mThumbs.erase(mThumbs.begin() + index);
+  DeselectAll();
+  if (mThumbs.empty()) {
+    NotifyEButton(kValidate, false);
+    NotifyEButton(kValidateM, false);
+    NotifyEButton(kSort, false);
+    NotifyEButton(kSortM, false);
+    NotifyEButton(kEditM, false);
+  } else {
+    const int32_t last = static_cast<int32_t>(mThumbs.size()) - 1;
+    SetSelected(index > last ? last : index);
+    PlaceThumbnails();
+  }
+  NotifyEButton(kUndo, true);
+  NotifyEButton(kUndoM, true);
+  ShowZoom();
+}
+
+void ThumbnailHdl::UndoRemove() {
+  if (mRemovedThumbs.empty()) return;
+  int32_t index = mRemovedIndices.back();
+  auto t = mRemovedThumbs.back();
+  mRemovedIndices.pop_back();
+  mRemovedThumbs.pop_back();
+  const int32_t size = static_cast<int32_t>(mThumbs.size());
+  if (index > size) index = size;
+  if (index < 0) index = 0;
+  t->Selected = false;
+  mThumbs.insert(mThumbs.begin() + index, t);
+  DeselectAll();
+  SetSelected(index);
+  const bool more = !mRemovedThumbs.empty();
+  NotifyEButton(kUndo, more);
+  NotifyEButton(kUndoM, more);
+  if (mThumbs.empty()) {
+    NotifyEButton(kValidate, false);
+    NotifyEButton(kValidateM, false);
+    NotifyEButton(kSort, false);
+    NotifyEButton(kSortM, false);
+  } else {
+    const bool server = WithGalvora();
+    if (server) {
+      NotifyEButton(kValidate, true);
+      NotifyEButton(kValidateM, true);
+    }
+    NotifyEButton(kSort, true);
+    NotifyEButton(kSortM, true);
+  }
+  PlaceThumbnails();
+  ShowZoom();
+}
+
+// ---------------------------------------------------------------- loading
+
+void ThumbnailHdl::LoadThumbs() {
+  for (const QString& n : {kValidate, kValidateM, kSort, kSortM, kInsertM, kEditM, kUndo, kUndoM,
+                           kRemove, kRemoveM, kMoveBack})
+    NotifyEButton(n, false);
+  mThumbs.clear();
+  mRemovedIndices.clear();
+  mRemovedThumbs.clear();
+  mSelectedThumb = -1;
+  mLastSelected = -1;
+  if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
+  // The cell height needs the font measured here, before the loading job asks from its worker.
+  (void)GridSmallFontHeight();
+  if (mCreator) mCreator->CreateAll(this);
+}
+
+void ThumbnailHdl::ThumbsLoaded() {
+  mStructuredView = true;
+  PlaceThumbnails();
+  if (WithGalvora()) {
+    NotifyEButton(kValidate, true);
+    NotifyEButton(kValidateM, true);
+  }
+  NotifyEButton(kSort, true);
+  NotifyEButton(kSortM, true);
+  NotifyEButton(kInsertM, true);
+  if (myThumbspane) myThumbspane->AdjustScrollBars();
+  RepaintCanvas();
+  if (ZoomWindow* zw = GetZoomWindow()) zw->show();
+  if (App* app = App::instance(); app && app->mWindow1) app->mWindow1->show();
+}
+
+// ---------------------------------------------------------------- validation
+
+QString ThumbnailHdl::ValidationCodesCsv() const {
+  QStringList codes;
+  for (const auto& t : mThumbs) {
+    const QString& c = t->mQrCode;
+    if (c.isEmpty()) continue;
+    // A "|" inside a code would split it into further look-ups on the server.
+    if (c.contains(QLatin1Char('|'))) continue;
+    if (!codes.contains(c, Qt::CaseInsensitive)) codes << c;
+  }
+  return codes.join(QLatin1Char('|'));
+}
+
+void ThumbnailHdl::QualifyThumbnails() {
+  mQrCodeHdl->Init(true);
+  const QString csv = ValidationCodesCsv();
+  if (csv.isEmpty()) return;
+  DictPtr request = Dict::create();
+  request->set(QStringLiteral("gal_csv"), csv);
+  mQrCodeHdl->SetRequest(request);
+  if (!mQrCodeHdl->RunRequest(QStringLiteral("cust_gal_data"))) return;
+  for (auto& t : mThumbs) mQrCodeHdl->QualifyThumbnail(*t);
+}
+
+void ThumbnailHdl::BuildValidationReport(RichTAwPrint* report) {
+  mQrCodeHdl->BuildValidationReport(report, mThumbs);
+}
+
+// ---------------------------------------------------------------- inserting, sorting
+
+void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
+  if (mThumbs.empty() || !mCreator) return;
+  if (!mCreator->AppendNewQRImage(code)) {
+    ErrMsgBox(mCreator->mErrorMsg);
+    return;
+  }
+  if (mQrCodeHdl->Qualifyable()) mQrCodeHdl->QualifyThumbnail(*mThumbs.back());
+  const int32_t p = mSelectedThumb;
+  DeselectAll();
+  SetSelected(static_cast<int32_t>(mThumbs.size()) - 1);
+  InsertBefore(p < 0 ? 0 : p);
+  ShowZoom();
+}
+
+void ThumbnailHdl::DoSort() {
+  if (mThumbs.empty()) return;
+  DeselectAll();
+  RepaintCanvas();
+  mMover->Init(&mThumbs, InputFolder());
+  mMover->DoSort();
+}
+
+void ThumbnailHdl::MoveBack() {
+  if (mThumbs.empty()) return;
+  mMover->Init(&mThumbs, InputFolder());
+  mMover->StartMove(true);
+  NotifyEButton(kSort, true);
+  NotifyEButton(kSortM, true);
+  if (WithGalvora()) {
+    NotifyEButton(kValidate, true);
+    NotifyEButton(kValidateM, true);
+  }
+  NotifyEButton(kMoveBack, false);
+  const bool undo = !mRemovedThumbs.empty();
+  NotifyEButton(kUndo, undo);
+  NotifyEButton(kUndoM, undo);
+  if (myThumbspane) myThumbspane->MyInvalidate(false);
+}
+
+// ---------------------------------------------------------------- layout
+
+void ThumbnailHdl::PlaceThumbnails() {
+  const int32_t cw = myThumbspane ? myThumbspane->GetCanvasWidth() : 0;
+  const double cs = GridPrefNumber("col_space");
+  const double rs = GridPrefNumber("row_space");
+  const double hh = GridPrefNumber("headline_height");
+  int32_t c = 0, r = 0, g = 0;
+  bool p = false;
+  bool first = true;
+  for (auto& t : mThumbs) {
+    const int32_t W = mPainter->ThumbWidth();
+    const int32_t H = mPainter->ThumbHeight();
+    int32_t x = Whole((c + 1) * cs) + c * W;
+    const bool hasCode = !t->mQrCode.isEmpty();
+    if (mStructuredView) {
+      if (hasCode && !p) {
+        x = Whole(cs);
+        ++g;
+        c = 0;
+        if (!first) ++r;
+      }
+      p = hasCode;
+    }
+    if (cw < x + W) {
+      x = Whole(cs);
+      c = 0;
+      ++r;
+    }
+    const int32_t y = Whole(g * hh + r * rs) + r * H;
+    t->Left = x;
+    t->Top = y;
+    ++c;
+    first = false;
+  }
+}
+
+int32_t ThumbnailHdl::RowsMaxHeight() const {
+  if (mThumbs.empty()) return 0;
+  int32_t maxTop = std::numeric_limits<int32_t>::min();
+  for (const auto& t : mThumbs) maxTop = std::max(maxTop, t->Top);
+  return maxTop + mThumbs.front()->Height;
+}
+
+int32_t ThumbnailHdl::SelectThumb(int32_t x, int32_t y) const {
+  for (size_t i = 0; i < mThumbs.size(); ++i) {
+    const auto& t = mThumbs[i];
+    if (t->Left <= x && x <= t->Left + t->Width && t->Top <= y && y <= t->Top + t->Height)
+      return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void ThumbnailHdl::FindNearestThumb(const ThumbsCanvas* canvas, int32_t x, int32_t y,
+                                    int32_t& index, bool& behind) const {
+  index = -1;
+  behind = false;
+  if (!canvas) return;
+  const int32_t vl = -canvas->mScrollX;
+  const int32_t vt = -canvas->mScrollY;
+  const int32_t vw = canvas->width();
+  const int32_t vh = canvas->height();
+  double best = 0;
+  for (size_t i = 0; i < mThumbs.size(); ++i) {
+    const auto& t = mThumbs[i];
+    if (t->Left < vl || t->Top < vt || t->Left + t->Width > vl + vw || t->Top + t->Height > vt + vh)
+      continue;
+    const double dx = x - (t->Left + t->Width / 2);
+    const double dy = y - (t->Top + t->Height / 2);
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (index < 0 || d < best) {
+      index = static_cast<int32_t>(i);
+      best = d;
+    }
+  }
+  if (index > 0) {
+    const auto& t = mThumbs[static_cast<size_t>(index)];
+    auto next = Thumb(index + 1);
+    if ((!next || !next->mQrCode.isEmpty()) && t->Left + t->Width / 2.0 < x) behind = true;
+  }
+}
+
+QRect ThumbnailHdl::FrontSpacer(int32_t index, bool behind) const {
+  auto t = Thumb(index);
+  if (!t) return QRect();
+  const int32_t cs = GridPrefInt("col_space");
+  if (behind) return QRect(t->Left + t->Width, t->Top, cs, t->Height);
+  return QRect(t->Left - cs, t->Top, cs, t->Height);
+}
+
+void ThumbnailHdl::InsertBefore(int32_t a) {
+  const int32_t s = mSelectedThumb;
+  if (s < 0 || a == s || !Thumb(a)) return;
+  auto copy = CloneSelected();
+  if (!copy) return;
+  copy->Selected = true;
+  mThumbs.insert(mThumbs.begin() + a, copy);
+  if (a < s) {
+    mThumbs.erase(mThumbs.begin() + s + 1);
+    SetSelected(a);
+  } else {
+    mThumbs.erase(mThumbs.begin() + s);
+    SetSelected(a - 1);
+  }
+  PlaceThumbnails();
+}
+
+void ThumbnailHdl::InsertBehind(int32_t a) {
+  const int32_t s = mSelectedThumb;
+  if (s < 0 || a == s || !Thumb(a)) return;
+  auto copy = CloneSelected();
+  if (!copy) return;
+  copy->Selected = true;
+  const int32_t h = a + 1;
+  mThumbs.insert(mThumbs.begin() + h, copy);
+  if (h <= s) {
+    mThumbs.erase(mThumbs.begin() + s + 1);
+    SetSelected(h);
+  } else {
+    mThumbs.erase(mThumbs.begin() + s);
+    SetSelected(a);
+  }
+  PlaceThumbnails();
+}
+
+void ThumbnailHdl::DrawThumbnails(QPainter& g) {
+  if (mThumbs.empty()) return;
+  bool continuing = false;
+  QString headline;
+  QColor colour(0, 0, 0);
+  mPainter->mLastY = mThumbs.front()->Top;
+  mPainter->mLastX = mThumbs.front()->Left;
+  for (const auto& t : mThumbs) {
+    if (mStructuredView) {
+      mQrCodeHdl->BuildHeadline(t, continuing, headline, colour);
+      continuing = !t->mQrCode.isEmpty();
+    }
+    mPainter->DrawThumb(g, *t, false, headline, colour);
+  }
+  int32_t xOff = 0, yOff = 0;
+  if (myThumbspane) myThumbspane->GetScrollOffsets(xOff, yOff);
+  mPainter->DrawBGRest(g, *mThumbs.back(), xOff, yOff);
+}

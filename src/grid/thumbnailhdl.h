@@ -1,0 +1,112 @@
+#pragma once
+// The model and controller behind the thumbnail grid: the ordered records of
+// the last loaded folder, the single selection, the undo stack of removed
+// records, plain or grouped layout, and the collaborators that do the heavy
+// work (loading pipeline, cell painter, sorter, validation handler).
+
+#include "grid/thumbnail.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QrCodeHdl;
+class RichTAwPrint;
+class ThumbnailCreator;
+class ThumbnailMover;
+class ThumbPainter;
+class ThumbsCanvas;
+class Thumbspane;
+class ZoomWindow;
+
+class ThumbnailHdl {
+public:
+  ThumbnailHdl();
+  virtual ~ThumbnailHdl();
+  ThumbnailHdl(const ThumbnailHdl&) = delete;
+  ThumbnailHdl& operator=(const ThumbnailHdl&) = delete;
+
+  // --- layout, drawing and hit testing (grid content coordinates)
+  // Draws every cell with its group headline; the painter skips invisible cells.
+  virtual void DrawThumbnails(QPainter& g);
+  // Index of the first record whose cell (borders included) holds the point; -1 for none.
+  virtual int32_t SelectThumb(int32_t x, int32_t y) const;
+  // Sets Left and Top of every record for the current canvas width.
+  virtual void PlaceThumbnails();
+  // Bottom of the lowest cell; 0 for an empty list.
+  virtual int32_t RowsMaxHeight() const;
+  // Drop position for a dragged record at content point (x, y): index -1 = none.
+  virtual void FindNearestThumb(const ThumbsCanvas* canvas, int32_t x, int32_t y, int32_t& index,
+                                bool& behind) const;
+  // Drop marker rectangle (the column gap left of the cell, or right when behind).
+  virtual QRect FrontSpacer(int32_t index, bool behind) const;
+  // Moves the selected record directly in front of the record at index a.
+  virtual void InsertBefore(int32_t a);
+
+  // --- the model
+  virtual std::shared_ptr<Thumbnail> CloneSelected() const;
+  virtual void RemoveSelected();
+  virtual void UndoRemove();
+  virtual void DeselectAll();
+  virtual void LoadThumbs();
+  virtual void ShowZoom();
+  // The selected cell (left, top, width, height); empty when nothing is selected.
+  virtual QRect GetSelThumbRect() const;
+  virtual void ThumbsLoaded();
+  virtual void QualifyThumbnails();
+  virtual void SelectNextPrevious(bool previous);
+  virtual void SetSelected(int32_t index);
+  virtual bool Scroll2Selected();
+  virtual QString GetSelectedQR() const;
+  virtual void SetSelectedQR(const QString& code);
+  virtual void BuildValidationReport(RichTAwPrint* report);
+  virtual void InsertQRThumbnail(const QString& code);
+  virtual void DoSort();
+  virtual void MoveBack();
+  virtual bool ThumbsAvailable() const;
+  // Moves the selected record directly behind the record at index a.
+  virtual void InsertBehind(int32_t a);
+  virtual void SetThumbspane(Thumbspane* pane);
+
+  // The record at index, or null outside the list.
+  std::shared_ptr<Thumbnail> Thumb(int32_t index) const;
+
+  // The codes of the grid as sent for validation: each distinct non-empty code
+  // once (ignoring case), in order of first appearance, joined by "|".
+  QString ValidationCodesCsv() const;
+
+  // The enlarged view bound to this model (set by ZoomWindow's constructor).
+  void SetZoomWindow(ZoomWindow* w);
+  ZoomWindow* GetZoomWindow() const;
+
+  std::vector<std::shared_ptr<Thumbnail>> mThumbs;  // display order
+  int32_t mSelectedThumb = -1;
+  std::vector<std::shared_ptr<Thumbnail>> mRemovedThumbs;  // undo stack, last = most recent
+  std::vector<int32_t> mRemovedIndices;                     // parallel to mRemovedThumbs
+  bool mStructuredView = false;                             // grouped layout
+  std::shared_ptr<ThumbnailCreator> mCreator;
+  Thumbspane* myThumbspane = nullptr;
+  std::unique_ptr<ThumbPainter> mPainter;
+  std::shared_ptr<QrCodeHdl> mQrCodeHdl;  // shared: the server client holds it during a request
+  std::unique_ptr<ThumbnailMover> mMover;
+  int32_t mLastSelected = -1;
+
+protected:
+  // Tells the application object a command's availability.
+  virtual void NotifyEButton(const QString& name, bool on);
+  // A gallery server is configured.
+  virtual bool WithGalvora() const;
+  // The folder of the current load; empty when none.
+  virtual QString InputFolder() const;
+
+private:
+  void RepaintCanvas();
+  QPointer<ZoomWindow> mZoomWindow;
+  std::unique_ptr<ZoomWindow> mOwnZoomWindow;  // only when the model had to create one itself
+};

@@ -1,0 +1,135 @@
+#include "grid/thumbpainter.h"
+
+#include "grid/gridfonts.h"
+#include "grid/thumbspane.h"
+#include "shell/globals.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
+
+// A middle shortened file name without its extension (used until the shared helper is bound).
+QString ShortName(const QString& s, int max) {
+  if (max < 5) max = 5;
+  QString r = s;
+  const int dot = r.lastIndexOf(QLatin1Char('.'));
+  if (dot >= 0) r.truncate(dot);
+  if (r.size() > max) {
+    const int k = (max - 3) / 2;
+    r = r.left(k) + QStringLiteral("...") + r.right(k);
+  }
+  return r;
+}
+}  // namespace
+
+QString ThumbPainter::CaptionText(const QString& caption) {
+  return ShortName(caption, GridPrefInt("fname_max_letters"));
+}
+
+int32_t ThumbPainter::ThumbWidth() const { return GridPrefInt("thumb_size"); }
+
+int32_t ThumbPainter::ThumbHeight() const {
+  return Whole(GridPrefNumber("thumb_size") + GridPrefNumber("thumb_image_padding")) +
+         GridSmallFontHeight();
+}
+
+void ThumbPainter::SetThumbspane(Thumbspane* pane) { myThumbspane = pane; }
+
+void ThumbPainter::DrawThumb(QPainter& g, const Thumbnail& t, bool unscrolled,
+                             const QString& headline, const QColor& colour) {
+  int32_t xOff = 0, yOff = 0;
+  if (!unscrolled) {
+    if (myThumbspane) myThumbspane->GetScrollOffsets(xOff, yOff);
+    QRect test(t.Left, t.Top, t.Width, t.Height);
+    if (!headline.isEmpty()) {
+      const int32_t hh = GridPrefInt("headline_height");
+      test = QRect(t.Left, t.Top - hh, t.Width, t.Height + hh);
+    }
+    if (myThumbspane && !myThumbspane->IntersectsCanvas(test)) return;
+  }
+  DrawThumbHeadline(g, t, xOff, yOff, headline, colour);
+  DrawThumbBG(g, t, xOff, yOff);
+  if (!unscrolled) DrawLeftBottomSpacerBG(g, t, xOff, yOff);
+  DrawThumbImage(g, t, xOff, yOff);
+  DrawThumbFName(g, t, xOff, yOff);
+  if (t.Top != mLastY) DrawBGRest(g, t, xOff, yOff);
+  if (!unscrolled) {
+    mLastX = t.Left;
+    mLastY = t.Top;
+  }
+  if (t.Selected) DrawThumbBorder(g, t, xOff, yOff, SelectionColour());
+}
+
+void ThumbPainter::DrawThumbHeadline(QPainter& g, const Thumbnail& t, int32_t /*xOff*/,
+                                     int32_t yOff, const QString& headline, const QColor& colour) {
+  if (headline.isEmpty()) return;
+  const int32_t hh = GridPrefInt("headline_height");
+  const int32_t gw = g.device() ? g.device()->width() : 0;
+  g.fillRect(QRect(0, yOff + t.Top - hh, gw, hh), colour);
+  g.save();
+  g.setPen(HeadlineTextColour());
+  g.setFont(GridSystemFont(GridPrefInt("sfont_size")));
+  // Plain text: codes and names come from outside and are never interpreted.
+  g.drawText(QPoint(GridPrefInt("col_space"), yOff + t.Top - 10), headline);
+  g.restore();
+}
+
+void ThumbPainter::DrawThumbBG(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
+  g.fillRect(QRect(xOff + t.Left, yOff + t.Top, t.Width, t.Height), BackgroundColour());
+  DrawThumbBorder(g, t, xOff, yOff, BorderColour());
+}
+
+void ThumbPainter::DrawThumbBorder(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff,
+                                   const QColor& colour) {
+  auto outline = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0) return;
+    g.fillRect(QRect(x, y, w, 1), colour);
+    g.fillRect(QRect(x, y + h - 1, w, 1), colour);
+    g.fillRect(QRect(x, y, 1, h), colour);
+    g.fillRect(QRect(x + w - 1, y, 1, h), colour);
+  };
+  outline(xOff + t.Left, yOff + t.Top, t.Width, t.Height);
+  if (colour == SelectionColour())
+    outline(xOff + t.Left + 1, yOff + t.Top + 1, t.Width - 2, t.Height - 2);
+}
+
+void ThumbPainter::DrawLeftBottomSpacerBG(QPainter& g, const Thumbnail& t, int32_t xOff,
+                                          int32_t yOff) {
+  const int32_t c = GridPrefInt("col_space");
+  const int32_t r = GridPrefInt("row_space");
+  g.fillRect(QRect(xOff + t.Left - c, yOff + t.Top, c, t.Height + r), BackgroundColour());
+  g.fillRect(QRect(xOff + t.Left, yOff + t.Top + t.Height, t.Width, r), BackgroundColour());
+}
+
+void ThumbPainter::DrawThumbImage(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
+  if (t.mPic.isNull()) return;
+  const int32_t p = GridPrefInt("thumb_image_padding");
+  const double side = t.Width - 2.0 * p;
+  const int32_t x = Whole(xOff + t.Left + p + (side - t.mPic.width()) / 2.0);
+  const int32_t y = Whole(yOff + t.Top + p + (side - t.mPic.height()) / 2.0);
+  g.drawImage(QPoint(x, y), t.mPic);
+}
+
+void ThumbPainter::DrawThumbFName(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
+  const QString text = CaptionText(t.Caption);
+  g.save();
+  g.setPen(FileNameColour());
+  const QFont f = GridSmallSystemFont(GridPrefInt("small_sfont_size"));
+  g.setFont(f);
+  const int32_t x = Whole(t.Left + GridPrefNumber("thumb_image_padding") + xOff);
+  const int32_t y = yOff + t.Top + ThumbWidth() + QFontMetrics(f).ascent();
+  g.drawText(QPoint(x, y), text);
+  g.restore();
+}
+
+void ThumbPainter::DrawBGRest(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
+  const int32_t x0 = xOff + mLastX + t.Width;
+  const int32_t gw = g.device() ? g.device()->width() : 0;
+  if (gw - x0 > 0)
+    g.fillRect(QRect(x0, yOff + mLastY, gw - x0, t.Height + GridPrefInt("row_space")),
+               BackgroundColour());
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Draws one cell of the thumbnail grid and states the size of a cell. Reads
+// its preferences at every use, so a changed preference shows at the next paint.
+
+#include "grid/thumbnail.h"
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+
+class QPainter;
+class Thumbspane;
+
+class ThumbPainter {
+public:
+  virtual ~ThumbPainter() = default;
+
+  // Cell height: width + image padding + the small font's line height. Safe on a worker thread.
+  virtual int32_t ThumbHeight() const;
+  // Cell width: the preference "thumb_size". Safe on a worker thread.
+  virtual int32_t ThumbWidth() const;
+
+  virtual void DrawThumbFName(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
+  virtual void DrawThumbImage(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
+  virtual void DrawThumbBG(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
+  virtual void DrawThumbBorder(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff,
+                               const QColor& colour);
+  virtual void DrawThumbHeadline(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff,
+                                 const QString& headline, const QColor& colour);
+  // The whole cell; unscrolled = t's position is in canvas coordinates (the drag image).
+  virtual void DrawThumb(QPainter& g, const Thumbnail& t, bool unscrolled, const QString& headline,
+                         const QColor& colour);
+  // Fills the rest of the last drawn row white.
+  virtual void DrawBGRest(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
+  virtual void DrawLeftBottomSpacerBG(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
+  virtual void SetThumbspane(Thumbspane* pane);
+
+  // The text drawn under a cell: the caption without extension, shortened in
+  // the middle to the preference "fname_max_letters".
+  static QString CaptionText(const QString& caption);
+
+  Thumbspane* myThumbspane = nullptr;
+  int32_t mLastY = 0;
+  int32_t mLastX = 0;
+
+  // Colours of the cell.
+  static QColor BackgroundColour() { return QColor(0xFF, 0xFF, 0xFF); }
+  static QColor BorderColour() { return QColor(0xE0, 0xE0, 0xF0); }
+  static QColor SelectionColour() { return QColor(0x66, 0x99, 0xFF); }
+  static QColor FileNameColour() { return QColor(0x66, 0x66, 0x66); }
+  static QColor HeadlineTextColour() { return QColor(0x44, 0x44, 0x44); }
+};

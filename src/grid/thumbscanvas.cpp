@@ -1,0 +1,239 @@
+#include "grid/thumbscanvas.h"
+
+#include "grid/gridfonts.h"
+#include "grid/thumbnailhdl.h"
+#include "grid/thumbpainter.h"
+#include "grid/thumbspane.h"
+#include "shell/app.h"
+#include "shell/enableobserver.h"
+#include "shell/generalwords.h"
+#include "shell/window1.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+QString NoImagesText() {
+  return LocalizedText(QStringLiteral("ThumbnailCreatorWords.TXT_NO_IMAGES_LOADED"),
+                       QStringLiteral("Please open a folder with images."), {});
+}
+bool ItemEnabled(const QString& name) {
+  App* app = App::instance();
+  return app && app->IsItemEnabled(name);
+}
+void Dispatch(const QString& name) {
+  App* app = App::instance();
+  if (app && app->mWindow1) app->mWindow1->ActionHdl(name);
+}
+}  // namespace
+
+ThumbsCanvas::ThumbsCanvas(QWidget* parent) : QWidget(parent) {
+  setFocusPolicy(Qt::NoFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setAutoFillBackground(false);
+}
+
+void ThumbsCanvas::Init(Thumbspane* pane) {
+  myThumbspane = pane;
+  mThumbsHdl = pane ? pane->mThumbsHdl : nullptr;
+}
+
+void ThumbsCanvas::MyInvalidate(bool /*eraseBackground*/) { update(); }
+
+void ThumbsCanvas::MyInvalidateRect(int32_t x, int32_t y, int32_t width, int32_t height,
+                                    bool /*eraseBackground*/) {
+  update(QRect(x, y, width, height));
+}
+
+void ThumbsCanvas::ScrollPane(int32_t x, int32_t y) {
+  const int32_t dx = x - mScrollX, dy = y - mScrollY;
+  mScrollX = x;
+  mScrollY = y;
+  if (dx != 0 || dy != 0) scroll(dx, dy);
+}
+
+bool ThumbsCanvas::MoveBackShown() const {
+  return myThumbspane && myThumbspane->moveBackBtn && myThumbspane->moveBackBtn->isVisible();
+}
+
+QRect ThumbsCanvas::SpacerOnCanvas() const {
+  if (!mThumbsHdl || mNearestThumbIndex < 0) return QRect();
+  return mThumbsHdl->FrontSpacer(mNearestThumbIndex, mIsBackSpacer).translated(mScrollX, mScrollY);
+}
+
+QString ThumbsCanvas::ContextItemName(const QString& entryText) {
+  if (entryText.compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0) return QStringLiteral("EditMItem");
+  if (entryText.compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0) return QStringLiteral("InsertMItem");
+  if (entryText.compare(GeneralWords::REMOVE(), Qt::CaseInsensitive) == 0) return QStringLiteral("RemoveMItem");
+  return QString();
+}
+
+void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
+  QPainter g(this);
+  (void)GridSmallFontHeight();  // measured on this thread before any cell is made
+  g.fillRect(rect(), Qt::white);
+  if (!mThumbsHdl || !mThumbsHdl->ThumbsAvailable()) {
+    g.save();
+    QFont f = g.font();
+    f.setPixelSize(16);
+    g.setFont(f);
+    g.setPen(QColor(0x80, 0x80, 0x80));
+    const QString text = NoImagesText();
+    const int tw = g.fontMetrics().horizontalAdvance(text);
+    g.drawText(QPoint((width() - tw) / 2, height() / 2), text);
+    g.restore();
+  }
+  if (!mThumbsHdl) return;
+  if (MoveBackShown()) {
+    QPushButton* b = myThumbspane->moveBackBtn;  // an EnabledVPB
+    b->move((width() - b->width()) / 2, (height() - b->height()) / 2);
+    return;
+  }
+  mThumbsHdl->DrawThumbnails(g);
+  if (mNearestThumbIndex >= 0) g.fillRect(SpacerOnCanvas(), QColor(0x80, 0x80, 0x80));
+  if (mDraggingThumb)
+    mThumbsHdl->mPainter->DrawThumb(g, *mDraggingThumb, true, QString(), QColor(0xFF, 0xFF, 0xFF));
+}
+
+bool ThumbsCanvas::Event_MouseDown(int32_t x, int32_t y, bool contextual) {
+  if (MoveBackShown() || !mThumbsHdl) return false;
+  const int32_t i = mThumbsHdl->SelectThumb(x - mScrollX, y - mScrollY);
+  mDraggingThumb.reset();
+  mLastMoveX = x;
+  mLastMoveY = y;
+  mScrollNoMove = false;
+  MyInvalidate(false);
+  bool changed = false;
+  if (i < 0) {
+    mThumbsHdl->DeselectAll();
+  } else if (i == mThumbsHdl->mLastSelected) {
+    mThumbsHdl->SetSelected(i);
+  } else {
+    mThumbsHdl->DeselectAll();
+    mThumbsHdl->SetSelected(i);
+    changed = true;
+  }
+  if (contextual) {
+    if (changed) mThumbsHdl->ShowZoom();
+    return false;
+  }
+  return true;
+}
+
+void ThumbsCanvas::Event_MouseDrag(int32_t x, int32_t y) {
+  if (!mThumbsHdl || mThumbsHdl->mSelectedThumb == -1 || MoveBackShown() || !myThumbspane) return;
+  bool fastB = false, fastT = false;
+  const bool nearBottom = myThumbspane->NearBottom(y, fastB);
+  const bool nearTop = myThumbspane->NearTop(y, fastT);
+  if (mScrollNoMove) {
+    mScrollNoMove = false;
+    if (nearBottom) {
+      myThumbspane->ChangeVScrollBar(fastB ? 40 : 10);
+      mLastMoveX = x;
+      mLastMoveY = y;
+      return;
+    }
+    if (nearTop) {
+      myThumbspane->ChangeVScrollBar(fastT ? -40 : -10);
+      mLastMoveX = x;
+      mLastMoveY = y;
+      return;
+    }
+  }
+  if (nearBottom || nearTop) mScrollNoMove = true;
+  if (x != mLastMoveX || y != mLastMoveY) {
+    auto centre = [&](Thumbnail& t) {
+      t.Left = static_cast<int32_t>(std::trunc(x - t.Width / 2.0));
+      t.Top = static_cast<int32_t>(std::trunc(y - t.Height / 2.0));
+    };
+    if (!mDraggingThumb) {
+      mDraggingThumb = mThumbsHdl->CloneSelected();
+      if (mDraggingThumb) centre(*mDraggingThumb);
+    }
+    if (mDraggingThumb) {
+      MyInvalidateRect(mDraggingThumb->Left, mDraggingThumb->Top, mDraggingThumb->Width,
+                       mDraggingThumb->Height, false);
+      centre(*mDraggingThumb);
+      MyInvalidateRect(mDraggingThumb->Left, mDraggingThumb->Top, mDraggingThumb->Width,
+                       mDraggingThumb->Height, false);
+    }
+    if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
+    mNearestThumbIndex = -1;
+    mThumbsHdl->FindNearestThumb(this, x - mScrollX, y - mScrollY, mNearestThumbIndex,
+                                 mIsBackSpacer);
+    if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
+  }
+  mLastMoveX = x;
+  mLastMoveY = y;
+}
+
+void ThumbsCanvas::Event_MouseUp(int32_t /*x*/, int32_t /*y*/) {
+  if (MoveBackShown() || !mThumbsHdl) return;
+  if (mDraggingThumb && mNearestThumbIndex >= 0) {
+    if (mIsBackSpacer)
+      mThumbsHdl->InsertBehind(mNearestThumbIndex);
+    else
+      mThumbsHdl->InsertBefore(mNearestThumbIndex);
+  }
+  mDraggingThumb.reset();
+  mNearestThumbIndex = -1;
+  if (myThumbspane) myThumbspane->AdjustScrollBars();
+  MyInvalidate(false);
+  mThumbsHdl->ShowZoom();
+}
+
+void ThumbsCanvas::Event_ContextualMenuAction(const QString& entryText) {
+  const QString name = ContextItemName(entryText);
+  if (!name.isEmpty()) Dispatch(name);
+}
+
+void ThumbsCanvas::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (e->button() == Qt::RightButton) {
+    // The selection follows the contextual click; the menu comes from contextMenuEvent.
+    Event_MouseDown(p.x(), p.y(), true);
+    mPressed = false;
+    return;
+  }
+  if (e->button() != Qt::LeftButton) return;
+  mPressed = Event_MouseDown(p.x(), p.y(), false);
+}
+
+void ThumbsCanvas::mouseMoveEvent(QMouseEvent* e) {
+  if (!mPressed || !(e->buttons() & Qt::LeftButton)) return;
+  const QPoint p = e->position().toPoint();
+  Event_MouseDrag(p.x(), p.y());
+}
+
+void ThumbsCanvas::mouseReleaseEvent(QMouseEvent* e) {
+  if (!mPressed || e->button() != Qt::LeftButton) return;
+  mPressed = false;
+  const QPoint p = e->position().toPoint();
+  Event_MouseUp(p.x(), p.y());
+}
+
+void ThumbsCanvas::contextMenuEvent(QContextMenuEvent* e) {
+  if (e->reason() != QContextMenuEvent::Mouse) {
+    const QPoint p = e->pos();
+    Event_MouseDown(p.x(), p.y(), true);
+  }
+  QMenu menu(this);
+  QAction* edit = menu.addAction(GeneralWords::EDIT_QR());
+  edit->setEnabled(ItemEnabled(QStringLiteral("EditMItem")));
+  QAction* insert = menu.addAction(GeneralWords::INSERT_QR());
+  insert->setEnabled(ItemEnabled(QStringLiteral("InsertMItem")));
+  QAction* remove = menu.addAction(GeneralWords::REMOVE());
+  remove->setEnabled(ItemEnabled(QStringLiteral("RemoveMItem")));
+  QAction* chosen = menu.exec(e->globalPos());
+  if (chosen) Event_ContextualMenuAction(chosen->text());
+}
+
+void ThumbsCanvas::wheelEvent(QWheelEvent* e) {
+  if (myThumbspane) myThumbspane->WheelAngle(e->angleDelta().y());
+  e->accept();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// The drawing surface of the thumbnail grid: paints the grid through the model
+// and the painter (or a placeholder), selects on click, moves the selected
+// record by drag and drop with auto-scroll, and offers a context menu.
+
+#include "grid/thumbnail.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class ThumbnailHdl;
+class Thumbspane;
+
+class ThumbsCanvas : public QWidget {
+  Q_OBJECT
+public:
+  explicit ThumbsCanvas(QWidget* parent = nullptr);
+
+  void Init(Thumbspane* pane);
+  // Repaint of the whole canvas.
+  void MyInvalidate(bool eraseBackground);
+  void MyInvalidateRect(int32_t x, int32_t y, int32_t width, int32_t height, bool eraseBackground);
+  // New scroll offsets (0 or negative); moves what is already drawn by the change.
+  void ScrollPane(int32_t x, int32_t y);
+
+  ThumbnailHdl* mThumbsHdl = nullptr;
+  int32_t mLastMoveX = 0;
+  int32_t mLastMoveY = 0;
+  std::shared_ptr<Thumbnail> mDraggingThumb;  // canvas coordinates; null while no drag runs
+  int32_t mScrollX = 0;
+  int32_t mScrollY = 0;
+  int32_t mNearestThumbIndex = -1;
+  bool mScrollNoMove = false;
+  Thumbspane* myThumbspane = nullptr;
+  bool mIsBackSpacer = false;
+
+  // The texts of the context menu entries and the command each runs.
+  static QString ContextItemName(const QString& entryText);
+
+protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+
+public:
+  // The platform-independent handlers, canvas coordinates.
+  bool Event_MouseDown(int32_t x, int32_t y, bool contextual);
+  void Event_MouseDrag(int32_t x, int32_t y);
+  void Event_MouseUp(int32_t x, int32_t y);
+  void Event_ContextualMenuAction(const QString& entryText);
+
+private:
+  bool MoveBackShown() const;
+  QRect SpacerOnCanvas() const;
+  bool mPressed = false;
+};

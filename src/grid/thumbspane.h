@@ -1,0 +1,52 @@
+#pragma once
+// The panel that fills the main window: the grid canvas, its vertical scroll
+// bar and the move-back button. Owns the grid's scroll arithmetic and the
+// coordinate services the model and the painter use.
+
+#include <QRect>
+#include <QWidget>
+
+#include <cstdint>
+
+class EnabledVPB;
+class QScrollBar;
+class ThumbnailHdl;
+class ThumbsCanvas;
+
+class Thumbspane : public QWidget {
+  Q_OBJECT
+public:
+  explicit Thumbspane(QWidget* parent = nullptr);
+
+  void SetThumbnailHdl(ThumbnailHdl* hdl);
+  void Load();
+  void Validate();
+  void AdjustScrollBars();
+  bool Scroll2Selected();
+  int32_t GetCanvasWidth() const;
+  void GetScrollOffsets(int32_t& x, int32_t& y) const;
+  // Whether r (content coordinates) overlaps the visible part of the grid.
+  bool IntersectsCanvas(const QRect& r) const;
+  bool NearTop(int32_t y, bool& fast) const;
+  bool NearBottom(int32_t y, bool& fast) const;
+  void ChangeVScrollBar(int32_t delta);
+  void MyInvalidate(bool eraseBackground);
+  // One wheel step (deltaY) moves the grid by 10 px; positive = towards the end.
+  bool HandleWheel(int32_t deltaY);
+  // A wheel event's angle (Qt: +120 per notch away from the user); fine-grained
+  // devices add up until a whole step is reached.
+  void WheelAngle(int angleDeltaY);
+
+  ThumbnailHdl* mThumbsHdl = nullptr;
+  QScrollBar* vScrollBar = nullptr;
+  ThumbsCanvas* thePane = nullptr;
+  EnabledVPB* moveBackBtn = nullptr;
+
+protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+private:
+  void vScrollBar_ValueChanged(int value);
+  void moveBackBtn_Action();
+  int mWheelRest = 0;
+};

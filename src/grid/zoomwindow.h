@@ -1,0 +1,147 @@
+#pragma once
+// The enlarged view: a second window that shows the selected image large, in
+// one of three view modes ("one2one", "complete", "filling"). Images are read
+// in the background (ZoomLoader); a request during a load supersedes it.
+
+#include "shell/localize.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QLabel;
+class QScrollBar;
+class ImageProcessing;
+class QTimer;
+class ThumbnailHdl;
+class ZoomCanvas;
+class ZoomLoader;
+class ZoomSpinner;
+namespace Magick {
+class Image;
+}
+
+namespace ZoomWords {
+FENNICK_TEXT("ZoomWords", NO_IMAGE_SELECTED, "no image selected")
+FENNICK_TEXT("ZoomWords", ENLARGED_VIEW, "Enlarged View")
+FENNICK_TEXT("ZoomWords", FILL, "filling")
+FENNICK_TEXT("ZoomWords", COMPLETE, "complete")
+FENNICK_TEXT("ZoomWords", VIEW, "View:")
+}  // namespace ZoomWords
+
+class ZoomWindow : public QWidget {
+  Q_OBJECT
+public:
+  explicit ZoomWindow(ThumbnailHdl* hdl, QWidget* parent = nullptr);
+  ~ZoomWindow() override;
+
+  // Request to show the named file of the folder (the most recent request wins).
+  void Load(const QString& folder, const QString& fname);
+  // Drop the shown image (the selection was cleared).
+  void Unload();
+
+  // End handlers of a load job, on the event loop.
+  void ImageLoaded();
+  void LoadError();
+  void LoadCancelled();
+
+  void SetZoomBtn(const QString& mode);
+  void UnsetZoomButtons();
+  void AdjustScrollBars(bool centre);
+  bool HandleMouseWheel(int32_t x, int32_t y, int32_t dx, int32_t dy, bool drag);
+  // Chooses a view mode as its button would (0 "one2one", 1 "complete", 2 "filling").
+  void zoomTypeBtn_Action(int index);
+
+  // Display-picture sizes for an image of w x h in a canvas of cw x ch; an
+  // empty size when the canvas has no size yet.
+  static QSize CompleteSize(int32_t w, int32_t h, int32_t cw, int32_t ch);
+  static QSize FillSize(int32_t w, int32_t h, int32_t cw, int32_t ch);
+
+  // Set by the application while it quits: a close request then really closes.
+  static void SetAppQuitting(bool quitting);
+
+  bool mLoading = false;
+  QString mFolder;
+  QString mFname;
+  QImage mDispPic;  // null = none
+  bool mOne2One = false;
+  int32_t mCvasW = 0;
+  int32_t mCvasH = 0;
+  ThumbnailHdl* mThumbsHdl = nullptr;
+  QString mViewing = QStringLiteral("filling");
+  bool mIsMinimized = false;
+  int32_t mLastMoveX = 0;
+  int32_t mLastMoveY = 0;
+  bool mDragging = false;
+  // The image service's last error text, shown by LoadError.
+  QString mErrorMsg;
+
+  // True while a full-resolution image is held.
+  bool HasImage() const { return mImg != nullptr; }
+
+  QLabel* Label1 = nullptr;
+  QPushButton* zoomTypeBtn[3] = {nullptr, nullptr, nullptr};
+  ZoomCanvas* zoomCvas = nullptr;
+  ZoomSpinner* theWheel = nullptr;
+  QScrollBar* vScrollBar = nullptr;
+  QScrollBar* hScrollBar = nullptr;
+
+  // What one load needs, copied when the job starts, so the worker never reads the window.
+  struct LoadRequest {
+    QString folder;
+    QString fname;
+    QString mode;
+    int32_t cw = 0;
+    int32_t ch = 0;
+    uint64_t generation = 0;
+  };
+  // The worker's result, handed to the event loop.
+  struct LoadResult {
+    std::shared_ptr<Magick::Image> img;
+    QImage pic;  // null when the canvas had no size yet
+    QString error;
+    bool ok = false;
+  };
+  using LoadFunction = std::function<LoadResult(const LoadRequest&)>;
+  // The work of one load, on a worker thread: reads only its request.
+  static LoadResult LoadImageFile(const LoadRequest& req);
+  // Replaces the worker's load (tests); an empty function restores LoadImageFile.
+  void SetLoadFunction(LoadFunction fn);
+  uint64_t Generation() const { return mGeneration; }
+  bool HasPendingRequest() const { return mPending; }
+  // The job's end, on the event loop.
+  void JobEnded(bool error, bool cancelled, const LoadRequest& req, LoadResult result);
+
+protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+private:
+  friend class ZoomCanvas;
+  friend class ZoomLoader;
+  void PaintCanvas(QPainter& g, int32_t w, int32_t h);
+  // Makes mDispPic for mode from mImg on the event loop; false (image dropped) on failure.
+  bool MakeDisplayPic(const QString& mode);
+  void RepaintCanvas();
+  void StartJob();
+  void LayoutControls();
+  void UpdateChrome();
+  void Dispatch(const QString& itemName);
+
+  std::shared_ptr<Magick::Image> mImg;
+  std::unique_ptr<ImageProcessing> mIProc;
+  std::unique_ptr<ZoomLoader> mZL;
+  LoadFunction mLoadFn;
+  uint64_t mGeneration = 0;
+  bool mPending = false;  // a request waits for the running job to end
+};

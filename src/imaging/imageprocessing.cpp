@@ -1,0 +1,404 @@
+#include "imaging/imageprocessing.h"
+
+#include "imaging/imgprocwords.h"
+#include "shell/globals.h"
+
+#include <Magick++.h>
+#define ZX_USE_UTF8 1  // decoded text as UTF-8
+#include <ZXing/ReadBarcode.h>
+#include <zint.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Decoding limits: a hostile file must not be able to exhaust memory or disk.
+constexpr int64_t kMaxSide = 30000;                    // pixels
+constexpr int64_t kMaxPixels = 200LL * 1000 * 1000;    // 200 megapixels
+constexpr int64_t kMaxMemoryBytes = 3LL << 30;
+constexpr int64_t kMaxMapBytes = 3LL << 30;
+constexpr int64_t kMaxFileBytes = 512LL * 1024 * 1024;  // far above any camera JPEG
+
+struct OrientationStep {
+  const char* exif;
+  const char* name;
+  bool rotate, flop, flip;
+};
+// Steps run in the order rotate, flop, flip.
+constexpr OrientationStep kOrientations[] = {
+    {"1", "Top left", false, false, false},    {"2", "Top right", false, true, false},
+    {"3", "Bottom right", false, true, true},  {"4", "Bottom left", false, false, true},
+    {"5", "Left top", true, true, false},      {"6", "Right top", true, false, false},
+    {"7", "Right bottom", true, false, true},  {"8", "Left bottom", true, true, true},
+};
+
+// Reads a regular file whole. Never blocks on FIFOs or devices.
+bool readRegularFile(const QString& path, std::string& out) {
+  int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+            st.st_size <= kMaxFileBytes;
+  if (ok) {
+    out.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < out.size()) {
+      ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    out.resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
+
+// A name that stands for one entry of the folder.
+bool isEntryName(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+Magick::Geometry exactGeometry(int32_t w, int32_t h) {
+  Magick::Geometry g(unsigned(w), unsigned(h), 0, 0, false, false);
+  g.aspect(true);  // the callers keep the aspect ratio; the size is meant exactly
+  return g;
+}
+
+// Only the JPEG decoder may read: without the explicit "JPEG:" prefix
+// GraphicsMagick picks a decoder by the content of the bytes.
+void forceJpeg(Magick::Image& img) {
+  img.magick("JPEG");
+  img.fileName("JPEG:");
+}
+
+QImage toPicture(const Magick::Image& img) {
+  const int w = int(img.columns()), h = int(img.rows());
+  QImage pic(w, h, QImage::Format_RGB32);
+  if (pic.isNull()) return {};
+  // Format_RGB32 is B, G, R, 0xFF in memory on little-endian machines.
+  const_cast<Magick::Image&>(img).write(0, 0, unsigned(w), unsigned(h), "BGRA", Magick::CharPixel,
+                                        pic.bits());
+  return pic;
+}
+
+}  // namespace
+
+struct ImageProcessing::Reader {
+  ZXing::DecodeHints hints;
+  Reader() {
+    // One plain attempt: QR codes only, global-histogram binariser, no extra effort.
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    hints.setBinarizer(ZXing::Binarizer::GlobalHistogram);
+    hints.setTryHarder(false);
+    hints.setTryRotate(false);
+    hints.setTryDownscale(false);
+  }
+};
+
+void ImageProcessing::InitializeOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Magick::InitializeMagick(nullptr);
+    using namespace MagickLib;
+    SetMagickResourceLimit(WidthResource, kMaxSide);
+    SetMagickResourceLimit(HeightResource, kMaxSide);
+    SetMagickResourceLimit(PixelsResource, kMaxPixels);
+    SetMagickResourceLimit(MemoryResource, kMaxMemoryBytes);
+    SetMagickResourceLimit(MapResource, kMaxMapBytes);
+    SetMagickResourceLimit(DiskResource, 0);  // never spill a huge image to disk
+  });
+}
+
+ImageProcessing::ImageProcessing() {
+  InitializeOnce();
+  mReducedSize = 1024;
+  mReader = std::make_unique<Reader>();
+}
+
+ImageProcessing::~ImageProcessing() = default;
+
+GMImagePtr ImageProcessing::LoadGMImg(const QString& folder, const QString& name) {
+  return LoadImpl(folder, name, false);
+}
+
+GMImagePtr ImageProcessing::LoadReducedGMImg(const QString& folder, const QString& name) {
+  return LoadImpl(folder, name, true);
+}
+
+GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name, bool reduced) {
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return nullptr;
+  mErrorMsg.clear();
+  const QString cantRead = ImgProcWords::ERR_FILE_CANT_READ() + DEOL();
+  if (!isEntryName(name)) {
+    mErrorMsg = cantRead + QStringLiteral(" (fi = nil, ") + name + QStringLiteral(")");
+    return nullptr;
+  }
+  auto image = std::make_shared<Magick::Image>();
+  // A warning (such as a slightly short final scan) still leaves a usable image.
+  auto tolerant = [](auto&& step) {
+    try {
+      step();
+    } catch (const Magick::Warning&) {
+    }
+  };
+  try {
+    std::string bytes;
+    if (!readRegularFile(QDir(folder).filePath(name), bytes)) throw std::runtime_error("not a readable file");
+    Magick::Blob blob(bytes.data(), bytes.size());
+    bytes.clear();
+    bytes.shrink_to_fit();
+    int32_t targetW = 0, targetH = 0;
+    if (reduced) {
+      Magick::Image header;
+      forceJpeg(header);
+      tolerant([&] { header.ping(blob); });
+      ReducedDimensions(header.columns(), header.rows(), mReducedSize, targetW, targetH);
+      if (int64_t(targetW) == int64_t(header.columns()) && int64_t(targetH) == int64_t(header.rows()))
+        reduced = false;  // nothing to reduce: read at full size
+      else  // the decoder picks the smallest DCT scale that is at least this size
+        image->size(Magick::Geometry(unsigned(targetW), unsigned(targetH)));
+    }
+    forceJpeg(*image);
+    tolerant([&] { image->read(blob); });
+    if (reduced && (int64_t(image->columns()) < targetW || int64_t(image->rows()) < targetH)) {
+      // The decoder went below the size asked for: read it whole instead.
+      image = std::make_shared<Magick::Image>();
+      forceJpeg(*image);
+      tolerant([&] { image->read(blob); });
+      reduced = false;
+    }
+    if (reduced && (int64_t(image->columns()) != targetW || int64_t(image->rows()) != targetH))
+      tolerant([&] { image->scale(exactGeometry(targetW, targetH)); });
+  } catch (...) {
+    mErrorMsg = cantRead + QStringLiteral(" (open as GMImageMBS, ") + name + QStringLiteral(")");
+    return nullptr;
+  }
+  if (image->columns() < 1 || image->rows() < 1) {
+    mErrorMsg = cantRead + QStringLiteral(" (pic size = 0, ") + name + QStringLiteral(")");
+    return nullptr;
+  }
+  return image;
+}
+
+void ImageProcessing::ReducedDimensions(int64_t width, int64_t height, int32_t limit,
+                                        int32_t& newWidth, int32_t& newHeight) {
+  newWidth = int32_t(width);
+  newHeight = int32_t(height);
+  if (width > limit && height > limit) {
+    const double ratio = double(width) / double(height);
+    if (width < height) {
+      newHeight = limit;
+      newWidth = int32_t(ratio * limit);
+    } else {
+      newWidth = limit;
+      newHeight = int32_t(newWidth / ratio);
+    }
+  }
+}
+
+void ImageProcessing::ReduceSize(GMImagePtr& image) {
+  mErrorMsg.clear();
+  const int64_t w = image->columns(), h = image->rows();
+  if (w > mReducedSize && h > mReducedSize) {
+    int32_t nw = 0, nh = 0;
+    ReducedDimensions(w, h, mReducedSize, nw, nh);
+    try {
+      image->scale(exactGeometry(nw, nh));
+    } catch (...) {
+      image.reset();
+    }
+  }
+  if (!image) mErrorMsg = ImgProcWords::ERR_IMG_CANT_REDUCE();
+}
+
+QImage ImageProcessing::GMimg2Pic(const GMImagePtr& image) {
+  mErrorMsg.clear();
+  QImage pic;
+  try {
+    if (image) pic = toPicture(*image);
+  } catch (...) {
+    pic = QImage();
+  }
+  if (pic.isNull()) mErrorMsg = ImgProcWords::ERR_TMP_IMG_CREATE();
+  return pic;
+}
+
+namespace {
+void fitDimensions(int64_t w, int64_t h, int32_t size, int32_t& nw, int32_t& nh) {
+  const double ratio = double(w) / double(h);
+  if (h < w) {
+    nw = size;
+    nh = int32_t(size / ratio);
+  } else {
+    nw = int32_t(ratio * size);
+    nh = size;
+  }
+}
+}  // namespace
+
+QImage ImageProcessing::Fit2Pic(GMImagePtr& image, int32_t size) {
+  mErrorMsg.clear();
+  int32_t nw = 0, nh = 0;
+  fitDimensions(image->columns(), image->rows(), size, nw, nh);
+  QImage pic;
+  try {
+    image->scale(exactGeometry(nw, nh));
+    pic = toPicture(*image);
+  } catch (...) {
+    pic = QImage();
+  }
+  if (pic.isNull()) mErrorMsg = ImgProcWords::ERR_IMG_CANT_REDUCE();
+  return pic;
+}
+
+QImage ImageProcessing::Fit2Pic(const QImage& source, int32_t size) {
+  mErrorMsg.clear();
+  int32_t nw = 0, nh = 0;
+  fitDimensions(source.width(), source.height(), size, nw, nh);
+  QImage pic;
+  if (nw > 0 && nh > 0 && !source.isNull()) {
+    pic = QImage(nw, nh, source.format() == QImage::Format_Invalid ? QImage::Format_RGB32 : source.format());
+    if (!pic.isNull()) {
+      pic.fill(Qt::white);
+      QPainter p(&pic);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawImage(QRect(0, 0, nw, nh), source);
+    }
+  }
+  if (pic.isNull()) mErrorMsg = ImgProcWords::ERR_IMG_CANT_REDUCE();
+  return pic;
+}
+
+QImage ImageProcessing::Scale2Pic(const GMImagePtr& image, int32_t width, int32_t height) {
+  mErrorMsg.clear();
+  QImage pic;
+  try {
+    if (image && width > 0 && height > 0) {
+      Magick::Image copy(*image);
+      copy.scale(exactGeometry(width, height));
+      pic = toPicture(copy);
+    }
+  } catch (...) {
+    pic = QImage();
+  }
+  if (pic.isNull()) mErrorMsg = ImgProcWords::ERR_CANT_SCALE();
+  return pic;
+}
+
+QString ImageProcessing::Recognize(const QImage& source) {
+  QImage pic;
+  if (!source.isNull()) {
+    pic = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+              ? source
+              : source.convertToFormat(QImage::Format_RGB32);
+  }
+  if (pic.isNull()) {
+    mErrorMsg = ImgProcWords::ERR_BM_CREATE();
+    return {};
+  }
+  try {
+    ZXing::ImageView view(pic.constBits(), pic.width(), pic.height(), ZXing::ImageFormat::BGRX,
+                          int(pic.bytesPerLine()));
+    ZXing::Result result = ZXing::ReadBarcode(view, mReader->hints);
+    if (result.isValid()) return QString::fromStdString(result.text());
+    QString why;
+    if (const ZXing::Error& e = result.error()) {
+      static const char* const kinds[] = {"", "FormatError", "ChecksumError", "Unsupported"};
+      why = QString::fromLatin1(kinds[int(e.type())]);
+      if (!e.msg().empty()) why += QStringLiteral(" (") + QString::fromStdString(e.msg()) + QStringLiteral(")");
+    } else {
+      why = QStringLiteral("NotFound");
+    }
+    mErrorMsg = ImgProcWords::ERR_NO_QR_RECOGNITION() + DEOL() + why + QStringLiteral(".");
+  } catch (...) {
+    mErrorMsg = ImgProcWords::ERR_NO_QR_RECOGNITION() + DEOL() + QStringLiteral(" (out of memory?)");
+  }
+  return {};
+}
+
+QImage ImageProcessing::GenQRImage(const QString& code) {
+  QImage pic;
+  zint_symbol* symbol = ZBarcode_Create();
+  if (!symbol) {
+    mErrorMsg = QStringLiteral("UnknownError");
+    return {};
+  }
+  symbol->scale = 4.0f;
+  symbol->border_width = 1;
+  symbol->symbology = BARCODE_QRCODE;
+  symbol->input_mode = UNICODE_MODE;
+  const QByteArray utf8 = code.toUtf8();
+  const int err = ZBarcode_Encode_and_Buffer(
+      symbol, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), 0);
+  switch (err) {
+    case 5: mErrorMsg = QStringLiteral("ErrorTooLong"); break;
+    case 6: mErrorMsg = QStringLiteral("ErrorInvalidData"); break;
+    case 7: mErrorMsg = QStringLiteral("ErrorInvalidCheck"); break;
+    case 8: mErrorMsg = QStringLiteral("ErrorInvalidOption"); break;
+    case 9: mErrorMsg = QStringLiteral("ErrorEncodingProblem"); break;
+    case 10: mErrorMsg = QStringLiteral("ErrorFileAccess"); break;
+    case 11: mErrorMsg = QStringLiteral("ErrorMemory"); break;
+    default:
+      // 0 and Zint's warnings (1 to 4) still give a usable symbol.
+      mErrorMsg = err < ZINT_ERROR ? QString() : QStringLiteral("UnknownError");
+      break;
+  }
+  if (mErrorMsg.isEmpty()) {
+    if (symbol->bitmap && symbol->bitmap_width > 0 && symbol->bitmap_height > 0) {
+      pic = QImage(symbol->bitmap_width, symbol->bitmap_height, QImage::Format_RGB32);
+      if (!pic.isNull()) {
+        const unsigned char* src = symbol->bitmap;
+        for (int y = 0; y < pic.height(); ++y) {
+          auto* line = reinterpret_cast<QRgb*>(pic.scanLine(y));
+          for (int x = 0; x < pic.width(); ++x, src += 3) line[x] = qRgb(src[0], src[1], src[2]);
+        }
+      }
+    }
+    if (pic.isNull()) mErrorMsg = QStringLiteral("UnknownError");
+  }
+  ZBarcode_Delete(symbol);
+  return mErrorMsg.isEmpty() ? pic : QImage();
+}
+
+QString ImageProcessing::GetImageOrientation(const GMImagePtr& image) {
+  if (!image) return {};
+  QString value;
+  try {
+    value = QString::fromStdString(image->attribute("EXIF:Orientation"));
+  } catch (...) {
+    value = QStringLiteral("1");
+  }
+  if (value.size() > 1) value = value.left(1);
+  for (const auto& o : kOrientations)
+    if (value == QLatin1String(o.exif)) return QString::fromLatin1(o.name);
+  return {};
+}
+
+bool ImageProcessing::Erect(const QString& orientationName, GMImagePtr& image) {
+  if (orientationName.isEmpty()) return true;
+  try {
+    if (!image) throw std::runtime_error("no image");
+    for (const auto& o : kOrientations) {
+      if (orientationName.compare(QLatin1String(o.name), Qt::CaseInsensitive) != 0) continue;
+      if (o.rotate) image->rotate(90.0);
+      if (o.flop) image->flop();
+      if (o.flip) image->flip();
+      break;
+    }
+    image->attribute("EXIF:Orientation", "1");
+    return true;
+  } catch (...) {
+    image.reset();
+    return false;
+  }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The image service: opens JPEG files as GraphicsMagick images, reads their
+// EXIF orientation and turns them upright, reduces large images, makes
+// pictures (QImage) of them, reads a QR code from a picture and makes the
+// picture of a QR code.
+//
+// Failures come back as the result (no image, no picture, false, "") with a
+// message in mErrorMsg; nothing is shown here. One instance is used by one
+// thread at a time.
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace Magick {
+class Image;
+}
+
+// A GraphicsMagick image shared by reference; null is "no image".
+using GMImagePtr = std::shared_ptr<Magick::Image>;
+
+class ImageProcessing {
+public:
+  ImageProcessing();
+  virtual ~ImageProcessing();
+
+  // Opens name in folder as a JPEG image (only the JPEG decoder is ever used).
+  // No folder: null, mErrorMsg untouched. Other failures: null with a message.
+  virtual GMImagePtr LoadGMImg(const QString& folder, const QString& name);
+  // As LoadGMImg, but lets the JPEG decoder scale in the DCT domain towards
+  // the size ReduceSize would give, and then scales to exactly that size: the
+  // result has the dimensions ReduceSize gives for the full image, and its
+  // EXIF attributes. For loading many images; the enlarged view uses LoadGMImg.
+  virtual GMImagePtr LoadReducedGMImg(const QString& folder, const QString& name);
+  // Images with both sides over mReducedSize get their long side reduced to it.
+  // On failure image becomes null and mErrorMsg is set.
+  virtual void ReduceSize(GMImagePtr& image);
+  // The whole image as a picture of the same size; null with a message on failure.
+  virtual QImage GMimg2Pic(const GMImagePtr& image);
+  // Scales image itself so that its longer side is size, and gives its picture.
+  virtual QImage Fit2Pic(GMImagePtr& image, int32_t size);
+  // A new picture whose longer side is size; pic is unchanged.
+  virtual QImage Fit2Pic(const QImage& pic, int32_t size);
+  // The text of the QR code in pic; "" when none could be read (reason in mErrorMsg).
+  virtual QString Recognize(const QImage& pic);
+  // A copy of image scaled to width x height as a picture; image is unchanged.
+  virtual QImage Scale2Pic(const GMImagePtr& image, int32_t width, int32_t height);
+  // The picture of the QR code of code; null with the encoder's error name in mErrorMsg.
+  virtual QImage GenQRImage(const QString& code);
+  // "Top left" ... "Left bottom" for EXIF orientations 1..8; "" when unknown.
+  virtual QString GetImageOrientation(const GMImagePtr& image);
+  // Turns image upright for the orientation name; false (image null) on failure.
+  virtual bool Erect(const QString& orientationName, GMImagePtr& image);
+
+  // The new size ReduceSize gives a width x height image (unchanged when one side is small).
+  static void ReducedDimensions(int64_t width, int64_t height, int32_t limit, int32_t& newWidth,
+                                int32_t& newHeight);
+  // Sets GraphicsMagick up once per process (also the resource limits).
+  static void InitializeOnce();
+
+  QString mErrorMsg;
+  int32_t mReducedSize = 1024;
+
+private:
+  GMImagePtr LoadImpl(const QString& folder, const QString& name, bool reduced);
+  struct Reader;
+  std::unique_ptr<Reader> mReader;
+};

@@ -1,0 +1,121 @@
+#include "imaging/progresswin.h"
+
+#include "imaging/thumbnailcreator.h"
+#include "imaging/thumbnailcreatorwords.h"
+#include "shell/app.h"
+#include "shell/window1.h"
+#include "shell/generalwords.h"
+#include "sorting/thumbnailmover.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+
+QWidget* mainWindowGuess() {
+  if (App* app = App::instance())
+    if (app->mWindow1) return app->mWindow1.data();
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !qobject_cast<QDialog*>(w)) return w;
+  return nullptr;
+}
+
+// Centres w over the main window and keeps it on its screen.
+void centreOverMainWindow(QWidget* w) {
+  QWidget* main = w->parentWidget() ? w->parentWidget()->window() : mainWindowGuess();
+  if (main == w) main = nullptr;
+  QRect area = main ? main->frameGeometry() : QRect();
+  QScreen* screen = main ? main->screen() : QApplication::primaryScreen();
+  QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+  if (!area.isValid()) area = avail;
+  QRect r(QPoint(0, 0), w->size());
+  r.moveCenter(area.center());
+  if (r.right() > avail.right()) r.moveRight(avail.right());
+  if (r.bottom() > avail.bottom()) r.moveBottom(avail.bottom());
+  if (r.left() < avail.left()) r.moveLeft(avail.left());
+  if (r.top() < avail.top()) r.moveTop(avail.top());
+  w->move(r.topLeft());
+}
+
+}  // namespace
+
+ProgressWin::ProgressWin(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  setWindowTitle(QStringLiteral("Loading Images"));
+  setFixedSize(kWidth, kHeight);
+  setWindowModality(Qt::ApplicationModal);
+  setSizeGripEnabled(false);
+
+  mIntroLbl = new QLabel(ThumbnailCreatorWords::TXT_LOADING_IMAGES(), this);
+  mIntroLbl->setObjectName(QStringLiteral("introLbl"));
+  mIntroLbl->setGeometry(20, 20, 400, 20);
+  mIntroLbl->setWordWrap(true);
+  mIntroLbl->setAttribute(Qt::WA_TranslucentBackground);
+  QFont f = mIntroLbl->font();
+  f.setPointSize(13);
+  mIntroLbl->setFont(f);
+
+  mLoadPBar = new QProgressBar(this);
+  mLoadPBar->setObjectName(QStringLiteral("loadPBar"));
+  mLoadPBar->setGeometry(20, 52, 380, 20);
+  mLoadPBar->setRange(0, 100);
+  mLoadPBar->setValue(0);
+
+  mCancelBtn = new QPushButton(GeneralWords::CANCEL(), this);
+  mCancelBtn->setObjectName(QStringLiteral("cancelBtn"));
+  mCancelBtn->setGeometry(20, 84, 120, 20);
+  mCancelBtn->setAutoDefault(false);
+  mCancelBtn->setDefault(false);
+  connect(mCancelBtn, &QPushButton::clicked, this, &ProgressWin::cancelBtn_Action);
+
+  // Kept in front of the main window without being owned by it.
+  if (!parent) {
+    QWidget* main = mainWindowGuess();
+    if (main && main != this && main->windowHandle()) {
+      winId();
+      windowHandle()->setTransientParent(main->windowHandle());
+    }
+  }
+  Event_Open();
+  show();
+}
+
+ProgressWin::~ProgressWin() = default;
+
+void ProgressWin::Event_Open() {
+  mLoadPBar->setValue(0);
+  centreOverMainWindow(this);
+}
+
+void ProgressWin::cancelBtn_Action() {
+  if (mCreator) {
+    mCancelBtn->setEnabled(false);
+    mCreator->CancelCreation();
+  } else if (mMover) {
+    mCancelBtn->setEnabled(false);
+    mMover->CancelCreation();
+  }
+}
+
+void ProgressWin::reject() {
+  if (mCancelBtn->isEnabled()) mCancelBtn->click();
+}
+
+void ProgressWin::Event_Close() {
+  if (mCreator)
+    mCreator->CancelCreation();
+  else if (mMover)
+    mMover->CancelCreation();
+}
+
+void ProgressWin::closeEvent(QCloseEvent* e) {
+  Event_Close();
+  // Not QDialog's handler: it would route the close through reject(), i.e. Cancel.
+  e->accept();
+}

@@ -1,0 +1,25 @@
+#include "imaging/thumbcreatoriterator.h"
+
+#include "imaging/progresswin.h"
+#include "imaging/thumbnailcreator.h"
+
+ThumbCreatorIterator::~ThumbCreatorIterator() { CancelAndWait(); }
+
+void ThumbCreatorIterator::Start(ThumbnailCreator* creator) {
+  mCreator = creator;
+  StartProcessing(int(creator->mImageFiles.size()), true,
+                  creator->mDlg ? creator->mDlg->loadPBar() : nullptr);
+}
+
+bool ThumbCreatorIterator::Process(int index) { return mCreator->CreateOne(index); }
+
+void ThumbCreatorIterator::ItemDone(int index) { mCreator->AppendLoadedThumb(index); }
+
+void ThumbCreatorIterator::EndProcessing(bool error, bool cancelled) {
+  if (error)
+    mCreator->HandleCreateError();
+  else if (cancelled)
+    mCreator->UserCancelled();
+  else
+    mCreator->CreationDone();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The loading job: one item per image of the folder.
+
+#include "imaging/timerthreaditerator.h"
+
+class ThumbnailCreator;
+
+class ThumbCreatorIterator : public TimerThreadIterator {
+public:
+  ~ThumbCreatorIterator() override;
+
+  bool Process(int index) override;
+  void EndProcessing(bool error, bool cancelled) override;
+  // Keeps the pipeline and starts a job over its file list with its progress bar.
+  virtual void Start(ThumbnailCreator* creator);
+
+  ThumbnailCreator* mCreator = nullptr;  // not owned
+
+protected:
+  void ItemDone(int index) override;
+};

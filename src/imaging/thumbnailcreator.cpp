@@ -1,0 +1,440 @@
+#include "imaging/thumbnailcreator.h"
+
+#include "grid/gridfonts.h"
+#include "grid/thumbnail.h"
+#include "grid/thumbnailhdl.h"
+#include "grid/thumbpainter.h"
+#include "grid/thumbspane.h"
+#include "imaging/progresswin.h"
+#include "imaging/thumbcreatoriterator.h"
+#include "imaging/thumbnailcreatorwords.h"
+#include "shell/app.h"
+#include "shell/generalwords.h"
+#include "shell/globals.h"
+#include "shell/natsorter.h"
+#include "shell/seams.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <cmath>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kOpenItem = QStringLiteral("OpenItem");
+const QString kOpenMItem = QStringLiteral("OpenMItem");
+const QString kJpegType = QStringLiteral("image/jpeg");
+
+bool onEventLoopThread() {
+  return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Writes bytes into a new file; never replaces an entry that exists. errno on failure.
+bool writeNewFile(const QString& path, const QByteArray& bytes, int& err) {
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      ::close(fd);
+      ::unlink(QFile::encodeName(path).constData());
+      return false;
+    }
+    done += n;
+  }
+  if (::close(fd) != 0) {
+    err = errno;
+    ::unlink(QFile::encodeName(path).constData());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ThumbnailCreator::ThumbnailCreator() : mIProc(std::make_unique<ImageProcessing>()) {}
+
+ThumbnailCreator::~ThumbnailCreator() {
+  // The job's worker may still be inside one of our steps.
+  if (mIterator) mIterator->CancelAndWait();
+  mIterator.reset();
+  if (mDlg) mDlg->mCreator = nullptr;
+}
+
+bool ThumbnailCreator::FolderAllows(const QString& folder, int mode) const {
+  return ::access(QFile::encodeName(folder).constData(), mode) == 0;
+}
+
+void ThumbnailCreator::NotifyEButton(const QString& name, bool on) {
+  if (App* app = App::instance()) app->NotifyEButton(name, on);
+}
+
+QString ThumbnailCreator::FileTypeOf(const QString& fileName) {
+  for (const char* ext : {".jpe", ".jpeg", ".jpg"})
+    if (fileName.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) return kJpegType;
+  return {};
+}
+
+bool ThumbnailCreator::IsCorrectType(const QString& typeName) const {
+  return typeName.compare(kJpegType, Qt::CaseInsensitive) == 0;
+}
+
+QString ThumbnailCreator::MaskedCode(const QString& code) {
+  if (code.isEmpty()) return {};
+  return code.left(2) + QStringLiteral("\u2026");
+}
+
+bool ThumbnailCreator::IsSafeFileNameCode(const QString& code) {
+  if (code.isEmpty() || code.startsWith(QLatin1Char('.'))) return false;  // also "." and ".."
+  for (const QChar c : code) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0) return false;
+    if (c.category() == QChar::Other_Control) return false;
+  }
+  return true;
+}
+
+int32_t ThumbnailCreator::ThumbBound() const {
+  const double w = mThumbsHdl && mThumbsHdl->mPainter ? mThumbsHdl->mPainter->ThumbWidth()
+                                                     : GridPrefNumber("thumb_size");
+  return int32_t(std::trunc(w - 2.0 * GridPrefNumber("thumb_image_padding")));
+}
+
+void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
+  mThumbsHdl = hdl;
+  mThumbPics.clear();
+  mImageFiles.clear();
+  if (!SelNReadInput()) {
+    ErrMsgBox(mErrorMsg);
+    NotifyEButton(kOpenItem, true);
+    NotifyEButton(kOpenMItem, true);
+    return;
+  }
+  if (mImageFiles.isEmpty()) {
+    NotifyEButton(kOpenItem, true);
+    NotifyEButton(kOpenMItem, true);
+    return;
+  }
+  // A job ended before: its worker is idle, the old window closed.
+  mIterator.reset();
+  if (mDlg) mDlg->mCreator = nullptr;
+  mDlg = std::make_unique<ProgressWin>();
+  mDlg->setWindowTitle(QStringLiteral("Loading Image ...s"));
+  mDlg->introLbl()->setText(ThumbnailCreatorWords::TXT_LOADING_IMAGES());
+  mDlg->mCreator = this;
+  mDlg->show();
+  QCoreApplication::processEvents();  // let the window appear before the work starts
+
+  mIterator = std::make_unique<ThumbCreatorIterator>();
+  mErrorMsg.clear();
+  mFatalMsg.clear();
+  {
+    std::lock_guard<std::mutex> lock(mFinishedMutex);
+    mFinished.clear();
+  }
+  mThumbPics.assign(size_t(mImageFiles.size()), QImage());
+  mIterator->Start(this);
+}
+
+bool ThumbnailCreator::SelNReadInput() {
+  mImageFiles.clear();
+  mInputFolderItem.clear();
+
+  QString start;
+  const QString stored = SysPref(QStringLiteral("mruInPath"));
+  if (!stored.isEmpty()) {
+    QFileInfo fi(stored);
+    if (!fi.isDir()) fi = QFileInfo(fi.absolutePath());
+    if (fi.isDir()) start = fi.absoluteFilePath();
+  }
+  if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+
+  mErrorMsg.clear();
+  NotifyEButton(kOpenItem, false);
+  NotifyEButton(kOpenMItem, false);
+
+  const QString folder =
+      Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), start,
+                               GeneralWords::SELECT_BTN());
+  if (folder.isEmpty()) return true;
+
+  if (!FolderAllows(folder, R_OK | X_OK)) {
+    mErrorMsg = GeneralWords::ERR_DIR_NOT_READABLE();
+    return false;
+  }
+  if (!FolderAllows(folder, W_OK | X_OK)) {
+    mErrorMsg = GeneralWords::ERR_DIR_BE_WRITABLE();
+    return false;
+  }
+
+  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+  if (!dir) {
+    mErrorMsg = ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() + QStringLiteral(" (code=") +
+                QString::number(errno) + QStringLiteral(")");
+    return false;
+  }
+  QStringList names;
+  for (;;) {
+    errno = 0;
+    dirent* e = ::readdir(dir);
+    if (!e) {
+      if (errno != 0) {
+        mErrorMsg = ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() +
+                    QStringLiteral(" (code=") + QString::number(errno) + QStringLiteral(")");
+        ::closedir(dir);
+        return false;
+      }
+      break;
+    }
+    const QString name = QFile::decodeName(e->d_name);
+    if (name.startsWith(QLatin1Char('.'))) continue;  // also "." and ".."
+    if (!IsCorrectType(FileTypeOf(name))) continue;
+    // Regular files only: a FIFO or a device would block the loading job.
+    const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::access(path.constData(), R_OK) != 0) {
+      mErrorMsg = ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() + QStringLiteral(" (") +
+                  name + QStringLiteral(", code=") + QString::number(errno) + QStringLiteral(")");
+      ::closedir(dir);
+      return false;
+    }
+    names << name;
+  }
+  ::closedir(dir);
+
+  if (names.isEmpty()) {
+    mErrorMsg = ThumbnailCreatorWords::ERR_NO_IMAGES();
+    return false;
+  }
+  natsorter().sort(names);
+  mImageFiles = names;
+  mInputFolderItem = QDir(folder).absolutePath();
+  SetSysPref(QStringLiteral("mruInPath"), QDir::toNativeSeparators(mInputFolderItem));
+  return true;
+}
+
+bool ThumbnailCreator::CreateOne(int index) {
+  QImage pic;
+  QString code;
+  if (index < 0 || index >= mImageFiles.size()) return false;
+  if (!CreateNRecognize(mImageFiles.at(index), pic, code)) return false;
+  std::lock_guard<std::mutex> lock(mFinishedMutex);
+  mFinished[index] = Finished{pic, code};
+  return true;
+}
+
+void ThumbnailCreator::AppendLoadedThumb(int index) {
+  Finished done;
+  {
+    std::lock_guard<std::mutex> lock(mFinishedMutex);
+    auto it = mFinished.find(index);
+    if (it == mFinished.end()) return;
+    done = std::move(it->second);
+    mFinished.erase(it);
+  }
+  if (index < 0 || size_t(index) >= mThumbPics.size()) return;
+  mThumbPics[size_t(index)] = done.pic;
+  AppendRecord(mImageFiles.at(index), done.pic, done.code);
+}
+
+void ThumbnailCreator::AppendRecord(const QString& fileName, const QImage& pic, const QString& code) {
+  if (!mThumbsHdl || !mThumbsHdl->mPainter) return;
+  auto t = std::make_shared<Thumbnail>(mThumbsHdl->mPainter->ThumbWidth(),
+                                       mThumbsHdl->mPainter->ThumbHeight());
+  mThumbsHdl->mThumbs.push_back(t);
+  t->Caption = fileName;
+  t->mFname = fileName;
+  t->mPic = pic;
+  t->mQrCode = code;
+}
+
+bool ThumbnailCreator::CreateNRecognize(const QString& fileName, QImage& thumbPic, QString& code) {
+  thumbPic = QImage();
+  code.clear();
+  if (mInputFolderItem.isEmpty()) {
+    const QString msg = QStringLiteral("CreateNRecognize() called without valid FolderItem. Must quit.");
+    if (onEventLoopThread()) Seams::FatalQuit(msg);
+    mFatalMsg = msg;  // stopped on the event loop when the job ends
+    return false;
+  }
+  auto cancelled = [this] { return mIterator && mIterator->CancelRequested(); };
+
+  GMImagePtr image = mIProc->LoadReducedGMImg(mInputFolderItem, fileName);
+  if (!image) {
+    mErrorMsg = mIProc->mErrorMsg;
+    return false;
+  }
+  const QString orientation = mIProc->GetImageOrientation(image);
+  mIProc->ReduceSize(image);
+  if (!image) {
+    mErrorMsg = mIProc->mErrorMsg;
+    return false;
+  }
+  if (cancelled()) return false;
+  if (!orientation.isEmpty()) mIProc->Erect(orientation, image);
+  QImage pic = mIProc->GMimg2Pic(image);
+  if (pic.isNull()) {
+    mErrorMsg = mIProc->mErrorMsg;
+    return false;
+  }
+  code = mIProc->Recognize(pic);
+  pic = QImage();
+  Log(fileName + QStringLiteral(" qr=") + MaskedCode(code));
+  if (cancelled()) return false;
+
+  thumbPic = mIProc->Fit2Pic(image, ThumbBound());
+  image.reset();
+  if (thumbPic.isNull()) {
+    mErrorMsg = mIProc->mErrorMsg;
+    return false;
+  }
+  return true;
+}
+
+void ThumbnailCreator::CloseDialog() {
+  if (mDlg) mDlg->close();
+}
+
+void ThumbnailCreator::ForgetLoad() {
+  mInputFolderItem.clear();
+  mImageFiles.clear();
+  mThumbPics.clear();
+  {
+    std::lock_guard<std::mutex> lock(mFinishedMutex);
+    mFinished.clear();
+  }
+  // Records of an unfinished load have no folder behind them any more: the
+  // grid must not offer them to sorting or the enlarged view.
+  if (mThumbsHdl) {
+    mThumbsHdl->mThumbs.clear();
+    mThumbsHdl->mSelectedThumb = -1;
+    if (mThumbsHdl->myThumbspane) {
+      mThumbsHdl->myThumbspane->AdjustScrollBars();
+      mThumbsHdl->myThumbspane->MyInvalidate(true);
+    }
+  }
+}
+
+void ThumbnailCreator::HandleCreateError() {
+  if (!mFatalMsg.isEmpty()) Seams::FatalQuit(mFatalMsg);
+  ErrMsgBox(mErrorMsg);
+  CloseDialog();
+  ForgetLoad();
+  NotifyEButton(kOpenItem, true);
+  NotifyEButton(kOpenMItem, true);
+}
+
+void ThumbnailCreator::UserCancelled() {
+  CloseDialog();
+  ForgetLoad();
+  NotifyEButton(kOpenItem, true);
+  NotifyEButton(kOpenMItem, true);
+}
+
+void ThumbnailCreator::CreationDone() {
+  CloseDialog();
+  NotifyEButton(kOpenItem, true);
+  NotifyEButton(kOpenMItem, true);
+  if (mThumbsHdl) mThumbsHdl->ThumbsLoaded();
+}
+
+void ThumbnailCreator::CancelCreation() {
+  if (mIterator) mIterator->Cancel();
+}
+
+bool ThumbnailCreator::AppendNewQRImage(const QString& code) {
+  const QString cantCreate = ThumbnailCreatorWords::ERR_CANT_CREATE_THUMB() + DEOL();
+  if (mInputFolderItem.isEmpty() || !QFileInfo(mInputFolderItem).isDir() ||
+      !FolderAllows(mInputFolderItem, W_OK | X_OK)) {
+    // The folder went away or became read-only since the load: say so and keep the session.
+    mErrorMsg = cantCreate + GeneralWords::ERR_DIR_BE_WRITABLE() + QStringLiteral(" (") +
+                (mInputFolderItem.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(mInputFolderItem)) +
+                QStringLiteral(")");
+    return false;
+  }
+  if (!IsSafeFileNameCode(code)) {
+    mErrorMsg = ThumbnailCreatorWords::ERR_CODE_NOT_FILE_NAME();
+    return false;
+  }
+
+  QString name = code + QStringLiteral(".jpg");
+  QString writtenPath;
+  try {
+    QImage card(600, 600, QImage::Format_RGB32);
+    if (card.isNull()) throw std::bad_alloc();
+    card.fill(QColor(255, 255, 255));
+    const QImage qr = mIProc->GenQRImage(code);
+    if (qr.isNull()) {
+      mErrorMsg = ThumbnailCreatorWords::ERR_CREATE_QR_IMAGE() + DEOL() + QStringLiteral(" (") +
+                  mIProc->mErrorMsg + QStringLiteral(", ") + name + QStringLiteral(")");
+      return false;
+    }
+    {
+      QPainter p(&card);
+      p.drawImage(QPoint(int((600.0 - qr.width()) / 2.0), int((600.0 - qr.height()) / 2.0)), qr);
+    }
+    QByteArray jpeg;
+    {
+      QBuffer buf(&jpeg);
+      buf.open(QIODevice::WriteOnly);
+      if (!card.save(&buf, "JPG")) throw std::runtime_error("JPEG encoding failed");
+    }
+
+    // The first free name, taken in the same step that creates the file.
+    const QDir folder(mInputFolderItem);
+    for (int n = 0;; ++n) {
+      name = n == 0 ? code + QStringLiteral(".jpg")
+                    : code + QStringLiteral("(") + QString::number(n) + QStringLiteral(").jpg");
+      int err = 0;
+      if (writeNewFile(folder.filePath(name), jpeg, err)) break;
+      if (err == EEXIST) continue;
+      mErrorMsg = cantCreate + QStringLiteral(" (error code = ") + QString::number(err) +
+                  QStringLiteral(", ") + name + QStringLiteral(")");
+      return false;
+    }
+    writtenPath = folder.filePath(name);
+
+    struct stat st {};
+    if (::stat(QFile::encodeName(writtenPath).constData(), &st) != 0 || st.st_size < 128) {
+      const int err = errno;
+      QFile::remove(writtenPath);
+      mErrorMsg = cantCreate + QStringLiteral(" (error code = ") + QString::number(err) +
+                  QStringLiteral(", ") + name + QStringLiteral(")");
+      return false;
+    }
+
+    const QImage thumb = mIProc->Fit2Pic(card, ThumbBound());
+    if (thumb.isNull()) {
+      QFile::remove(writtenPath);  // an orphan card would regroup the next load
+      mErrorMsg = mIProc->mErrorMsg;
+      return false;
+    }
+    mThumbPics.push_back(thumb);
+    mImageFiles << name;
+    AppendRecord(name, thumb, code);
+    return true;
+  } catch (...) {
+    if (!writtenPath.isEmpty()) QFile::remove(writtenPath);
+    mErrorMsg = cantCreate + QStringLiteral(" (out of RAM memory?, ") + name + QStringLiteral(")");
+    return false;
+  }
+}

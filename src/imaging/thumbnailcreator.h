@@ -1,0 +1,93 @@
+#pragma once
+// The loading pipeline of the thumbnail model: chooses and lists the input
+// folder, loads every JPEG of it in a background job (reduced, turned
+// upright, QR code read, thumbnail made) and hands each finished record to the
+// model on the event loop. Also writes inserted QR-card images into the
+// input folder.
+
+#include "imaging/imageprocessing.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class ProgressWin;
+class ThumbCreatorIterator;
+class ThumbnailHdl;
+
+class ThumbnailCreator {
+public:
+  ThumbnailCreator();
+  virtual ~ThumbnailCreator();
+  ThumbnailCreator(const ThumbnailCreator&) = delete;
+  ThumbnailCreator& operator=(const ThumbnailCreator&) = delete;
+
+  // End of a cancelled load (event loop).
+  virtual void UserCancelled();
+  // The whole Open command for hdl; reports its own failures.
+  virtual void CreateAll(ThumbnailHdl* hdl);
+  // The job's step for image index (worker). False with mErrorMsg on failure.
+  virtual bool CreateOne(int index);
+  // End of a load that stopped at a failing image (event loop).
+  virtual void HandleCreateError();
+  // End of a load that did every image (event loop).
+  virtual void CreationDone();
+  // Cancels the running load; harmless when none runs.
+  virtual void CancelCreation();
+  // Writes a QR-card image for code into the input folder and appends its
+  // record to the model. False with mErrorMsg on failure (nothing left behind).
+  virtual bool AppendNewQRImage(const QString& code);
+
+  // Folder choice and listing. False with mErrorMsg on failure; true with an
+  // empty list when the user cancelled the dialog.
+  bool SelNReadInput();
+  // True for the type name "image/jpeg" (any letter case).
+  bool IsCorrectType(const QString& typeName) const;
+  // Load, orient, reduce, recognise and make the thumbnail of one file (worker).
+  bool CreateNRecognize(const QString& fileName, QImage& thumbPic, QString& code);
+
+  // Hands the finished record of image index to the model (event loop).
+  void AppendLoadedThumb(int index);
+
+  // The type name of a directory entry by its extension: "image/jpeg" or "".
+  static QString FileTypeOf(const QString& fileName);
+  // A code that can name a file of its own in the input folder.
+  static bool IsSafeFileNameCode(const QString& code);
+  // The code as the log shows it: its first two characters and "…".
+  static QString MaskedCode(const QString& code);
+
+  QStringList mImageFiles;
+  QString mErrorMsg;
+  QString mInputFolderItem;  // the input folder's path; empty = unset
+  std::vector<QImage> mThumbPics;
+  std::unique_ptr<ThumbCreatorIterator> mIterator;
+  std::unique_ptr<ProgressWin> mDlg;
+  ThumbnailHdl* mThumbsHdl = nullptr;  // not owned
+  std::unique_ptr<ImageProcessing> mIProc;
+
+protected:
+  virtual void NotifyEButton(const QString& name, bool on);
+  // access(2) on the folder with mode (R_OK, W_OK, X_OK).
+  virtual bool FolderAllows(const QString& folder, int mode) const;
+
+private:
+  // The thumbnail's bound: cell width less twice the image padding.
+  int32_t ThumbBound() const;
+  void AppendRecord(const QString& fileName, const QImage& pic, const QString& code);
+  // After a failed or cancelled load: forget the folder, empty the lists and the grid.
+  void ForgetLoad();
+  void CloseDialog();
+
+  struct Finished {
+    QImage pic;
+    QString code;
+  };
+  std::mutex mFinishedMutex;
+  std::map<int, Finished> mFinished;  // worker -> event loop
+  QString mFatalMsg;                   // a contract violation seen on the worker
+};

@@ -1,0 +1,32 @@
+#include "shell/enableobserver.h"
+
+#include "grid/thumbscanvas.h"
+#include "grid/thumbspane.h"
+#include "shell/app.h"
+#include "shell/w1toolbar.h"
+#include "shell/window1.h"
+
+void EnabledTBItem::notify(const QString& name, bool enabled) {
+  if (!SameItemName(name, itemName)) return;
+  App* app = App::instance();
+  if (!app || !app->mWindow1) return;
+  if (CustomToolBar* bar = app->mWindow1->MyToolBar()) bar->EnableItem(name, enabled);
+}
+
+void EnabledMItem::notify(const QString& name, bool enabled) {
+  Q_UNUSED(enabled);
+  if (!SameItemName(name, itemName)) return;
+  // The table already holds the new state; the refresh reads it from there.
+  if (App* app = App::instance()) app->Event_EnableMenuItems();
+}
+
+void EnabledVPB::notify(const QString& name, bool enabled) {
+  if (!SameItemName(name, itemName)) return;
+  setEnabled(enabled);
+  setVisible(enabled);
+  App* app = App::instance();
+  if (app && app->mWindow1) {
+    if (Thumbspane* pane = app->mWindow1->theThumbsPane(); pane && pane->thePane)
+      pane->thePane->MyInvalidate(true);
+  }
+}

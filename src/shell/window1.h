@@ -1,0 +1,106 @@
+#pragma once
+// The program's main window: the thumbnail pane, the toolbar and the menu bar.
+// Every toolbar press and command menu item arrives at its dispatcher
+// ActionHdl by item name. Left and right arrow keys move the selection;
+// closing the window ends the program.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+class CustomToolBar;
+class PrefsWin;
+class QAction;
+class QMenu;
+class ThumbnailHdl;
+class Thumbspane;
+
+class Window1 : public QMainWindow {
+  Q_OBJECT
+public:
+  Window1();
+  ~Window1() override;
+
+  Thumbspane* theThumbsPane() const { return mThumbsPane; }
+  CustomToolBar* MyToolBar() const { return mToolBar; }
+  void MyToolBar_Action(CustomToolBar* bar, QAction* item);
+
+  // The menus and menu items of the menu bar, looked up by name.
+  QMenu* WindowMenu() const;
+  QAction* AboutMItem() const;
+  QAction* UpdateMItem() const;
+  QAction* PrefsMItem() const;
+  QAction* WindowSeparator0() const;
+  QAction* zoomWinMItem() const;
+  QAction* fennickWinMItem() const;
+  QMenu* QrMenu() const;
+  QAction* SortMItem() const;
+  QAction* ValidateMItem() const;
+  QAction* PrintMItem() const;
+  QMenu* EditMenu() const;
+  QAction* EditPaste() const;
+  QAction* EditCopy() const;
+  QAction* EditSeparator1() const;
+  QAction* UndoRemoveMItem() const;
+  QAction* RemoveMItem() const;
+  QAction* InsertMItem() const;
+  QAction* EditMItem() const;
+  QMenu* FileMenu() const;
+  QAction* FileQuit() const;
+  QAction* UntitledSeparator() const;
+  QAction* CreateMItem() const;
+  QAction* OpenMItem() const;
+
+  void AddMenuHandlers();
+
+  // Qt key code of a pressed key; true when the window handled it.
+  bool Event_KeyDown(int key);
+  // The window is about to close; never refuses.
+  bool Event_CancelClose(bool appQuitting);
+  void Event_Open();
+  void Event_Minimize();
+  void Event_Restore();
+
+  bool _OpenMItem_Action();
+  bool _RemoveMItem_Action();
+  bool _UndoRemoveMItem_Action();
+  bool _ValidateMItem_Action();
+  bool _EditMItem_Action();
+  bool _InsertMItem_Action();
+  bool _PrintMItem_Action();
+  bool _SortMItem_Action();
+  bool _PrefsMItem_Action();
+  bool _AboutMItem_Action();
+  bool _UpdateMItem_Action();
+  bool _CreateMItem_Action();
+  bool _fennickWinMItem_Action();
+  bool _zoomWinMItem_Action();
+
+  // The command dispatcher: names compare without regard to case; an unknown
+  // name does nothing.
+  void ActionHdl(const QString& name);
+  // The card-printing flow: the card dialog, then the card writer.
+  void StartPdfGen();
+
+  QPointer<PrefsWin> mPrefsWin;
+  bool mIsMinimized = false;
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+  void Layout();
+  void CreateControls();
+  ThumbnailHdl* Model() const;
+  void GridRefresh();
+  void EditFlow();
+  void InsertFlow();
+  void PrefsFlow();
+  QAction* MenuItem(const char* name) const;
+  QMenu* MenuNamed(const char* name) const;
+
+  Thumbspane* mThumbsPane = nullptr;
+  CustomToolBar* mToolBar = nullptr;
+};

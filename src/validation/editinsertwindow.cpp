@@ -1,0 +1,81 @@
+#include "validation/editinsertwindow.h"
+
+#include "grid/thumbnailhdl.h"
+#include "shell/generalwords.h"
+#include "shell/seams.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
+    : QDialog(parent), mThumbsHdl(thumbsHdl) {
+  setWindowTitle(EditWords::HEAD());
+  setFixedSize(360, 400);
+  setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+
+  richTA = new QTextEdit(this);
+  richTA->setGeometry(20, 12, 320, 242);
+  richTA->setReadOnly(true);
+  introLbl = new QLabel(EditWords::INTRO(), this);
+  introLbl->setGeometry(20, 266, 320, 60);
+  introLbl->setWordWrap(true);
+  introLbl->setTextFormat(Qt::PlainText);
+  codeTxt = new QLineEdit(this);
+  codeTxt->setGeometry(20, 326, 320, 22);
+  cancelBtn = new QPushButton(EditWords::CANCEL(), this);
+  cancelBtn->setGeometry(20, 360, 100, 20);
+  newBtn = new QPushButton(
+      GeneralWords::NEW_LBL(), this);
+  newBtn->setGeometry(140, 361, 80, 20);
+  saveBtn = new QPushButton(EditWords::SAVE(), this);
+  saveBtn->setGeometry(240, 360, 100, 20);
+  saveBtn->setDefault(true);
+  saveBtn->setAutoDefault(true);
+  cancelBtn->setAutoDefault(false);
+  newBtn->setAutoDefault(false);
+  setTabOrder(cancelBtn, saveBtn);
+  setTabOrder(saveBtn, codeTxt);
+  setTabOrder(codeTxt, richTA);
+  setTabOrder(richTA, newBtn);
+
+  connect(saveBtn, &QPushButton::clicked, this, &EditInsertWindow::saveBtn_Action);
+  connect(cancelBtn, &QPushButton::clicked, this, &EditInsertWindow::cancelBtn_Action);
+  connect(newBtn, &QPushButton::clicked, this, &EditInsertWindow::newBtn_Action);
+
+  // Opening.
+  mCode = mThumbsHdl ? mThumbsHdl->GetSelectedQR() : QString();
+  codeTxt->setText(mCode);
+  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(nullptr);
+  mCanceled = false;
+}
+
+void EditInsertWindow::UseAsInsertDlg() {
+  mIsInsertDlg = true;
+  setWindowTitle(EditWords::INSERT_HEAD());
+  introLbl->setText(EditWords::INSERT_INTRO());
+  saveBtn->setText(EditWords::INSERT_SAVE());
+  mCode.clear();
+  codeTxt->clear();
+}
+
+void EditInsertWindow::saveBtn_Action() {
+  const QString code = codeTxt->text().trimmed();
+  if (mIsInsertDlg && code.isEmpty()) {
+    Seams::ui().beep();
+    codeTxt->setFocus();
+    return;
+  }
+  mCode = code;
+  accept();
+}
+
+void EditInsertWindow::cancelBtn_Action() {
+  mCanceled = true;
+  reject();
+}
+
+void EditInsertWindow::newBtn_Action() {
+  // A fresh code comes with the code generator and the new-gallery dialog.
+}

@@ -1,0 +1,222 @@
+#include "validation/qrcodehdl.h"
+
+#include "shell/generalwords.h"
+
+namespace {
+// The text under key; false when the member is missing or not text (the entry is then abandoned).
+bool ReadText(const DictPtr& d, const char* key, QString& out) {
+  const QString k = QString::fromLatin1(key);
+  if (!d->hasKey(k)) return false;
+  const DictValue v = d->value(k);
+  if (!v.isString()) return false;
+  out = v.toString();
+  return true;
+}
+
+bool SameText(const QString& a, const QString& b) {
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
+void QrCodeHdl::Init(bool clear) {
+  if (clear) {
+    mCustRecs.clear();
+    mGalRecs.clear();
+  }
+  mRequestDict.reset();
+  mKeepLastPassword = false;
+}
+
+bool QrCodeHdl::Qualifyable() const { return !mCustRecs.empty() || !mGalRecs.empty(); }
+
+void QrCodeHdl::SetRequest(const DictPtr& fields) { mRequestDict = fields; }
+
+void QrCodeHdl::SetWaitWin(WaitRPCWin* win, const QString& commType) {
+  mWaitWin = win;
+  mCommType = commType;
+}
+
+bool QrCodeHdl::RunRequest(const QString& /*commType*/) {
+  // The exchange with the gallery server is not part of this build yet.
+  return false;
+}
+
+void QrCodeHdl::BuildValidationReport(RichTAwPrint* /*report*/,
+                                      const std::vector<std::shared_ptr<Thumbnail>>& /*thumbs*/) {}
+
+void QrCodeHdl::QualifyThumbnail(Thumbnail& t) const {
+  if (t.mQrCode.isEmpty()) {
+    t.ClearQrCodeData();
+    return;
+  }
+  const QString code = t.mQrCode;
+
+  // A customer's password stands for the customer's group gallery.
+  CustRecPtr cust;
+  for (const auto& c : mCustRecs)
+    if (c && SameText(c->password, code)) {
+      cust = c;
+      break;
+    }
+  if (cust) {
+    t.ClearQrCodeData();
+    t.mQrCode = cust->password;
+    GalRecPtr group;
+    for (const auto& g : mGalRecs)
+      if (g && g->password.isEmpty() && g->cust_id == cust->id) {
+        group = g;
+        break;
+      }
+    if (group) {
+      t.mQrKnown = CodeKnown;
+      t.mCustNo = QString::number(cust->no);
+      t.mCustLastName = cust->lastname;
+      t.mGalNo = QString::number(group->no);
+      t.mGalPassword.clear();
+    } else {
+      t.mQrKnown = CodeUnknown;
+    }
+    return;
+  }
+
+  // Otherwise a gallery with its own password.
+  GalRecPtr gal;
+  for (const auto& g : mGalRecs)
+    if (g && SameText(g->password, code)) {
+      gal = g;
+      break;
+    }
+  if (!gal) {
+    t.ClearQrCodeData();
+    t.mQrCode = code;
+    t.mQrKnown = CodeUnknown;
+    return;
+  }
+  t.ClearQrCodeData();
+  t.mQrCode = gal->password;
+  CustRecPtr owner;
+  for (const auto& c : mCustRecs)
+    if (c && c->id == gal->cust_id) {
+      owner = c;
+      break;
+    }
+  if (!owner) {
+    t.mQrKnown = CodeUnknown;
+    return;
+  }
+  t.mQrKnown = CodeKnown;
+  t.mCustNo = QString::number(owner->no);
+  t.mCustLastName = owner->lastname;
+  t.mGalNo = QString::number(gal->no);
+  t.mGalPassword = gal->password;
+}
+
+void QrCodeHdl::BuildHeadline(const std::shared_ptr<Thumbnail>& t, bool continuing,
+                              QString& headline, QColor& colour) {
+  headline.clear();
+  colour = GreyBand();
+  if (!t || t->mQrCode.isEmpty()) {
+    mHeadlineThumbs.clear();
+    return;
+  }
+  if (!continuing) mHeadlineThumbs.clear();
+  mHeadlineThumbs.push_back(t);
+  ComposeHeadlineFromParts(headline, colour);
+}
+
+void QrCodeHdl::ComposeHeadlineFromParts(QString& headline, QColor& colour) const {
+  headline.clear();
+  colour = GreyBand();
+  if (mHeadlineThumbs.empty()) return;
+
+  if (mHeadlineThumbs.size() == 1) {
+    const Thumbnail& t = *mHeadlineThumbs.front();
+    headline = t.mQrCode;
+    if (t.mQrKnown == CodeKnown) {
+      QString prefix;
+      if (t.mGalPassword.isEmpty()) {
+        colour = BlueBand();
+        prefix = GeneralWords::GROUP_IMAGES() + QStringLiteral(": ");
+      } else {
+        colour = GreenBand();
+      }
+      headline += QStringLiteral(" - g") + t.mGalNo + QStringLiteral("  ") + prefix +
+                  t.mCustLastName + QLatin1Char(' ') + GeneralWords::NR() + QLatin1Char(' ') + t.mCustNo;
+    } else if (t.mQrKnown == CodeUnknown) {
+      colour = RedBand();
+    }
+    return;
+  }
+
+  // Several cards: red wins over blue, blue over green, green over grey.
+  const QColor none(0xFF, 0xFF, 0xFF);
+  QColor c = none;
+  for (const auto& tp : mHeadlineThumbs) {
+    const Thumbnail& t = *tp;
+    headline += t.mQrCode;
+    if (t.mQrKnown == CodeKnown) {
+      headline += QStringLiteral("-g") + t.mGalNo;
+      if (c != RedBand() && c != BlueBand()) c = GreenBand();
+      if (t.mGalPassword.isEmpty()) {
+        headline += QStringLiteral(" (") + GeneralWords::GROUP() + QLatin1Char(')');
+        if (c != RedBand()) c = BlueBand();
+      }
+    } else if (t.mQrKnown == CodeUnknown) {
+      c = RedBand();
+    } else if (c == none) {
+      c = GreyBand();
+    }
+    headline += QStringLiteral(", ");
+  }
+  headline.chop(2);
+  colour = (c == none) ? GreyBand() : c;
+}
+
+void QrCodeHdl::AppendFromResponse(const DictPtr& reply) {
+  mLastCreatedPassword.clear();
+  if (!reply) return;
+  for (const QString& key : reply->keys()) {
+    const DictValue v = reply->value(key);
+    if (v.isString()) continue;
+    const DictPtr c = v.toDict();
+    if (!c) continue;
+    // A malformed customer is abandoned at its first missing member; what it
+    // did before stays done.
+    auto cust = std::make_shared<CustRec>();
+    QString text;
+    if (!ReadText(c, "id", text)) continue;
+    cust->id = ReplyNumber(text);
+    if (!ReadText(c, "no", text)) continue;
+    cust->no = ReplyNumber(text);
+    if (!ReadText(c, "password", cust->password)) continue;
+    if (mKeepLastPassword) mLastCreatedPassword = cust->password;
+    if (!ReadText(c, "lastname", cust->lastname)) continue;
+    if (!ReadText(c, "eventname", cust->eventname)) continue;
+    CustRec::AppendIfNotExists(mCustRecs, cust);
+    const DictValue gals = c->value(QStringLiteral("galleries"));
+    if (gals.isDict()) AppendGalleries(gals.toDict());
+  }
+}
+
+void QrCodeHdl::AppendGalleries(const DictPtr& galleries) {
+  if (!galleries) return;
+  for (const QString& key : galleries->keys()) {
+    const DictValue v = galleries->value(key);
+    if (v.isString()) continue;
+    const DictPtr g = v.toDict();
+    if (!g) continue;
+    auto gal = std::make_shared<GalRec>();
+    QString text;
+    if (!ReadText(g, "id", text)) continue;
+    gal->id = ReplyNumber(text);
+    if (!ReadText(g, "no", text)) continue;
+    gal->no = ReplyNumber(text);
+    if (!ReadText(g, "cust_id", text)) continue;
+    gal->cust_id = ReplyNumber(text);
+    if (!ReadText(g, "password", gal->password)) continue;
+    if (g->hasKey(QStringLiteral("application")) && !ReadText(g, "application", gal->application))
+      continue;
+    if (!gal->password.isEmpty() && mKeepLastPassword) mLastCreatedPassword = gal->password;
+    GalRec::AppendIfNotExists(mGalRecs, gal);
+  }
+}

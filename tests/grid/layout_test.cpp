@@ -1,0 +1,162 @@
+#include "support/grid_fixtures.h"
+
+#include "grid/thumbpainter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<int> Lefts(const ThumbnailHdl& h) {
+  std::vector<int> v;
+  for (const auto& t : h.mThumbs) v.push_back(t->Left);
+  return v;
+}
+std::vector<int> Tops(const ThumbnailHdl& h) {
+  std::vector<int> v;
+  for (const auto& t : h.mThumbs) v.push_back(t->Top);
+  return v;
+}
+
+TEST(GridLayout, DefaultPreferencesFitFiveCellsIn670Pixels) {
+  struct Case {
+    int canvas;
+    std::vector<int> lefts;
+    std::vector<int> rows;  // Top divided by (H + rs)
+  };
+  const Case cases[] = {
+      {670, {6, 140, 274, 408, 542, 6}, {0, 0, 0, 0, 0, 1}},
+      {669, {6, 140, 274, 408, 6, 140}, {0, 0, 0, 0, 1, 1}},
+      {134, {6, 6, 6, 6, 6, 6}, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    GridRig rig(c.canvas, 400);
+    rig.Add({"", "", "", "", "", ""});
+    rig.hdl->PlaceThumbnails();
+    EXPECT_EQ(Lefts(*rig.hdl), c.lefts) << c.canvas;
+    const int rowStep = rig.hdl->mPainter->ThumbHeight() + 6;
+    std::vector<int> rows;
+    for (int top : Tops(*rig.hdl)) rows.push_back(top / rowStep);
+    EXPECT_EQ(rows, c.rows) << c.canvas;
+  }
+}
+
+TEST(GridLayout, GroupsStartRowsUnderHeadlineBands) {
+  // photo, photo, card, photo, card, card, photo; room for ten cells.
+  GridRig rig(1400, 400);
+  rig.Add({"", "", "A", "", "B", "C", ""});
+  auto& h = *rig.hdl;
+  const int W = 128, cs = 6, rs = 6, hh = 32;
+  const int H = h.mPainter->ThumbHeight();
+
+  h.mStructuredView = true;
+  h.PlaceThumbnails();
+  EXPECT_EQ(Lefts(h), (std::vector<int>{cs, 2 * cs + W, cs, 2 * cs + W, cs, 2 * cs + W, 3 * cs + 2 * W}));
+  const int row1 = hh + rs + H, row2 = 2 * hh + 2 * rs + 2 * H;
+  EXPECT_EQ(Tops(h), (std::vector<int>{0, 0, row1, row1, row2, row2, row2}));
+  EXPECT_EQ(h.RowsMaxHeight(), row2 + H);
+
+  // Plain layout: no bands, no group breaks.
+  h.mStructuredView = false;
+  h.PlaceThumbnails();
+  std::vector<int> plainLefts;
+  for (int i = 0; i < 7; ++i) plainLefts.push_back((i + 1) * cs + i * W);
+  EXPECT_EQ(Lefts(h), plainLefts);
+  EXPECT_EQ(Tops(h), std::vector<int>(7, 0));
+}
+
+TEST(GridLayout, WrappingAndNarrowCanvases) {
+  const int W = 128, cs = 6, rs = 6, hh = 32;
+  {
+    // A run of cards longer than a row wraps without a band of its own.
+    GridRig rig(3 * (W + cs), 400);
+    rig.Add({"A", "B", "C", "D", ""});
+    auto& h = *rig.hdl;
+    h.mStructuredView = true;
+    h.PlaceThumbnails();
+    const int H = h.mPainter->ThumbHeight();
+    EXPECT_EQ(Lefts(h), (std::vector<int>{6, 140, 274, 6, 140}));
+    EXPECT_EQ(Tops(h), (std::vector<int>{hh, hh, hh, hh + rs + H, hh + rs + H}));
+  }
+  {
+    // Narrower than one cell: one record a row, the first row left empty, and a
+    // group start after the first record gets one more empty row.
+    GridRig rig(cs + W - 1, 400);
+    rig.Add({"", "A"});
+    auto& h = *rig.hdl;
+    h.mStructuredView = true;
+    h.PlaceThumbnails();
+    const int H = h.mPainter->ThumbHeight();
+    EXPECT_EQ(Lefts(h), (std::vector<int>{6, 6}));
+    EXPECT_EQ(Tops(h), (std::vector<int>{rs + H, hh + 3 * rs + 3 * H}));
+  }
+  {
+    GridRig rig;
+    EXPECT_EQ(rig.hdl->RowsMaxHeight(), 0);
+    rig.Add({"A"});
+    rig.hdl->mStructuredView = true;
+    rig.hdl->PlaceThumbnails();
+    EXPECT_EQ(rig.hdl->RowsMaxHeight(), hh + rig.hdl->mPainter->ThumbHeight());
+  }
+}
+
+TEST(GridLayout, HitTestingIncludesBordersNotGaps) {
+  GridRig rig;
+  rig.Add({"", ""});
+  auto& h = *rig.hdl;
+  h.PlaceThumbnails();
+  const int H = h.mPainter->ThumbHeight();
+  struct Case {
+    int x, y, want;
+  };
+  const Case cases[] = {
+      {6, 0, 0},  {134, H, 0}, {135, 10, -1}, {139, 10, -1}, {140, 10, 1},
+      {5, 10, -1}, {10, H + 1, -1}, {268, 5, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(h.SelectThumb(c.x, c.y), c.want) << c.x << "," << c.y;
+}
+
+TEST(GridLayout, DropPositionsAndMarkers) {
+  // Two groups on two rows: [A, p1, p2] [B, p3]; the canvas shows everything.
+  GridRig rig(670, 600);
+  rig.Add({"A", "", "", "B", ""});
+  auto& h = *rig.hdl;
+  h.mStructuredView = true;
+  h.PlaceThumbnails();
+  const auto cell = [&](int i) { return h.mThumbs[size_t(i)]; };
+  const auto centre = [&](int i) {
+    return QPoint(cell(i)->Left + cell(i)->Width / 2, cell(i)->Top + cell(i)->Height / 2);
+  };
+  struct Case {
+    int near;
+    int dx;
+    int wantIndex;
+    bool wantBehind;
+  };
+  const Case cases[] = {
+      {0, 20, 0, false},   // right of the first cell: still before it
+      {1, 20, 1, false},   // middle of a group: before
+      {2, 20, 2, true},    // last of its group, right of centre: behind
+      {2, -20, 2, false},  // left of centre: before
+      {4, 20, 4, true},    // last record: behind appends
+  };
+  for (const auto& c : cases) {
+    int index = -2;
+    bool behind = !c.wantBehind;
+    const QPoint p = centre(c.near) + QPoint(c.dx, 0);
+    h.FindNearestThumb(rig.pane->thePane, p.x(), p.y(), index, behind);
+    EXPECT_EQ(index, c.wantIndex) << c.near << " " << c.dx;
+    EXPECT_EQ(behind, c.wantBehind) << c.near << " " << c.dx;
+  }
+  EXPECT_EQ(h.FrontSpacer(1, false), QRect(cell(1)->Left - 6, cell(1)->Top, 6, cell(1)->Height));
+  EXPECT_EQ(h.FrontSpacer(2, true), QRect(cell(2)->Left + 128, cell(2)->Top, 6, cell(2)->Height));
+
+  // Cells cut by the canvas edge are never targets; none wholly visible: no drop.
+  rig.SetCanvasSize(670, 100);
+  int index = 7;
+  bool behind = true;
+  h.FindNearestThumb(rig.pane->thePane, centre(0).x(), centre(0).y(), index, behind);
+  EXPECT_EQ(index, -1);
+  EXPECT_FALSE(behind);
+}
+
+}  // namespace

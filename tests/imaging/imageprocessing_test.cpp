@@ -1,0 +1,229 @@
+// The image service: loading only as JPEG, orientation names and turning,
+// reduction, pictures fitted and scaled, and the size-hinted load.
+
+#include "imaging/imageprocessing.h"
+
+#include "support/imaging_fixtures.h"
+
+#include <Magick++.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace F = ImagingFixtures;
+
+namespace {
+
+const QString kCantRead = QStringLiteral("An Image can\u2019t be loaded.\n\n");
+
+GMImagePtr blank(int w, int h) {
+  ImageProcessing::InitializeOnce();
+  return std::make_shared<Magick::Image>(Magick::Geometry(unsigned(w), unsigned(h)), Magick::Color("white"));
+}
+
+QSize sizeOf(const GMImagePtr& img) { return QSize(int(img->columns()), int(img->rows())); }
+
+QColor at(const QImage& pic, int x, int y) { return QColor(pic.pixel(x, y)); }
+
+}  // namespace
+
+TEST(ImageProcessing, OrientationNamesAndErectTurnTheImageUpright) {
+  // A 64 x 32 picture with coloured quadrants stored under each orientation:
+  // after Erect the corners show where each stored quadrant went.
+  struct Case {
+    int exif;
+    const char* name;
+    QColor topLeft, topRight;
+    bool swapped;
+  };
+  const Case cases[] = {
+      {1, "Top left", F::kCornerTL, F::kCornerTR, false},
+      {2, "Top right", F::kCornerTR, F::kCornerTL, false},
+      {3, "Bottom right", F::kCornerBR, F::kCornerBL, false},
+      {4, "Bottom left", F::kCornerBL, F::kCornerBR, false},
+      {5, "Left top", F::kCornerTL, F::kCornerBL, true},
+      {6, "Right top", F::kCornerBL, F::kCornerTL, true},
+      {7, "Right bottom", F::kCornerBR, F::kCornerTR, true},
+      {8, "Left bottom", F::kCornerTR, F::kCornerBR, true},
+  };
+  QTemporaryDir dir;
+  ImageProcessing ip;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exif);
+    const QString name = QStringLiteral("o%1.jpg").arg(c.exif);
+    ASSERT_FALSE(F::WriteFile(dir.path(), name, F::Jpeg(F::CornerPicture(64, 32), c.exif)).isEmpty());
+    GMImagePtr img = ip.LoadGMImg(dir.path(), name);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->attribute("EXIF:Orientation"), std::to_string(c.exif));
+    const QString orientation = ip.GetImageOrientation(img);
+    EXPECT_EQ(orientation, QString::fromLatin1(c.name));
+    EXPECT_TRUE(ip.Erect(orientation, img));
+    ASSERT_TRUE(img);
+    EXPECT_EQ(img->attribute("EXIF:Orientation"), "1");
+    EXPECT_EQ(sizeOf(img), c.swapped ? QSize(32, 64) : QSize(64, 32));
+    const QImage pic = ip.GMimg2Pic(img);
+    ASSERT_FALSE(pic.isNull());
+    EXPECT_TRUE(F::Near(at(pic, 4, 4), c.topLeft)) << at(pic, 4, 4).name().toStdString();
+    EXPECT_TRUE(F::Near(at(pic, pic.width() - 5, 4), c.topRight));
+  }
+}
+
+TEST(ImageProcessing, OrientationOutsideTheTableAndNone) {
+  struct Case {
+    int exif;  // 0: no EXIF block
+    QString name;
+  };
+  QTemporaryDir dir;
+  ImageProcessing ip;
+  for (const Case& c : {Case{0, QString()}, Case{12, QStringLiteral("Top left")}, Case{9, QString()}}) {
+    SCOPED_TRACE(c.exif);
+    const QString file = QStringLiteral("x%1.jpg").arg(c.exif);
+    F::WriteFile(dir.path(), file, F::Jpeg(F::CornerPicture(40, 20), c.exif));
+    GMImagePtr img = ip.LoadGMImg(dir.path(), file);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(ip.GetImageOrientation(img), c.name);
+    if (c.name.isEmpty()) {
+      const std::string before = img->attribute("EXIF:Orientation");
+      GMImagePtr same = img;
+      EXPECT_TRUE(ip.Erect(QString(), img));
+      EXPECT_EQ(img, same);
+      EXPECT_EQ(sizeOf(img), QSize(40, 20));
+      EXPECT_EQ(img->attribute("EXIF:Orientation"), before);
+    }
+  }
+  EXPECT_EQ(ip.GetImageOrientation(nullptr), QString());
+}
+
+TEST(ImageProcessing, ErectWithoutImageFailsAndSetsNoMessage) {
+  ImageProcessing ip;
+  ip.mErrorMsg = QStringLiteral("earlier");
+  GMImagePtr none;
+  EXPECT_FALSE(ip.Erect(QStringLiteral("Right top"), none));
+  EXPECT_FALSE(none);
+  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("earlier"));
+}
+
+TEST(ImageProcessing, ReduceSizeKeepsTheRatioWithTheLongSideAt1024) {
+  struct Case {
+    QSize in, out;
+  };
+  const Case cases[] = {
+      {{4000, 3000}, {1024, 768}}, {{3000, 4000}, {768, 1024}}, {{3000, 1000}, {3000, 1000}},
+      {{1024, 2000}, {1024, 2000}}, {{2000, 2000}, {1024, 1024}}, {{1025, 1025}, {1024, 1024}},
+      {{6000, 4000}, {1024, 682}},
+  };
+  ImageProcessing ip;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.width());
+    GMImagePtr img = blank(c.in.width(), c.in.height());
+    ip.mErrorMsg = QStringLiteral("earlier");
+    ip.ReduceSize(img);
+    ASSERT_TRUE(img);
+    EXPECT_EQ(sizeOf(img), c.out);
+    EXPECT_TRUE(ip.mErrorMsg.isEmpty());
+  }
+}
+
+TEST(ImageProcessing, ReducedLoadEndsAtTheSizesOfAFullLoadAndReduce) {
+  // The decoder scales in the DCT domain; the result must still be the
+  // exact size the full image reduces to, and keep its EXIF orientation.
+  struct Case {
+    QSize size;
+    int exif;
+  };
+  QTemporaryDir dir;
+  ImageProcessing ip;
+  for (const Case& c : {Case{{4000, 3000}, 0}, Case{{3000, 4000}, 6}, Case{{1030, 1025}, 0},
+                        Case{{2999, 1001}, 3}, Case{{1000, 3000}, 0}, Case{{600, 400}, 8}}) {
+    SCOPED_TRACE(c.size.width());
+    const QString name = QStringLiteral("r%1x%2.jpg").arg(c.size.width()).arg(c.size.height());
+    F::WriteFile(dir.path(), name, F::Jpeg(F::CornerPicture(c.size.width(), c.size.height()), c.exif, 80));
+    GMImagePtr full = ip.LoadGMImg(dir.path(), name);
+    ASSERT_TRUE(full);
+    ip.ReduceSize(full);
+    GMImagePtr reduced = ip.LoadReducedGMImg(dir.path(), name);
+    ASSERT_TRUE(reduced);
+    EXPECT_EQ(sizeOf(reduced), sizeOf(full));
+    ip.ReduceSize(reduced);  // the pipeline still calls it: nothing left to do
+    EXPECT_EQ(sizeOf(reduced), sizeOf(full));
+    EXPECT_EQ(ip.GetImageOrientation(reduced), ip.GetImageOrientation(full));
+    const QImage pic = ip.GMimg2Pic(reduced);
+    EXPECT_TRUE(F::Near(at(pic, 4, 4), F::kCornerTL));
+    EXPECT_TRUE(F::Near(at(pic, pic.width() - 5, pic.height() - 5), F::kCornerBR));
+  }
+}
+
+TEST(ImageProcessing, LoadFailuresNameTheirStep) {
+  QTemporaryDir dir;
+  F::WriteFile(dir.path(), QStringLiteral("text.jpg"), "this is no JPEG, only text\n");
+  F::WriteFile(dir.path(), QStringLiteral("cut.jpg"), F::Jpeg(F::CornerPicture(64, 64)).left(40));
+  // A PNG under a JPEG name: another decoder would read it, the JPEG one must not.
+  QImage png = F::CornerPicture(32, 32);
+  png.save(dir.filePath(QStringLiteral("png.jpg")), "PNG");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+  QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
+
+  ImageProcessing ip;
+  for (const char* n : {"missing.jpg", "text.jpg", "cut.jpg", "png.jpg", "pipe.jpg", "folder.jpg"}) {
+    SCOPED_TRACE(n);
+    const QString name = QString::fromLatin1(n);
+    EXPECT_FALSE(ip.LoadGMImg(dir.path(), name));
+    EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (open as GMImageMBS, ") + name + QStringLiteral(")"));
+    EXPECT_FALSE(ip.LoadReducedGMImg(dir.path(), name));
+    EXPECT_TRUE(ip.mErrorMsg.startsWith(kCantRead));
+  }
+  for (const char* n : {"", "..", "../escape.jpg"}) {
+    SCOPED_TRACE(n);
+    EXPECT_FALSE(ip.LoadGMImg(dir.path(), QString::fromLatin1(n)));
+    EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (fi = nil, ") + QString::fromLatin1(n) + QStringLiteral(")"));
+  }
+  // No folder: no image, and the message stays as it was.
+  ip.mErrorMsg = QStringLiteral("earlier");
+  EXPECT_FALSE(ip.LoadGMImg(QString(), QStringLiteral("a.jpg")));
+  EXPECT_FALSE(ip.LoadGMImg(dir.filePath(QStringLiteral("text.jpg")), QStringLiteral("a.jpg")));
+  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("earlier"));
+}
+
+TEST(ImageProcessing, PicturesFittedAndScaled) {
+  ImageProcessing ip;
+  struct Case {
+    QSize in, out;
+  };
+  for (const Case& c : {Case{{300, 150}, {116, 58}}, Case{{150, 300}, {58, 116}}, Case{{200, 200}, {116, 116}},
+                        Case{{50, 25}, {116, 58}}}) {
+    SCOPED_TRACE(c.in.width());
+    GMImagePtr img = blank(c.in.width(), c.in.height());
+    const QImage pic = ip.Fit2Pic(img, 116);
+    EXPECT_EQ(pic.size(), c.out);
+    EXPECT_EQ(sizeOf(img), c.out);  // the image itself was scaled
+
+    QImage source(c.in, QImage::Format_RGB32);
+    source.fill(Qt::red);
+    const QImage fitted = ip.Fit2Pic(source, 116);
+    EXPECT_EQ(fitted.size(), c.out);
+    EXPECT_EQ(source.size(), c.in);
+    EXPECT_TRUE(F::Near(at(fitted, fitted.width() / 2, fitted.height() / 2), Qt::red, 2));
+    EXPECT_TRUE(ip.mErrorMsg.isEmpty());
+  }
+
+  GMImagePtr big = blank(4000, 3000);
+  const QImage scaled = ip.Scale2Pic(big, 400, 300);
+  EXPECT_EQ(scaled.size(), QSize(400, 300));
+  EXPECT_EQ(sizeOf(big), QSize(4000, 3000));
+
+  const QImage same = ip.GMimg2Pic(blank(33, 17));
+  EXPECT_EQ(same.size(), QSize(33, 17));
+  EXPECT_TRUE(F::Near(at(same, 10, 10), Qt::white, 0));
+}
+
+TEST(ImageProcessing, PictureStepsWithoutAnImageFail) {
+  ImageProcessing ip;
+  EXPECT_TRUE(ip.GMimg2Pic(nullptr).isNull());
+  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("Can\u2019t create intermediate image (out of memory?)."));
+  EXPECT_TRUE(ip.Scale2Pic(nullptr, 10, 10).isNull());
+  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("Can\u2019t scale image to new size (out of memory?)"));
+}

@@ -1,0 +1,83 @@
+// QR pictures made with Zint and read back with zxing.
+
+#include "imaging/imageprocessing.h"
+
+#include "support/imaging_fixtures.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace F = ImagingFixtures;
+
+namespace {
+const QString kNoRecognition = QStringLiteral("Error during recognition of QR-code in picture.\n\n");
+
+// The QR picture centred on a white 600 x 600 card, as insertion draws it.
+QImage onCard(const QImage& qr) {
+  QImage card(600, 600, QImage::Format_RGB32);
+  card.fill(Qt::white);
+  QPainter p(&card);
+  p.drawImage((600 - qr.width()) / 2, (600 - qr.height()) / 2, qr);
+  return card;
+}
+}  // namespace
+
+TEST(QrCodes, GeneratedPicturesReadBackExactly) {
+  const QString codes[] = {
+      QStringLiteral("ABC123"), QStringLiteral("  spaced out  "), QStringLiteral("M\u00fcller-\u00c5se 7"),
+      QStringLiteral("g7Hk2pQ9xZ"), QString(120, QLatin1Char('x')),
+  };
+  ImageProcessing ip;
+  for (const QString& code : codes) {
+    SCOPED_TRACE(code.toStdString());
+    ip.mErrorMsg = QStringLiteral("earlier failure");
+    const QImage qr = ip.GenQRImage(code);
+    ASSERT_FALSE(qr.isNull());
+    EXPECT_TRUE(ip.mErrorMsg.isEmpty());
+    EXPECT_LE(qr.width(), 600);
+    ip.mErrorMsg = QStringLiteral("kept");
+    EXPECT_EQ(ip.Recognize(onCard(qr)), code);
+    EXPECT_EQ(ip.mErrorMsg, QStringLiteral("kept"));  // success leaves the message alone
+  }
+}
+
+TEST(QrCodes, OverlongCodeGivesNoPicture) {
+  ImageProcessing ip;
+  EXPECT_TRUE(ip.GenQRImage(QString(8000, QLatin1Char('A'))).isNull());
+  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("ErrorTooLong"));
+  // The next good code clears it again.
+  EXPECT_FALSE(ip.GenQRImage(QStringLiteral("ok")).isNull());
+  EXPECT_TRUE(ip.mErrorMsg.isEmpty());
+}
+
+TEST(QrCodes, PictureWithoutCodeGivesEmptyTextAndTheReason) {
+  ImageProcessing ip;
+  EXPECT_EQ(ip.Recognize(F::Photo(800, 600)), QString());
+  EXPECT_TRUE(ip.mErrorMsg.startsWith(kNoRecognition)) << ip.mErrorMsg.toStdString();
+  EXPECT_TRUE(ip.mErrorMsg.endsWith(QLatin1Char('.')));
+  EXPECT_GT(ip.mErrorMsg.size(), kNoRecognition.size() + 1);
+
+  EXPECT_EQ(ip.Recognize(QImage()), QString());
+  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("Can't create bitmap for QR-code recognition from picture."));
+}
+
+TEST(QrCodes, CardPhotographedSidewaysIsReadAfterLoading) {
+  // A camera-size card photo stored turned (EXIF 6), read the way the
+  // pipeline reads it: reduced load, upright, picture, recognise.
+  QTemporaryDir dir;
+  QImage upright = F::Photo(3000, 2000, QStringLiteral("CARD-0042"), 7);
+  QImage stored = upright.transformed(QTransform().rotate(-90));
+  F::WriteFile(dir.path(), QStringLiteral("card.jpg"), F::Jpeg(stored, 6));
+  ImageProcessing ip;
+  GMImagePtr img = ip.LoadReducedGMImg(dir.path(), QStringLiteral("card.jpg"));
+  ASSERT_TRUE(img);
+  const QString orientation = ip.GetImageOrientation(img);
+  EXPECT_EQ(orientation, QStringLiteral("Right top"));
+  ip.ReduceSize(img);
+  ASSERT_TRUE(ip.Erect(orientation, img));
+  const QImage pic = ip.GMimg2Pic(img);
+  EXPECT_EQ(pic.size(), QSize(1024, 682));
+  EXPECT_EQ(ip.Recognize(pic), QStringLiteral("CARD-0042"));
+}

@@ -1,0 +1,383 @@
+// The loading pipeline: folder choice and listing, the loading job with its
+// progress window, its three ends, and QR-card insertion.
+
+#include "imaging/thumbnailcreator.h"
+
+#include "imaging/progresswin.h"
+#include "imaging/thumbcreatoriterator.h"
+#include "shell/globals.h"
+#include "shell/seams.h"
+#include "support/grid_fixtures.h"
+#include "support/imaging_fixtures.h"
+#include "support/recording_seams.h"
+
+#include <Magick++.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace F = ImagingFixtures;
+
+namespace {
+
+class TestCreator : public ThumbnailCreator {
+public:
+  QStringList notes;
+  QSet<QString> deniedWrite;  // folders that refuse writing
+  QSet<QString> deniedRead;
+
+protected:
+  void NotifyEButton(const QString& name, bool on) override {
+    notes << name + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
+  }
+  bool FolderAllows(const QString& folder, int mode) const override {
+    const QString f = QDir(folder).absolutePath();
+    if ((mode & W_OK) && deniedWrite.contains(f)) return false;
+    if ((mode & R_OK) && deniedRead.contains(f)) return false;
+    return ThumbnailCreator::FolderAllows(folder, mode);
+  }
+};
+
+struct LoadRig {
+  GridRig grid;
+  std::shared_ptr<TestCreator> creatorPtr = std::make_shared<TestCreator>();
+  TestCreator& creator = *creatorPtr;
+  QTemporaryDir dir;
+
+  LoadRig() {
+    GridSetPref(QStringLiteral("mruInPath"), QString());
+    grid.hdl->mThumbs.clear();
+    grid.hdl->mCreator = creatorPtr;  // the model's own pipeline
+  }
+  QString path() const { return QDir(dir.path()).absolutePath(); }
+  void addJpeg(const QString& name, int w = 160, int h = 120, const QString& code = QString(), int exif = 0) {
+    ASSERT_FALSE(F::WriteFile(dir.path(), name, F::Jpeg(F::Photo(w, h, code, 3, 0.6), exif)).isEmpty());
+  }
+  // Opens the folder (the chooser answers with folder) and waits for the job's end.
+  void open(const QString& folder) {
+    testUi().folderAnswers.push_back(folder);
+    creator.CreateAll(grid.hdl.get());
+    waitForEnd();
+  }
+  void waitForEnd() {
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !creator.mIterator || !creator.mIterator->IsStarted(); }, 60000));
+  }
+  QStringList names() const {
+    QStringList out;
+    for (const auto& t : grid.hdl->mThumbs) out << t->mFname;
+    return out;
+  }
+};
+
+const QString kNoImages = QStringLiteral("No JPEG images found in given directory.");
+
+}  // namespace
+
+TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
+  LoadRig rig;
+  SetLoggingEnabled(true);
+  for (const char* n : {"IMG_10.jpg", "IMG_2.jpg", "b.JPG", "c.jpe"}) rig.addJpeg(QString::fromLatin1(n));
+  rig.addJpeg(QStringLiteral("a.jpeg"), 300, 200, QStringLiteral("ABC123"));
+  rig.addJpeg(QStringLiteral("tall.jpg"), 90, 240, QString(), 6);
+  rig.addJpeg(QStringLiteral("._IMG_0001.JPG"));
+  rig.addJpeg(QStringLiteral(".hidden.jpg"));
+  F::WriteFile(rig.dir.path(), QStringLiteral("notes.txt"), "not an image");
+  F::WriteFile(rig.dir.path(), QStringLiteral("raw.png"), "not an image");
+  QDir(rig.dir.path()).mkdir(QStringLiteral("sub.jpg"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(rig.dir.filePath(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+
+  rig.open(rig.dir.path());
+
+  const QStringList expected = {QStringLiteral("a.jpeg"), QStringLiteral("b.JPG"), QStringLiteral("c.jpe"),
+                                QStringLiteral("IMG_2.jpg"), QStringLiteral("IMG_10.jpg"),
+                                QStringLiteral("tall.jpg")};
+  EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(rig.creator.mImageFiles, expected);
+  EXPECT_EQ(rig.names(), expected);
+  EXPECT_EQ(rig.creator.mInputFolderItem, rig.path());
+  EXPECT_EQ(SysPref(QStringLiteral("mruInPath")), QDir::toNativeSeparators(rig.path()));
+  ASSERT_EQ(rig.creator.mThumbPics.size(), size_t(expected.size()));
+  for (size_t i = 0; i < rig.grid.hdl->mThumbs.size(); ++i) {
+    const auto& t = rig.grid.hdl->mThumbs[i];
+    SCOPED_TRACE(t->mFname.toStdString());
+    EXPECT_EQ(t->Caption, t->mFname);
+    EXPECT_EQ(t->Width, 128);
+    EXPECT_EQ(std::max(t->mPic.width(), t->mPic.height()), 120);
+    EXPECT_EQ(t->mPic.cacheKey(), rig.creator.mThumbPics[i].cacheKey());
+    EXPECT_EQ(t->mQrCode, t->mFname == QStringLiteral("a.jpeg") ? QStringLiteral("ABC123") : QString());
+  }
+  // Stored 90 x 240 with orientation 6: upright it is landscape.
+  EXPECT_EQ(rig.grid.hdl->mThumbs.back()->mPic.size(), QSize(120, 45));
+  EXPECT_EQ(rig.grid.hdl->mThumbs.front()->mPic.size(), QSize(120, 80));
+
+  // The card's code is a password: the log shows only its start.
+  EXPECT_TRUE(testLog().lines.contains(QStringLiteral("a.jpeg qr=AB\u2026")))
+      << testLog().lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(testLog().lines.contains(QStringLiteral("b.JPG qr=")));
+  for (const QString& l : testLog().lines) EXPECT_FALSE(l.contains(QStringLiteral("ABC123")));
+
+  EXPECT_EQ(rig.creator.notes, (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
+  EXPECT_TRUE(rig.grid.hdl->mStructuredView);  // the model's completion ran
+  ASSERT_TRUE(rig.creator.mDlg);
+  EXPECT_FALSE(rig.creator.mDlg->isVisible());
+  EXPECT_EQ(rig.creator.mDlg->windowTitle(), QStringLiteral("Loading Image ...s"));
+}
+
+TEST(ThumbnailCreator, ListingFailuresShowTheirMessageAndForgetTheFolder) {
+  enum class Setup { Empty, NothingToLoad, ReadOnly, Unreadable };
+  struct Case {
+    Setup setup;
+    QString message;
+  };
+  const Case cases[] = {
+      {Setup::Empty, kNoImages},
+      {Setup::NothingToLoad, kNoImages},
+      {Setup::ReadOnly, QStringLiteral("The selected directory should be writable by you.")},
+      {Setup::Unreadable, QStringLiteral("The selected directory isn\u2019t readable by you.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.setup));
+    testUi().clear();
+    LoadRig rig;
+    GridSetPref(QStringLiteral("mruInPath"), QStringLiteral("/earlier/folder"));
+    if (c.setup == Setup::NothingToLoad) {
+      QDir(rig.dir.path()).mkdir(QStringLiteral("folder"));
+      F::WriteFile(rig.dir.path(), QStringLiteral("._IMG_0001.JPG"), F::Jpeg(F::CornerPicture(8, 8)));
+      F::WriteFile(rig.dir.path(), QStringLiteral("list.txt"), "text");
+    }
+    if (c.setup == Setup::ReadOnly || c.setup == Setup::Unreadable) rig.addJpeg(QStringLiteral("IMG_1.jpg"));
+    if (c.setup == Setup::ReadOnly) rig.creator.deniedWrite << rig.path();
+    if (c.setup == Setup::Unreadable) rig.creator.deniedRead << rig.path();
+
+    rig.open(rig.dir.path());
+
+    EXPECT_EQ(testUi().texts(), QStringList{c.message});
+    EXPECT_TRUE(testUi().boxes.at(0).error);
+    EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
+    EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
+    EXPECT_FALSE(rig.creator.mIterator);
+    EXPECT_EQ(SysPref(QStringLiteral("mruInPath")), QStringLiteral("/earlier/folder"));
+    EXPECT_EQ(rig.creator.notes.last(), QStringLiteral("OpenMItem on"));
+  }
+}
+
+TEST(ThumbnailCreator, CancelledFolderDialogEndsQuietly) {
+  LoadRig rig;
+  rig.open(QString());
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
+  EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
+  EXPECT_FALSE(rig.creator.mDlg);
+  EXPECT_EQ(rig.creator.notes, (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
+}
+
+TEST(ThumbnailCreator, DamagedImageStopsTheLoadAndEmptiesTheGrid) {
+  LoadRig rig;
+  rig.addJpeg(QStringLiteral("IMG_1.jpg"));
+  F::WriteFile(rig.dir.path(), QStringLiteral("IMG_2.jpg"), QByteArray("\xFF\xD8\xFF\xE0 broken", 12));
+  rig.addJpeg(QStringLiteral("IMG_3.jpg"));
+  SetLoggingEnabled(true);
+
+  rig.open(rig.dir.path());
+
+  EXPECT_EQ(testUi().texts(),
+            QStringList{QStringLiteral("An Image can\u2019t be loaded.\n\n (open as GMImageMBS, IMG_2.jpg)")});
+  // IMG_3 never ran; what IMG_1 left is gone with the folder.
+  EXPECT_FALSE(testLog().lines.join(QLatin1Char('|')).contains(QStringLiteral("IMG_3")));
+  EXPECT_TRUE(rig.grid.hdl->mThumbs.empty());
+  EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
+  EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
+  EXPECT_TRUE(rig.creator.mThumbPics.empty());
+  EXPECT_FALSE(rig.grid.hdl->mStructuredView);
+  EXPECT_FALSE(rig.creator.mDlg->isVisible());
+  EXPECT_EQ(rig.creator.notes.last(), QStringLiteral("OpenMItem on"));
+}
+
+TEST(ThumbnailCreator, CancelFromTheProgressWindowEndsWithoutMessage) {
+  LoadRig rig;
+  for (int i = 1; i <= 40; ++i) rig.addJpeg(QStringLiteral("IMG_%1.jpg").arg(i), 640, 480);
+  testUi().folderAnswers.push_back(rig.dir.path());
+  rig.creator.CreateAll(rig.grid.hdl.get());
+  ASSERT_TRUE(rig.creator.mDlg && rig.creator.mDlg->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.grid.hdl->mThumbs.empty(); }, 60000));
+  QTest::mouseClick(rig.creator.mDlg->cancelBtn(), Qt::LeftButton);
+  EXPECT_FALSE(rig.creator.mDlg->cancelBtn()->isEnabled());
+  rig.waitForEnd();
+
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_FALSE(rig.creator.mDlg->isVisible());
+  EXPECT_TRUE(rig.grid.hdl->mThumbs.empty());
+  EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
+  EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
+  EXPECT_EQ(rig.creator.notes.last(), QStringLiteral("OpenMItem on"));
+}
+
+TEST(ThumbnailCreator, SecondOpenCancelledLeavesNothingLoaded) {
+  LoadRig rig;
+  rig.addJpeg(QStringLiteral("IMG_1.jpg"));
+  rig.open(rig.dir.path());
+  ASSERT_EQ(rig.grid.hdl->mThumbs.size(), 1u);
+  rig.grid.hdl->LoadThumbs();
+  rig.open(QString());
+  EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
+  EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
+  EXPECT_TRUE(rig.creator.mThumbPics.empty());
+  EXPECT_TRUE(rig.grid.hdl->mThumbs.empty());
+}
+
+// ------------------------------------------------------------ QR-card insertion
+
+namespace {
+struct InsertRig : LoadRig {
+  InsertRig() {
+    addJpeg(QStringLiteral("IMG_1.jpg"));
+    open(dir.path());
+  }
+  QString decode(const QString& name) {
+    ImageProcessing ip;
+    GMImagePtr img = ip.LoadGMImg(dir.path(), name);
+    if (!img) return QStringLiteral("<unreadable>");
+    if (img->columns() != 600 || img->rows() != 600) return QStringLiteral("<size>");
+    return ip.Recognize(ip.GMimg2Pic(img));
+  }
+  QStringList entries() const {
+    return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+  }
+};
+}  // namespace
+
+TEST(ThumbnailCreator, InsertedCardsTakeTheNextFreeName) {
+  InsertRig rig;
+  QDir(rig.dir.path()).mkdir(QStringLiteral("XYZ.jpg"));  // a folder holds that name
+  struct Step {
+    QString code, file;
+  };
+  const Step steps[] = {{"ABC123", "ABC123.jpg"}, {"ABC123", "ABC123(1).jpg"}, {"ABC123", "ABC123(2).jpg"},
+                        {"XYZ", "XYZ(1).jpg"}};
+  size_t records = rig.grid.hdl->mThumbs.size();
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.file.toStdString());
+    ASSERT_TRUE(rig.creator.AppendNewQRImage(s.code)) << rig.creator.mErrorMsg.toStdString();
+    EXPECT_EQ(rig.decode(s.file), s.code);
+    ASSERT_EQ(rig.grid.hdl->mThumbs.size(), ++records);
+    const auto& t = rig.grid.hdl->mThumbs.back();
+    EXPECT_EQ(t->mFname, s.file);
+    EXPECT_EQ(t->Caption, s.file);
+    EXPECT_EQ(t->mQrCode, s.code);
+    EXPECT_EQ(t->mPic.size(), QSize(120, 120));
+    EXPECT_EQ(t->mQrKnown, CodeUnchecked);
+    EXPECT_EQ(rig.creator.mImageFiles.last(), s.file);
+    EXPECT_EQ(rig.creator.mThumbPics.size(), size_t(rig.creator.mImageFiles.size()));
+  }
+}
+
+TEST(ThumbnailCreator, CodesThatAreNoSafeFileNameAreRefused) {
+  InsertRig rig;
+  const QStringList before = rig.entries();
+  const QString codes[] = {QStringLiteral("a/b"),      QStringLiteral("..\\up"),  QStringLiteral("."),
+                           QStringLiteral(".."),       QStringLiteral(".hidden"), QStringLiteral("tab\tcode"),
+                           QString(QChar(0)) + "nul", QStringLiteral("../../etc/x"), QString()};
+  for (const QString& code : codes) {
+    SCOPED_TRACE(code.toStdString());
+    EXPECT_FALSE(rig.creator.AppendNewQRImage(code));
+    EXPECT_FALSE(rig.creator.mErrorMsg.isEmpty());
+  }
+  EXPECT_EQ(rig.entries(), before);
+  EXPECT_EQ(rig.grid.hdl->mThumbs.size(), 1u);
+  EXPECT_EQ(rig.creator.mImageFiles.size(), 1);
+  EXPECT_TRUE(testFatal().messages.isEmpty());
+}
+
+TEST(ThumbnailCreator, InsertionFailuresLeaveFolderAndModelAsTheyWere) {
+  enum class Fault { FolderReadOnly, FolderGone, CodeTooLong, ThumbnailFails };
+  for (Fault fault : {Fault::FolderReadOnly, Fault::FolderGone, Fault::CodeTooLong, Fault::ThumbnailFails}) {
+    SCOPED_TRACE(int(fault));
+    InsertRig rig;
+    QString code = QStringLiteral("ABC123");
+    QString expected;
+    switch (fault) {
+      case Fault::FolderReadOnly:
+        rig.creator.deniedWrite << rig.path();
+        expected = QStringLiteral("A thumbnail can\u2019t be created.");
+        break;
+      case Fault::FolderGone:
+        rig.dir.remove();
+        expected = QStringLiteral("A thumbnail can\u2019t be created.");
+        break;
+      case Fault::CodeTooLong:
+        code = QString(8000, QLatin1Char('Q'));
+        expected = QStringLiteral("The image with QR code can\u2019t be created\n\n (ErrorTooLong, ") + code +
+                   QStringLiteral(".jpg)");
+        break;
+      case Fault::ThumbnailFails:
+        GridSetPref(QStringLiteral("thumb_image_padding"), QStringLiteral("64"));  // bound 0
+        expected = QStringLiteral("Can\u2019t reduce size of image (out of memory?).");
+        break;
+    }
+    const QStringList before = fault == Fault::FolderGone ? QStringList() : rig.entries();
+    EXPECT_FALSE(rig.creator.AppendNewQRImage(code));
+    EXPECT_TRUE(rig.creator.mErrorMsg.startsWith(expected)) << rig.creator.mErrorMsg.toStdString();
+    if (fault != Fault::FolderGone) EXPECT_EQ(rig.entries(), before);  // no orphan card
+    EXPECT_EQ(rig.grid.hdl->mThumbs.size(), 1u);
+    EXPECT_EQ(rig.creator.mImageFiles.size(), 1);
+    EXPECT_EQ(rig.creator.mThumbPics.size(), 1u);
+    EXPECT_TRUE(testFatal().messages.isEmpty());  // the session goes on
+    GridSetPref(QStringLiteral("thumb_image_padding"), QStringLiteral("4"));
+  }
+}
+
+TEST(ThumbnailCreator, ModelPlacesAndSelectsTheInsertedCard) {
+  InsertRig rig;
+  rig.addJpeg(QStringLiteral("IMG_2.jpg"));
+  rig.addJpeg(QStringLiteral("IMG_3.jpg"));
+  ThumbnailHdl& hdl = *rig.grid.hdl;
+  testUi().folderAnswers.push_back(rig.dir.path());
+  hdl.LoadThumbs();  // the Open command: the model empties its list, then loads
+  rig.waitForEnd();
+  ASSERT_EQ(rig.names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"}));
+
+  // In front of the selected image ...
+  hdl.SetSelected(1);
+  hdl.InsertQRThumbnail(QStringLiteral("ABC123"));
+  EXPECT_EQ(rig.names(), (QStringList{"IMG_1.jpg", "ABC123.jpg", "IMG_2.jpg", "IMG_3.jpg"}));
+  EXPECT_EQ(hdl.mSelectedThumb, 1);
+  EXPECT_TRUE(hdl.mThumbs[1]->Selected);
+  EXPECT_FALSE(hdl.mThumbs[2]->Selected);
+
+  // ... or at the front when nothing is selected.
+  hdl.DeselectAll();
+  hdl.mSelectedThumb = -1;
+  hdl.InsertQRThumbnail(QStringLiteral("ABC123"));
+  EXPECT_EQ(rig.names().first(), QStringLiteral("ABC123(1).jpg"));
+  EXPECT_EQ(hdl.mSelectedThumb, 0);
+  EXPECT_TRUE(testUi().boxes.empty());
+
+  // A folder gone since the load: an error box, the grid unchanged, the session goes on.
+  const QStringList before = rig.names();
+  rig.dir.remove();
+  hdl.InsertQRThumbnail(QStringLiteral("ABC124"));
+  EXPECT_EQ(rig.names(), before);
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].error);
+  EXPECT_TRUE(testUi().boxes[0].text.startsWith(QStringLiteral("A thumbnail can\u2019t be created.")));
+  EXPECT_TRUE(testFatal().messages.isEmpty());
+}
+
+TEST(ThumbnailCreator, StepWithoutFolderIsAFatalStop) {
+  ThumbnailCreator creator;
+  QImage pic;
+  QString code;
+  EXPECT_THROW(creator.CreateNRecognize(QStringLiteral("IMG_1.jpg"), pic, code), Seams::FatalStopped);
+  EXPECT_EQ(testFatal().messages,
+            QStringList{QStringLiteral("CreateNRecognize() called without valid FolderItem. Must quit.")});
+}

@@ -1,0 +1,66 @@
+#include "support/grid_fixtures.h"
+
+#include "grid/thumbpainter.h"
+#include "grid/thumbscanvas.h"
+#include "shell/globals.h"
+
+void GridSetPref(const QString& key, const QString& value) {
+  if (!gPrefsDict) gPrefsDict = Dict::create();
+  gPrefsDict->set(key, value);
+}
+
+void GridSetDefaultPrefs() {
+  const std::pair<const char*, const char*> defaults[] = {
+      {"thumb_size", "128"},      {"thumb_image_padding", "4"}, {"small_sfont_size", "10"},
+      {"sfont_size", "12"},       {"fname_max_letters", "20"},  {"headline_height", "32"},
+      {"col_space", "6"},         {"row_space", "6"},           {"galvora_url", ""},
+      {"mruInPath", ""},          {"mruOutPath", ""},
+  };
+  for (const auto& [k, v] : defaults) GridSetPref(QString::fromLatin1(k), QString::fromLatin1(v));
+}
+
+QStringList RecordingThumbnailHdl::NotesText() const {
+  QStringList out;
+  for (const auto& [n, on] : notes) out << n + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
+  return out;
+}
+
+GridRig::GridRig(int canvasWidth, int canvasHeight) {
+  GridSetDefaultPrefs();
+  hdl = std::make_unique<RecordingThumbnailHdl>();
+  pane = std::make_unique<Thumbspane>();
+  hdl->SetThumbspane(pane.get());
+  pane->SetThumbnailHdl(hdl.get());
+  SetCanvasSize(canvasWidth, canvasHeight);
+}
+
+GridRig::~GridRig() {
+  // The pane refers to the model; it goes first.
+  pane.reset();
+  hdl.reset();
+}
+
+void GridRig::SetCanvasSize(int canvasWidth, int canvasHeight) {
+  pane->resize(canvasWidth + 15, canvasHeight);
+  pane->thePane->setGeometry(0, 0, canvasWidth, canvasHeight);
+}
+
+std::shared_ptr<Thumbnail> GridMakeThumb(const QString& code, const QString& name) {
+  if (!gPrefsDict || !gPrefsDict->hasKey(QStringLiteral("thumb_size"))) GridSetDefaultPrefs();
+  ThumbPainter p;
+  auto t = std::make_shared<Thumbnail>(p.ThumbWidth(), p.ThumbHeight());
+  t->Caption = name;
+  t->mFname = name;
+  t->mQrCode = code;
+  QImage pic(120, 90, QImage::Format_RGB32);
+  pic.fill(QColor(0x20, 0x80, 0x40));
+  t->mPic = pic;
+  return t;
+}
+
+void GridRig::Add(const QStringList& codes) {
+  for (const QString& c : codes) {
+    const int n = static_cast<int>(hdl->mThumbs.size());
+    hdl->mThumbs.push_back(GridMakeThumb(c, QStringLiteral("IMG_%1.jpg").arg(n)));
+  }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Fixtures of the grid tests: the preferences the grid reads, a model bound
+// to a pane of a chosen canvas size, and records made to order.
+
+#include "grid/thumbnail.h"
+#include "grid/thumbnailhdl.h"
+#include "grid/thumbspane.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Puts the grid's preference defaults into the preference dictionary (creating
+// it when there is none), overwriting values earlier tests changed.
+void GridSetDefaultPrefs();
+void GridSetPref(const QString& key, const QString& value);
+
+// A model that records its command notifications instead of needing the application.
+class RecordingThumbnailHdl : public ThumbnailHdl {
+public:
+  std::vector<std::pair<QString, bool>> notes;
+  bool withGalvora = false;
+  QString inputFolder;
+
+  QStringList NotesText() const;  // "Name on" / "Name off"
+
+protected:
+  void NotifyEButton(const QString& name, bool on) override { notes.emplace_back(name, on); }
+  bool WithGalvora() const override { return withGalvora; }
+  QString InputFolder() const override { return inputFolder; }
+};
+
+// A model bound to a pane whose canvas is canvasWidth x canvasHeight.
+struct GridRig {
+  explicit GridRig(int canvasWidth = 670, int canvasHeight = 400);
+  ~GridRig();
+  void SetCanvasSize(int canvasWidth, int canvasHeight);
+  // Appends records: a non-empty code makes a QR card. Caption/mFname "IMG_<n>.jpg".
+  void Add(const QStringList& codes);
+  std::unique_ptr<RecordingThumbnailHdl> hdl;
+  std::unique_ptr<Thumbspane> pane;
+};
+
+// A record of the default cell size with the given code and name.
+std::shared_ptr<Thumbnail> GridMakeThumb(const QString& code, const QString& name);
