@@ -1,5 +1,6 @@
 #include "grid/thumbscanvas.h"
 
+#include "grid/gridfonts.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
 #include "grid/thumbspane.h"
@@ -74,6 +75,7 @@ QString ThumbsCanvas::ContextItemName(const QString& entryText) {
 
 void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
   QPainter g(this);
+  (void)GridSmallFontHeight();  // measured on this thread before any cell is made
   g.fillRect(rect(), Qt::white);
   if (!mThumbsHdl || !mThumbsHdl->ThumbsAvailable()) {
     g.save();

@@ -585,9 +585,11 @@ void ZoomWindow::resizeEvent(QResizeEvent* e) {
 // ---------------------------------------------------------------- events
 
 void ZoomWindow::wheelEvent(QWheelEvent* e) {
+  // Pixel amounts where the device gives them (touchpads), else 60 px a notch.
   // Qt's angle is +120 per notch away from the user; the picture then moves down.
-  const int dy = -e->angleDelta().y() / 8;
-  const int dx = -e->angleDelta().x() / 8;
+  const QPoint px = e->pixelDelta();
+  const int dy = !px.isNull() ? -px.y() : -e->angleDelta().y() / 2;
+  const int dx = !px.isNull() ? -px.x() : -e->angleDelta().x() / 2;
   if (HandleMouseWheel(0, 0, dx, dy, false))
     e->accept();
   else
