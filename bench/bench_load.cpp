@@ -8,7 +8,9 @@
 //   - the naive full-size decode,
 // and the cards recognised out of the cards present.
 //
-// Usage: bench_load [image count, default 30]
+// Usage: bench_load [image count, default 30] [folder of your own JPEGs]
+// With a folder, its JPEGs are measured instead (the count is ignored) and
+// the codes found are listed, since the cards present are not known.
 
 // The generated fixtures of the tests (no test framework inside).
 #include "../tests/support/imaging_fixtures.cpp"
@@ -82,33 +84,43 @@ int main(int argc, char** argv) {
   Seams::setUi(&ui);
   ImageProcessing::InitializeOnce();
 
-  QTemporaryDir dir;
+  QTemporaryDir tmp;
+  const bool own = argc > 2;
+  const QDir dir(own ? QString::fromLocal8Bit(argv[2]) : tmp.path());
   std::map<QString, QString> cards;  // file name -> code
   QStringList files;
   QElapsedTimer t;
   t.start();
-  qint64 bytes = 0;
-  for (int i = 0; i < count; ++i) {
-    const QString name = QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'));
-    const QString code = i % 20 == 0 ? QStringLiteral("CARD-%1-x7Qp").arg(i / 20 + 1) : QString();
-    QImage pic = ImagingFixtures::Photo(6000, 4000, code, unsigned(i + 1), 0.3);
-    int exif = 1;
-    if (i % 7 == 3) {  // stored as the camera held it: turned, with orientation 6
-      pic = pic.transformed(QTransform().rotate(-90));
-      exif = 6;
+  if (own) {
+    files = dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.jpe")},
+                          QDir::Files, QDir::Name | QDir::IgnoreCase);
+    std::printf("measuring %d images of %s\n", int(files.size()), qPrintable(dir.absolutePath()));
+  } else {
+    qint64 bytes = 0;
+    for (int i = 0; i < count; ++i) {
+      const QString name = QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'));
+      const QString code = i % 20 == 0 ? QStringLiteral("CARD-%1-x7Qp").arg(i / 20 + 1) : QString();
+      QImage pic = ImagingFixtures::Photo(6000, 4000, code, unsigned(i + 1), 0.3);
+      int exif = 1;
+      if (i % 7 == 3) {  // stored as the camera held it: turned, with orientation 6
+        pic = pic.transformed(QTransform().rotate(-90));
+        exif = 6;
+      }
+      const QByteArray jpeg = ImagingFixtures::Jpeg(pic, exif, 90);
+      bytes += jpeg.size();
+      ImagingFixtures::WriteFile(dir.path(), name, jpeg);
+      files << name;
+      if (!code.isEmpty()) cards[name] = code;
     }
-    const QByteArray jpeg = ImagingFixtures::Jpeg(pic, exif, 90);
-    bytes += jpeg.size();
-    ImagingFixtures::WriteFile(dir.path(), name, jpeg);
-    files << name;
-    if (!code.isEmpty()) cards[name] = code;
+    std::printf("generated %d images of 6000 x 4000 (%.1f MB each on average) in %.1f s\n", count,
+                double(bytes) / count / 1e6, double(t.elapsed()) / 1000.0);
   }
-  std::printf("generated %d images of 6000 x 4000 (%.1f MB each on average) in %.1f s\n", count,
-              double(bytes) / count / 1e6, double(t.elapsed()) / 1000.0);
+  const int total = int(files.size());
+  if (total == 0) return 1;
 
   // 1. The real pipeline through the job runner.
   ThumbnailHdl hdl;
-  ui.folder = dir.path();
+  ui.folder = dir.absolutePath();
   t.restart();
   hdl.LoadThumbs();
   {
@@ -123,6 +135,8 @@ int main(int argc, char** argv) {
   const qint64 pipelineNs = t.nsecsElapsed();
   int recognised = 0, wrong = 0;
   for (const auto& rec : hdl.mThumbs) {
+    if (own && !rec->mQrCode.isEmpty())
+      std::printf("  %s: code of %d characters\n", qPrintable(rec->mFname), int(rec->mQrCode.size()));
     auto it = cards.find(rec->mFname);
     if (it != cards.end() && rec->mQrCode == it->second) ++recognised;
     else if (!rec->mQrCode.isEmpty()) ++wrong;
@@ -177,15 +191,16 @@ int main(int argc, char** argv) {
     fullNs += one.nsecsElapsed();
   }
 
-  const double pipe = ms(pipelineNs) / count, floorMs = ms(floorNs) / count, qr = ms(qrNs) / count,
-               full = ms(fullNs) / count;
-  std::printf("images loaded            %d of %d\n", loaded, count);
+  const double pipe = ms(pipelineNs) / total, floorMs = ms(floorNs) / total, qr = ms(qrNs) / total,
+               full = ms(fullNs) / total;
+  std::printf("images loaded            %d of %d\n", loaded, total);
   std::printf("pipeline (job runner)    %8.1f ms per image\n", pipe);
   std::printf("decode floor (DCT scale) %8.1f ms per image\n", floorMs);
   std::printf("QR read alone            %8.1f ms per image\n", qr);
   std::printf("naive full decode        %8.1f ms per image\n", full);
   std::printf("pipeline / (floor + QR)  %8.2f   (goal <= 1.50)\n", pipe / (floorMs + qr));
-  std::printf("cards recognised         %d / %d present (%d codes where no card was)\n", recognised,
-              int(cards.size()), wrong);
-  return loaded == count && recognised == int(cards.size()) ? 0 : 1;
+  if (!own)
+    std::printf("cards recognised         %d / %d present (%d codes where no card was)\n", recognised,
+                int(cards.size()), wrong);
+  return loaded == total && recognised == int(cards.size()) ? 0 : 1;
 }
