@@ -60,6 +60,39 @@ TEST(GridCanvas, DragWithTheMouseReordersRecords) {
   EXPECT_EQ(h.mSelectedThumb, -1);
 }
 
+TEST(GridCanvas, DragNearTheEdgesScrollsEverySecondEvent) {
+  struct Case {
+    int y;         // pointer position on the 400 px canvas
+    int start;     // scroll value before
+    std::vector<int> values;  // after each of four drag events
+  };
+  const Case cases[] = {
+      {395, 0, {0, 10, 10, 20}},        // 5 px above the bottom edge
+      {405, 0, {0, 40, 40, 80}},        // 5 px below it
+      {5, 100, {100, 90, 90, 80}},      // near the top
+      {-5, 100, {100, 60, 60, 20}},     // above the canvas
+      {200, 100, {100, 100, 100, 100}}, // middle: no scrolling
+  };
+  for (const auto& c : cases) {
+    GridRig rig(670, 400);
+    rig.Add(QStringList(30, QString()));
+    auto& h = *rig.hdl;
+    h.PlaceThumbnails();
+    rig.pane->AdjustScrollBars();
+    rig.pane->vScrollBar->setValue(c.start);
+    ThumbsCanvas* cv = rig.pane->thePane;
+    ASSERT_TRUE(cv->Event_MouseDown(70, 70, false));
+    ASSERT_GE(h.mSelectedThumb, 0);
+    std::vector<int> got;
+    for (int i = 0; i < 4; ++i) {
+      cv->Event_MouseDrag(300 + i, c.y);
+      got.push_back(rig.pane->vScrollBar->value());
+    }
+    EXPECT_EQ(got, c.values) << c.y;
+    cv->Event_MouseUp(300, c.y);
+  }
+}
+
 TEST(GridCanvas, MoveBackButtonHidesTheGridAndIgnoresTheMouse) {
   GridRig rig(670, 400);
   rig.Add({"", ""});
