@@ -3,13 +3,13 @@
 #include "shell/globals.h"
 
 #include <QFontMetrics>
-#include <QGuiApplication>
+#include <QFontDatabase>
 
 #include <atomic>
 #include <cmath>
 
 QFont GridSystemFont(int pixelSize) {
-  QFont f = QGuiApplication::font();
+  QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   f.setPixelSize(pixelSize > 0 ? pixelSize : 1);
   return f;
 }

@@ -238,6 +238,8 @@ void ThumbnailHdl::LoadThumbs() {
   mSelectedThumb = -1;
   mLastSelected = -1;
   if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
+  // The cell height needs the font measured here, before the loading job asks from its worker.
+  (void)GridSmallFontHeight();
   if (mCreator) mCreator->CreateAll(this);
 }
 

@@ -26,6 +26,10 @@ QString ShortName(const QString& s, int max) {
 }
 }  // namespace
 
+QString ThumbPainter::CaptionText(const QString& caption) {
+  return ShortName(caption, GridPrefInt("fname_max_letters"));
+}
+
 int32_t ThumbPainter::ThumbWidth() const { return GridPrefInt("thumb_size"); }
 
 int32_t ThumbPainter::ThumbHeight() const {
@@ -111,7 +115,7 @@ void ThumbPainter::DrawThumbImage(QPainter& g, const Thumbnail& t, int32_t xOff,
 }
 
 void ThumbPainter::DrawThumbFName(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
-  const QString text = ShortName(t.Caption, GridPrefInt("fname_max_letters"));
+  const QString text = CaptionText(t.Caption);
   g.save();
   g.setPen(FileNameColour());
   const QFont f = GridSmallSystemFont(GridPrefInt("small_sfont_size"));

@@ -36,6 +36,10 @@ public:
   virtual void DrawLeftBottomSpacerBG(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
   virtual void SetThumbspane(Thumbspane* pane);
 
+  // The text drawn under a cell: the caption without extension, shortened in
+  // the middle to the preference "fname_max_letters".
+  static QString CaptionText(const QString& caption);
+
   Thumbspane* myThumbspane = nullptr;
   int32_t mLastY = 0;
   int32_t mLastX = 0;

@@ -1,5 +1,6 @@
 #include "grid/thumbscanvas.h"
 
+#include "grid/gridfonts.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
 #include "grid/thumbspane.h"
@@ -74,6 +75,7 @@ QString ThumbsCanvas::ContextItemName(const QString& entryText) {
 
 void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
   QPainter g(this);
+  (void)GridSmallFontHeight();  // measured on this thread before any cell is made
   g.fillRect(rect(), Qt::white);
   if (!mThumbsHdl || !mThumbsHdl->ThumbsAvailable()) {
     g.save();
@@ -232,9 +234,6 @@ void ThumbsCanvas::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void ThumbsCanvas::wheelEvent(QWheelEvent* e) {
-  if (myThumbspane) {
-    const int steps = -e->angleDelta().y() / 120;
-    if (steps != 0) myThumbspane->HandleWheel(steps);
-  }
+  if (myThumbspane) myThumbspane->WheelAngle(e->angleDelta().y());
   e->accept();
 }

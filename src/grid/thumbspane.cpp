@@ -22,9 +22,7 @@ public:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() == QEvent::Wheel) {
       auto* w = static_cast<QWheelEvent*>(e);
-      // Qt reports +120 per notch away from the user; the grid moves towards its end then.
-      const int steps = -w->angleDelta().y() / 120;
-      if (steps != 0) mPane->HandleWheel(steps);
+      mPane->WheelAngle(w->angleDelta().y());
       w->accept();
       return true;
     }
@@ -139,6 +137,14 @@ void Thumbspane::ChangeVScrollBar(int32_t delta) {
   if (v < vScrollBar->minimum()) v = vScrollBar->minimum();
   if (v > vScrollBar->maximum()) v = vScrollBar->maximum();
   vScrollBar->setValue(v);
+}
+
+void Thumbspane::WheelAngle(int angleDeltaY) {
+  // A notch towards the user (negative angle) is one step towards the grid's end.
+  mWheelRest -= angleDeltaY;
+  const int steps = mWheelRest / 120;
+  mWheelRest -= steps * 120;
+  if (steps != 0) HandleWheel(steps);
 }
 
 bool Thumbspane::HandleWheel(int32_t deltaY) {

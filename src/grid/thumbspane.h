@@ -33,6 +33,9 @@ public:
   void MyInvalidate(bool eraseBackground);
   // One wheel step (deltaY) moves the grid by 10 px; positive = towards the end.
   bool HandleWheel(int32_t deltaY);
+  // A wheel event's angle (Qt: +120 per notch away from the user); fine-grained
+  // devices add up until a whole step is reached.
+  void WheelAngle(int angleDeltaY);
 
   ThumbnailHdl* mThumbsHdl = nullptr;
   QScrollBar* vScrollBar = nullptr;
@@ -45,5 +48,5 @@ protected:
 private:
   void vScrollBar_ValueChanged(int value);
   void moveBackBtn_Action();
-  bool mBound = false;
+  int mWheelRest = 0;
 };

@@ -206,7 +206,9 @@ private:
 
 void ZoomWindow::SetAppQuitting(bool quitting) { gAppQuitting = quitting; }
 
-ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent) : QWidget(parent, Qt::Window) {
+ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowMinMaxButtonsHint) {
   setWindowTitle(ZoomWords::ENLARGED_VIEW());
   setMinimumSize(600, 400);
   setMaximumSize(32000, 32000);
@@ -222,6 +224,10 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent) : QWidget(parent, Qt:
     zoomTypeBtn[i]->setGeometry(lefts[i], 6, 100, 22);
     zoomTypeBtn[i]->setCheckable(true);
     zoomTypeBtn[i]->setFocusPolicy(Qt::NoFocus);
+    // The chosen mode must be plain to see: a pressed toggle looks pressed.
+    zoomTypeBtn[i]->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid #9a9a9a; border-radius: 3px; background: #f6f6f6; }"
+        "QPushButton:checked { background: #a9bde0; border-color: #56739f; }"));
     connect(zoomTypeBtn[i], &QPushButton::clicked, this, [this, i] { zoomTypeBtn_Action(i); });
   }
   zoomCvas = new ZoomCanvas(this);
@@ -404,9 +410,11 @@ void ZoomWindow::Unload() {
 
 QSize ZoomWindow::CompleteSize(int32_t w, int32_t h, int32_t cw, int32_t ch) {
   if (w < 1 || h < 1 || cw < 1 || ch < 1) return QSize();
-  double f = double(w) / cw;
-  if (f < double(h) / ch) f = double(h) / ch;
-  return QSize(Whole(w / f), Whole(h / f));
+  // The limiting side equals the canvas side exactly; dividing by the ratio
+  // could leave it a pixel short through rounding.
+  const double fw = double(w) / cw, fh = double(h) / ch;
+  if (fw < fh) return QSize(Whole(w / fh), ch);
+  return QSize(cw, Whole(h / fw));
 }
 
 QSize ZoomWindow::FillSize(int32_t w, int32_t h, int32_t cw, int32_t ch) {
@@ -577,9 +585,11 @@ void ZoomWindow::resizeEvent(QResizeEvent* e) {
 // ---------------------------------------------------------------- events
 
 void ZoomWindow::wheelEvent(QWheelEvent* e) {
+  // Pixel amounts where the device gives them (touchpads), else 60 px a notch.
   // Qt's angle is +120 per notch away from the user; the picture then moves down.
-  const int dy = -e->angleDelta().y() / 8;
-  const int dx = -e->angleDelta().x() / 8;
+  const QPoint px = e->pixelDelta();
+  const int dy = !px.isNull() ? -px.y() : -e->angleDelta().y() / 2;
+  const int dx = !px.isNull() ? -px.x() : -e->angleDelta().x() / 2;
   if (HandleMouseWheel(0, 0, dx, dy, false))
     e->accept();
   else

@@ -2,6 +2,8 @@
 
 #include "imaging/thumbnailcreator.h"
 #include "imaging/thumbnailcreatorwords.h"
+#include "shell/app.h"
+#include "shell/window1.h"
 #include "shell/generalwords.h"
 #include "sorting/thumbnailmover.h"
 
@@ -11,10 +13,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
 QWidget* mainWindowGuess() {
+  if (App* app = App::instance())
+    if (app->mWindow1) return app->mWindow1.data();
   if (QWidget* w = QApplication::activeWindow()) return w;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && !qobject_cast<QDialog*>(w)) return w;
@@ -69,6 +74,14 @@ ProgressWin::ProgressWin(QWidget* parent)
   mCancelBtn->setDefault(false);
   connect(mCancelBtn, &QPushButton::clicked, this, &ProgressWin::cancelBtn_Action);
 
+  // Kept in front of the main window without being owned by it.
+  if (!parent) {
+    QWidget* main = mainWindowGuess();
+    if (main && main != this && main->windowHandle()) {
+      winId();
+      windowHandle()->setTransientParent(main->windowHandle());
+    }
+  }
   Event_Open();
   show();
 }

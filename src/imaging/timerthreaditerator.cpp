@@ -55,7 +55,7 @@ private:
   std::thread mThread;  // last: starts once the members above exist
 };
 
-TimerThreadIterator::TimerThreadIterator() = default;
+TimerThreadIterator::TimerThreadIterator() : mWake(std::make_unique<QObject>()) {}
 
 TimerThreadIterator::~TimerThreadIterator() { CancelAndWait(); }
 
@@ -134,6 +134,9 @@ void TimerThreadIterator::ThreadAction() {
   }
   mProcessingSuccess = ok;
   mProcessing = false;
+  // Tick at once rather than up to 20 ms later: on a folder of thousands of
+  // images that wait adds up. A tick that finds nothing to do is harmless.
+  QMetaObject::invokeMethod(mWake.get(), [this] { TimerAction(); }, Qt::QueuedConnection);
 }
 
 void TimerThreadIterator::Cancel() { mCancelled = true; }

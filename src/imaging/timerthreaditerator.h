@@ -13,6 +13,7 @@
 //    and applied in ItemDone, which the next tick calls on the event loop.
 //  - An exception escaping Process counts as a failed item.
 
+#include <QObject>
 #include <QPointer>
 #include <QProgressBar>
 
@@ -79,4 +80,7 @@ protected:
 
 private:
   void FinishJob(bool error, bool cancelled, bool report);
+  // Lives as long as the runner (on the event loop's thread): the worker
+  // posts an early tick to it when an item returns.
+  std::unique_ptr<QObject> mWake;
 };

@@ -15,7 +15,6 @@
 namespace {
 
 const QString kEmptyResponse = QStringLiteral("Empty HTTP response.");
-const QString kInvalidContent = QStringLiteral("Invalid content in HTTP response.");
 const QString kMask = QStringLiteral("***");
 
 QString Md5Hex(const QByteArray& data) {
@@ -69,14 +68,25 @@ void GvAsyncComm::InitNonceOffsets() { mProtocol = GvProtocolSettings::Defaults(
 
 void GvAsyncComm::SetParams(const DictPtr& prefs) {
   if (!prefs) return;
-  mGalvoraUrl = prefs->str(QStringLiteral("galvora_url"));
-  mLicense = prefs->str(QStringLiteral("license"));
-  mKeltCode = prefs->str(QStringLiteral("keltcode"));
-  mTimeout = LeadingInt(prefs->str(QStringLiteral("timeout")));
-  const QByteArray oldIv = mProtocol.iv;
-  mProtocol = GvProtocolSettings::FromPrefs(prefs);
+  const QString url = prefs->str(QStringLiteral("galvora_url"));
+  const QString license = prefs->str(QStringLiteral("license"));
+  const QString keltCode = prefs->str(QStringLiteral("keltcode"));
+  const GvProtocolSettings protocol = GvProtocolSettings::FromPrefs(prefs);
+  // A session belongs to the server and account it was opened with: answering
+  // a connect for changed settings from it would report a connection that was
+  // never tried.
+  if (url != mGalvoraUrl || license != mLicense || keltCode != mKeltCode ||
+      protocol.iv != mProtocol.iv || protocol.offsets != mProtocol.offsets) {
+    mGvSID.clear();
+    mGvGcMaxLifetime = 0;
+  }
   // The cipher keeps its default vector for the connect hash: a new one needs a new cipher.
-  if (mProtocol.iv != oldIv) mHCrypter.reset();
+  if (protocol.iv != mProtocol.iv) mHCrypter.reset();
+  mGalvoraUrl = url;
+  mLicense = license;
+  mKeltCode = keltCode;
+  mProtocol = protocol;
+  mTimeout = LeadingInt(prefs->str(QStringLiteral("timeout")));
 }
 
 void GvAsyncComm::SetGvResponseObject(GvCommResponsePtr obj) { mGvCommResponse = std::move(obj); }
@@ -315,7 +325,7 @@ bool GvAsyncComm::AnalyseResponse(const QString& replyName, const QByteArray& bo
       LogMsg(QStringLiteral("ERROR: mal formed XML in response"));
       break;
   }
-  ErrorHandler(kInvalidReply, kInvalidContent, QString());
+  ErrorHandler(kInvalidReply, HTTPRequest::InvalidContentText(), QString());
   return false;
 }
 
@@ -344,7 +354,7 @@ void GvAsyncComm::ResponseHandler(int32_t code, const QByteArray& body) {
     const QString sid = reply->str(QStringLiteral("SID"));
     if (sid.isEmpty() || !reply->hasKey(QStringLiteral("gc_maxlifetime"))) {
       LogMsg(QStringLiteral("ERROR: SID or gc_maxlifetime missing in connect response"));
-      ErrorHandler(kInvalidReply, kInvalidContent, QString());
+      ErrorHandler(kInvalidReply, HTTPRequest::InvalidContentText(), QString());
       return;
     }
     mGvSID = sid;

@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -42,12 +43,14 @@ public:
   void ResponseHandler(int32_t code, const QByteArray& body) override;
 
   // Takes "galvora_url", "license", "keltcode" and "timeout" from prefs, and
-  // the protocol constants where prefs hold them. Leaves the session alone.
+  // the protocol constants where prefs hold them. Keeps the session while the
+  // server address, the account and the constants stay the same.
   virtual void SetParams(const DictPtr& prefs);
   virtual void Connect();
   virtual void SetGvResponseObject(GvCommResponsePtr obj);
   // For a callback object the caller keeps alive until its request has ended.
   void SetGvResponseObject(GvCommResponseBase* obj);
+  void SetGvResponseObject(std::nullptr_t) { mGvCommResponse.reset(); }
   virtual void Comm(const QString& command, const DictPtr& data);
 
   // Drops the request under way, if any: nothing of it reaches any callback

@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 
+#include <cstring>
+
 namespace {
 
 // Uniform in 0..range-1 from the system's random source (rejection sampling,
@@ -61,14 +63,20 @@ QByteArray Hash_encryption::_StrXOr8(const QByteArray& a, const QByteArray& b) {
 }
 
 QString Hash_encryption::encrypt(const QByteArray& plain) const {
-  QByteArray out;
-  out.reserve((plain.size() + blocksize - 1) / blocksize * blocksize);
-  QByteArray chain = mIv;
-  for (qsizetype pos = 0; pos < plain.size(); pos += blocksize) {
-    QByteArray block = plain.mid(pos, blocksize);
-    if (block.size() < blocksize) block.prepend(QByteArray(blocksize - block.size(), '\0'));
-    chain = _encrypt(_StrXOr8(block, chain));
-    out += chain;
+  const qsizetype n = plain.size();
+  QByteArray out((n + blocksize - 1) / blocksize * blocksize, '\0');
+  uint8_t chain[blocksize];
+  memcpy(chain, mIv.constData(), blocksize);
+  const auto* in = reinterpret_cast<const uint8_t*>(plain.constData());
+  auto* dst = reinterpret_cast<uint8_t*>(out.data());
+  for (qsizetype pos = 0; pos < n; pos += blocksize, dst += blocksize) {
+    // A short last chunk gets its zero bytes in front.
+    const qsizetype len = qMin<qsizetype>(blocksize, n - pos);
+    uint8_t block[blocksize] = {};
+    memcpy(block + (blocksize - len), in + pos, size_t(len));
+    for (int i = 0; i < blocksize; ++i) block[i] ^= chain[i];
+    blowfish_encrypt(&mCtx, blocksize, chain, block);
+    memcpy(dst, chain, blocksize);
   }
   return QString::fromLatin1(out.toBase64());
 }
@@ -89,14 +97,17 @@ QByteArray Hash_encryption::decrypt(const QString& text) const {
   if (data.size() % blocksize != 0) throw Error("cipher text is not made of whole blocks");
   QByteArray out;
   out.reserve(data.size());
-  QByteArray chain = mIv;
+  const auto* src = reinterpret_cast<const uint8_t*>(data.constData());
+  const auto* chain = reinterpret_cast<const uint8_t*>(mIv.constData());
   for (qsizetype pos = 0; pos < data.size(); pos += blocksize) {
-    const QByteArray x = data.mid(pos, blocksize);
-    QByteArray b = _StrXOr8(chain, _decrypt(x));
-    chain = x;
-    qsizetype lead = 0;
-    while (lead < b.size() && b[lead] == '\0') ++lead;
-    out += b.mid(lead);
+    uint8_t block[blocksize];
+    blowfish_decrypt(&mCtx, blocksize, block, src + pos);
+    for (int i = 0; i < blocksize; ++i) block[i] ^= chain[i];
+    chain = src + pos;
+    // Leading zero bytes of every block are padding.
+    int lead = 0;
+    while (lead < blocksize && block[lead] == 0) ++lead;
+    out.append(reinterpret_cast<const char*>(block + lead), blocksize - lead);
   }
   return out;
 }

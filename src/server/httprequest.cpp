@@ -107,7 +107,7 @@ void HTTPRequest::Post() {
     const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
     if (ok && declared > kMaxBodyBytes) {
       DropReply();
-      Event_Error(kInvalidContentStatus, QStringLiteral("Invalid content in HTTP response."));
+      Event_Error(kInvalidContentStatus, InvalidContentText());
     }
   });
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
@@ -124,7 +124,7 @@ void HTTPRequest::OnReplyData() {
   if (mBody.size() > kMaxBodyBytes) {
     DropReply();
     mBody.clear();
-    Event_Error(kInvalidContentStatus, QStringLiteral("Invalid content in HTTP response."));
+    Event_Error(kInvalidContentStatus, InvalidContentText());
   }
 }
 

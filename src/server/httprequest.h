@@ -25,6 +25,8 @@ public:
   static constexpr qint64 kMaxBodyBytes = 8 * 1024 * 1024;
   static constexpr int32_t kTimeoutStatus = -1001;
   static constexpr int32_t kInvalidContentStatus = 919;
+  // The text of every reply that can't be read.
+  static QString InvalidContentText() { return QStringLiteral("Invalid content in HTTP response."); }
 
   explicit HTTPRequest(HTTPResponse* response);
   ~HTTPRequest() override;

@@ -4,7 +4,7 @@
 #include "shell/generalwords.h"
 #include "shell/globals.h"
 #include "shell/pictures.h"
-#include "shell/utilfuncs_pending.h"
+#include "shell/utilfuncs.h"
 
 #include <QCheckBox>
 #include <QLabel>

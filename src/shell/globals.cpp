@@ -3,6 +3,7 @@
 #include "shell/seams.h"
 
 #include <QReadWriteLock>
+#include <QUrl>
 
 #include <atomic>
 
@@ -11,8 +12,10 @@ DictPtr gPrefsDict;
 namespace {
 std::atomic<bool> gLogging{false};
 // Background jobs read preferences from their worker; the UI thread writes them.
-QReadWriteLock gPrefsLock;
+QReadWriteLock gPrefsLock(QReadWriteLock::Recursive);
 }  // namespace
+
+QReadWriteLock& PrefsLock() { return gPrefsLock; }
 
 void ErrMsgBox(const QString& msg) { Seams::ui().errorBox(msg); }
 
@@ -54,13 +57,20 @@ void SetSysPref(const QString& key, const QString& value) {
 void Log(const QString& msg) {
   if (!LoggingEnabled()) return;
   QString line = msg.trimmed();
-  // The account key and the kelt code never reach the log, whatever the caller passed.
+  // The account key and the kelt code never reach the log, whatever the caller
+  // passed: neither as typed nor in the escaped forms a request may carry them in.
   {
     QReadLocker lock(&gPrefsLock);
     if (gPrefsDict) {
       for (const char* secretKey : {"license", "keltcode"}) {
         const QString secret = gPrefsDict->str(QString::fromLatin1(secretKey));
-        if (!secret.isEmpty()) line.replace(secret, QStringLiteral("***"));
+        if (secret.trimmed().isEmpty()) continue;
+        QString jsonEscaped = secret;
+        jsonEscaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+            .replace(QLatin1Char('"'), QLatin1String("\\\""));
+        const QString urlEncoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
+        for (const QString& form : {secret, jsonEscaped, urlEncoded})
+          line.replace(form, QStringLiteral("***"));
       }
     }
   }

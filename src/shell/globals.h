@@ -4,10 +4,15 @@
 
 #include "shell/dict.h"
 
+#include <QReadWriteLock>
 #include <QString>
 
 // The process-wide preference dictionary; null until the preferences store creates it.
 extern DictPtr gPrefsDict;
+// Guards gPrefsDict where a worker thread may read it while the UI thread
+// changes it. SysPref, SetSysPref, Log and the preferences store take it;
+// code that reads or assigns entries directly from a worker takes it too.
+QReadWriteLock& PrefsLock();
 
 // Modal error box: caution icon, one OK button, title "Error".
 void ErrMsgBox(const QString& msg);

@@ -1,7 +1,7 @@
 #include "shell/helpwin.h"
 
 #include "shell/generalwords.h"
-#include "shell/utilfuncs_pending.h"
+#include "shell/utilfuncs.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "shell/iohelper.h"
 #include "shell/seams.h"
-#include "shell/sysprefshdl_pending.h"
+#include "shell/sysprefshdl.h"
 
 #include <QComboBox>
 #include <QLabel>

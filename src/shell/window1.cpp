@@ -17,7 +17,7 @@
 #include "shell/globals.h"
 #include "shell/mainmenubar.h"
 #include "shell/seams.h"
-#include "shell/utilfuncs_pending.h"
+#include "shell/utilfuncs.h"
 #include "shell/w1toolbar.h"
 #include "update/updctlwin.h"
 #include "validation/editinsertwindow.h"

@@ -2,6 +2,11 @@
 
 #include "grid/thumbpainter.h"
 #include "grid/thumbscanvas.h"
+#include "grid/zoomwindow.h"
+#include "support/recording_seams.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +234,29 @@ TEST(GridModel, EditingTheCodeClearsStaleValidation) {
   h.DeselectAll();
   h.SetSelectedQR("zzz");
   EXPECT_EQ(t->mQrCode, "xyz");
+}
+
+TEST(GridModel, EnlargedViewLoadsOnlyWithAFolderAndStopsOnDeselect) {
+  GridRig rig;
+  rig.Add({"", ""});
+  auto& h = *rig.hdl;
+  h.SetSelected(1);
+  h.ShowZoom();  // no input folder: the view comes up empty
+  ZoomWindow* zw = h.GetZoomWindow();
+  ASSERT_NE(zw, nullptr);
+  EXPECT_FALSE(zw->mLoading);
+  EXPECT_TRUE(zw->mFname.isEmpty());
+
+  h.inputFolder = QStringLiteral("/nonexistent-folder");
+  h.ShowZoom();
+  EXPECT_TRUE(zw->mLoading);
+  EXPECT_EQ(zw->mFname, "IMG_1.jpg");
+  h.DeselectAll();  // the load under way is dropped: no image, no error box
+  QDeadlineTimer limit(20000);
+  while (zw->mLoading && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_FALSE(zw->mLoading);
+  EXPECT_FALSE(zw->HasImage());
+  EXPECT_TRUE(testUi().boxes.empty());
 }
 
 TEST(GridModel, CloneIsIndependentAndUnselected) {

@@ -6,6 +6,7 @@
 #include "imaging/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "shell/globals.h"
+#include "shell/seams.h"
 #include "support/grid_fixtures.h"
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
@@ -48,12 +49,14 @@ protected:
 
 struct LoadRig {
   GridRig grid;
-  TestCreator creator;
+  std::shared_ptr<TestCreator> creatorPtr = std::make_shared<TestCreator>();
+  TestCreator& creator = *creatorPtr;
   QTemporaryDir dir;
 
   LoadRig() {
     GridSetPref(QStringLiteral("mruInPath"), QString());
     grid.hdl->mThumbs.clear();
+    grid.hdl->mCreator = creatorPtr;  // the model's own pipeline
   }
   QString path() const { return QDir(dir.path()).absolutePath(); }
   void addJpeg(const QString& name, int w = 160, int h = 120, const QString& code = QString(), int exif = 0) {
@@ -331,4 +334,50 @@ TEST(ThumbnailCreator, InsertionFailuresLeaveFolderAndModelAsTheyWere) {
     EXPECT_TRUE(testFatal().messages.isEmpty());  // the session goes on
     GridSetPref(QStringLiteral("thumb_image_padding"), QStringLiteral("4"));
   }
+}
+
+TEST(ThumbnailCreator, ModelPlacesAndSelectsTheInsertedCard) {
+  InsertRig rig;
+  rig.addJpeg(QStringLiteral("IMG_2.jpg"));
+  rig.addJpeg(QStringLiteral("IMG_3.jpg"));
+  ThumbnailHdl& hdl = *rig.grid.hdl;
+  testUi().folderAnswers.push_back(rig.dir.path());
+  hdl.LoadThumbs();  // the Open command: the model empties its list, then loads
+  rig.waitForEnd();
+  ASSERT_EQ(rig.names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"}));
+
+  // In front of the selected image ...
+  hdl.SetSelected(1);
+  hdl.InsertQRThumbnail(QStringLiteral("ABC123"));
+  EXPECT_EQ(rig.names(), (QStringList{"IMG_1.jpg", "ABC123.jpg", "IMG_2.jpg", "IMG_3.jpg"}));
+  EXPECT_EQ(hdl.mSelectedThumb, 1);
+  EXPECT_TRUE(hdl.mThumbs[1]->Selected);
+  EXPECT_FALSE(hdl.mThumbs[2]->Selected);
+
+  // ... or at the front when nothing is selected.
+  hdl.DeselectAll();
+  hdl.mSelectedThumb = -1;
+  hdl.InsertQRThumbnail(QStringLiteral("ABC123"));
+  EXPECT_EQ(rig.names().first(), QStringLiteral("ABC123(1).jpg"));
+  EXPECT_EQ(hdl.mSelectedThumb, 0);
+  EXPECT_TRUE(testUi().boxes.empty());
+
+  // A folder gone since the load: an error box, the grid unchanged, the session goes on.
+  const QStringList before = rig.names();
+  rig.dir.remove();
+  hdl.InsertQRThumbnail(QStringLiteral("ABC124"));
+  EXPECT_EQ(rig.names(), before);
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].error);
+  EXPECT_TRUE(testUi().boxes[0].text.startsWith(QStringLiteral("A thumbnail can\u2019t be created.")));
+  EXPECT_TRUE(testFatal().messages.isEmpty());
+}
+
+TEST(ThumbnailCreator, StepWithoutFolderIsAFatalStop) {
+  ThumbnailCreator creator;
+  QImage pic;
+  QString code;
+  EXPECT_THROW(creator.CreateNRecognize(QStringLiteral("IMG_1.jpg"), pic, code), Seams::FatalStopped);
+  EXPECT_EQ(testFatal().messages,
+            QStringList{QStringLiteral("CreateNRecognize() called without valid FolderItem. Must quit.")});
 }

@@ -164,14 +164,18 @@ TEST(TimerThreadIterator, CancelBeforeTheFirstTickRunsNoItem) {
 
 TEST(TimerThreadIterator, CancelAfterTheLastItemReportsCancelled) {
   ScriptedJob job;
-  std::atomic<bool> lastEntered{false};
+  std::atomic<bool> lastEntered{false}, release{false};
   job.work = [&](int i) {
-    if (i == 2) lastEntered = true;
+    if (i == 2) {
+      lastEntered = true;
+      while (!release) std::this_thread::yield();
+    }
     return true;
   };
   job.StartProcessing(3, true, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return lastEntered.load(); }, 20000));
   // No events are processed from here on, so no tick can come in between.
+  release = true;
   while (job.ItemUnderWay()) std::this_thread::yield();
   job.Cancel();
   ASSERT_TRUE(job.waitForEnds(1));
@@ -205,13 +209,15 @@ TEST(TimerThreadIterator, CancelDuringAnItemWaitsForItsSafePoint) {
 
 TEST(TimerThreadIterator, CancelWinsOverAFailure) {
   ScriptedJob job;
-  std::atomic<bool> entered{false};
+  std::atomic<bool> entered{false}, release{false};
   job.work = [&](int) {
     entered = true;
+    while (!release) std::this_thread::yield();
     return false;
   };
   job.StartProcessing(2, true, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 20000));
+  release = true;
   while (job.ItemUnderWay()) std::this_thread::yield();
   job.Cancel();
   ASSERT_TRUE(job.waitForEnds(1));

@@ -40,8 +40,9 @@ protected:
 
   // Connects and waits for the outcome.
   void connectAndWait() {
+    const int before = int(cb->outcomes.size());
     comm.Connect();
-    ASSERT_TRUE(cb->waitForOutcomes(int(cb->outcomes.size()) + 1));
+    ASSERT_TRUE(cb->waitForOutcomes(before + 1));
   }
 
   // Connect, then from its reply the command; waits for the command's outcome.
@@ -566,4 +567,37 @@ TEST_F(GvAsyncCommTest, AbortRequestDropsTheRunningRequestSilently) {
   // The client serves the next request as usual.
   connectAndWait();
   EXPECT_FALSE(cb->last().error);
+}
+
+TEST_F(GvAsyncCommTest, ChangedServerSettingsEndTheSessionUnchangedOnesKeepIt) {
+  connectAndWait();
+  ASSERT_TRUE(comm.HasSession());
+  prefs->set("timeout", "60");
+  comm.SetParams(prefs);
+  EXPECT_TRUE(comm.HasSession());
+  EXPECT_EQ(comm.Timeout(), 60);
+
+  const struct {
+    const char* key;
+    const char* value;
+  } changes[] = {{"license", "OTHER-KEY-1234"},
+                 {"keltcode", "ffffffffffffffffffffffffffffffff"},
+                 {"galvora_url", "127.0.0.1:1"},
+                 {"galvora_iv", "a1b2c3d4"}};
+  for (const auto& ch : changes) {
+    SCOPED_TRACE(ch.key);
+    server.fillPrefs(prefs);
+    prefs->remove("galvora_iv");
+    comm.SetParams(prefs);
+    connectAndWait();
+    ASSERT_TRUE(comm.HasSession());
+    const int connects = server.countOf("connect");
+    prefs->set(ch.key, ch.value);
+    comm.SetParams(prefs);
+    EXPECT_FALSE(comm.HasSession());
+    // The connection test now really tries the new settings.
+    connectAndWait();
+    EXPECT_TRUE(cb->last().error);
+    EXPECT_LE(server.countOf("connect"), connects + 1);
+  }
 }

@@ -1,5 +1,7 @@
 #include "shell/commutil.h"
 
+#include "support/shell_printers.h"
+
 #include <gtest/gtest.h>
 
 using namespace CommUtil;

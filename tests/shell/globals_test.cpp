@@ -38,3 +38,31 @@ TEST(Globals, SysPrefWithUnknownKeyStopsWithItsMessage) {
   EXPECT_FALSE(gPrefsDict->hasKey(QStringLiteral("nokey")));
   gPrefsDict.reset();
 }
+
+TEST(Globals, LogNeverWritesTheAccountKeyOrKeltCode) {
+  gPrefsDict = Dict::create();
+  gPrefsDict->set(QStringLiteral("license"), QStringLiteral("S3cr/t\"key"));
+  gPrefsDict->set(QStringLiteral("keltcode"), QStringLiteral("kelt42"));
+  SetLoggingEnabled(true);
+  Log(QStringLiteral("request license=S3cr/t\"key kelt=kelt42"));
+  Log(QStringLiteral(R"({"license":"S3cr/t\"key"} S3cr%2Ft%22key)"));
+  ASSERT_EQ(testLog().lines.size(), 2);
+  for (const QString& line : testLog().lines) {
+    EXPECT_FALSE(line.contains(QStringLiteral("S3cr"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("kelt42"))) << line.toStdString();
+  }
+  EXPECT_EQ(testLog().lines[0], QStringLiteral("request license=*** kelt=***"));
+  gPrefsDict.reset();
+}
+
+TEST(GlobalsDeathTest, FatalStopEndsTheProgramWithNonZeroStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Seams::setUi(&testUi());   // the box is recorded, not shown
+        Seams::setFatal(nullptr);  // the production stop
+        gPrefsDict.reset();
+        SysPref(QStringLiteral("thumb_size"));
+      },
+      ::testing::ExitedWithCode(1), "");
+}

@@ -2,6 +2,8 @@
 #include "shell/generalwords.h"
 #include "shell/localize.h"
 
+#include "support/shell_printers.h"
+
 #include <gtest/gtest.h>
 
 TEST(Localize, DefaultsComeBackExactly) {

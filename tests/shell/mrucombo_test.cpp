@@ -1,6 +1,6 @@
 #include "shell/mrucombo.h"
 #include "shell/seams.h"
-#include "shell/sysprefshdl_pending.h"
+#include "shell/sysprefshdl.h"
 #include "support/recording_seams.h"
 
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "shell/app.h"
 #include "shell/globals.h"
 #include "shell/mainmenubar.h"
-#include "shell/sysprefshdl_pending.h"
+#include "shell/sysprefshdl.h"
 #include "shell/w1toolbar.h"
 #include "shell/window1.h"
 #include "support/recording_seams.h"

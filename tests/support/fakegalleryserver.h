@@ -157,7 +157,22 @@ public:
 
   QList<FakeCustomer> customers;
   QList<FakeGallery> galleries;
-  // Three customers with group and own galleries (see the .cpp for the values).
+  // Three customers with group and own galleries:
+  //   id 101, no 1, password "KX7M2P9QA", "Klasse 1a" / "Sommerfest 2026":
+  //       galleries 201 (no 1, group, no password), 202 (no 2, "PA3S9V7KM",
+  //       application "Einzel"), 203 (no 3, "QE8J4C6TN")
+  //   id 102, no 2, password "HB4T8W3ZC", "Klasse 1b" / "Sommerfest 2026":
+  //       galleries 204 (no 1, group), 205 (no 2, "WF2G7H5XB", "Einzel")
+  //   id 103, no 3, password "RN6D5Y2LE", "Müller" / "Familie Müller":
+  //       gallery 206 (no 1, "ZU9L3M8DR")
+  // Commands served: "cust_gal_data" ("gal_csv": codes joined by "|", matched
+  // without regard to case against customer and gallery passwords; or
+  // "cust_csv": customer numbers and ranges), "create_gal" ("cust_no",
+  // "gal_appid", "gal_pass"), "create_custgals" (the six creation fields; the
+  // reply holds the created customers as "c0", "c1", ...), "update_name_event"
+  // ("c0": {"id", "lastname", "eventname"}, ...), "gettest". Replies list
+  // customers as "c<id>" with "galleries" as "g<id>" members, or "[]" when
+  // nothing matched; numbers are JSON numbers.
   void addSampleData();
   const FakeCustomer* customerByNo(qint64 no) const;
 

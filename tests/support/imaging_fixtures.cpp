@@ -1,4 +1,5 @@
-#include "support/imaging_fixtures.h"
+// Same-directory include: the load benchmark compiles this file too.
+#include "imaging_fixtures.h"
 
 #include <zint.h>
 

@@ -3,6 +3,7 @@
 // what a person would have answered.
 
 #include "shell/seams.h"
+#include "support/shell_printers.h"
 
 #include <QDateTime>
 #include <QStringList>

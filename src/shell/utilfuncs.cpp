@@ -1,0 +1,158 @@
+#include "shell/utilfuncs.h"
+
+#include "shell/globals.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+int gSFontHeight = -1;
+int gSmallSFontHeight = -1;
+
+namespace {
+QPointer<QWidget> gAnchor;
+}  // namespace
+
+void SetCenteringAnchor(QWidget* mainWindow) { gAnchor = mainWindow; }
+QWidget* CenteringAnchor() { return gAnchor.data(); }
+
+QPoint CenterAboveRect(const QRect& main, const QSize& w, const QSize& avail) {
+  int left = int(std::trunc(main.x() + (main.width() - w.width()) / 2.0));
+  int top = int(std::trunc(main.y() + (main.height() - w.height()) / 2.0));
+  if (left < 0) left = 0;
+  if (top < 20) top = 20;
+  if (avail.width() < left + w.width()) left = 0;
+  if (avail.height() < top + w.height()) top = 20;
+  if (top > 200) top = 200;
+  return {left, top};
+}
+
+void CenterAboveWindow1(QWidget* w) {
+  if (!w) return;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize avail = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+  const QRect main = gAnchor ? gAnchor->geometry() : QRect(QPoint(0, 0), avail);
+  w->move(CenterAboveRect(main, w->size(), avail));
+}
+
+QString Dm5(const QString& s) {
+  return QString::fromLatin1(
+      QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+void SetSystemFontHeights(QPainter& g) {
+  if (gSFontHeight != -1) return;
+  auto measure = [&g](int size) {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    f.setPixelSize(qMax(1, size));
+    g.setFont(f);
+    const int wrap = qMax(1, 3 * size);
+    return g.boundingRect(QRect(0, 0, wrap, 1 << 20), Qt::TextWordWrap, QStringLiteral("H"))
+        .height();
+  };
+  gSFontHeight = measure(int(Val(SysPref(QStringLiteral("sfont_size")))));
+  gSmallSFontHeight = measure(int(Val(SysPref(QStringLiteral("small_sfont_size")))));
+}
+
+QString OnlyNnoExt(const QString& s, int maxLen, bool keepExt) {
+  const int m = qMax(5, maxLen);
+  QString t = s;
+  if (!keepExt) {
+    const qsizetype dot = t.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) t.truncate(dot);
+  }
+  if (t.size() <= m) return t;
+  const int k = (m - 3) / 2;
+  return t.left(k) + QStringLiteral("...") + t.right(k);
+}
+
+QString PurifyName(const QString& s) {
+  // Names from the server may come decomposed (u + combining diaeresis).
+  QString t = s.normalized(QString::NormalizationForm_C);
+  static const std::pair<const char16_t*, const char*> kReplacements[] = {
+      {u"ä", "ae"}, {u"ö", "oe"}, {u"ü", "ue"}, {u"Ä", "Ae"},
+      {u"Ö", "Oe"}, {u"Ü", "Ue"}, {u"ß", "ss"},
+  };
+  for (const auto& [from, to] : kReplacements)
+    t.replace(QString::fromUtf16(from), QLatin1String(to), Qt::CaseSensitive);
+  static const QRegularExpression kUnsafe(QStringLiteral("[^a-zA-Z0-9._\\- ]+"));
+  t.replace(kUnsafe, QStringLiteral("_"));
+  return t;
+}
+
+QString MyGetFolderItem(const QString& path, const QString& pathType) {
+  if (path.isEmpty()) return QString();
+  const QString type = pathType.toLower();
+  QString p;
+  if (type == QLatin1String("pathtypenative") || type == QLatin1String("pathtypeabsolute")) {
+    p = QDir::fromNativeSeparators(path);
+  } else if (type == QLatin1String("pathtypeshell")) {
+    // A shell path: a backslash makes the next character literal.
+    for (qsizetype i = 0; i < path.size(); ++i) {
+      if (path[i] == QLatin1Char('\\') && i + 1 < path.size()) ++i;
+      p += path[i];
+    }
+  } else if (type == QLatin1String("pathtypeurl")) {
+    const QUrl url(path);
+    if (!url.isLocalFile()) return QString();
+    p = url.toLocalFile();
+  } else {
+    return QString();
+  }
+  if (p.isEmpty()) return QString();
+  return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+}
+
+QString GetNativePath(const QString& item) {
+  return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(item).absoluteFilePath()));
+}
+
+void SetMruPath(const QString& key, const QString& item) {
+  if (item.isEmpty()) return;
+  SetSysPref(key, GetNativePath(item));
+}
+
+namespace {
+// The numeric part at the start of s (after blanks): sign, digits, fraction, exponent.
+QString numericPrefix(const QString& s) {
+  static const QRegularExpression kNumber(
+      QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
+  const QRegularExpressionMatch m = kNumber.match(s);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+}  // namespace
+
+double Val(const QString& s) {
+  const QString n = numericPrefix(s);
+  if (n.isEmpty()) return 0.0;
+  bool ok = false;
+  const double v = n.toDouble(&ok);
+  return ok && std::isfinite(v) ? v : 0.0;
+}
+
+qint64 ValInt64(const QString& s) {
+  const QString n = numericPrefix(s);
+  if (n.isEmpty()) return 0;
+  static const QRegularExpression kInt(QStringLiteral("^[+-]?\\d+"));
+  const QRegularExpressionMatch m = kInt.match(n);
+  if (m.hasMatch() && !n.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+    bool ok = false;
+    const qint64 v = m.captured(0).toLongLong(&ok);
+    if (ok) return v;
+  }
+  const double v = Val(s);
+  if (v >= 9.2e18) return std::numeric_limits<qint64>::max();
+  if (v <= -9.2e18) return std::numeric_limits<qint64>::min();
+  return qint64(std::trunc(v));
+}

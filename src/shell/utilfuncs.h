@@ -1,0 +1,68 @@
+#pragma once
+// Shared utility functions: placing a dialog over the main window, the MD5
+// text digest, the interface font heights, display-shortened file names,
+// folder-safe names, the recent-folder paths and reading numbers from texts.
+// GUI thread only, unless a function says otherwise.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// Line heights in pixels of the interface font at the sizes of the preferences
+// "sfont_size" and "small_sfont_size"; -1 until SetSystemFontHeights measured
+// them (the preferences store resets them when it sets up the defaults).
+extern int gSFontHeight;
+extern int gSmallSFontHeight;
+
+// The window that CenterAboveWindow1 centres over: the main window registers
+// itself when it is created (null to unregister).
+void SetCenteringAnchor(QWidget* mainWindow);
+QWidget* CenteringAnchor();
+
+// Where a window of size w goes over a main window with the geometry main on
+// a screen whose usable area measures avail (counted from 0,0): centred, then
+// kept at left >= 0 and 20 <= top <= 200, moved to the left edge when it
+// would cross the right one, and to top 20 when it would cross the bottom.
+QPoint CenterAboveRect(const QRect& main, const QSize& w, const QSize& avail);
+// Moves w to CenterAboveRect over the registered main window on the primary
+// screen; with none registered, over the screen's usable area.
+void CenterAboveWindow1(QWidget* w);
+
+// The MD5 digest of the UTF-8 bytes of s, as 32 lower-case hexadecimal digits.
+// Safe from any thread.
+QString Dm5(const QString& s);
+
+// On its first call in a run measures gSFontHeight and gSmallSFontHeight with
+// g (leaving g set to the small font); later calls do nothing.
+void SetSystemFontHeights(QPainter& g);
+
+// Shortens a file name for display: without its extension unless keepExt; when
+// longer than maxLen (at least 5), its first and last (maxLen-3)/2 characters
+// around "...".
+QString OnlyNnoExt(const QString& s, int maxLen, bool keepExt);
+
+// A folder-safe form of a person's name: German umlauts and ß spelt out
+// ("Müller" -> "Mueller", "Ärger" -> "Aerger"), every run of other characters
+// than ASCII letters, digits, ".", "_", "-" and the blank made one "_".
+QString PurifyName(const QString& s);
+
+// The path that the stored path text names in the notation that pathType names
+// ("PathTypeNative", "PathTypeShell", "PathTypeURL", "PathTypeAbsolute",
+// compared without regard to case); empty (none) for another type or an empty
+// path. The item named need not exist.
+QString MyGetFolderItem(const QString& path, const QString& pathType);
+// The native absolute path of an item (a path).
+QString GetNativePath(const QString& item);
+// Stores the native path of item under the preference key; an empty item
+// (none) changes nothing. The preferences file is not written here.
+void SetMruPath(const QString& key, const QString& item);
+
+// A number read from the numeric part at the start of a text (blanks before
+// it skipped): "12px" -> 12, "-3.5" -> -3.5, "abc" or "" -> 0. Any thread.
+double Val(const QString& s);
+// The same, as a whole number truncated toward zero, exact for 64-bit values.
+qint64 ValInt64(const QString& s);

@@ -1,0 +1,201 @@
+#include "support/grid_fixtures.h"
+
+#include "grid/thumbscanvas.h"
+#include "shell/enableobserver.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QPoint Centre(const Thumbnail& t) { return QPoint(t.Left + t.Width / 2, t.Top + t.Height / 2); }
+
+QString Order(const ThumbnailHdl& h) {
+  QString s;
+  for (const auto& t : h.mThumbs) s += t->mFname.mid(4, 1);
+  return s;
+}
+
+TEST(GridCanvas, DragWithTheMouseReordersRecords) {
+  GridRig rig(670, 400);
+  rig.Add({"", "", "", ""});
+  rig.pane->show();
+  auto& h = *rig.hdl;
+  h.PlaceThumbnails();
+  ThumbsCanvas* c = rig.pane->thePane;
+
+  // Drag the first image onto the left half of the fourth: it lands before it.
+  const QPoint from = Centre(*h.mThumbs[0]);
+  const QPoint to = Centre(*h.mThumbs[3]) - QPoint(20, 0);
+  QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from);
+  EXPECT_EQ(h.mSelectedThumb, 0);
+  QTest::mouseMove(c, from + QPoint(5, 0));
+  ASSERT_TRUE(c->mDraggingThumb);
+  QTest::mouseMove(c, to);
+  EXPECT_EQ(c->mNearestThumbIndex, 3);
+  EXPECT_FALSE(c->mIsBackSpacer);
+  QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, to);
+  EXPECT_EQ(Order(h), "1203");
+  EXPECT_EQ(h.mSelectedThumb, 2);
+  EXPECT_FALSE(c->mDraggingThumb);
+  EXPECT_EQ(c->mNearestThumbIndex, -1);
+
+  // Right of the last cell's centre appends.
+  const QPoint from2 = Centre(*h.mThumbs[0]);
+  const QPoint end = Centre(*h.mThumbs[3]) + QPoint(20, 0);
+  QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from2);
+  QTest::mouseMove(c, from2 + QPoint(3, 3));
+  QTest::mouseMove(c, end);
+  QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, end);
+  EXPECT_EQ(Order(h), "2031");
+  EXPECT_EQ(h.mSelectedThumb, 3);
+
+  // A press and release without movement moves nothing; a click on blank space deselects.
+  QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, Centre(*h.mThumbs[1]));
+  EXPECT_EQ(Order(h), "2031");
+  EXPECT_EQ(h.mSelectedThumb, 1);
+  QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(660, 390));
+  EXPECT_EQ(h.mSelectedThumb, -1);
+}
+
+TEST(GridCanvas, DragNearTheEdgesScrollsEverySecondEvent) {
+  struct Case {
+    int y;         // pointer position on the 400 px canvas
+    int start;     // scroll value before
+    std::vector<int> values;  // after each of four drag events
+  };
+  const Case cases[] = {
+      {395, 0, {0, 10, 10, 20}},        // 5 px above the bottom edge
+      {405, 0, {0, 40, 40, 80}},        // 5 px below it
+      {5, 100, {100, 90, 90, 80}},      // near the top
+      {-5, 100, {100, 60, 60, 20}},     // above the canvas
+      {200, 100, {100, 100, 100, 100}}, // middle: no scrolling
+  };
+  for (const auto& c : cases) {
+    GridRig rig(670, 400);
+    rig.Add(QStringList(30, QString()));
+    auto& h = *rig.hdl;
+    h.PlaceThumbnails();
+    rig.pane->AdjustScrollBars();
+    rig.pane->vScrollBar->setValue(c.start);
+    ThumbsCanvas* cv = rig.pane->thePane;
+    ASSERT_TRUE(cv->Event_MouseDown(70, 70, false));
+    ASSERT_GE(h.mSelectedThumb, 0);
+    std::vector<int> got;
+    for (int i = 0; i < 4; ++i) {
+      cv->Event_MouseDrag(300 + i, c.y);
+      got.push_back(rig.pane->vScrollBar->value());
+    }
+    EXPECT_EQ(got, c.values) << c.y;
+    cv->Event_MouseUp(300, c.y);
+  }
+}
+
+TEST(GridCanvas, MoveBackButtonHidesTheGridAndIgnoresTheMouse) {
+  GridRig rig(670, 400);
+  rig.Add({"", ""});
+  rig.pane->show();
+  auto& h = *rig.hdl;
+  h.PlaceThumbnails();
+  rig.pane->moveBackBtn->setVisible(true);
+  QTest::mouseClick(rig.pane->thePane, Qt::LeftButton, Qt::NoModifier, Centre(*h.mThumbs[0]));
+  EXPECT_EQ(h.mSelectedThumb, -1);
+  // Each paint centres the button.
+  (void)rig.pane->thePane->grab();
+  const QRect b = rig.pane->moveBackBtn->geometry();
+  EXPECT_EQ(b.left(), (670 - b.width()) / 2);
+  EXPECT_EQ(b.top(), (400 - b.height()) / 2);
+}
+
+TEST(GridCanvas, ContextMenuEntriesRunTheirCommands) {
+  struct Case {
+    const char* text;
+    const char* item;
+  };
+  const Case cases[] = {{"Edit QR code", "EditMItem"},
+                        {"insert qr IMAGE", "InsertMItem"},
+                        {"Remove", "RemoveMItem"},
+                        {"Other", ""}};
+  for (const auto& c : cases) EXPECT_EQ(ThumbsCanvas::ContextItemName(c.text), c.item);
+}
+
+TEST(GridPane, ScrollRangeWheelAndScrollingToTheSelection) {
+  GridRig rig(670, 400);
+  rig.Add(QStringList(20, QString()));  // four rows of five
+  auto& h = *rig.hdl;
+  Thumbspane& p = *rig.pane;
+  h.PlaceThumbnails();
+  p.AdjustScrollBars();
+  const int H = h.mThumbs[0]->Height;
+  const int content = 3 * (H + 6) + H;
+  EXPECT_EQ(p.vScrollBar->maximum(), content - 400);
+
+  // One wheel step moves 10 px; positive steps go towards the end; the range holds.
+  p.HandleWheel(1);
+  EXPECT_EQ(p.vScrollBar->value(), 10);
+  EXPECT_EQ(p.thePane->mScrollY, -10);
+  p.HandleWheel(-5);
+  EXPECT_EQ(p.vScrollBar->value(), 0);
+  p.HandleWheel(1000);
+  EXPECT_EQ(p.vScrollBar->value(), p.vScrollBar->maximum());
+
+  // A cell above the view comes to the top edge, one below to the bottom edge.
+  h.SetSelected(0);
+  EXPECT_TRUE(h.Scroll2Selected());
+  EXPECT_EQ(p.vScrollBar->value(), 0);
+  h.DeselectAll();
+  h.SetSelected(19);
+  EXPECT_TRUE(h.Scroll2Selected());
+  EXPECT_EQ(p.vScrollBar->value(), h.mThumbs[19]->Top + H - 400);
+  EXPECT_FALSE(h.Scroll2Selected()) << "already visible";
+
+  // A grid lower than the canvas has no range.
+  GridRig small(670, 400);
+  small.Add({""});
+  small.hdl->PlaceThumbnails();
+  small.pane->AdjustScrollBars();
+  EXPECT_EQ(small.pane->vScrollBar->maximum(), 0);
+  small.pane->HandleWheel(3);
+  EXPECT_EQ(small.pane->vScrollBar->value(), 0);
+}
+
+TEST(GridPane, AutoScrollZones) {
+  GridRig rig(670, 400);
+  bool fast = true;
+  EXPECT_TRUE(rig.pane->NearTop(19, fast));
+  EXPECT_FALSE(fast);
+  EXPECT_TRUE(rig.pane->NearTop(-1, fast));
+  EXPECT_TRUE(fast);
+  EXPECT_FALSE(rig.pane->NearTop(20, fast));
+  EXPECT_TRUE(rig.pane->NearBottom(395, fast));
+  EXPECT_FALSE(fast);
+  EXPECT_TRUE(rig.pane->NearBottom(405, fast));
+  EXPECT_TRUE(fast);
+  EXPECT_FALSE(rig.pane->NearBottom(380, fast));
+}
+
+TEST(GridPane, WheelEventsOverCanvasAndScrollBar) {
+  GridRig rig(670, 400);
+  rig.Add(QStringList(20, QString()));
+  rig.hdl->PlaceThumbnails();
+  rig.pane->AdjustScrollBars();
+  rig.pane->show();
+  // A notch towards the user (negative angle) scrolls the grid towards its end.
+  for (QWidget* target : {static_cast<QWidget*>(rig.pane->thePane), static_cast<QWidget*>(rig.pane->vScrollBar)}) {
+    const int before = rig.pane->vScrollBar->value();
+    QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+    EXPECT_EQ(rig.pane->vScrollBar->value(), before + 10);
+  }
+  // Fine-grained wheels add up to whole steps.
+  const int before = rig.pane->vScrollBar->value();
+  rig.pane->WheelAngle(-60);
+  EXPECT_EQ(rig.pane->vScrollBar->value(), before);
+  rig.pane->WheelAngle(-60);
+  EXPECT_EQ(rig.pane->vScrollBar->value(), before + 10);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "support/grid_fixtures.h"
+#include "support/recording_seams.h"
+
+#include "imaging/thumbnailcreator.h"
+#include "validation/qrcodehdl.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct InsertRig : GridRig {
+  QTemporaryDir dir;
+  InsertRig() {
+    hdl->mCreator->mInputFolderItem = dir.path();
+    hdl->mCreator->mThumbsHdl = hdl.get();
+  }
+};
+
+QStringList Codes(const ThumbnailHdl& h) {
+  QStringList out;
+  for (const auto& t : h.mThumbs) out << (t->mQrCode.isEmpty() ? QStringLiteral("-") : t->mQrCode);
+  return out;
+}
+
+TEST(QrCardInsertion, NewCardTakesThePlaceOfTheSelection) {
+  struct Case {
+    int selected;
+    QStringList want;
+    int wantSelected;
+  };
+  const Case cases[] = {
+      {3, {"-", "-", "-", "card1", "-", "-"}, 3},
+      {-1, {"card1", "-", "-", "-", "-", "-"}, 0},
+  };
+  for (const auto& c : cases) {
+    InsertRig rig;
+    rig.Add({"", "", "", "", ""});
+    auto& h = *rig.hdl;
+    if (c.selected >= 0) h.SetSelected(c.selected);
+    h.InsertQRThumbnail("card1");
+    EXPECT_EQ(Codes(h), c.want);
+    EXPECT_EQ(h.mSelectedThumb, c.wantSelected);
+    EXPECT_TRUE(h.mThumbs[size_t(c.wantSelected)]->Selected);
+    EXPECT_EQ(h.mThumbs[size_t(c.wantSelected)]->mFname, "card1.jpg");
+    EXPECT_TRUE(QDir(rig.dir.path()).exists("card1.jpg"));
+    EXPECT_EQ(h.mThumbs[size_t(c.wantSelected)]->mQrKnown, CodeUnchecked)
+        << "no server data held: the card stays unchecked";
+  }
+}
+
+TEST(QrCardInsertion, QualifiedAtOnceWhenServerDataIsHeldAndEmptyListDoesNothing) {
+  InsertRig rig;
+  rig.Add({"", ""});
+  auto& h = *rig.hdl;
+  auto cust = std::make_shared<CustRec>();
+  cust->id = 1;
+  cust->no = 42;
+  cust->password = "lakepw";
+  cust->lastname = "Lake";
+  auto gal = std::make_shared<GalRec>();
+  gal->id = 2;
+  gal->no = 7;
+  gal->cust_id = 1;
+  h.mQrCodeHdl->mCustRecs.push_back(cust);
+  h.mQrCodeHdl->mGalRecs.push_back(gal);
+  h.InsertQRThumbnail("LAKEPW");
+  const auto& card = *h.mThumbs[0];
+  EXPECT_EQ(card.mQrKnown, CodeKnown);
+  EXPECT_EQ(card.mQrCode, "lakepw");
+  EXPECT_EQ(card.mCustNo, "42");
+
+  InsertRig empty;
+  empty.hdl->InsertQRThumbnail("x");
+  EXPECT_TRUE(empty.hdl->mThumbs.empty());
+  EXPECT_TRUE(QDir(empty.dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(QrCardInsertion, FailureShowsThePipelinesMessageAndChangesNothing) {
+  InsertRig rig;
+  rig.Add({"", ""});
+  auto& h = *rig.hdl;
+  h.SetSelected(1);
+  h.InsertQRThumbnail("../escape");  // not a file name of the input folder
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].error);
+  EXPECT_EQ(h.mThumbs.size(), 2u);
+  EXPECT_EQ(h.mSelectedThumb, 1);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include "support/grid_fixtures.h"
+
+#include "grid/thumbpainter.h"
+#include "grid/thumbscanvas.h"
+#include "validation/qrcodehdl.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage Paint(GridRig& rig) {
+  QImage img(rig.pane->thePane->size(), QImage::Format_RGB32);
+  img.fill(Qt::black);  // anything the grid leaves unpainted stays black
+  QPainter g(&img);
+  rig.hdl->DrawThumbnails(g);
+  return img;
+}
+
+TEST(CellPainter, BorderSelectionBandPictureAndName) {
+  GridRig rig(670, 600);
+  rig.Add({"", "", "CARD", ""});
+  auto& h = *rig.hdl;
+  h.mStructuredView = true;
+  h.mThumbs[2]->mQrKnown = CodeUnknown;
+  h.PlaceThumbnails();
+  h.SetSelected(1);
+  const QImage img = Paint(rig);
+  const auto& plain = *h.mThumbs[0];
+  const auto& sel = *h.mThumbs[1];
+  const auto& card = *h.mThumbs[2];
+  auto at = [&](int x, int y) { return img.pixelColor(x, y); };
+
+  // 1-pixel border of an unselected cell, white inside.
+  EXPECT_EQ(at(plain.Left, plain.Top), QColor(0xE0, 0xE0, 0xF0));
+  EXPECT_EQ(at(plain.Left + plain.Width - 1, plain.Top + plain.Height - 1), QColor(0xE0, 0xE0, 0xF0));
+  EXPECT_EQ(at(plain.Left + 1, plain.Top + 1), QColor(Qt::white));
+  // 2-pixel selection frame over the border.
+  EXPECT_EQ(at(sel.Left, sel.Top), QColor(0x66, 0x99, 0xFF));
+  EXPECT_EQ(at(sel.Left + 1, sel.Top + 1), QColor(0x66, 0x99, 0xFF));
+  EXPECT_EQ(at(sel.Left + sel.Width - 2, sel.Top + sel.Height - 2), QColor(0x66, 0x99, 0xFF));
+  EXPECT_EQ(at(sel.Left + 2, sel.Top + 2), QColor(Qt::white));
+  // The picture (120 x 90) centred in the padded square: left at Left + 4, top at Top + 4 + 15.
+  EXPECT_EQ(at(plain.Left + 4, plain.Top + 19), QColor(0x20, 0x80, 0x40));
+  EXPECT_EQ(at(plain.Left + 4, plain.Top + 18), QColor(Qt::white));
+  // The band of an unknown card spans the width above its row.
+  EXPECT_EQ(at(1, card.Top - 32), QrCodeHdl::RedBand());
+  EXPECT_EQ(at(img.width() - 1, card.Top - 1), QrCodeHdl::RedBand());
+  // Gaps and the rest of the rows are white.
+  EXPECT_EQ(at(plain.Left - 1, plain.Top + 5), QColor(Qt::white));
+  EXPECT_EQ(at(img.width() - 1, plain.Top + 5), QColor(Qt::white));
+  EXPECT_EQ(at(plain.Left + 5, plain.Top + plain.Height + 2), QColor(Qt::white));
+
+  // The file name: grey text on the line under the image square, nothing darker.
+  int darkest = 255, inked = 0;
+  for (int y = plain.Top + 128; y < plain.Top + plain.Height - 1; ++y)
+    for (int x = plain.Left + 1; x < plain.Left + plain.Width - 1; ++x) {
+      const QColor c = at(x, y);
+      if (c == QColor(Qt::white)) continue;
+      ++inked;
+      EXPECT_EQ(c.red(), c.green());
+      EXPECT_EQ(c.green(), c.blue());
+      darkest = std::min(darkest, c.red());
+    }
+  EXPECT_GT(inked, 10);
+  EXPECT_GE(darkest, 0x60);
+  EXPECT_LE(darkest, 0x90);
+}
+
+TEST(CellPainter, ShortenedFileNamesAndHeadlineAsPlainText) {
+  struct Case {
+    const char* max;
+    const char* caption;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"20", "IMG_0815.JPG", "IMG_0815"},
+      {"20", "a-very-long-file-name-here.jpg", "a-very-l...ame-here"},
+      {"20", "archive.tar.gz", "archive.tar"},
+      {"3", "abcdefg.jpg", "a...g"},
+      {"20", "noextension", "noextension"},
+  };
+  GridSetDefaultPrefs();
+  for (const auto& c : cases) {
+    GridSetPref("fname_max_letters", c.max);
+    EXPECT_EQ(ThumbPainter::CaptionText(c.caption), c.shown);
+  }
+
+  // Headline markup from outside is drawn as the characters themselves.
+  GridRig rig(670, 400);
+  rig.Add({"<b>x</b>"});
+  auto& h = *rig.hdl;
+  h.mStructuredView = true;
+  h.PlaceThumbnails();
+  const QImage img = Paint(rig);
+  int inked = 0;
+  for (int x = 0; x < 200; ++x)
+    for (int y = 0; y < 32; ++y)
+      if (img.pixelColor(x, y) != QrCodeHdl::GreyBand()) ++inked;
+  EXPECT_GT(inked, 20);
+}
+
+TEST(CellPainter, DragImageLeavesRowPositionAlone) {
+  GridRig rig(670, 400);
+  rig.Add({"", ""});
+  auto& h = *rig.hdl;
+  h.PlaceThumbnails();
+  QImage img(rig.pane->thePane->size(), QImage::Format_RGB32);
+  img.fill(Qt::black);
+  QPainter g(&img);
+  h.mPainter->mLastX = 11;
+  h.mPainter->mLastY = 22;
+  auto drag = h.mThumbs[1]->Clone();
+  drag->Left = 300;
+  drag->Top = 200;
+  h.mPainter->DrawThumb(g, *drag, true, QString(), QColor(Qt::white));
+  g.end();
+  EXPECT_EQ(h.mPainter->mLastX, 11);
+  EXPECT_EQ(h.mPainter->mLastY, 22);
+  EXPECT_EQ(img.pixelColor(300, 200), QColor(0xE0, 0xE0, 0xF0));
+  EXPECT_EQ(img.pixelColor(299, 230), QColor(Qt::black)) << "no gap fills for the drag image";
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "support/grid_fixtures.h"
+#include "support/imaging_fixtures.h"
+#include "support/recording_seams.h"
+
+#include "grid/zoomwindow.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <Magick++.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// Runs the event loop until done() or a generous limit (a hang, not a timing check).
+template <typename F>
+bool SpinUntil(F done) {
+  QDeadlineTimer limit(20000);
+  while (!done()) {
+    if (limit.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+TEST(EnlargedView, PictureSizesForTheModes) {
+  struct Case {
+    int w, h, cw, ch;
+    QSize complete, filling;
+  };
+  const Case cases[] = {
+      {4000, 3000, 600, 366, QSize(488, 366), QSize(600, 450)},
+      {3000, 4000, 600, 366, QSize(274, 366), QSize(600, 800)},
+      {300, 100, 600, 366, QSize(600, 200), QSize(1098, 366)},  // small images are enlarged
+      {4000, 3000, 0, 366, QSize(), QSize()},                   // no canvas size yet: no picture
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ZoomWindow::CompleteSize(c.w, c.h, c.cw, c.ch), c.complete) << c.w << "x" << c.h;
+    EXPECT_EQ(ZoomWindow::FillSize(c.w, c.h, c.cw, c.ch), c.filling) << c.w << "x" << c.h;
+  }
+}
+
+// A load that waits until the test lets it go and records what it was asked for.
+struct GatedLoads {
+  std::mutex m;
+  QStringList asked;
+  std::atomic<bool> open{false};
+  std::atomic<int> running{0};
+
+  ZoomWindow::LoadFunction fn() {
+    return [this](const ZoomWindow::LoadRequest& req) {
+      {
+        std::lock_guard<std::mutex> lock(m);
+        asked << req.fname;
+      }
+      ++running;
+      while (!open.load()) QThread::msleep(1);
+      --running;
+      ZoomWindow::LoadResult r;
+      r.img = std::make_shared<Magick::Image>(Magick::Geometry(40, 30), Magick::Color("red"));
+      r.ok = true;
+      return r;
+    };
+  }
+  QStringList Asked() {
+    std::lock_guard<std::mutex> lock(m);
+    return asked;
+  }
+};
+
+TEST(EnlargedView, RequestsDuringALoadCollapseIntoTheLastOne) {
+  GridSetDefaultPrefs();
+  ZoomWindow w(nullptr);
+  GatedLoads loads;
+  w.SetLoadFunction(loads.fn());
+
+  w.Load("/f", "A.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return loads.running.load() == 1; }));
+  w.Load("/f", "B.jpg");
+  w.Load("/f", "C.jpg");
+  EXPECT_TRUE(w.mLoading);
+  loads.open = true;
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+
+  EXPECT_EQ(loads.Asked(), (QStringList{"A.jpg", "C.jpg"}));
+  EXPECT_EQ(w.mFname, "C.jpg");
+  EXPECT_TRUE(w.HasImage());
+  // "filling" in the 600 x 366 canvas: a 40 x 30 image becomes 600 x 450.
+  EXPECT_EQ(w.mDispPic.size(), QSize(600, 450));
+  EXPECT_TRUE(testUi().boxes.empty());
+}
+
+TEST(EnlargedView, UnloadDuringALoadShowsNothingAfterwards) {
+  GridSetDefaultPrefs();
+  ZoomWindow w(nullptr);
+  GatedLoads loads;
+  w.SetLoadFunction(loads.fn());
+  w.Load("/f", "A.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return loads.running.load() == 1; }));
+  w.Unload();
+  loads.open = true;
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  EXPECT_FALSE(w.HasImage());
+  EXPECT_TRUE(w.mDispPic.isNull());
+  EXPECT_EQ(loads.Asked(), QStringList{"A.jpg"}) << "no request is pending after the unload";
+}
+
+TEST(EnlargedView, RealFilesAllModesAndOneErrorBoxForAnUnreadableFile) {
+  GridSetDefaultPrefs();
+  QTemporaryDir dir;
+  ASSERT_FALSE(ImagingFixtures::WriteFile(dir.path(), "wide.jpg",
+                                          ImagingFixtures::Jpeg(ImagingFixtures::Photo(400, 300)))
+                   .isEmpty());
+  ASSERT_FALSE(ImagingFixtures::WriteFile(dir.path(), "broken.jpg", "not a jpeg").isEmpty());
+  // Stored sideways: EXIF orientation 6 ("Right top") is shown upright, 300 wide and 400 high.
+  ASSERT_FALSE(ImagingFixtures::WriteFile(dir.path(), "turned.jpg",
+                                          ImagingFixtures::Jpeg(ImagingFixtures::Photo(400, 300), 6))
+                   .isEmpty());
+
+  ZoomWindow w(nullptr);
+  w.Load(dir.path(), "wide.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_TRUE(w.HasImage());
+  EXPECT_EQ(w.mDispPic.size(), QSize(600, 450));
+
+  w.zoomTypeBtn_Action(1);
+  EXPECT_EQ(w.mViewing, "complete");
+  EXPECT_EQ(w.mDispPic.size(), QSize(488, 366));
+  EXPECT_TRUE(w.zoomTypeBtn[1]->isChecked());
+  EXPECT_FALSE(w.zoomTypeBtn[2]->isChecked());
+
+  w.zoomTypeBtn_Action(0);
+  EXPECT_EQ(w.mDispPic.size(), QSize(400, 300));
+  EXPECT_EQ(w.hScrollBar->maximum(), 0);
+  EXPECT_TRUE(w.mOne2One);
+
+  w.zoomTypeBtn_Action(1);
+  w.Load(dir.path(), "turned.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  EXPECT_EQ(w.mDispPic.size(), QSize(274, 366));
+
+  w.Load(dir.path(), "broken.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].error);
+  EXPECT_TRUE(testUi().boxes[0].text.contains("broken.jpg"));
+  EXPECT_FALSE(w.HasImage());
+
+  // Afterwards the next request loads normally.
+  w.Load(dir.path(), "wide.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  EXPECT_TRUE(w.HasImage());
+  EXPECT_EQ(testUi().boxes.size(), 1u);
+}
+
+TEST(EnlargedView, OneToOneScrollRangesAndWheel) {
+  GridSetDefaultPrefs();
+  QTemporaryDir dir;
+  ImagingFixtures::WriteFile(dir.path(), "big.jpg",
+                             ImagingFixtures::Jpeg(ImagingFixtures::Photo(1000, 800)));
+  ZoomWindow w(nullptr);
+  w.show();
+  w.zoomTypeBtn_Action(0);
+  w.Load(dir.path(), "big.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  // Ranges against the whole canvas (600 x 366), centred after the load.
+  EXPECT_EQ(w.hScrollBar->maximum(), 400);
+  EXPECT_EQ(w.vScrollBar->maximum(), 434);
+  EXPECT_EQ(w.hScrollBar->value(), 200);
+  EXPECT_EQ(w.vScrollBar->value(), 217);
+  EXPECT_TRUE(w.vScrollBar->isVisible());
+
+  EXPECT_TRUE(w.HandleMouseWheel(0, 0, 0, 30, false));
+  EXPECT_EQ(w.vScrollBar->value(), 247);
+  EXPECT_TRUE(w.HandleMouseWheel(0, 0, -500, -500, true));
+  EXPECT_EQ(w.hScrollBar->value(), 0);
+  EXPECT_EQ(w.vScrollBar->value(), 0);
+
+  // In the other modes the wheel is left to others.
+  w.zoomTypeBtn_Action(2);
+  EXPECT_FALSE(w.vScrollBar->isVisible());
+  EXPECT_FALSE(w.HandleMouseWheel(0, 0, 0, 30, false));
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+#include "shell/sysprefshdl.h"
+
+#include "shell/commutil.h"
+#include "shell/generalwords.h"
+#include "shell/globals.h"
+#include "shell/utilfuncs.h"
+#include "support/recording_seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kDefaultKeys[] = {
+    "col_space",   "row_space",     "headline_height",  "thumb_image_padding",
+    "thumb_size",  "sfont_size",    "small_sfont_size", "fname_max_letters",
+    "galvora_url", "license",       "keltcode",         "timeout",
+    "w1_x",        "w1_y",          "w1_w",             "w1_h",
+    "zw_x",        "zw_y",          "zw_w",             "zw_h",
+    "mruInPath",   "mruOutPath",    "print_heading",    "print_logo",
+    "print_adr",   "print_welcome", "print_event",      "pass_offset",
+    "logging",     "print_bc_welcome", "print_bc_shop", "print_business_cards",
+    "print_bc_with_frames", "print_only_codes"};
+
+// Each test gets its own configuration folder.
+class SysPrefsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    mOldConfig = qgetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(mDir.isValid());
+    useConfigFolder(mDir.path());
+  }
+  void TearDown() override {
+    qputenv("XDG_CONFIG_HOME", mOldConfig);
+    gPrefsDict.reset();
+  }
+  void useConfigFolder(const QString& path) { qputenv("XDG_CONFIG_HOME", path.toUtf8()); }
+  QString prefsPath() const { return mDir.filePath(QStringLiteral("Tessmark fennick.xml")); }
+  void writePrefsFile(const QByteArray& content) {
+    QFile f(prefsPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+  }
+  QByteArray prefsBytes() const {
+    QFile f(prefsPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // ReadPrefs must stop with exactly msg through the error box, and a later
+  // WritePrefs must leave the file as it was.
+  void expectFatalRead(const QString& msg) {
+    const QByteArray before = prefsBytes();
+    const bool existed = QFile::exists(prefsPath());
+    SysPrefsHdl store;
+    EXPECT_THROW(store.ReadPrefs(), Seams::FatalStopped);
+    ASSERT_EQ(testFatal().messages.size(), 1);
+    EXPECT_EQ(testFatal().messages[0], msg);
+    EXPECT_FALSE(testFatal().plain[0]);  // the error box
+    store.WritePrefs();
+    EXPECT_EQ(testFatal().messages.size(), 1);
+    EXPECT_EQ(QFile::exists(prefsPath()), existed);
+    EXPECT_EQ(prefsBytes(), before);
+  }
+
+  QTemporaryDir mDir;
+  QByteArray mOldConfig;
+};
+
+}  // namespace
+
+TEST_F(SysPrefsTest, WithoutFileTheDefaultsStandAndAreWrittenAsXml) {
+  gSFontHeight = 17;
+  SysPrefsHdl store;
+  EXPECT_EQ(store.mSysPrefsFName, QStringLiteral("Tessmark fennick.xml"));
+  store.ReadPrefs();
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_TRUE(testFatal().messages.isEmpty());
+  EXPECT_EQ(gSFontHeight, -1);
+  EXPECT_EQ(gSmallSFontHeight, -1);
+  QStringList expectedKeys;
+  for (const char* k : kDefaultKeys) expectedKeys << QString::fromLatin1(k);
+  EXPECT_EQ(gPrefsDict->keys(), expectedKeys);
+  EXPECT_EQ(SysPref("timeout"), QStringLiteral("300"));
+  EXPECT_EQ(SysPref("w1_x"), QStringLiteral("-1"));
+  EXPECT_EQ(SysPref("logging"), QStringLiteral("no"));
+  EXPECT_EQ(SysPref("print_bc_shop"), QStringLiteral("Online-Shop:\n%s"));
+  EXPECT_EQ(SysPref("print_adr").split('\n').size(), 6);
+  EXPECT_EQ(SysPref("print_adr").split('\n')[1], QString::fromUtf8("Musterstraße 88"));
+  EXPECT_EQ(SysPref("print_adr").split('\n')[3], QString());
+  EXPECT_EQ(SysPref("print_welcome"),
+            QString::fromUtf8("Liebe Eltern,\nheute haben wir Ihr Kind in der Schule fotografiert. "
+                              "Sie können in 2-3 Tagen Ihre Bilder in unserem Onlineshop unter "
+                              "http://%s ansehen und bestellen.\nIhre Bilder sind nicht öffentlich "
+                              "sondern nur mit Ihrem persönlichen Kennwort einzusehen."));
+  EXPECT_FALSE(QFile::exists(prefsPath()));
+
+  store.WritePrefs();
+  const QByteArray xml = prefsBytes();
+  EXPECT_TRUE(xml.contains("<root>"));
+  EXPECT_TRUE(xml.contains("<thumb_size>128</thumb_size>"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(prefsPath()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  DictPtr written = gPrefsDict;
+  SysPrefsHdl again;
+  again.ReadPrefs();
+  EXPECT_TRUE(*gPrefsDict == *written);  // multi-line texts included
+}
+
+TEST_F(SysPrefsTest, FileValuesOverlayDefaultsAndUnknownKeysSurvive) {
+  writePrefsFile(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n"
+      "<thumb_size>200</thumb_size>\n<future_key>kept</future_key>\n"
+      "<nested a=\"1\"><x>1</x><y>2</y></nested>\n<print_event>Sommerfest &amp; mehr</print_event>\n"
+      "</root>\n");
+  SysPrefsHdl store;
+  store.ReadPrefs();
+  EXPECT_EQ(SysPref("thumb_size"), QStringLiteral("200"));
+  EXPECT_EQ(SysPref("future_key"), QStringLiteral("kept"));
+  EXPECT_EQ(SysPref("print_event"), QStringLiteral("Sommerfest & mehr"));
+  EXPECT_EQ(SysPref("col_space"), QStringLiteral("6"));
+  ASSERT_TRUE(gPrefsDict->value("nested").isDict());
+  SetSysPref("thumb_size", "160");
+  store.WritePrefs();
+
+  gPrefsDict.reset();
+  SysPrefsHdl again;
+  again.ReadPrefs();
+  EXPECT_EQ(SysPref("thumb_size"), QStringLiteral("160"));
+  EXPECT_EQ(SysPref("future_key"), QStringLiteral("kept"));
+  DictPtr nested = gPrefsDict->value("nested").toDict();
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->str("y"), QStringLiteral("2"));
+}
+
+TEST_F(SysPrefsTest, TimeoutOfExactlyThirtyBecomesThreeHundred) {
+  const struct {
+    const char* stored;
+    const char* expected;
+  } cases[] = {{"30", "300"}, {"31", "31"}, {"030", "030"}, {"30.0", "30.0"}, {"", ""}};
+  for (const auto& c : cases) {
+    writePrefsFile(QByteArray("<root><timeout>") + c.stored + "</timeout></root>");
+    SysPrefsHdl store;
+    store.ReadPrefs();
+    EXPECT_EQ(SysPref("timeout"), QString::fromLatin1(c.expected)) << c.stored;
+  }
+}
+
+TEST_F(SysPrefsTest, WhitespaceOnlyFileLeavesDefaultsWithoutTimeoutAdjustment) {
+  writePrefsFile(" \n\t\n");
+  SysPrefsHdl store;
+  store.ReadPrefs();
+  EXPECT_TRUE(testFatal().messages.isEmpty());
+  EXPECT_EQ(gPrefsDict->count(), 34);
+  EXPECT_EQ(SysPref("timeout"), QStringLiteral("300"));
+}
+
+TEST_F(SysPrefsTest, ZeroByteFileStopsAndStaysUntouched) {
+  writePrefsFile("");
+  expectFatalRead(GeneralWords::ERR_CANT_READ_PREFS() + QStringLiteral("\n\n(0, )"));
+}
+
+TEST_F(SysPrefsTest, RootWithoutChildrenStops) {
+  writePrefsFile("<root/>");
+  expectFatalRead(GeneralWords::ERR_CANT_READ_PREFS() + QStringLiteral("\n\n(prefs are empty)"));
+}
+
+TEST_F(SysPrefsTest, MalformedXmlStopsWithNumberAndMessage) {
+  writePrefsFile("<root><thumb_size>200</root>");
+  SysPrefsHdl store;
+  EXPECT_THROW(store.ReadPrefs(), Seams::FatalStopped);
+  ASSERT_EQ(testFatal().messages.size(), 1);
+  const QString msg = testFatal().messages[0];
+  EXPECT_TRUE(msg.startsWith(GeneralWords::ERR_XML_PREFS() + QStringLiteral("\n\n(error code = ")))
+      << msg.toStdString();
+  EXPECT_TRUE(msg.endsWith(QStringLiteral("; during read)"))) << msg.toStdString();
+  testFatal().messages.clear();
+  testFatal().plain.clear();
+  expectFatalRead(msg);
+}
+
+TEST_F(SysPrefsTest, MissingFolderIsCreatedOwnerOnly) {
+  const QString folder = mDir.filePath("fresh/config");
+  useConfigFolder(folder);
+  SysPrefsHdl store;
+  store.ReadPrefs();
+  store.WritePrefs();
+  EXPECT_TRUE(QFile::exists(folder + "/Tessmark fennick.xml"));
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(SysPrefsTest, FolderThatCannotBeMadeStops) {
+  writePrefsFile("<root><a>1</a></root>");
+  useConfigFolder(prefsPath() + "/below-a-file");  // a file stands where a folder must be
+  expectFatalRead(QStringLiteral("FATAL ERROR: Can't access preferences folder, must quit!"));
+}
+
+TEST_F(SysPrefsTest, FolderNotWritableStops) {
+  QString folder = mDir.filePath("locked");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ::chmod(QFile::encodeName(folder).constData(), 0555);
+  if (::access(QFile::encodeName(folder).constData(), W_OK) == 0) {
+    // Running as root: find a folder the system keeps read-only.
+    folder = QStringLiteral("/proc/sys");
+    if (::access("/proc/sys", W_OK) == 0 || ::access("/proc/sys", R_OK) != 0)
+      GTEST_SKIP() << "no folder here is read-only for this user";
+  }
+  useConfigFolder(folder);
+  expectFatalRead(
+      QStringLiteral("FATAL ERROR: Preferences folder isn't readable or writeable, must quit!"));
+  ::chmod(QFile::encodeName(mDir.filePath("locked")).constData(), 0755);
+}
+
+TEST_F(SysPrefsTest, UnusableFileNameStops) {
+  for (const char* name : {"", "a/b.xml", ".."}) {
+    testFatal().messages.clear();
+    SysPrefsHdl store{QString::fromLatin1(name)};
+    EXPECT_THROW(store.ReadPrefs(), Seams::FatalStopped);
+    EXPECT_EQ(testFatal().messages.value(0),
+              QStringLiteral("FATAL ERROR: Can't access preferences file %1, must quit!")
+                  .arg(QString::fromLatin1(name)));
+  }
+}
+
+TEST_F(SysPrefsTest, FileNameIsTakenFromTheMember) {
+  SysPrefsHdl store;
+  store.mSysPrefsFName = QStringLiteral("Other prefs.xml");
+  store.ReadPrefs();
+  store.WritePrefs();
+  EXPECT_TRUE(QFile::exists(mDir.filePath("Other prefs.xml")));
+  EXPECT_FALSE(QFile::exists(prefsPath()));
+}
+
+TEST_F(SysPrefsTest, InvalidKeyStopsTheWriteAndKeepsTheOldFile) {
+  SysPrefsHdl store;
+  store.ReadPrefs();
+  store.WritePrefs();
+  const QByteArray before = prefsBytes();
+  gPrefsDict->set(QStringLiteral("bad key"), QStringLiteral("x"));
+  EXPECT_THROW(store.WritePrefs(), Seams::FatalStopped);
+  const QString msg = testFatal().messages.value(0);
+  EXPECT_TRUE(msg.startsWith(GeneralWords::ERR_XML_PREFS() + QStringLiteral("\n\n(error code = ")));
+  EXPECT_TRUE(msg.endsWith(QStringLiteral("; during write)")));
+  EXPECT_EQ(prefsBytes(), before);
+}
+
+TEST_F(SysPrefsTest, FailedWriteStopsWithWriterDetailAndKeepsTheOldFile) {
+  SysPrefsHdl store;
+  store.ReadPrefs();
+  store.WritePrefs();
+  const QByteArray before = prefsBytes();
+  SetSysPref("thumb_size", "999");
+  // A folder in place of the temporary file's rename target makes the write fail.
+  SysPrefsHdl other{QStringLiteral("sub")};
+  ASSERT_TRUE(QDir(mDir.path()).mkdir("sub"));
+  EXPECT_THROW(other.WritePrefs(), Seams::FatalStopped);
+  const QString msg = testFatal().messages.value(0);
+  EXPECT_TRUE(msg.startsWith(GeneralWords::ERR_CANT_WRITE_PREFS() + QStringLiteral("\n\n(")))
+      << msg.toStdString();
+  EXPECT_FALSE(testFatal().plain[0]);
+  EXPECT_EQ(prefsBytes(), before);
+}

@@ -1,0 +1,68 @@
+#include "sorting/thumbnailmover.h"
+
+#include "support/grid_fixtures.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// A mover whose items wait until released, to cancel one under way.
+class GatedMover : public ThumbnailMover {
+public:
+  std::atomic<bool> open{false};
+  std::atomic<int> started{0};
+  int errors = 0, cancels = 0, successes = 0;
+  bool MoveCopy(int) override {
+    ++started;
+    while (!open.load() && !mIterator->CancelRequested()) QThread::msleep(1);
+    return true;
+  }
+  void MoveError() override { ++errors; }
+  void MoveCancel() override { ++cancels; }
+  void MoveSuccsess() override { ++successes; }
+};
+
+bool SpinUntil(const std::function<bool()>& done) {
+  QDeadlineTimer limit(20000);
+  while (!done()) {
+    if (limit.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+TEST(Mover, KeepsTheModelsListItself) {
+  GridRig rig;
+  rig.Add({"A", ""});
+  ThumbnailMover m;
+  m.Init(&rig.hdl->mThumbs, "/in");
+  EXPECT_EQ(m.mThumbs, &rig.hdl->mThumbs);
+  EXPECT_EQ(m.mInputFolder, "/in");
+  m.CancelCreation();  // no job: nothing happens
+}
+
+TEST(Mover, CancelStopsTheJobOnceAndIsHarmlessAfterwards) {
+  GatedMover m;
+  m.mIterator = std::make_unique<ThumbnailMoveIterator>();
+  m.mIterator->Start(&m, 3);
+  ASSERT_TRUE(SpinUntil([&] { return m.started.load() == 1; }));
+  m.CancelCreation();
+  ASSERT_TRUE(SpinUntil([&] { return !m.mIterator->IsStarted(); }));
+  EXPECT_EQ(m.cancels, 1);
+  EXPECT_EQ(m.successes + m.errors, 0);
+  m.CancelCreation();
+  EXPECT_EQ(m.cancels, 1);
+
+  m.open = true;
+  m.mIterator->Start(&m, 2);
+  ASSERT_TRUE(SpinUntil([&] { return !m.mIterator->IsStarted(); }));
+  EXPECT_EQ(m.successes, 1);
+}
+
+}  // namespace
