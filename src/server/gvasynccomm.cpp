@@ -7,8 +7,8 @@
 #include "shell/commutil.h"
 #include "shell/globals.h"
 #include "shell/seams.h"
+#include "shell/utilfuncs.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -16,10 +16,6 @@ namespace {
 
 const QString kEmptyResponse = QStringLiteral("Empty HTTP response.");
 const QString kMask = QStringLiteral("***");
-
-QString Md5Hex(const QByteArray& data) {
-  return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
-}
 
 // The whole number a text begins with (blanks before it allowed); 0 when it
 // begins with none. Values beyond 32 bits are clamped.
@@ -36,8 +32,9 @@ int32_t LeadingInt(const QString& text) {
   return int32_t(qBound<qint64>(qint64(INT32_MIN), v, qint64(INT32_MAX)));
 }
 
-QByteArray Doubled(QByteArray material, int atLeast) {
-  while (!material.isEmpty() && material.size() < atLeast) material = material + material;
+// The text appended to itself until its UTF-8 form holds at least atLeast bytes.
+QString Doubled(QString material, int atLeast) {
+  while (!material.isEmpty() && material.toUtf8().size() < atLeast) material = material + material;
   return material;
 }
 
@@ -146,9 +143,9 @@ bool GvAsyncComm::InitEncryption(const QString& name) {
   if (!offset || !AccountConfigured()) return false;
   // Signed 32-bit addition that wraps like the server's.
   const auto sum = int32_t(uint32_t(*offset) + uint32_t(mLastNonce));
-  const QByteArray seq = QByteArray::number(sum);
-  const QByteArray key = Md5Hex(seq + Doubled(mLicense.toUtf8(), 16)).left(16).toLatin1();
-  const QByteArray iv = Md5Hex(seq + Doubled(mKeltCode.toUtf8(), 8)).left(8).toLatin1();
+  const QString seq = QString::number(sum);
+  const QByteArray key = Dm5(seq + Doubled(mLicense, 16)).left(16).toLatin1();
+  const QByteArray iv = Dm5(seq + Doubled(mKeltCode, 8)).left(8).toLatin1();
   if (!mHCrypter) mHCrypter = std::make_unique<Hash_encryption>(key, mProtocol.iv);
   mHCrypter->Reinit(key, iv);
   return true;

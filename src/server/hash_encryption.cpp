@@ -1,8 +1,7 @@
 #include "server/hash_encryption.h"
 
 #include "shell/seams.h"
-
-#include <QCryptographicHash>
+#include "shell/utilfuncs.h"
 
 #include <cstring>
 
@@ -134,9 +133,7 @@ Hash_encryption::ConnectHash Hash_encryption::FirstHash(const QString& accountKe
   const QString salt = Salt();
   ConnectHash result;
   result.nonce = Nonce();
-  const QByteArray nonceText = QByteArray::number(result.nonce);
-  const QByteArray digest =
-      QCryptographicHash::hash(nonceText + account, QCryptographicHash::Md5).toHex();
+  const QByteArray digest = Dm5(QString::number(result.nonce) + accountKey).toLatin1();
   result.hash = encrypt(digest + salt.toLatin1());
   return result;
 }
