@@ -90,6 +90,14 @@ App::App() {
   // The program ends when the main window closes, never because the last
   // window happened to close.
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  // However the event loop ends, the windows store their bounds first and the
+  // preferences are written once.
+  if (QCoreApplication* core = QCoreApplication::instance()) {
+    connect(core, &QCoreApplication::aboutToQuit, this, [this] {
+      PrepareQuit();
+      Event_Close();
+    });
+  }
 }
 
 App::~App() {

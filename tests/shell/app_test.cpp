@@ -3,6 +3,7 @@
 #include "validation/passwordgen.h"
 
 #include <QScrollBar>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -125,5 +126,19 @@ TEST_F(ShellAppTest, QuittingClosesAnOpenPreferencesWindowSoItKeepsItsFields) {
   app->Quit();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window()->mPrefsWin.isNull());
+}
+}  // namespace
+
+namespace {
+TEST_F(ShellAppTest, QuitFromTheMenuEndsTheEventLoopAndWritesThePreferences) {
+  Start();
+  window()->move(44, 140);
+  window()->resize(720, 520);
+  QTimer::singleShot(0, [this] { menuItem(QStringLiteral("FileQuit"))->trigger(); });
+  QCoreApplication::exec();
+  const QByteArray written = ReadFile(PrefsFilePath());
+  EXPECT_TRUE(written.contains("<w1_w>720</w1_w>")) << written.toStdString();
+  EXPECT_TRUE(written.contains("<w1_h>520</w1_h>")) << written.toStdString();
+  EXPECT_TRUE(written.contains("<pass_offset>0</pass_offset>")) << written.toStdString();
 }
 }  // namespace
