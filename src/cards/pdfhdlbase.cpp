@@ -4,7 +4,7 @@
 #include "shell/generalwords.h"
 #include "shell/globals.h"
 #include "shell/seams.h"
-#include "shell/utilfuncs_pending.h"
+#include "shell/utilfuncs.h"
 #include "shell/window1.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "cards/qrpdfwin.h"
 
 #include "shell/generalwords.h"
-#include "shell/utilfuncs_pending.h"
+#include "shell/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
 #include <QLabel>

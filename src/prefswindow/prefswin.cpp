@@ -2,7 +2,7 @@
 
 #include "shell/app.h"
 #include "shell/generalwords.h"
-#include "shell/sysprefshdl_pending.h"
+#include "shell/sysprefshdl.h"
 #include "shell/window1.h"
 
 #include <QCloseEvent>

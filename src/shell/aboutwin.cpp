@@ -4,7 +4,7 @@
 #include "shell/generalwords.h"
 #include "shell/globals.h"
 #include "shell/pictures.h"
-#include "shell/utilfuncs_pending.h"
+#include "shell/utilfuncs.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -23,7 +23,7 @@ AboutWin::AboutWin(QWidget* parent) : QDialog(parent) {
   mLabel2->setGeometry(64, 22, 100, 30);
   QFont big = mLabel2->font();
   big.setBold(true);
-  big.setPointSize(20);
+  big.setPixelSize(20);
   mLabel2->setFont(big);
 
   mVersionLbl = new QLabel(this);

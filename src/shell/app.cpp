@@ -3,12 +3,13 @@
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
 #include "grid/zoomwindow.h"
+#include "prefswindow/prefswin.h"
 #include "server/gvasynccomm.h"
 #include "shell/enableobserver.h"
 #include "shell/globals.h"
 #include "shell/mainmenubar.h"
-#include "shell/sysprefshdl_pending.h"
-#include "shell/utilfuncs_pending.h"
+#include "shell/sysprefshdl.h"
+#include "shell/utilfuncs.h"
 #include "shell/window1.h"
 #include "update/updaterengine.h"
 #include "validation/passwordgen.h"
@@ -171,6 +172,8 @@ void App::PrepareQuit() {
   if (mQuitting) return;
   mQuitting = true;
   ZoomWindow::SetAppQuitting(true);
+  // An open preferences window stores its fields as it closes.
+  if (mWindow1 && mWindow1->mPrefsWin) mWindow1->mPrefsWin->close();
   if (mWindow1) mWindow1->close();
   if (mZoomWindow) {
     KeepWindowsPosition(mZoomWindow);

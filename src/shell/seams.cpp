@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QWidget>
 
 #include <cstdio>
@@ -93,13 +94,17 @@ public:
 class ExitFatal : public Fatal {
 public:
   void stop(const QString& msg, bool plainBox) override {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QCoreApplication* app = QCoreApplication::instance();
+    // A box can only be shown on the GUI thread; a worker that must stop the
+    // program (an unknown preference key) reports to stderr and the system log.
+    if (qobject_cast<QApplication*>(app) && QThread::currentThread() == app->thread()) {
       if (plainBox)
         ui().messageBox(msg, kOkOnly, QString());
       else
         ui().errorBox(msg);
     } else {
       std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+      ::syslog(LOG_ERR, "%s", msg.toUtf8().constData());
     }
     std::fflush(nullptr);
     // Nothing else may run: in particular no shutdown path may write the preferences.

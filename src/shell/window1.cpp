@@ -17,20 +17,10 @@
 #include "shell/globals.h"
 #include "shell/mainmenubar.h"
 #include "shell/seams.h"
+#include "shell/utilfuncs.h"
 #include "shell/w1toolbar.h"
 #include "update/updctlwin.h"
-#if __has_include("validation/editinsertwindow.h")
 #include "validation/editinsertwindow.h"
-#else
-#include <QDialog>
-class EditInsertWindow : public QDialog {
-public:
-  EditInsertWindow(ThumbnailHdl*, QWidget* parent) : QDialog(parent) {}
-  void UseAsInsertDlg() {}
-  QString mCode;
-  bool mCanceled = true;
-};
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -49,10 +39,13 @@ Window1::Window1() {
   // The pane's scroll bar would take the left and right arrows for itself;
   // the window sees them first.
   qApp->installEventFilter(this);
+  // Dialogs centre themselves over this window.
+  SetCenteringAnchor(this);
   Event_Open();
 }
 
 Window1::~Window1() {
+  if (CenteringAnchor() == this) SetCenteringAnchor(nullptr);
   if (App* app = App::instance()) {
     if (app->mWindow1Handle == quintptr(static_cast<QWidget*>(this))) app->mWindow1Handle = 0;
   }

@@ -2,7 +2,7 @@
 
 #include "shell/app.h"
 #include "shell/generalwords.h"
-#include "shell/utilfuncs_pending.h"
+#include "shell/utilfuncs.h"
 #include "update/updaterengine.h"
 
 #include <QCheckBox>

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,4 +269,31 @@ TEST_F(SysPrefsTest, FailedWriteStopsWithWriterDetailAndKeepsTheOldFile) {
       << msg.toStdString();
   EXPECT_FALSE(testFatal().plain[0]);
   EXPECT_EQ(prefsBytes(), before);
+}
+
+TEST_F(SysPrefsTest, DamagedFileEndsTheProgramWithNonZeroStatusAndStaysAsItWas) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QByteArray damaged("<root><thumb_size>200</thumb_size");
+  writePrefsFile(damaged);
+  EXPECT_EXIT(
+      {
+        Seams::setUi(&testUi());
+        Seams::setFatal(nullptr);  // the production stop
+        SysPrefsHdl store;
+        store.ReadPrefs();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(prefsBytes(), damaged);
+}
+
+TEST_F(SysPrefsTest, FatalStopOnAWorkerThreadEndsTheProgramWithoutABox) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Seams::setFatal(nullptr);
+        gPrefsDict = Dict::create();
+        std::thread worker([] { SysPref(QStringLiteral("no_such_key")); });
+        worker.join();
+      },
+      ::testing::ExitedWithCode(1), "no_such_key");
 }

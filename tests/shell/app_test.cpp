@@ -1,0 +1,129 @@
+#include "grid/zoomwindow.h"
+#include "shell_app_fixture.h"
+#include "validation/passwordgen.h"
+
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+struct PrefCase {
+  QString value;
+  bool expected;
+};
+
+TEST_F(ShellAppTest, LoggingIsOnOnlyForYesInAnyCase) {
+  const QList<PrefCase> cases = {{"yes", true}, {"YES", true}, {"yEs", true}, {"no", false},
+                                 {"true", false}, {"1", false}, {"on", false}, {"", false}};
+  for (const PrefCase& c : cases) {
+    Start(PrefsXml({{QStringLiteral("logging"), c.value}}));
+    EXPECT_EQ(app->mLogging, c.expected) << c.value.toStdString();
+    EXPECT_EQ(LoggingEnabled(), c.expected) << c.value.toStdString();
+    TearDown();
+  }
+}
+
+TEST_F(ShellAppTest, TheCodeCounterStartsFromTheStoredNumber) {
+  const QList<QPair<QString, int64_t>> cases = {
+      {"", 0}, {"none", 0}, {"1700000123", 1700000123}, {"42abc", 42}, {"9000000000000", 9000000000000}};
+  for (const auto& [stored, counter] : cases) {
+    Start(PrefsXml({{QStringLiteral("pass_offset"), stored}}));
+    ASSERT_NE(app->mPasswordGen, nullptr);
+    EXPECT_EQ(app->mPasswordGen->GetLastOffset(), counter) << stored.toStdString();
+    TearDown();
+  }
+}
+
+TEST_F(ShellAppTest, StartUpCreatesAndLinksEverythingOfTheRun) {
+  Start();
+  ASSERT_NE(app->mSysPrefsHdl, nullptr);
+  ASSERT_NE(app->mGvAsyncComm, nullptr);
+  ASSERT_NE(app->mThumbnailHdl, nullptr);
+  ASSERT_FALSE(app->mZoomWindow.isNull());
+  ASSERT_FALSE(app->mWindow1.isNull());
+  EXPECT_EQ(app->mSysPrefsFName, QStringLiteral("Tessmark fennick.xml"));
+  EXPECT_EQ(pane()->mThumbsHdl, app->mThumbnailHdl.get());
+  EXPECT_EQ(app->mThumbnailHdl->myThumbspane, pane());
+  EXPECT_FALSE(app->mWithGalvora);
+  ASSERT_NE(app->mBring2Front, nullptr);
+  EXPECT_TRUE(app->mBring2Front->isSingleShot());
+  EXPECT_EQ(app->mBring2Front->interval(), 500);
+  EXPECT_TRUE(app->mBring2Front->isActive());
+}
+
+TEST_F(ShellAppTest, BringingToFrontGivesThePaneScrollBarTheFocus) {
+  Start();
+  window()->hide();
+  app->mBring2Front->stop();
+  app->mBring2Front->Event_Action();
+  EXPECT_TRUE(window()->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  EXPECT_TRUE(pane()->vScrollBar->hasFocus());
+}
+
+TEST_F(ShellAppTest, ShutdownWritesTheCounterAndThePreferencesOnce) {
+  Start(PrefsXml({{QStringLiteral("pass_offset"), QStringLiteral("77")}}));
+  app->Event_Close();
+  const QByteArray written = ReadFile(PrefsFilePath());
+  EXPECT_TRUE(written.contains("<pass_offset>77</pass_offset>")) << written.toStdString();
+  EXPECT_TRUE(written.contains("<w1_x>")) << written.toStdString();
+
+  // A second close (the event loop ending after an explicit close) writes nothing more.
+  WriteFile(PrefsFilePath(), "marker");
+  app->Event_Close();
+  EXPECT_EQ(ReadFile(PrefsFilePath()), QByteArray("marker"));
+}
+
+TEST_F(ShellAppTest, AStartEndedByAPreferencesFailureWritesNothing) {
+  const QList<QByteArray> broken = {"<root><unclosed>", "<root></root>"};
+  for (const QByteArray& file : broken) {
+    WriteFile(PrefsFilePath(), file);
+    app = std::make_unique<App>();
+    EXPECT_THROW(app->Event_Open(), Seams::FatalStopped) << file.toStdString();
+    app->PrepareQuit();
+    app->Event_Close();
+    EXPECT_EQ(ReadFile(PrefsFilePath()), file);
+    TearDown();
+  }
+}
+
+TEST_F(ShellAppTest, QuittingStoresTheMainWindowThenTheEnlargedView) {
+  Start();
+  window()->move(60, 150);
+  window()->resize(700, 500);
+  app->mZoomWindow->show();
+  app->mZoomWindow->move(800, 40);
+  app->mZoomWindow->resize(640, 430);
+  app->Quit();
+  EXPECT_TRUE(app->IsQuitting());
+  EXPECT_EQ(SysPref(QStringLiteral("w1_w")), QStringLiteral("700"));
+  EXPECT_EQ(SysPref(QStringLiteral("w1_h")), QStringLiteral("500"));
+  EXPECT_EQ(SysPref(QStringLiteral("zw_x")), QString::number(app->mZoomWindow->x()));
+  EXPECT_EQ(SysPref(QStringLiteral("zw_w")), QStringLiteral("640"));
+  EXPECT_EQ(SysPref(QStringLiteral("zw_h")), QStringLiteral("430"));
+  EXPECT_FALSE(window()->isVisible());
+  EXPECT_FALSE(app->mZoomWindow->isVisible());
+  // A second request changes nothing.
+  app->Quit();
+  EXPECT_EQ(SysPref(QStringLiteral("w1_w")), QStringLiteral("700"));
+}
+
+TEST_F(ShellAppTest, TheQuitMenuItemQuitsTheApplication) {
+  Start();
+  menuItem(QStringLiteral("FileQuit"))->trigger();
+  EXPECT_TRUE(app->IsQuitting());
+  EXPECT_FALSE(window()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+TEST_F(ShellAppTest, QuittingClosesAnOpenPreferencesWindowSoItKeepsItsFields) {
+  Start();
+  window()->ActionHdl(QStringLiteral("PrefsMItem"));
+  ASSERT_FALSE(window()->mPrefsWin.isNull());
+  app->Quit();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window()->mPrefsWin.isNull());
+}
+}  // namespace

@@ -1,0 +1,215 @@
+#include "cards/pdfwords.h"
+#include "cards/qrpdfwin.h"
+#include "cards/qrpdfwin_wo.h"
+#include "customers/cngwin.h"
+#include "prefswindow/prefswin.h"
+#include "shell/aboutwin.h"
+#include "shell_app_fixture.h"
+#include "update/updctlwin.h"
+#include "validation/editinsertwindow.h"
+
+#include <QApplication>
+
+namespace {
+
+struct Row {
+  QString name;
+  QStringList calls;   // what the model is asked for
+  QString dialog;      // class of the modal dialog shown, if any
+};
+void PrintTo(const Row& r, std::ostream* os) { *os << '"' << r.name.toStdString() << '"'; }
+
+class DispatcherRows : public ShellAppTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(DispatcherRows, EachNameReachesItsCommand) {
+  const Row r = GetParam();
+  Start();
+  CommandLogHdl* hdl = UseCommandLog();
+  QStringList dialogs;
+  testUi().dialogHandler = [&dialogs](QDialog* d) {
+    dialogs << QString::fromLatin1(d->metaObject()->className());
+    return int(QDialog::Rejected);
+  };
+  window()->ActionHdl(r.name);
+  EXPECT_EQ(hdl->calls, r.calls) << r.name.toStdString();
+  EXPECT_EQ(dialogs, r.dialog.isEmpty() ? QStringList() : QStringList{r.dialog}) << r.name.toStdString();
+}
+
+const QStringList kRefresh{"Scroll2Selected"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DispatcherRows,
+    ::testing::Values(
+        Row{"RemoveItem", QStringList{"RemoveSelected"} + kRefresh, ""},
+        Row{"removemitem", QStringList{"RemoveSelected"} + kRefresh, ""},
+        Row{"UndoRemoveItem", QStringList{"UndoRemove"} + kRefresh, ""},
+        Row{"UNDOREMOVEMITEM", QStringList{"UndoRemove"} + kRefresh, ""},
+        Row{"OpenItem", {"LoadThumbs"}, ""}, Row{"openMItem", {"LoadThumbs"}, ""},
+        Row{"ValidateItem", {"QualifyThumbnails"}, ""}, Row{"ValidateMItem", {"QualifyThumbnails"}, ""},
+        Row{"SortItem", {"DoSort"}, ""}, Row{"sortmitem", {"DoSort"}, ""},
+        Row{"movebackEVPBtn", {"MoveBack"}, ""}, Row{"MoveBackEvpBtn", {"MoveBack"}, ""},
+        Row{"PrintItem", {}, "QrPdfWin_WO"}, Row{"PrintMItem", {}, "QrPdfWin_WO"},
+        Row{"CreateItem", {}, "CnGWin"}, Row{"createMItem", {}, "CnGWin"},
+        Row{"AboutMItem", {}, "AboutWin"}, Row{"UpdateMItem", {}, "UpdCtlWin"},
+        Row{"EditMItem", QStringList{"SetSelectedQR:"} + kRefresh, "EditInsertWindow"}, Row{"InsertMItem", {}, "EditInsertWindow"},
+        Row{"ToolItem6", {}, ""}, Row{"", {}, ""}, Row{"fennickWinMItem", {}, ""},
+        Row{"NoSuchCommand", {}, ""}));
+
+int OpenPrefsWindows() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<PrefsWin*>(w)) ++n;
+  return n;
+}
+
+TEST_F(ShellAppTest, PreferencesInAnyCaseOpenOneWindowUntilItCloses) {
+  Start();
+  for (const char* name : {"PrefsMItem", "prefsMItem", "PREFSMITEM"}) window()->ActionHdl(name);
+  ASSERT_FALSE(window()->mPrefsWin.isNull());
+  EXPECT_EQ(OpenPrefsWindows(), 1);
+  QPointer<PrefsWin> first = window()->mPrefsWin;
+  EXPECT_TRUE(first->isVisible());
+
+  first->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window()->mPrefsWin.isNull());
+  window()->ActionHdl(QStringLiteral("PrefsMItem"));
+  ASSERT_FALSE(window()->mPrefsWin.isNull());
+  EXPECT_EQ(OpenPrefsWindows(), 1);
+  window()->mPrefsWin->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ShellAppTest, ThePreferencesMenuItemReachesTheDispatcher) {
+  Start();
+  menuItem(QStringLiteral("PrefsMItem"))->trigger();
+  ASSERT_FALSE(window()->mPrefsWin.isNull());
+  window()->mPrefsWin->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(ShellAppTest, ARefreshRepaintsWhenThePaneDidNotScroll) {
+  Start();
+  CommandLogHdl* hdl = UseCommandLog();
+  hdl->scrolls = true;
+  window()->ActionHdl(QStringLiteral("RemoveItem"));
+  EXPECT_EQ(hdl->calls, (QStringList{"RemoveSelected", "Scroll2Selected"}));
+}
+
+struct EditCase {
+  bool insert;
+  bool cancel;
+  QString code;  // what the dialog hands back
+  QStringList calls;
+};
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << (c.insert ? "insert " : "edit ") << (c.cancel ? "cancelled" : c.code.toStdString());
+}
+
+class EditFlows : public ShellAppTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditFlows, TheModelGetsTheCodeUnlessCancelled) {
+  const EditCase c = GetParam();
+  Start();
+  CommandLogHdl* hdl = UseCommandLog();
+  testUi().dialogHandler = [&c](QDialog* d) {
+    auto* dlg = qobject_cast<EditInsertWindow*>(d);
+    EXPECT_NE(dlg, nullptr);
+    if (dlg) {
+      dlg->mCanceled = c.cancel;
+      dlg->mCode = c.code;
+    }
+    return int(c.cancel ? QDialog::Rejected : QDialog::Accepted);
+  };
+  window()->ActionHdl(c.insert ? QStringLiteral("InsertMItem") : QStringLiteral("EditMItem"));
+  EXPECT_EQ(hdl->calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditAndInsert, EditFlows,
+    ::testing::Values(EditCase{false, true, "ABC", {}},
+                      EditCase{false, false, "", {"SetSelectedQR:", "Scroll2Selected"}},
+                      EditCase{false, false, "XYZ123", {"SetSelectedQR:XYZ123", "Scroll2Selected"}},
+                      EditCase{true, true, "ABC", {}},
+                      EditCase{true, false, "", {}},
+                      EditCase{true, false, "NEW42", {"InsertQRThumbnail:NEW42", "Scroll2Selected"}}));
+
+struct CardCase {
+  const char* label;
+  bool cancelled;
+  bool failed;
+  QString badNos;
+  int galleries;
+  QStringList boxes;
+  bool asksForFile;
+};
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.label; }
+
+class CardFlowWithServer : public ShellAppTest, public ::testing::WithParamInterface<CardCase> {};
+
+TEST_P(CardFlowWithServer, MessagesComeInTheirOrderBeforeTheFileIsAskedFor) {
+  const CardCase c = GetParam();
+  Start();
+  app->mWithGalvora = true;
+  testUi().dialogHandler = [&c](QDialog* d) {
+    auto* dlg = qobject_cast<QrPdfWin*>(d);
+    EXPECT_NE(dlg, nullptr);
+    if (!dlg) return int(QDialog::Rejected);
+    EXPECT_EQ(dlg->parentWidget(), nullptr);
+    dlg->mCancelled = c.cancelled;
+    dlg->mGenFailed = c.failed;
+    dlg->mBadNosCSV = c.badNos;
+    for (int i = 0; i < c.galleries; ++i) dlg->mGalRecs.push_back(std::make_shared<GalRec>());
+    dlg->mCustRecs.push_back(std::make_shared<CustRec>());
+    return int(QDialog::Accepted);
+  };
+  testUi().saveAnswers.push_back(QString());  // the save dialog, if asked, is cancelled
+  window()->ActionHdl(QStringLiteral("PrintItem"));
+  EXPECT_EQ(testUi().texts(), c.boxes) << c.label;
+  for (const ShownBox& b : testUi().boxes) EXPECT_TRUE(b.error) << c.label;
+  EXPECT_EQ(testUi().saveAnswers.empty(), c.asksForFile) << c.label;
+}
+
+const QString kBad = PdfWords::ERR_BAD_CUSTNOS() + QStringLiteral("\n\n7, 9");
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, CardFlowWithServer,
+    ::testing::Values(CardCase{"cancelled", true, false, "7, 9", 0, {}, false},
+                      CardCase{"request failed", false, true, "7, 9", 0, {}, false},
+                      CardCase{"some numbers unknown", false, false, "7, 9", 2, {kBad}, true},
+                      CardCase{"all numbers unknown", false, false, "7, 9", 0, {kBad}, false},
+                      CardCase{"no galleries", false, false, "", 0, {PdfWords::ERR_NO_GALS()}, false},
+                      CardCase{"all found", false, false, "", 1, {}, true}));
+
+TEST_F(ShellAppTest, CardFlowWithoutServerAsksForTheFileOnlyForCards) {
+  Start();
+  ASSERT_FALSE(app->mWithGalvora);
+  for (int count : {0, 3}) {
+    testUi().saveAnswers.clear();
+    testUi().saveAnswers.push_back(QString());
+    testUi().dialogHandler = [count, this](QDialog* d) {
+      auto* dlg = qobject_cast<QrPdfWin_WO*>(d);
+      EXPECT_NE(dlg, nullptr);
+      if (dlg) {
+        EXPECT_EQ(dlg->parentWidget(), window());
+        dlg->mCount = count;
+      }
+      return int(QDialog::Accepted);
+    };
+    window()->ActionHdl(QStringLiteral("PrintMItem"));
+    EXPECT_EQ(testUi().saveAnswers.empty(), count > 0) << count;
+    EXPECT_TRUE(testUi().boxes.empty());
+  }
+}
+
+TEST_F(ShellAppTest, TheCardDialogsReportCancelledOnTheirOwn) {
+  Start();
+  QrPdfWin withServer;
+  withServer.cancelBtn_Action();
+  EXPECT_TRUE(withServer.mCancelled);
+  QrPdfWin_WO withoutServer(window());
+  withoutServer.cancelBtn_Action();
+  EXPECT_EQ(withoutServer.mCount, 0);
+}
+
+}  // namespace
