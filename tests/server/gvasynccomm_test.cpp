@@ -601,3 +601,13 @@ TEST_F(GvAsyncCommTest, ChangedServerSettingsEndTheSessionUnchangedOnesKeepIt) {
     EXPECT_LE(server.countOf("connect"), connects + 1);
   }
 }
+
+TEST_F(GvAsyncCommTest, AnHttpsAddressIsNeverAnsweredWithoutTls) {
+  prefs->set("galvora_url", "https://" + server.address());
+  comm.SetParams(prefs);
+  connectAndWait();
+  EXPECT_TRUE(cb->last().error);
+  EXPECT_NE(cb->last().code, 0);
+  EXPECT_EQ(cb->last().msg, GvCommWords::ERR_NO_GV_CONN());
+  EXPECT_FALSE(comm.HasSession());
+}

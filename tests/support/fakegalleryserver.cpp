@@ -314,6 +314,12 @@ void FakeGalleryServer::onReadyRead(QTcpSocket* socket) {
   if (!mBuffers.contains(socket)) return;
   QByteArray& buf = mBuffers[socket];
   buf += socket->readAll();
+  // Anything but HTTP (a TLS handshake, say) gets the connection closed.
+  static const QRegularExpression httpStart(QStringLiteral("^[A-Z]{0,10}$|^[A-Z]+ "));
+  if (!httpStart.match(QString::fromLatin1(buf.left(11))).hasMatch()) {
+    socket->abort();
+    return;
+  }
   const qsizetype headEnd = buf.indexOf("\r\n\r\n");
   if (headEnd < 0) return;
   const QList<QByteArray> lines = buf.left(headEnd).split('\n');
