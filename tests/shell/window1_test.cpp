@@ -2,6 +2,9 @@
 #include "shell/pictures.h"
 #include "shell_app_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -208,4 +211,43 @@ TEST_F(ShellAppTest, TheWindowMenuItemsShowTheirWindows) {
   EXPECT_TRUE(window()->isVisible());
 }
 
+}  // namespace
+
+namespace {
+TEST_F(ShellAppTest, ToolbarPressesAndMenuItemsReachTheDispatcher) {
+  Start();
+  CommandLogHdl* hdl = UseCommandLog();
+  window()->show();
+  toolItem(QStringLiteral("SortItem"))->setEnabled(true);
+  toolItem(QStringLiteral("SortItem"))->trigger();
+  menuItem(QStringLiteral("OpenMItem"))->setEnabled(true);
+  menuItem(QStringLiteral("OpenMItem"))->trigger();
+  EXPECT_EQ(hdl->calls, (QStringList{"DoSort", "LoadThumbs"}));
+}
+
+TEST_F(ShellAppTest, EnablingAToolItemNobodyHasChangesNothing) {
+  Start();
+  QList<bool> before;
+  for (QAction* a : window()->MyToolBar()->actions()) before << a->isEnabled();
+  window()->MyToolBar()->EnableItem(QStringLiteral("NoSuchItem"), false);
+  QList<bool> after;
+  for (QAction* a : window()->MyToolBar()->actions()) after << a->isEnabled();
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(ShellAppTest, CopyAndPasteActOnTheFocusedTextField) {
+  Start();
+  QLineEdit field;
+  field.setText(QStringLiteral("1-3, 7"));
+  field.show();
+  field.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+  field.setFocus();
+  field.selectAll();
+  menuItem(QStringLiteral("EditCopy"))->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("1-3, 7"));
+  field.clear();
+  menuItem(QStringLiteral("EditPaste"))->trigger();
+  EXPECT_EQ(field.text(), QStringLiteral("1-3, 7"));
+}
 }  // namespace
