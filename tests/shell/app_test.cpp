@@ -142,3 +142,11 @@ TEST_F(ShellAppTest, QuitFromTheMenuEndsTheEventLoopAndWritesThePreferences) {
   EXPECT_TRUE(written.contains("<pass_offset>0</pass_offset>")) << written.toStdString();
 }
 }  // namespace
+
+namespace {
+TEST_F(ShellAppTest, AServerAddressOfBlanksInTheFileCountsAsConfigured) {
+  Start(PrefsXml({{QStringLiteral("galvora_url"), QStringLiteral("   ")}}));
+  EXPECT_TRUE(app->mWithGalvora);
+  EXPECT_TRUE(toolItem(QStringLiteral("CreateItem"))->isEnabled());
+}
+}  // namespace
