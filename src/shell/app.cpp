@@ -87,6 +87,7 @@ void BringToFront::Event_Action() {
 
 App::App() {
   gApp = this;
+  ZoomWindow::SetAppQuitting(false);
   // The program ends when the main window closes, never because the last
   // window happened to close.
   QGuiApplication::setQuitOnLastWindowClosed(false);
