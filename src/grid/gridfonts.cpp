@@ -1,14 +1,19 @@
 #include "grid/gridfonts.h"
 
 #include "shell/globals.h"
+#include "shell/utilfuncs.h"
 
-#include <QFontMetrics>
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QThread>
 
-#include <atomic>
 #include <cmath>
 
 QFont GridSystemFont(int pixelSize) {
+  // The font the shared font-height measurement uses, so cell heights fit the names drawn.
   QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   f.setPixelSize(pixelSize > 0 ? pixelSize : 1);
   return f;
@@ -17,25 +22,17 @@ QFont GridSystemFont(int pixelSize) {
 QFont GridSmallSystemFont(int pixelSize) { return GridSystemFont(pixelSize); }
 
 int32_t GridSmallFontHeight() {
-  static std::atomic<int32_t> measured{-1};
-  int32_t h = measured.load();
-  if (h < 0) {
-    h = QFontMetrics(GridSmallSystemFont(GridPrefInt("small_sfont_size"))).height();
-    measured.store(h);
+  if (gSmallSFontHeight < 0 && QCoreApplication::instance() &&
+      QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    QPainter g(&scratch);
+    SetSystemFontHeights(g);
   }
-  return h;
+  if (gSmallSFontHeight >= 0) return gSmallSFontHeight;
+  // Not measured yet and not on the UI thread: the same font's line height.
+  return QFontMetrics(GridSmallSystemFont(GridPrefInt("small_sfont_size"))).height();
 }
 
-double GridPrefNumber(const char* key) {
-  // The leading decimal number of the text, as the preferences store numbers.
-  const QString s = SysPref(QString::fromLatin1(key)).trimmed();
-  int end = 0;
-  while (end < s.size() && (s[end].isDigit() || s[end] == QLatin1Char('.') ||
-                            (end == 0 && (s[end] == QLatin1Char('-') || s[end] == QLatin1Char('+')))))
-    ++end;
-  bool ok = false;
-  const double v = s.left(end).toDouble(&ok);
-  return ok && std::isfinite(v) ? v : 0.0;
-}
+double GridPrefNumber(const char* key) { return Val(SysPref(QString::fromLatin1(key))); }
 
 int32_t GridPrefInt(const char* key) { return static_cast<int32_t>(std::trunc(GridPrefNumber(key))); }

@@ -3,6 +3,7 @@
 #include "grid/gridfonts.h"
 #include "grid/thumbspane.h"
 #include "shell/globals.h"
+#include "shell/utilfuncs.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -12,22 +13,10 @@
 namespace {
 int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
 
-// A middle shortened file name without its extension (used until the shared helper is bound).
-QString ShortName(const QString& s, int max) {
-  if (max < 5) max = 5;
-  QString r = s;
-  const int dot = r.lastIndexOf(QLatin1Char('.'));
-  if (dot >= 0) r.truncate(dot);
-  if (r.size() > max) {
-    const int k = (max - 3) / 2;
-    r = r.left(k) + QStringLiteral("...") + r.right(k);
-  }
-  return r;
-}
 }  // namespace
 
 QString ThumbPainter::CaptionText(const QString& caption) {
-  return ShortName(caption, GridPrefInt("fname_max_letters"));
+  return OnlyNnoExt(caption, GridPrefInt("fname_max_letters"), false);
 }
 
 int32_t ThumbPainter::ThumbWidth() const { return GridPrefInt("thumb_size"); }

@@ -7,6 +7,7 @@
 #include "shell/app.h"
 #include "shell/enableobserver.h"
 #include "shell/generalwords.h"
+#include "shell/utilfuncs.h"
 #include "shell/window1.h"
 
 #include <QContextMenuEvent>
@@ -75,7 +76,7 @@ QString ThumbsCanvas::ContextItemName(const QString& entryText) {
 
 void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
   QPainter g(this);
-  (void)GridSmallFontHeight();  // measured on this thread before any cell is made
+  SetSystemFontHeights(g);  // the cell height depends on the small font's line height
   g.fillRect(rect(), Qt::white);
   if (!mThumbsHdl || !mThumbsHdl->ThumbsAvailable()) {
     g.save();

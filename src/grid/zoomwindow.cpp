@@ -7,6 +7,7 @@
 #include "shell/app.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
+#include "shell/utilfuncs.h"
 #include "shell/window1.h"
 
 #include <QCloseEvent>
@@ -537,6 +538,7 @@ void ZoomWindow::UpdateChrome() {
 }
 
 void ZoomWindow::PaintCanvas(QPainter& g, int32_t w, int32_t h) {
+  SetSystemFontHeights(g);
   const bool pic = !mDispPic.isNull();
   if (mLoading && pic) return;
   g.fillRect(QRect(0, 0, w, h), Qt::white);

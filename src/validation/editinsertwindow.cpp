@@ -3,6 +3,7 @@
 #include "grid/thumbnailhdl.h"
 #include "shell/generalwords.h"
 #include "shell/seams.h"
+#include "shell/utilfuncs.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +46,7 @@ EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
   connect(newBtn, &QPushButton::clicked, this, &EditInsertWindow::newBtn_Action);
 
   // Opening.
+  CenterAboveWindow1(this);
   mCode = mThumbsHdl ? mThumbsHdl->GetSelectedQR() : QString();
   codeTxt->setText(mCode);
   if (mThumbsHdl) mThumbsHdl->BuildValidationReport(nullptr);
