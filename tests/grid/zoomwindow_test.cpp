@@ -4,7 +4,9 @@
 
 #include "grid/zoomwindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDeadlineTimer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -189,6 +191,46 @@ TEST(EnlargedView, OneToOneScrollRangesAndWheel) {
   w.zoomTypeBtn_Action(2);
   EXPECT_FALSE(w.vScrollBar->isVisible());
   EXPECT_FALSE(w.HandleMouseWheel(0, 0, 0, 30, false));
+}
+
+TEST(EnlargedView, ResizeRemakesThePictureAndCloseOnlyHides) {
+  GridSetDefaultPrefs();
+  QTemporaryDir dir;
+  ImagingFixtures::WriteFile(dir.path(), "a.jpg", ImagingFixtures::Jpeg(ImagingFixtures::Photo(400, 300)));
+  ZoomWindow w(nullptr);
+  w.show();
+  w.zoomTypeBtn_Action(1);
+  w.Load(dir.path(), "a.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  EXPECT_EQ(w.mDispPic.size(), QSize(488, 366));
+  w.resize(900, 634);  // canvas 900 x 600
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.mDispPic.size(), QSize(800, 600));
+
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(w.HasImage()) << "hidden, not closed: the image stays";
+  w.show();
+  EXPECT_EQ(w.mDispPic.size(), QSize(800, 600));
+}
+
+TEST(EnlargedView, ArrowKeysMoveTheGridSelection) {
+  GridRig rig;
+  rig.Add({"", "", ""});
+  auto& h = *rig.hdl;
+  ZoomWindow w(&h);
+  EXPECT_EQ(h.GetZoomWindow(), &w);
+  h.SetSelected(1);
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(&w, &right);
+  EXPECT_EQ(h.mSelectedThumb, 2);
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(&w, &left);
+  QApplication::sendEvent(&w, &left);
+  EXPECT_EQ(h.mSelectedThumb, 0);
+  QKeyEvent other(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(&w, &other);
+  EXPECT_EQ(h.mSelectedThumb, 0);
 }
 
 }  // namespace
