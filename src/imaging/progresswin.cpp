@@ -5,6 +5,7 @@
 #include "shell/app.h"
 #include "shell/window1.h"
 #include "shell/generalwords.h"
+#include "shell/utilfuncs.h"
 #include "sorting/thumbnailmover.h"
 
 #include <QApplication>
@@ -18,29 +19,10 @@
 namespace {
 
 QWidget* mainWindowGuess() {
+  if (QWidget* anchor = CenteringAnchor()) return anchor;
   if (App* app = App::instance())
     if (app->mWindow1) return app->mWindow1.data();
-  if (QWidget* w = QApplication::activeWindow()) return w;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && !qobject_cast<QDialog*>(w)) return w;
-  return nullptr;
-}
-
-// Centres w over the main window and keeps it on its screen.
-void centreOverMainWindow(QWidget* w) {
-  QWidget* main = w->parentWidget() ? w->parentWidget()->window() : mainWindowGuess();
-  if (main == w) main = nullptr;
-  QRect area = main ? main->frameGeometry() : QRect();
-  QScreen* screen = main ? main->screen() : QApplication::primaryScreen();
-  QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-  if (!area.isValid()) area = avail;
-  QRect r(QPoint(0, 0), w->size());
-  r.moveCenter(area.center());
-  if (r.right() > avail.right()) r.moveRight(avail.right());
-  if (r.bottom() > avail.bottom()) r.moveBottom(avail.bottom());
-  if (r.left() < avail.left()) r.moveLeft(avail.left());
-  if (r.top() < avail.top()) r.moveTop(avail.top());
-  w->move(r.topLeft());
+  return QApplication::activeWindow();
 }
 
 }  // namespace
@@ -90,7 +72,7 @@ ProgressWin::~ProgressWin() = default;
 
 void ProgressWin::Event_Open() {
   mLoadPBar->setValue(0);
-  centreOverMainWindow(this);
+  CenterAboveWindow1(this);
 }
 
 void ProgressWin::cancelBtn_Action() {

@@ -1,6 +1,5 @@
 #include "imaging/thumbnailcreator.h"
 
-#include "grid/gridfonts.h"
 #include "grid/thumbnail.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
@@ -13,6 +12,7 @@
 #include "shell/globals.h"
 #include "shell/natsorter.h"
 #include "shell/seams.h"
+#include "shell/utilfuncs.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -114,8 +114,8 @@ bool ThumbnailCreator::IsSafeFileNameCode(const QString& code) {
 
 int32_t ThumbnailCreator::ThumbBound() const {
   const double w = mThumbsHdl && mThumbsHdl->mPainter ? mThumbsHdl->mPainter->ThumbWidth()
-                                                     : GridPrefNumber("thumb_size");
-  return int32_t(std::trunc(w - 2.0 * GridPrefNumber("thumb_image_padding")));
+                                                     : Val(SysPref(QStringLiteral("thumb_size")));
+  return int32_t(std::trunc(w - 2.0 * Val(SysPref(QStringLiteral("thumb_image_padding")))));
 }
 
 void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
@@ -161,9 +161,9 @@ bool ThumbnailCreator::SelNReadInput() {
   QString start;
   const QString stored = SysPref(QStringLiteral("mruInPath"));
   if (!stored.isEmpty()) {
-    QFileInfo fi(stored);
-    if (!fi.isDir()) fi = QFileInfo(fi.absolutePath());
-    if (fi.isDir()) start = fi.absoluteFilePath();
+    start = MyGetFolderItem(stored, QStringLiteral("PathTypeNative"));
+    if (!start.isEmpty() && !QFileInfo(start).isDir()) start = QFileInfo(start).absolutePath();
+    if (!start.isEmpty() && !QFileInfo(start).isDir()) start.clear();
   }
   if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 
@@ -228,7 +228,7 @@ bool ThumbnailCreator::SelNReadInput() {
   natsorter().sort(names);
   mImageFiles = names;
   mInputFolderItem = QDir(folder).absolutePath();
-  SetSysPref(QStringLiteral("mruInPath"), QDir::toNativeSeparators(mInputFolderItem));
+  SetMruPath(QStringLiteral("mruInPath"), mInputFolderItem);
   return true;
 }
 

@@ -4,7 +4,11 @@
 #include "imaging/progresswin.h"
 
 #include "imaging/thumbnailcreator.h"
+#include "shell/utilfuncs.h"
 #include "sorting/thumbnailmover.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <QLabel>
 #include <QProgressBar>
@@ -34,8 +38,7 @@ TEST(ProgressWin, OpensVisibleWithItsControlsAndCentred) {
   QWidget main;
   main.setGeometry(100, 80, 900, 700);
   main.show();
-  main.activateWindow();
-  QApplication::setActiveWindow(&main);
+  SetCenteringAnchor(&main);
 
   ProgressWin w;
   EXPECT_TRUE(w.isVisible());
@@ -51,8 +54,9 @@ TEST(ProgressWin, OpensVisibleWithItsControlsAndCentred) {
   EXPECT_EQ(w.loadPBar()->geometry(), QRect(20, 52, 380, 20));
   EXPECT_EQ(w.cancelBtn()->geometry(), QRect(20, 84, 120, 20));
   EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
-  const QPoint centre = w.frameGeometry().center();
-  EXPECT_LE((centre - main.frameGeometry().center()).manhattanLength(), 4);
+  EXPECT_EQ(w.pos(), CenterAboveRect(main.geometry(), w.size(),
+                                     QGuiApplication::primaryScreen()->availableGeometry().size()));
+  SetCenteringAnchor(nullptr);
   EXPECT_EQ(w.mCreator, nullptr);
   EXPECT_EQ(w.mMover, nullptr);
 }
