@@ -1,0 +1,57 @@
+#include "validation/editinsertwindow.h"
+
+#include "support/grid_fixtures.h"
+#include "support/recording_seams.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CodeDialog, EditModeStartsWithTheSelectedCodeAndSavesTrimmed) {
+  GridRig rig;
+  rig.Add({"", "abc"});
+  rig.hdl->SetSelected(1);
+  EditInsertWindow dlg(rig.hdl.get());
+  EXPECT_EQ(dlg.mCode, "abc");
+  EXPECT_EQ(dlg.codeTxt->text(), "abc");
+  EXPECT_FALSE(dlg.mCanceled);
+  dlg.codeTxt->setText("  new code \t");
+  dlg.saveBtn_Action();
+  EXPECT_EQ(dlg.mCode, "new code");
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+  EditInsertWindow blank(rig.hdl.get());
+  blank.codeTxt->setText("   ");
+  blank.saveBtn_Action();  // an empty code is a valid edit
+  EXPECT_EQ(blank.mCode, "");
+  EXPECT_EQ(blank.result(), QDialog::Accepted);
+}
+
+TEST(CodeDialog, InsertModeRefusesAnEmptyCodeAndCancelIsRecorded) {
+  GridRig rig;
+  rig.Add({"abc"});
+  rig.hdl->SetSelected(0);
+  EditInsertWindow dlg(rig.hdl.get());
+  dlg.UseAsInsertDlg();
+  EXPECT_EQ(dlg.windowTitle(), "Insert QR-Code Image");
+  EXPECT_TRUE(dlg.mCode.isEmpty());
+  EXPECT_TRUE(dlg.codeTxt->text().isEmpty()) << "starts empty even with a selection";
+  dlg.codeTxt->setText("  ");
+  dlg.saveBtn_Action();
+  EXPECT_EQ(testUi().beeps, 1);
+  EXPECT_EQ(dlg.result(), 0);
+  EXPECT_TRUE(dlg.mCode.isEmpty());
+  dlg.codeTxt->setText("card9");
+  dlg.saveBtn_Action();
+  EXPECT_EQ(dlg.mCode, "card9");
+
+  EditInsertWindow cancelled(rig.hdl.get());
+  cancelled.codeTxt->setText("zzz");
+  cancelled.cancelBtn_Action();
+  EXPECT_TRUE(cancelled.mCanceled);
+  EXPECT_EQ(cancelled.mCode, "abc");
+}
+
+}  // namespace
