@@ -4,6 +4,7 @@
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
 #include "grid/thumbspane.h"
+#include "imaging/thumbnailcreatorwords.h"
 #include "shell/app.h"
 #include "shell/enableobserver.h"
 #include "shell/generalwords.h"
@@ -19,10 +20,6 @@
 #include <cmath>
 
 namespace {
-QString NoImagesText() {
-  return LocalizedText(QStringLiteral("ThumbnailCreatorWords.TXT_NO_IMAGES_LOADED"),
-                       QStringLiteral("Please open a folder with images."), {});
-}
 bool ItemEnabled(const QString& name) {
   App* app = App::instance();
   return app && app->IsItemEnabled(name);
@@ -84,7 +81,7 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
     f.setPixelSize(16);
     g.setFont(f);
     g.setPen(QColor(0x80, 0x80, 0x80));
-    const QString text = NoImagesText();
+    const QString text = ThumbnailCreatorWords::TXT_NO_IMAGES_LOADED();
     const int tw = g.fontMetrics().horizontalAdvance(text);
     g.drawText(QPoint((width() - tw) / 2, height() / 2), text);
     g.restore();

@@ -79,6 +79,7 @@ public:
   void Start(ZoomWindow* win, const ZoomWindow::LoadRequest& req, ZoomWindow::LoadFunction fn) {
     mZWin = win;
     mRequest = req;
+    mRequest.cancelled = [this] { return CancelRequested(); };
     mFn = std::move(fn);
     mResult = {};
     StartProcessing(1, true, nullptr);
@@ -318,6 +319,8 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
     r.error = service.mErrorMsg;
     return r;
   }
+  auto superseded = [&req] { return req.cancelled && req.cancelled(); };
+  if (superseded()) return r;
   const QString orientation = service.GetImageOrientation(img);
   if (!orientation.isEmpty()) {
     service.Erect(orientation, img);
@@ -326,6 +329,7 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
       return r;
     }
   }
+  if (superseded()) return r;
   const QSize size = ImageSize(img);
   QImage pic;
   if (!MakePic(service, img, size.width(), size.height(), req.mode, req.cw, req.ch, pic)) {
@@ -611,6 +615,9 @@ void ZoomWindow::keyPressEvent(QKeyEvent* e) {
 
 void ZoomWindow::closeEvent(QCloseEvent* e) {
   if (gAppQuitting) {
+    // No request waiting behind the cancelled load may start on a closing window.
+    ++mGeneration;
+    mPending = false;
     if (mZL) mZL->Cancel();
     e->accept();
     return;

@@ -99,6 +99,8 @@ public:
     int32_t cw = 0;
     int32_t ch = 0;
     uint64_t generation = 0;
+    // True once the load was superseded: the work stops at its next step.
+    std::function<bool()> cancelled;
   };
   // The worker's result, handed to the event loop.
   struct LoadResult {
