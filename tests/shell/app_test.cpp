@@ -1,10 +1,12 @@
 #include "grid/zoomwindow.h"
 #include "shell_app_fixture.h"
+#include "update/updaterengine.h"
 #include "validation/passwordgen.h"
 
 #include <QScrollBar>
 #include <QTimer>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -148,5 +150,16 @@ TEST_F(ShellAppTest, AServerAddressOfBlanksInTheFileCountsAsConfigured) {
   Start(PrefsXml({{QStringLiteral("galvora_url"), QStringLiteral("   ")}}));
   EXPECT_TRUE(app->mWithGalvora);
   EXPECT_TRUE(toolItem(QStringLiteral("CreateItem"))->isEnabled());
+}
+}  // namespace
+
+namespace {
+TEST_F(ShellAppTest, TheUpdaterStartsWithTheFeedOverHttps) {
+  Start();
+  ASSERT_NE(app->mUpdater, nullptr);
+  const QUrl feed(app->mUpdater->mFeedUrl);
+  EXPECT_EQ(feed.scheme(), QStringLiteral("https"));
+  EXPECT_EQ(feed.path(), QStringLiteral("/up/fennick/appcast.xml"));
+  EXPECT_FALSE(app->mUpdater->mHost.isEmpty());
 }
 }  // namespace
