@@ -244,6 +244,7 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
     b->setTracking(false);
     b->setVisible(false);
     b->setFocusPolicy(Qt::NoFocus);
+    b->installEventFilter(this);
     connect(b, &QScrollBar::valueChanged, this, [this] { RepaintCanvas(); });
   }
   LayoutControls();
@@ -590,16 +591,30 @@ void ZoomWindow::resizeEvent(QResizeEvent* e) {
 
 // ---------------------------------------------------------------- events
 
-void ZoomWindow::wheelEvent(QWheelEvent* e) {
+bool ZoomWindow::Wheel(QWheelEvent* e) {
   // Pixel amounts where the device gives them (touchpads), else 60 px a notch.
   // Qt's angle is +120 per notch away from the user; the picture then moves down.
   const QPoint px = e->pixelDelta();
   const int dy = !px.isNull() ? -px.y() : -e->angleDelta().y() / 2;
   const int dx = !px.isNull() ? -px.x() : -e->angleDelta().x() / 2;
-  if (HandleMouseWheel(0, 0, dx, dy, false))
+  return HandleMouseWheel(0, 0, dx, dy, false);
+}
+
+void ZoomWindow::wheelEvent(QWheelEvent* e) {
+  if (Wheel(e))
     e->accept();
   else
     e->ignore();
+}
+
+bool ZoomWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Wheel && (watched == vScrollBar || watched == hScrollBar)) {
+    auto* w = static_cast<QWheelEvent*>(e);
+    // Handled or not, the bar itself never scrolls by its own steps.
+    w->setAccepted(Wheel(w));
+    return true;
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void ZoomWindow::keyPressEvent(QKeyEvent* e) {

@@ -47,6 +47,12 @@ bool HasDtd(const QString& xml) {
   return false;
 }
 
+// Commands that create customers or galleries: sent twice, they create twice.
+bool CreatesData(const QString& command) {
+  return command.compare(QStringLiteral("create_custgals"), Qt::CaseInsensitive) == 0 ||
+         command.compare(QStringLiteral("create_gal"), Qt::CaseInsensitive) == 0;
+}
+
 DictPtr ConnectAnswer() {
   DictPtr d = Dict::create();
   d->set(QStringLiteral("connect"), QStringLiteral("connect"));
@@ -96,7 +102,10 @@ void GvAsyncComm::SetGvResponseObject(GvCommResponseBase* obj) {
   mGvCommResponse = GvCommResponsePtr(obj, [](GvCommResponseBase*) {});
 }
 
-void GvAsyncComm::AbortRequest() { mHTTPRequest->Abort(); }
+void GvAsyncComm::AbortRequest() {
+  mHTTPRequest->Abort();
+  mCallResponse.reset();
+}
 
 bool GvAsyncComm::IsRequestRunning() const { return mHTTPRequest->IsRunning(); }
 
@@ -167,10 +176,25 @@ bool GvAsyncComm::SessionStillValid() {
 
 // ---- requests --------------------------------------------------------------
 
+bool GvAsyncComm::BeginCall(const QString& callType) {
+  GvCommResponsePtr cb = RequireResponseObject();
+  if (IsRequestRunning()) {
+    // The running request keeps its call type and callback object.
+    LogMsg(QStringLiteral("ERROR: ") + callType + QStringLiteral(" refused, a request is still running"));
+    cb->EnableGUI(true);
+    cb->ErrorHandler(kBusy, CallTypeText(callType),
+                     QStringLiteral("Another request to the gallery server is still running."));
+    return false;
+  }
+  mCallType = callType;
+  mCallResponse = std::move(cb);
+  return true;
+}
+
 void GvAsyncComm::Connect() {
-  mCallType = QStringLiteral("connect");
+  if (!BeginCall(QStringLiteral("connect"))) return;
   if (SessionStillValid()) {
-    GvCommResponsePtr cb = RequireResponseObject();
+    GvCommResponsePtr cb = mCallResponse;
     cb->EnableGUI(true);
     cb->ResponseHandler(0, ConnectAnswer());
     return;
@@ -192,6 +216,7 @@ void GvAsyncComm::Connect() {
   LogMsg(QStringLiteral("--> GvAsyncComm connect to ") + url);
   LogMsg(QStringLiteral("  using license=") + kMask + QStringLiteral(" and later keltcode=") + kMask);
   LogMsg(QStringLiteral("  using sequencer=") + QString::number(mLastNonce));
+  mHTTPRequest->SetSingleAttempt(false);
   SetFormData(form);
   Post(url, mTimeout);
 }
@@ -210,7 +235,7 @@ DictPtr GvAsyncComm::PrepFormData(const QString& command, const DictPtr& data) {
 }
 
 void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
-  mCallType = command;
+  if (!BeginCall(command)) return;
   const QString url = UrlFor(command);
   LogMsg(QStringLiteral("--> GvAsyncComm ") + command + QStringLiteral(" to ") + url);
   if (!AccountConfigured()) {
@@ -223,6 +248,7 @@ void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
     return;
   }
   const DictPtr form = PrepFormData(command, data);
+  mHTTPRequest->SetSingleAttempt(CreatesData(command));
   SetFormData(form);
   Post(url, mTimeout);
 }
@@ -231,18 +257,24 @@ void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
 
 GvCommResponsePtr GvAsyncComm::RequireResponseObject() {
   if (!mGvCommResponse) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
-  // A copy: the callback may replace the response object while it runs.
   return mGvCommResponse;
 }
 
-void GvAsyncComm::EnableGUI(bool enabled) { RequireResponseObject()->EnableGUI(enabled); }
+GvCommResponsePtr GvAsyncComm::CallResponse() {
+  // A call always begins with its callback object; this only guards misuse.
+  if (!mCallResponse) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
+  // A copy: the callback may start the next call, which replaces it.
+  return mCallResponse;
+}
 
-QString GvAsyncComm::CallTypeText() const {
-  if (mCallType.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0)
+void GvAsyncComm::EnableGUI(bool enabled) { CallResponse()->EnableGUI(enabled); }
+
+QString GvAsyncComm::CallTypeText(const QString& callType) {
+  if (callType.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0)
     return GvCommWords::ERR_NO_GV_CONN();
-  if (mCallType.compare(QStringLiteral("create_custgals"), Qt::CaseInsensitive) == 0)
+  if (callType.compare(QStringLiteral("create_custgals"), Qt::CaseInsensitive) == 0)
     return GvCommWords::ERR_NO_CUSTGALS_CREATED();
-  if (mCallType.compare(QStringLiteral("update_name_event"), Qt::CaseInsensitive) == 0)
+  if (callType.compare(QStringLiteral("update_name_event"), Qt::CaseInsensitive) == 0)
     return GvCommWords::ERR_UPDATE_CUST_NAMES_EVENTS();
   return GvCommWords::ERR_OCCURED();
 }
@@ -265,9 +297,9 @@ void GvAsyncComm::ErrorHandler(int32_t code, const QString& msg, const QString& 
     det = Shortened(detail);
   } else {
     det = Shortened(message);
-    message = CallTypeText();
+    message = CallTypeText(mCallType);
   }
-  GvCommResponsePtr cb = RequireResponseObject();
+  GvCommResponsePtr cb = CallResponse();
   cb->EnableGUI(true);
   cb->ErrorHandler(code, message, det);
 }
@@ -359,7 +391,7 @@ void GvAsyncComm::ResponseHandler(int32_t code, const QByteArray& body) {
     if (mGvGcMaxLifetime == 0) mGvGcMaxLifetime = 1440;
   }
   SessionTouched();
-  GvCommResponsePtr cb = RequireResponseObject();
+  GvCommResponsePtr cb = CallResponse();
   cb->EnableGUI(true);
   cb->ResponseHandler(0, isConnect ? ConnectAnswer() : reply);
 }

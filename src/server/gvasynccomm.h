@@ -32,6 +32,8 @@ public:
   static constexpr int32_t kNotConfigured = -1;
   // The client's own error code for a command name it has no key for.
   static constexpr int32_t kUnknownCommand = -2;
+  // The client's own error code for a call made while another request runs.
+  static constexpr int32_t kBusy = -3;
   static constexpr int32_t kEmptyReply = 918;
   static constexpr int32_t kInvalidReply = 919;
 
@@ -46,6 +48,10 @@ public:
   // the protocol constants where prefs hold them. Keeps the session while the
   // server address, the account and the constants stay the same.
   virtual void SetParams(const DictPtr& prefs);
+  // Connect and Comm serve one request at a time: a call while a request
+  // runs is refused at once (kBusy, to the callback object set for that call)
+  // and the running request goes on, reaching the callback object that was
+  // set when it started.
   virtual void Connect();
   virtual void SetGvResponseObject(GvCommResponsePtr obj);
   // For a callback object the caller keeps alive until its request has ended.
@@ -82,10 +88,14 @@ private:
   bool AnalyseResponse(const QString& replyName, const QByteArray& body, int32_t& code,
                        DictPtr& reply);
   bool HandleErrorInReply(int32_t code, const DictPtr& reply);
-  QString CallTypeText() const;
+  static QString CallTypeText(const QString& callType);
   bool AccountConfigured() const;
-  // The response object of the call; the program ends when there is none.
+  // The callback object set for a new call; the program ends when there is none.
   GvCommResponsePtr RequireResponseObject();
+  // The callback object of the call under way.
+  GvCommResponsePtr CallResponse();
+  // Starts a call: false, with the refusal delivered, while another request runs.
+  bool BeginCall(const QString& callType);
   static QString Shortened(const QString& text);
 
   int32_t mGvGcMaxLifetime = 0;
@@ -98,6 +108,9 @@ private:
   int32_t mLastNonce = 0;
   GvProtocolSettings mProtocol;
   GvCommResponsePtr mGvCommResponse;
+  // The callback object of the call under way: every outcome of that call
+  // reaches it, whatever SetGvResponseObject does meanwhile.
+  GvCommResponsePtr mCallResponse;
   QString mCallType;
   QDateTime mSessLastAccess;
 };
