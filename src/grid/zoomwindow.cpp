@@ -244,6 +244,7 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
     b->setTracking(false);
     b->setVisible(false);
     b->setFocusPolicy(Qt::NoFocus);
+    b->installEventFilter(this);
     connect(b, &QScrollBar::valueChanged, this, [this] { RepaintCanvas(); });
   }
   LayoutControls();
@@ -590,16 +591,30 @@ void ZoomWindow::resizeEvent(QResizeEvent* e) {
 
 // ---------------------------------------------------------------- events
 
-void ZoomWindow::wheelEvent(QWheelEvent* e) {
+bool ZoomWindow::Wheel(QWheelEvent* e) {
   // Pixel amounts where the device gives them (touchpads), else 60 px a notch.
   // Qt's angle is +120 per notch away from the user; the picture then moves down.
   const QPoint px = e->pixelDelta();
   const int dy = !px.isNull() ? -px.y() : -e->angleDelta().y() / 2;
   const int dx = !px.isNull() ? -px.x() : -e->angleDelta().x() / 2;
-  if (HandleMouseWheel(0, 0, dx, dy, false))
+  return HandleMouseWheel(0, 0, dx, dy, false);
+}
+
+void ZoomWindow::wheelEvent(QWheelEvent* e) {
+  if (Wheel(e))
     e->accept();
   else
     e->ignore();
+}
+
+bool ZoomWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Wheel && (watched == vScrollBar || watched == hScrollBar)) {
+    auto* w = static_cast<QWheelEvent*>(e);
+    // Handled or not, the bar itself never scrolls by its own steps.
+    w->setAccepted(Wheel(w));
+    return true;
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void ZoomWindow::keyPressEvent(QKeyEvent* e) {
@@ -660,10 +675,12 @@ void ZoomWindow::contextMenuEvent(QContextMenuEvent* e) {
   edit->setEnabled(app && app->IsItemEnabled(QStringLiteral("EditMItem")));
   QAction* insert = menu.addAction(GeneralWords::INSERT_QR());
   insert->setEnabled(app && app->IsItemEnabled(QStringLiteral("InsertMItem")));
+  // The entry's own text, whatever the platform's menu did to the shown one (accelerators).
+  for (QAction* a : {edit, insert}) a->setData(a->text());
   QAction* chosen = menu.exec(e->globalPos());
   if (!chosen) return;
-  if (chosen->text().compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0)
-    Dispatch(QStringLiteral("EditMItem"));
-  if (chosen->text().compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0)
+  const QString text = chosen->data().toString();
+  if (text.compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0) Dispatch(QStringLiteral("EditMItem"));
+  if (text.compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0)
     Dispatch(QStringLiteral("InsertMItem"));
 }

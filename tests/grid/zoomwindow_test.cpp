@@ -184,6 +184,17 @@ TEST(EnlargedView, OneToOneScrollRangesAndWheel) {
 
   EXPECT_TRUE(w.HandleMouseWheel(0, 0, 0, 30, false));
   EXPECT_EQ(w.vScrollBar->value(), 247);
+  // A notch towards the user moves the picture up by 60 px, over the canvas
+  // and over either bar alike (the bars take no steps of their own).
+  for (QWidget* target : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.vScrollBar),
+                          static_cast<QWidget*>(w.hScrollBar)}) {
+    const int before = w.vScrollBar->value();
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+    EXPECT_EQ(w.vScrollBar->value(), before + 60);
+  }
+  w.vScrollBar->setValue(247);
   EXPECT_TRUE(w.HandleMouseWheel(0, 0, -500, -500, true));
   EXPECT_EQ(w.hScrollBar->value(), 0);
   EXPECT_EQ(w.vScrollBar->value(), 0);
