@@ -675,10 +675,12 @@ void ZoomWindow::contextMenuEvent(QContextMenuEvent* e) {
   edit->setEnabled(app && app->IsItemEnabled(QStringLiteral("EditMItem")));
   QAction* insert = menu.addAction(GeneralWords::INSERT_QR());
   insert->setEnabled(app && app->IsItemEnabled(QStringLiteral("InsertMItem")));
+  // The entry's own text, whatever the platform's menu did to the shown one (accelerators).
+  for (QAction* a : {edit, insert}) a->setData(a->text());
   QAction* chosen = menu.exec(e->globalPos());
   if (!chosen) return;
-  if (chosen->text().compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0)
-    Dispatch(QStringLiteral("EditMItem"));
-  if (chosen->text().compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0)
+  const QString text = chosen->data().toString();
+  if (text.compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0) Dispatch(QStringLiteral("EditMItem"));
+  if (text.compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0)
     Dispatch(QStringLiteral("InsertMItem"));
 }
