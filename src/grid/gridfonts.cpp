@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
@@ -22,15 +21,16 @@ QFont GridSystemFont(int pixelSize) {
 QFont GridSmallSystemFont(int pixelSize) { return GridSystemFont(pixelSize); }
 
 int32_t GridSmallFontHeight() {
+  // One measurement serves the whole program: the shared one, made here on the
+  // UI thread when no paint has made it yet. Records are created on the UI
+  // thread, so every cell gets its height from that same number.
   if (gSmallSFontHeight < 0 && QCoreApplication::instance() &&
       QThread::currentThread() == QCoreApplication::instance()->thread()) {
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter g(&scratch);
     SetSystemFontHeights(g);
   }
-  if (gSmallSFontHeight >= 0) return gSmallSFontHeight;
-  // Not measured yet and not on the UI thread: the same font's line height.
-  return QFontMetrics(GridSmallSystemFont(GridPrefInt("small_sfont_size"))).height();
+  return gSmallSFontHeight;
 }
 
 double GridPrefNumber(const char* key) { return Val(SysPref(QString::fromLatin1(key))); }

@@ -16,7 +16,7 @@ class ThumbPainter {
 public:
   virtual ~ThumbPainter() = default;
 
-  // Cell height: width + image padding + the small font's line height. Safe on a worker thread.
+  // Cell height: width + image padding + the small font's measured line height.
   virtual int32_t ThumbHeight() const;
   // Cell width: the preference "thumb_size". Safe on a worker thread.
   virtual int32_t ThumbWidth() const;

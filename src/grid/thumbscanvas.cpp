@@ -4,6 +4,7 @@
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
 #include "grid/thumbspane.h"
+#include "imaging/thumbnailcreatorwords.h"
 #include "shell/app.h"
 #include "shell/enableobserver.h"
 #include "shell/generalwords.h"
@@ -19,10 +20,6 @@
 #include <cmath>
 
 namespace {
-QString NoImagesText() {
-  return LocalizedText(QStringLiteral("ThumbnailCreatorWords.TXT_NO_IMAGES_LOADED"),
-                       QStringLiteral("Please open a folder with images."), {});
-}
 bool ItemEnabled(const QString& name) {
   App* app = App::instance();
   return app && app->IsItemEnabled(name);
@@ -37,6 +34,8 @@ ThumbsCanvas::ThumbsCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setAutoFillBackground(false);
+  mAutoScroll.setInterval(40);
+  connect(&mAutoScroll, &QTimer::timeout, this, &ThumbsCanvas::AutoScrollStep);
 }
 
 void ThumbsCanvas::Init(Thumbspane* pane) {
@@ -84,7 +83,7 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
     f.setPixelSize(16);
     g.setFont(f);
     g.setPen(QColor(0x80, 0x80, 0x80));
-    const QString text = NoImagesText();
+    const QString text = ThumbnailCreatorWords::TXT_NO_IMAGES_LOADED();
     const int tw = g.fontMetrics().horizontalAdvance(text);
     g.drawText(QPoint((width() - tw) / 2, height() / 2), text);
     g.restore();
@@ -105,6 +104,7 @@ bool ThumbsCanvas::Event_MouseDown(int32_t x, int32_t y, bool contextual) {
   if (MoveBackShown() || !mThumbsHdl) return false;
   const int32_t i = mThumbsHdl->SelectThumb(x - mScrollX, y - mScrollY);
   mDraggingThumb.reset();
+  mAutoScroll.stop();
   mLastMoveX = x;
   mLastMoveY = y;
   mScrollNoMove = false;
@@ -163,14 +163,32 @@ void ThumbsCanvas::Event_MouseDrag(int32_t x, int32_t y) {
       MyInvalidateRect(mDraggingThumb->Left, mDraggingThumb->Top, mDraggingThumb->Width,
                        mDraggingThumb->Height, false);
     }
-    if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
-    mNearestThumbIndex = -1;
-    mThumbsHdl->FindNearestThumb(this, x - mScrollX, y - mScrollY, mNearestThumbIndex,
-                                 mIsBackSpacer);
-    if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
+    UpdateDropTarget(x, y);
   }
   mLastMoveX = x;
   mLastMoveY = y;
+  if (mDraggingThumb && (nearBottom || nearTop)) {
+    if (!mAutoScroll.isActive()) mAutoScroll.start();
+  } else {
+    mAutoScroll.stop();
+  }
+}
+
+void ThumbsCanvas::UpdateDropTarget(int32_t x, int32_t y) {
+  if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
+  mNearestThumbIndex = -1;
+  mThumbsHdl->FindNearestThumb(this, x - mScrollX, y - mScrollY, mNearestThumbIndex, mIsBackSpacer);
+  if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
+}
+
+void ThumbsCanvas::AutoScrollStep() {
+  if (!mDraggingThumb || !mThumbsHdl || !mPressed) {
+    mAutoScroll.stop();
+    return;
+  }
+  const int32_t before = mScrollY;
+  Event_MouseDrag(mLastMoveX, mLastMoveY);
+  if (mScrollY != before && mDraggingThumb) UpdateDropTarget(mLastMoveX, mLastMoveY);
 }
 
 void ThumbsCanvas::Event_MouseUp(int32_t /*x*/, int32_t /*y*/) {
@@ -183,6 +201,7 @@ void ThumbsCanvas::Event_MouseUp(int32_t /*x*/, int32_t /*y*/) {
   }
   mDraggingThumb.reset();
   mNearestThumbIndex = -1;
+  mAutoScroll.stop();
   if (myThumbspane) myThumbspane->AdjustScrollBars();
   MyInvalidate(false);
   mThumbsHdl->ShowZoom();
@@ -230,8 +249,10 @@ void ThumbsCanvas::contextMenuEvent(QContextMenuEvent* e) {
   insert->setEnabled(ItemEnabled(QStringLiteral("InsertMItem")));
   QAction* remove = menu.addAction(GeneralWords::REMOVE());
   remove->setEnabled(ItemEnabled(QStringLiteral("RemoveMItem")));
+  // The entry's own text, whatever the platform's menu did to the shown one (accelerators).
+  for (QAction* a : {edit, insert, remove}) a->setData(a->text());
   QAction* chosen = menu.exec(e->globalPos());
-  if (chosen) Event_ContextualMenuAction(chosen->text());
+  if (chosen) Event_ContextualMenuAction(chosen->data().toString());
 }
 
 void ThumbsCanvas::wheelEvent(QWheelEvent* e) {

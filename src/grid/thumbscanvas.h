@@ -5,6 +5,7 @@
 
 #include "grid/thumbnail.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -53,9 +54,17 @@ public:
   void Event_MouseDrag(int32_t x, int32_t y);
   void Event_MouseUp(int32_t x, int32_t y);
   void Event_ContextualMenuAction(const QString& entryText);
+  // While the pointer rests in an auto-scroll zone during a drag, the drag
+  // goes on at the last position (the timer's tick); the drop target follows
+  // the content that moved under the pointer.
+  void AutoScrollStep();
+  bool AutoScrolling() const { return mAutoScroll.isActive(); }
 
 private:
   bool MoveBackShown() const;
   QRect SpacerOnCanvas() const;
+  // Finds the drop target under the pointer anew, repainting the old and new markers.
+  void UpdateDropTarget(int32_t x, int32_t y);
+  QTimer mAutoScroll;
   bool mPressed = false;
 };

@@ -79,6 +79,7 @@ public:
   void Start(ZoomWindow* win, const ZoomWindow::LoadRequest& req, ZoomWindow::LoadFunction fn) {
     mZWin = win;
     mRequest = req;
+    mRequest.cancelled = [this] { return CancelRequested(); };
     mFn = std::move(fn);
     mResult = {};
     StartProcessing(1, true, nullptr);
@@ -243,6 +244,7 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
     b->setTracking(false);
     b->setVisible(false);
     b->setFocusPolicy(Qt::NoFocus);
+    b->installEventFilter(this);
     connect(b, &QScrollBar::valueChanged, this, [this] { RepaintCanvas(); });
   }
   LayoutControls();
@@ -318,6 +320,8 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
     r.error = service.mErrorMsg;
     return r;
   }
+  auto superseded = [&req] { return req.cancelled && req.cancelled(); };
+  if (superseded()) return r;
   const QString orientation = service.GetImageOrientation(img);
   if (!orientation.isEmpty()) {
     service.Erect(orientation, img);
@@ -326,6 +330,7 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
       return r;
     }
   }
+  if (superseded()) return r;
   const QSize size = ImageSize(img);
   QImage pic;
   if (!MakePic(service, img, size.width(), size.height(), req.mode, req.cw, req.ch, pic)) {
@@ -586,16 +591,30 @@ void ZoomWindow::resizeEvent(QResizeEvent* e) {
 
 // ---------------------------------------------------------------- events
 
-void ZoomWindow::wheelEvent(QWheelEvent* e) {
+bool ZoomWindow::Wheel(QWheelEvent* e) {
   // Pixel amounts where the device gives them (touchpads), else 60 px a notch.
   // Qt's angle is +120 per notch away from the user; the picture then moves down.
   const QPoint px = e->pixelDelta();
   const int dy = !px.isNull() ? -px.y() : -e->angleDelta().y() / 2;
   const int dx = !px.isNull() ? -px.x() : -e->angleDelta().x() / 2;
-  if (HandleMouseWheel(0, 0, dx, dy, false))
+  return HandleMouseWheel(0, 0, dx, dy, false);
+}
+
+void ZoomWindow::wheelEvent(QWheelEvent* e) {
+  if (Wheel(e))
     e->accept();
   else
     e->ignore();
+}
+
+bool ZoomWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Wheel && (watched == vScrollBar || watched == hScrollBar)) {
+    auto* w = static_cast<QWheelEvent*>(e);
+    // Handled or not, the bar itself never scrolls by its own steps.
+    w->setAccepted(Wheel(w));
+    return true;
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void ZoomWindow::keyPressEvent(QKeyEvent* e) {
@@ -611,6 +630,9 @@ void ZoomWindow::keyPressEvent(QKeyEvent* e) {
 
 void ZoomWindow::closeEvent(QCloseEvent* e) {
   if (gAppQuitting) {
+    // No request waiting behind the cancelled load may start on a closing window.
+    ++mGeneration;
+    mPending = false;
     if (mZL) mZL->Cancel();
     e->accept();
     return;
@@ -653,10 +675,12 @@ void ZoomWindow::contextMenuEvent(QContextMenuEvent* e) {
   edit->setEnabled(app && app->IsItemEnabled(QStringLiteral("EditMItem")));
   QAction* insert = menu.addAction(GeneralWords::INSERT_QR());
   insert->setEnabled(app && app->IsItemEnabled(QStringLiteral("InsertMItem")));
+  // The entry's own text, whatever the platform's menu did to the shown one (accelerators).
+  for (QAction* a : {edit, insert}) a->setData(a->text());
   QAction* chosen = menu.exec(e->globalPos());
   if (!chosen) return;
-  if (chosen->text().compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0)
-    Dispatch(QStringLiteral("EditMItem"));
-  if (chosen->text().compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0)
+  const QString text = chosen->data().toString();
+  if (text.compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0) Dispatch(QStringLiteral("EditMItem"));
+  if (text.compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0)
     Dispatch(QStringLiteral("InsertMItem"));
 }

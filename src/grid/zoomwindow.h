@@ -99,6 +99,8 @@ public:
     int32_t cw = 0;
     int32_t ch = 0;
     uint64_t generation = 0;
+    // True once the load was superseded: the work stops at its next step.
+    std::function<bool()> cancelled;
   };
   // The worker's result, handed to the event loop.
   struct LoadResult {
@@ -121,6 +123,8 @@ protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  // The wheel over either scroll bar moves the picture as over the canvas.
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -137,6 +141,8 @@ private:
   void LayoutControls();
   void UpdateChrome();
   void Dispatch(const QString& itemName);
+  // One wheel event through HandleMouseWheel; true when it was handled.
+  bool Wheel(QWheelEvent* e);
 
   std::shared_ptr<Magick::Image> mImg;
   std::unique_ptr<ImageProcessing> mIProc;

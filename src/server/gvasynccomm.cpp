@@ -10,6 +10,7 @@
 #include "shell/utilfuncs.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 namespace {
@@ -45,6 +46,20 @@ bool HasDtd(const QString& xml) {
     if (r.readNext() == QXmlStreamReader::DTD) return true;
   }
   return false;
+}
+
+// An address with a password in it (user:password@host) keeps the user only.
+QString UrlForLog(const QString& url) {
+  QUrl u(url);
+  if (u.password().isEmpty()) return url;
+  u.setPassword(kMask);
+  return u.toString();
+}
+
+// Commands that create customers or galleries: sent twice, they create twice.
+bool CreatesData(const QString& command) {
+  return command.compare(QStringLiteral("create_custgals"), Qt::CaseInsensitive) == 0 ||
+         command.compare(QStringLiteral("create_gal"), Qt::CaseInsensitive) == 0;
 }
 
 DictPtr ConnectAnswer() {
@@ -86,17 +101,20 @@ void GvAsyncComm::SetParams(const DictPtr& prefs) {
   mTimeout = LeadingInt(prefs->str(QStringLiteral("timeout")));
 }
 
-void GvAsyncComm::SetGvResponseObject(GvCommResponsePtr obj) { mGvCommResponse = std::move(obj); }
+void GvAsyncComm::SetGvResponseObject(GvCommResponsePtr obj) { mGvCommResponse = {std::move(obj), {}, false}; }
 
 void GvAsyncComm::SetGvResponseObject(GvCommResponseBase* obj) {
   if (!obj) {
-    mGvCommResponse.reset();
+    mGvCommResponse = {};
     return;
   }
-  mGvCommResponse = GvCommResponsePtr(obj, [](GvCommResponseBase*) {});
+  mGvCommResponse = {GvCommResponsePtr(obj, [](GvCommResponseBase*) {}), obj->LifeToken(), true};
 }
 
-void GvAsyncComm::AbortRequest() { mHTTPRequest->Abort(); }
+void GvAsyncComm::AbortRequest() {
+  mHTTPRequest->Abort();
+  mCallResponse = {};
+}
 
 bool GvAsyncComm::IsRequestRunning() const { return mHTTPRequest->IsRunning(); }
 
@@ -167,10 +185,25 @@ bool GvAsyncComm::SessionStillValid() {
 
 // ---- requests --------------------------------------------------------------
 
+bool GvAsyncComm::BeginCall(const QString& callType) {
+  GvCommResponsePtr cb = RequireResponseObject();
+  if (IsRequestRunning()) {
+    // The running request keeps its call type and callback object.
+    LogMsg(QStringLiteral("ERROR: ") + callType + QStringLiteral(" refused, a request is still running"));
+    cb->EnableGUI(true);
+    cb->ErrorHandler(kBusy, CallTypeText(callType),
+                     QStringLiteral("Another request to the gallery server is still running."));
+    return false;
+  }
+  mCallType = callType;
+  mCallResponse = mGvCommResponse;
+  return true;
+}
+
 void GvAsyncComm::Connect() {
-  mCallType = QStringLiteral("connect");
+  if (!BeginCall(QStringLiteral("connect"))) return;
   if (SessionStillValid()) {
-    GvCommResponsePtr cb = RequireResponseObject();
+    GvCommResponsePtr cb = CallResponse();
     cb->EnableGUI(true);
     cb->ResponseHandler(0, ConnectAnswer());
     return;
@@ -189,9 +222,10 @@ void GvAsyncComm::Connect() {
   DictPtr form = Dict::create();
   form->set(QStringLiteral("code1"), QString::number(mLastNonce));
   form->set(QStringLiteral("code2"), h.hash);
-  LogMsg(QStringLiteral("--> GvAsyncComm connect to ") + url);
+  LogMsg(QStringLiteral("--> GvAsyncComm connect to ") + UrlForLog(url));
   LogMsg(QStringLiteral("  using license=") + kMask + QStringLiteral(" and later keltcode=") + kMask);
   LogMsg(QStringLiteral("  using sequencer=") + QString::number(mLastNonce));
+  mHTTPRequest->SetSingleAttempt(false);
   SetFormData(form);
   Post(url, mTimeout);
 }
@@ -210,9 +244,9 @@ DictPtr GvAsyncComm::PrepFormData(const QString& command, const DictPtr& data) {
 }
 
 void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
-  mCallType = command;
+  if (!BeginCall(command)) return;
   const QString url = UrlFor(command);
-  LogMsg(QStringLiteral("--> GvAsyncComm ") + command + QStringLiteral(" to ") + url);
+  LogMsg(QStringLiteral("--> GvAsyncComm ") + command + QStringLiteral(" to ") + UrlForLog(url));
   if (!AccountConfigured()) {
     ErrorHandler(kNotConfigured, QStringLiteral("License key or Kelt code missing."), QString());
     return;
@@ -223,6 +257,7 @@ void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
     return;
   }
   const DictPtr form = PrepFormData(command, data);
+  mHTTPRequest->SetSingleAttempt(CreatesData(command));
   SetFormData(form);
   Post(url, mTimeout);
 }
@@ -230,19 +265,30 @@ void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
 // ---- replies ---------------------------------------------------------------
 
 GvCommResponsePtr GvAsyncComm::RequireResponseObject() {
-  if (!mGvCommResponse) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
-  // A copy: the callback may replace the response object while it runs.
-  return mGvCommResponse;
+  GvCommResponsePtr cb = mGvCommResponse.live();
+  if (!cb) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
+  return cb;
 }
 
-void GvAsyncComm::EnableGUI(bool enabled) { RequireResponseObject()->EnableGUI(enabled); }
+GvCommResponsePtr GvAsyncComm::CallResponse() {
+  // A call always begins with its callback object; this only guards misuse.
+  if (!mCallResponse.obj) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
+  // A copy: the callback may start the next call, which replaces it.
+  GvCommResponsePtr cb = mCallResponse.live();
+  if (!cb) LogMsg(QStringLiteral("callback object gone, outcome dropped"));
+  return cb;
+}
 
-QString GvAsyncComm::CallTypeText() const {
-  if (mCallType.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0)
+void GvAsyncComm::EnableGUI(bool enabled) {
+  if (GvCommResponsePtr cb = CallResponse()) cb->EnableGUI(enabled);
+}
+
+QString GvAsyncComm::CallTypeText(const QString& callType) {
+  if (callType.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0)
     return GvCommWords::ERR_NO_GV_CONN();
-  if (mCallType.compare(QStringLiteral("create_custgals"), Qt::CaseInsensitive) == 0)
+  if (callType.compare(QStringLiteral("create_custgals"), Qt::CaseInsensitive) == 0)
     return GvCommWords::ERR_NO_CUSTGALS_CREATED();
-  if (mCallType.compare(QStringLiteral("update_name_event"), Qt::CaseInsensitive) == 0)
+  if (callType.compare(QStringLiteral("update_name_event"), Qt::CaseInsensitive) == 0)
     return GvCommWords::ERR_UPDATE_CUST_NAMES_EVENTS();
   return GvCommWords::ERR_OCCURED();
 }
@@ -265,9 +311,10 @@ void GvAsyncComm::ErrorHandler(int32_t code, const QString& msg, const QString& 
     det = Shortened(detail);
   } else {
     det = Shortened(message);
-    message = CallTypeText();
+    message = CallTypeText(mCallType);
   }
-  GvCommResponsePtr cb = RequireResponseObject();
+  GvCommResponsePtr cb = CallResponse();
+  if (!cb) return;
   cb->EnableGUI(true);
   cb->ErrorHandler(code, message, det);
 }
@@ -359,7 +406,8 @@ void GvAsyncComm::ResponseHandler(int32_t code, const QByteArray& body) {
     if (mGvGcMaxLifetime == 0) mGvGcMaxLifetime = 1440;
   }
   SessionTouched();
-  GvCommResponsePtr cb = RequireResponseObject();
+  GvCommResponsePtr cb = CallResponse();
+  if (!cb) return;
   cb->EnableGUI(true);
   cb->ResponseHandler(0, isConnect ? ConnectAnswer() : reply);
 }

@@ -32,6 +32,8 @@ public:
   static constexpr int32_t kNotConfigured = -1;
   // The client's own error code for a command name it has no key for.
   static constexpr int32_t kUnknownCommand = -2;
+  // The client's own error code for a call made while another request runs.
+  static constexpr int32_t kBusy = -3;
   static constexpr int32_t kEmptyReply = 918;
   static constexpr int32_t kInvalidReply = 919;
 
@@ -46,11 +48,16 @@ public:
   // the protocol constants where prefs hold them. Keeps the session while the
   // server address, the account and the constants stay the same.
   virtual void SetParams(const DictPtr& prefs);
+  // Connect and Comm serve one request at a time: a call while a request
+  // runs is refused at once (kBusy, to the callback object set for that call)
+  // and the running request goes on, reaching the callback object that was
+  // set when it started.
   virtual void Connect();
   virtual void SetGvResponseObject(GvCommResponsePtr obj);
-  // For a callback object the caller keeps alive until its request has ended.
+  // For a callback object that the caller owns: when it is destroyed while
+  // its request runs, the outcome is dropped.
   void SetGvResponseObject(GvCommResponseBase* obj);
-  void SetGvResponseObject(std::nullptr_t) { mGvCommResponse.reset(); }
+  void SetGvResponseObject(std::nullptr_t) { mGvCommResponse = {}; }
   virtual void Comm(const QString& command, const DictPtr& data);
 
   // Drops the request under way, if any: nothing of it reaches any callback
@@ -82,10 +89,14 @@ private:
   bool AnalyseResponse(const QString& replyName, const QByteArray& body, int32_t& code,
                        DictPtr& reply);
   bool HandleErrorInReply(int32_t code, const DictPtr& reply);
-  QString CallTypeText() const;
+  static QString CallTypeText(const QString& callType);
   bool AccountConfigured() const;
-  // The response object of the call; the program ends when there is none.
+  // The callback object set for a new call; the program ends when there is none.
   GvCommResponsePtr RequireResponseObject();
+  // The callback object of the call under way; nothing when a borrowed one is gone.
+  GvCommResponsePtr CallResponse();
+  // Starts a call: false, with the refusal delivered, while another request runs.
+  bool BeginCall(const QString& callType);
   static QString Shortened(const QString& text);
 
   int32_t mGvGcMaxLifetime = 0;
@@ -97,7 +108,18 @@ private:
   QString mLicense;
   int32_t mLastNonce = 0;
   GvProtocolSettings mProtocol;
-  GvCommResponsePtr mGvCommResponse;
+  // A callback object, shared or borrowed from its owner.
+  struct HeldResponse {
+    GvCommResponsePtr obj;
+    std::weak_ptr<const void> life;  // of a borrowed object
+    bool borrowed = false;
+    // The object, or nothing when none is set or a borrowed one is gone.
+    GvCommResponsePtr live() const { return borrowed && life.expired() ? nullptr : obj; }
+  };
+  HeldResponse mGvCommResponse;
+  // The callback object of the call under way: every outcome of that call
+  // reaches it, whatever SetGvResponseObject does meanwhile.
+  HeldResponse mCallResponse;
   QString mCallType;
   QDateTime mSessLastAccess;
 };

@@ -4,6 +4,7 @@
 
 #include "shell/seams.h"
 
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -11,6 +12,8 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QUrl>
+
+#include <cstring>
 
 namespace {
 
@@ -42,6 +45,35 @@ QString DecodeCp1252(const QByteArray& in) {
   }
   return out;
 }
+
+// A request body that can be read once and never rewound: the network layer
+// can only send it a second time by rewinding it, so it reports the lost
+// connection instead.
+class OneShotBody : public QIODevice {
+public:
+  OneShotBody(const QByteArray& data, QObject* parent) : QIODevice(parent), mData(data) {
+    open(QIODevice::ReadOnly);
+  }
+  bool isSequential() const override { return true; }
+  bool reset() override { return false; }
+  qint64 bytesAvailable() const override {
+    return (mData.size() - mPos) + QIODevice::bytesAvailable();
+  }
+
+protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (mPos >= mData.size()) return -1;
+    const qint64 n = qMin<qint64>(maxSize, mData.size() - mPos);
+    memcpy(data, mData.constData() + mPos, size_t(n));
+    mPos += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+  QByteArray mData;
+  qint64 mPos = 0;
+};
 
 QString DecodeAscii(const QByteArray& in) {
   QString out;
@@ -99,7 +131,21 @@ void HTTPRequest::Post() {
   mResponseData.clear();
   mResponseStatus = 0;
   mPollingState = QStringLiteral("waiting");
-  QNetworkReply* reply = mNam->post(req, mContent);
+  QNetworkReply* reply = nullptr;
+  if (mSingleAttempt) {
+    // Not over a kept-alive connection that the server may just be closing;
+    // one used a moment ago is sound (a chain of requests, each sent from the
+    // reply of the one before, keeps its connection).
+    if (!mSinceLastOutcome.isValid() || mSinceLastOutcome.elapsed() > kFreshConnectionAfterMs)
+      mNam->clearConnectionCache();
+    req.setHeader(QNetworkRequest::ContentLengthHeader, mContent.size());
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto* body = new OneShotBody(mContent, this);
+    reply = mNam->post(req, body);
+    connect(reply, &QObject::destroyed, body, &QObject::deleteLater);
+  } else {
+    reply = mNam->post(req, mContent);
+  }
   mReply = reply;
   connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
     if (reply != mReply) return;
@@ -141,6 +187,10 @@ void HTTPRequest::OnReplyFinished() {
   if (status.isValid()) {
     // Any HTTP status, errors included, is a page: the client judges it.
     Event_PageReceived(int32_t(status.toInt()), mBody, contentType, hasType);
+  } else if (error == QNetworkReply::ContentReSendError) {
+    // Only a single-attempt request gets here: its connection closed before
+    // any answer, and the server may have acted on it.
+    Event_Error(int32_t(QNetworkReply::RemoteHostClosedError), ClosedUnansweredText());
   } else {
     Event_Error(int32_t(error), reason);
   }
@@ -221,6 +271,7 @@ void HTTPRequest::TimerAction() {
 
 void HTTPRequest::StopTimer(bool error) {
   mTimer.stop();
+  mSinceLastOutcome.start();
   if (error)
     mHTTPResponse->ErrorHandler(mResponseStatus, QString::fromUtf8(mResponseData), QString());
   else

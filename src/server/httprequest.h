@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,9 +25,16 @@ public:
   // A longer reply body is refused rather than buffered.
   static constexpr qint64 kMaxBodyBytes = 8 * 1024 * 1024;
   static constexpr int32_t kTimeoutStatus = -1001;
+  // A single-attempt request reuses a kept-alive connection only when the last
+  // request ended at most this long ago.
+  static constexpr qint64 kFreshConnectionAfterMs = 2000;
   static constexpr int32_t kInvalidContentStatus = 919;
   // The text of every reply that can't be read.
   static QString InvalidContentText() { return QStringLiteral("Invalid content in HTTP response."); }
+  // The reason given when a single-attempt request lost its connection unanswered.
+  static QString ClosedUnansweredText() {
+    return QStringLiteral("Connection closed before the server answered; not sent again. Please check the server.");
+  }
 
   explicit HTTPRequest(HTTPResponse* response);
   ~HTTPRequest() override;
@@ -35,6 +43,12 @@ public:
   void Post();
   void SetUrl(const QString& url) { mUrl = url; }
   void SetTimeout(double seconds) { mTimeout = seconds; }
+  // For a request that creates data on the server: it goes out on a fresh
+  // connection and is never sent a second time. (The network layer otherwise
+  // sends a request again when its connection closes before any answer, and
+  // the server may already have acted on the first one.) Holds for every
+  // following post until switched off.
+  void SetSingleAttempt(bool on) { mSingleAttempt = on; }
 
   // Drops the request under way: the transfer is aborted and nothing of it
   // reaches the owner. Does nothing when no request runs.
@@ -78,6 +92,10 @@ private:
   QString mPollingState;
   double mStartTime = 0;
   double mTimeout = 0;
+  bool mSingleAttempt = false;
+  // Since the last outcome; a kept-alive connection idle longer than this may
+  // be closing on the server's side.
+  QElapsedTimer mSinceLastOutcome;
 
   QByteArray mContent;  // the form body
   QNetworkAccessManager* mNam = nullptr;

@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -59,10 +60,20 @@ bool PositionUnset(const char* prefix) {
          SysPref(BoundKey(prefix, 'y')) == QLatin1String("-1");
 }
 
-void ApplyBounds(QWidget* w, const QRect& b) {
+// Applies bounds to a window. A window is never made smaller than its minimum
+// size; when the larger size would reach past the available width or height,
+// the window moves back inside (not above minTop), so that the bounds it
+// stores when the program quits pass the fit test of the next start instead
+// of resetting the user's placement every time.
+void ApplyBounds(QWidget* w, const QRect& b, const QRect& area, int minTop) {
   if (!w) return;
-  w->move(b.x(), b.y());
-  w->resize(b.width(), b.height());
+  const int width = std::max(b.width(), w->minimumWidth());
+  const int height = std::max(b.height(), w->minimumHeight());
+  int x = b.x(), y = b.y();
+  if (width > b.width() && x + width > area.width()) x = std::max(area.left(), area.width() - width);
+  if (height > b.height() && y + height > area.height()) y = std::max(minTop, area.height() - height);
+  w->move(x, y);
+  w->resize(width, height);
 }
 }  // namespace
 
@@ -112,10 +123,6 @@ App::~App() {
 
 App* App::instance() { return gApp; }
 
-QString App::UpdateFeedUrl() {
-  return QStringLiteral("https://update.tessmark.de/up/fennick/appcast.xml");
-}
-
 void App::SetLogging(bool on) {
   mLogging = on;
   SetLoggingEnabled(on);
@@ -127,7 +134,7 @@ void App::Event_Open() {
   // 1. Qt draws with its own raster engine; there is no optional layer to switch on.
   // 2.
   mUpdater = std::make_unique<UpdaterEngine>();
-  mUpdater->Init(UpdateFeedUrl(), QString());
+  mUpdater->Init(QString::fromLatin1(kUpdateFeedUrl), QString());
   // 3.
   mSysPrefsFName = QStringLiteral("Tessmark fennick.xml");
   // 4. A failure of the preferences folder or file ends the program in here.
@@ -322,7 +329,7 @@ bool App::PlaceW1(bool force) {
   }
   const QRect b = StoredBounds("w1");
   if (!force && (AW < b.x() + b.width() || AH < b.y() + b.height() || b.y() < 76)) return false;
-  ApplyBounds(mWindow1, b);
+  ApplyBounds(mWindow1, b, a, 76);
   return true;
 }
 
@@ -349,7 +356,7 @@ bool App::PlaceZW(bool force) {
   }
   const QRect b = StoredBounds("zw");
   if (!force && (AW < b.x() + b.width() || AH < b.y() + b.height() || b.y() < 20)) return false;
-  ApplyBounds(mZoomWindow, b);
+  ApplyBounds(mZoomWindow, b, a, 20);
   return true;
 }
 

@@ -17,6 +17,11 @@
 #include <optional>
 #include <vector>
 
+// The update feed on the maker's update server, the one place that names it.
+// The path is the feed's own; the host is ours. The feed leads to an installer
+// that the program starts, so it is read over https and never plain http.
+inline constexpr char kUpdateFeedUrl[] = "https://update.tessmark.de/up/fennick/appcast.xml";
+
 class EnableObserver;
 class GvAsyncComm;
 class PasswordGen;
@@ -97,8 +102,6 @@ public:
   std::shared_ptr<GvAsyncComm> mGvAsyncComm;
   std::unique_ptr<UpdaterEngine> mUpdater;
 
-  // The address of the update feed; its host is ours to choose, the path is fixed.
-  static QString UpdateFeedUrl();
 
 private:
   // Places one window; false when its stored bounds do not fit and were not

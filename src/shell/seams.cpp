@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QWidget>
@@ -16,14 +15,16 @@
 namespace Seams {
 namespace {
 
-QMessageBox::StandardButtons buttonsFor(int type) {
+// The buttons of a type code in their reading order: the default-button bits
+// count in this order, whatever order the platform lays them out in.
+QList<QMessageBox::StandardButton> buttonsFor(int type) {
   switch (type & 7) {
-    case kOkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case kAbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-    case kYesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case kYesNo: return QMessageBox::Yes | QMessageBox::No;
-    case kRetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-    default: return QMessageBox::Ok;
+    case kOkCancel: return {QMessageBox::Ok, QMessageBox::Cancel};
+    case kAbortRetryIgnore: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
+    case kYesNoCancel: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
+    case kYesNo: return {QMessageBox::Yes, QMessageBox::No};
+    case kRetryCancel: return {QMessageBox::Retry, QMessageBox::Cancel};
+    default: return {QMessageBox::Ok};
   }
 }
 
@@ -56,11 +57,13 @@ public:
       case kNoteIcon: icon = QMessageBox::Information; break;
       default: break;
     }
-    QMessageBox box(icon, title, msg, buttonsFor(type), QApplication::activeWindow());
+    const QList<QMessageBox::StandardButton> buttons = buttonsFor(type);
+    QMessageBox::StandardButtons all;
+    for (QMessageBox::StandardButton b : buttons) all |= b;
+    QMessageBox box(icon, title, msg, all, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    QList<QAbstractButton*> btns = box.buttons();
-    int def = (type & kDefaultThird) ? 2 : (type & kDefaultSecond) ? 1 : 0;
-    if (def < btns.size()) box.setDefaultButton(qobject_cast<QPushButton*>(btns[def]));
+    const int def = (type & kDefaultThird) ? 2 : (type & kDefaultSecond) ? 1 : 0;
+    box.setDefaultButton(buttons.value(def, buttons.first()));
     box.exec();
     return codeFor(box.standardButton(box.clickedButton()));
   }
@@ -95,16 +98,18 @@ class ExitFatal : public Fatal {
 public:
   void stop(const QString& msg, bool plainBox) override {
     QCoreApplication* app = QCoreApplication::instance();
+    // The message also goes to stderr and the system log, so that a stop is
+    // explained where no one sees the box.
+    std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+    std::fflush(stderr);
+    ::syslog(LOG_ERR, "%s", msg.toUtf8().constData());
     // A box can only be shown on the GUI thread; a worker that must stop the
-    // program (an unknown preference key) reports to stderr and the system log.
+    // program (an unknown preference key) ends it without one.
     if (qobject_cast<QApplication*>(app) && QThread::currentThread() == app->thread()) {
       if (plainBox)
         ui().messageBox(msg, kOkOnly, QString());
       else
         ui().errorBox(msg);
-    } else {
-      std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
-      ::syslog(LOG_ERR, "%s", msg.toUtf8().constData());
     }
     std::fflush(nullptr);
     // Nothing else may run: in particular no shutdown path may write the preferences.

@@ -72,9 +72,15 @@ QString OnlyNnoExt(const QString& s, int maxLen, bool keepExt) {
     const qsizetype dot = t.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) t.truncate(dot);
   }
-  if (t.size() <= m) return t;
+  // Counted in characters: a character outside the basic plane (an emoji in a
+  // phone's file name) is one character and is never cut in half.
+  const QList<uint> chars = t.toUcs4();
+  if (chars.size() <= m) return t;
   const int k = (m - 3) / 2;
-  return t.left(k) + QStringLiteral("...") + t.right(k);
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), k) +
+         QStringLiteral("...") +
+         QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + chars.size() - k),
+                           k);
 }
 
 QString PurifyName(const QString& s) {

@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 
 #include <functional>
@@ -197,7 +198,10 @@ bool Window1::eventFilter(QObject* watched, QEvent* e) {
     auto* ke = static_cast<QKeyEvent*>(e);
     const Qt::KeyboardModifiers mods =
         ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (w->window() == this && mods == Qt::NoModifier && Event_KeyDown(ke->key())) return true;
+    // The menu bar, once opened from the keyboard, walks its menus with them.
+    if (w->window() == this && !qobject_cast<QMenuBar*>(w) && mods == Qt::NoModifier &&
+        Event_KeyDown(ke->key()))
+      return true;
   }
   return QMainWindow::eventFilter(watched, e);
 }

@@ -5,6 +5,7 @@
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,14 @@ void EditInsertWindow::saveBtn_Action() {
 void EditInsertWindow::cancelBtn_Action() {
   mCanceled = true;
   reject();
+}
+
+void EditInsertWindow::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    cancelBtn_Action();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void EditInsertWindow::newBtn_Action() {

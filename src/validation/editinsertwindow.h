@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,4 +48,8 @@ public:
   QPushButton* cancelBtn = nullptr;
   QPushButton* newBtn = nullptr;
   QPushButton* saveBtn = nullptr;
+
+protected:
+  // Escape is the cancel button; the window's close button is not a cancel.
+  void keyPressEvent(QKeyEvent* e) override;
 };

@@ -199,3 +199,45 @@ TEST(GridPane, WheelEventsOverCanvasAndScrollBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridCanvas, ARestingPointerInAZoneKeepsScrollingAndFollowsTheContent) {
+  GridRig rig(670, 400);
+  rig.Add(QStringList(30, QString()));  // six rows of five
+  auto& h = *rig.hdl;
+  rig.pane->show();
+  h.PlaceThumbnails();
+  rig.pane->AdjustScrollBars();
+  ThumbsCanvas* c = rig.pane->thePane;
+  QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, QPoint(70, 70));
+  QTest::mouseMove(c, QPoint(75, 200));
+  ASSERT_TRUE(c->mDraggingThumb);
+  EXPECT_FALSE(c->AutoScrolling());
+  QTest::mouseMove(c, QPoint(75, 395));  // 5 px above the bottom edge
+  EXPECT_TRUE(c->AutoScrolling());
+
+  // The pointer rests: every second step scrolls by 10 px, and the drop target
+  // is always a cell wholly in view under the resting pointer.
+  std::vector<int> values;
+  for (int i = 0; i < 4; ++i) {
+    c->AutoScrollStep();
+    values.push_back(rig.pane->vScrollBar->value());
+    ASSERT_GE(c->mNearestThumbIndex, 0);
+    const auto& t = *h.mThumbs[size_t(c->mNearestThumbIndex)];
+    EXPECT_GE(t.Top + c->mScrollY, 0);
+    EXPECT_LE(t.Top + t.Height + c->mScrollY, 400);
+  }
+  EXPECT_EQ(values, (std::vector<int>{10, 10, 20, 20}));
+
+  // Leaving the zone or letting go stops it.
+  QTest::mouseMove(c, QPoint(75, 200));
+  EXPECT_FALSE(c->AutoScrolling());
+  QTest::mouseMove(c, QPoint(75, 5));
+  EXPECT_TRUE(c->AutoScrolling());
+  QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, QPoint(75, 5));
+  EXPECT_FALSE(c->AutoScrolling());
+  EXPECT_EQ(h.mThumbs.size(), 30u);
+}
+
+}  // namespace

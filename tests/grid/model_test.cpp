@@ -3,10 +3,14 @@
 #include "grid/thumbpainter.h"
 #include "grid/thumbscanvas.h"
 #include "grid/zoomwindow.h"
+#include "imaging/thumbnailcreator.h"
 #include "support/recording_seams.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -297,6 +301,139 @@ TEST(GridModel, CloneIsIndependentAndUnselected) {
   EXPECT_TRUE(t->Selected);
   EXPECT_EQ(t->Caption, "a.jpg");
   EXPECT_FALSE(t->mPic.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
+  const QStringList undoOn = {"UndoRemoveItem on", "UndoRemoveMItem on"};
+  struct Case {
+    const char* name;
+    bool server;
+    std::function<void(RecordingThumbnailHdl&)> op;
+    QStringList want;
+  };
+  const QStringList moveBackTail = {"movebackEVPBtn off", "UndoRemoveItem on", "UndoRemoveMItem on"};
+  const Case cases[] = {
+      {"select", false, [](auto& h) { h.SetSelected(3); }, kSelect},
+      {"deselect", false, [](auto& h) { h.DeselectAll(); }, kDeselect},
+      {"next", false, [](auto& h) { h.SelectNextPrevious(false); }, kDeselect + kSelect},
+      {"remove", false, [](auto& h) { h.RemoveSelected(); }, kDeselect + kSelect + undoOn},
+      {"undo", false, [](auto& h) { h.UndoRemove(); },
+       kDeselect + kSelect + QStringList{"UndoRemoveItem off", "UndoRemoveMItem off", "SortItem on", "SortMItem on"}},
+      {"undo with server", true, [](auto& h) { h.UndoRemove(); },
+       kDeselect + kSelect +
+           QStringList{"UndoRemoveItem off", "UndoRemoveMItem off", "ValidateItem on", "ValidateMItem on",
+                       "SortItem on", "SortMItem on"}},
+      {"insert before", false, [](auto& h) { h.InsertBefore(3); }, kSelect},
+      {"insert behind", false, [](auto& h) { h.InsertBehind(0); }, kSelect},
+      {"edit", false, [](auto& h) { h.SetSelectedQR("new"); }, {}},
+      {"show", false, [](auto& h) { h.ShowZoom(); }, {}},
+      {"validate", true, [](auto& h) { h.QualifyThumbnails(); }, {}},
+      {"sort", false, [](auto& h) { h.DoSort(); }, kDeselect},
+      {"move back", false, [](auto& h) { h.MoveBack(); },
+       QStringList{"SortItem on", "SortMItem on", "movebackEVPBtn off", "UndoRemoveItem off",
+                   "UndoRemoveMItem off"}},
+      {"move back with server and undo", true,
+       [](auto& h) {
+         h.RemoveSelected();
+         h.notes.clear();
+         h.MoveBack();
+       },
+       QStringList{"SortItem on", "SortMItem on", "ValidateItem on", "ValidateMItem on"} + moveBackTail},
+      {"loaded", true, [](auto& h) { h.ThumbsLoaded(); },
+       {"ValidateItem on", "ValidateMItem on", "SortItem on", "SortMItem on", "InsertMItem on"}},
+  };
+  for (const auto& c : cases) {
+    GridRig rig;
+    rig.Add({"A", "", "", "B", ""});
+    auto& h = *rig.hdl;
+    h.withGalvora = c.server;
+    h.SetSelected(1);
+    if (QString(c.name).startsWith("undo")) h.RemoveSelected();
+    h.notes.clear();
+    c.op(h);
+    EXPECT_EQ(h.NotesText(), c.want) << c.name;
+  }
+
+  // A QR card: deselect, select the new last record, then the move selects it in place.
+  struct InsertRig : GridRig {
+    QTemporaryDir dir;
+  } rig;
+  rig.hdl->mCreator->mInputFolderItem = rig.dir.path();
+  rig.hdl->mCreator->mThumbsHdl = rig.hdl.get();
+  rig.Add({"", ""});
+  rig.hdl->SetSelected(1);
+  rig.hdl->notes.clear();
+  rig.hdl->InsertQRThumbnail("card");
+  EXPECT_EQ(rig.hdl->NotesText(), kDeselect + kSelect + kSelect);
+}
+
+TEST(GridModel, UndoAfterReordersAndFurtherRemovesLosesNothing) {
+  GridRig rig;
+  rig.Add({"", "", "", "", "", ""});
+  auto& h = *rig.hdl;
+  h.SetSelected(2);
+  h.RemoveSelected();  // IMG_2 from index 2: 013 45
+  h.DeselectAll();
+  h.SetSelected(0);
+  h.InsertBehind(3);  // drag IMG_0 behind IMG_4: 1340 5
+  EXPECT_EQ(Names(h), (QStringList{"IMG_1.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_0.jpg", "IMG_5.jpg"}));
+  h.DeselectAll();
+  h.SetSelected(4);
+  h.RemoveSelected();  // IMG_5 from index 4
+  h.DeselectAll();
+  h.SetSelected(0);
+  h.InsertBefore(3);  // drag IMG_1 before IMG_0: 3410
+  EXPECT_EQ(Names(h), (QStringList{"IMG_3.jpg", "IMG_4.jpg", "IMG_1.jpg", "IMG_0.jpg"}));
+
+  h.UndoRemove();
+  EXPECT_EQ(Names(h), (QStringList{"IMG_3.jpg", "IMG_4.jpg", "IMG_1.jpg", "IMG_0.jpg", "IMG_5.jpg"}));
+  EXPECT_EQ(Selected(h), QStringList{"IMG_5.jpg"});
+  h.UndoRemove();
+  EXPECT_EQ(Names(h),
+            (QStringList{"IMG_3.jpg", "IMG_4.jpg", "IMG_2.jpg", "IMG_1.jpg", "IMG_0.jpg", "IMG_5.jpg"}))
+      << "old index, not old neighbours";
+  EXPECT_EQ(Selected(h), QStringList{"IMG_2.jpg"});
+  EXPECT_EQ(h.mSelectedThumb, 2);
+  EXPECT_TRUE(h.mRemovedThumbs.empty());
+  EXPECT_TRUE(h.mRemovedIndices.empty());
+}
+
+TEST(GridModel, MovingTheSelectionNeverDuplicatesOrDropsARecord) {
+  // Every list of one to five records, every selection, every target (also
+  // outside the list) and both sides.
+  for (int n = 1; n <= 5; ++n)
+    for (int s = 0; s < n; ++s)
+      for (int a = -1; a <= n; ++a)
+        for (bool behind : {false, true}) {
+          GridRig rig;
+          QStringList codes;
+          for (int i = 0; i < n; ++i) codes << (i % 2 ? QString() : QStringLiteral("C%1").arg(i));
+          rig.Add(codes);
+          auto& h = *rig.hdl;
+          h.mStructuredView = true;
+          const QStringList before = Names(h);
+          h.SetSelected(s);
+          if (behind)
+            h.InsertBehind(a);
+          else
+            h.InsertBefore(a);
+
+          QStringList want = before;
+          if (a >= 0 && a < n && a != s) {
+            const QString moved = want.takeAt(s);
+            const int at = int(want.indexOf(before[a])) + (behind ? 1 : 0);
+            want.insert(at, moved);
+          }
+          const QString where = QStringLiteral("n=%1 s=%2 a=%3 behind=%4").arg(n).arg(s).arg(a).arg(behind);
+          EXPECT_EQ(Names(h), want) << where.toStdString();
+          ASSERT_EQ(Selected(h), QStringList{before[s]}) << where.toStdString();
+          EXPECT_EQ(h.mThumbs[size_t(h.mSelectedThumb)]->mFname, before[s]) << where.toStdString();
+          EXPECT_EQ(h.mLastSelected, h.mSelectedThumb);
+        }
 }
 
 }  // namespace

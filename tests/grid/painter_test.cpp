@@ -1,7 +1,9 @@
 #include "support/grid_fixtures.h"
 
+#include "grid/gridfonts.h"
 #include "grid/thumbpainter.h"
 #include "grid/thumbscanvas.h"
+#include "shell/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
 #include <QPainter>
@@ -120,6 +122,32 @@ TEST(CellPainter, DragImageLeavesRowPositionAlone) {
   EXPECT_EQ(h.mPainter->mLastY, 22);
   EXPECT_EQ(img.pixelColor(300, 200), QColor(0xE0, 0xE0, 0xF0));
   EXPECT_EQ(img.pixelColor(299, 230), QColor(Qt::black)) << "no gap fills for the drag image";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CellPainter, CellHeightAndPaintsShareOneFontMeasurement) {
+  GridRig rig(670, 400);
+  gSFontHeight = -1;
+  gSmallSFontHeight = -1;
+  // The first use measures (on the UI thread); the canvas's paint then finds it made.
+  const int32_t h = rig.hdl->mPainter->ThumbHeight();
+  ASSERT_GT(gSmallSFontHeight, 0);
+  EXPECT_EQ(h, 128 + 4 + gSmallSFontHeight);
+  const int measured = gSmallSFontHeight;
+  rig.Add({"", ""});
+  rig.hdl->PlaceThumbnails();
+  (void)rig.pane->thePane->grab();
+  EXPECT_EQ(gSmallSFontHeight, measured);
+  EXPECT_EQ(rig.hdl->mThumbs[0]->Height, h);
+  // The font that draws the names is the one measured: a name's line fits the cell.
+  QImage scratch(1, 1, QImage::Format_RGB32);
+  QPainter g(&scratch);
+  g.setFont(GridSmallSystemFont(10));
+  EXPECT_EQ(g.boundingRect(QRect(0, 0, 30, 1 << 20), Qt::TextWordWrap, QStringLiteral("H")).height(),
+            measured);
 }
 
 }  // namespace

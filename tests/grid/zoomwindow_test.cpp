@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -183,6 +184,17 @@ TEST(EnlargedView, OneToOneScrollRangesAndWheel) {
 
   EXPECT_TRUE(w.HandleMouseWheel(0, 0, 0, 30, false));
   EXPECT_EQ(w.vScrollBar->value(), 247);
+  // A notch towards the user moves the picture up by 60 px, over the canvas
+  // and over either bar alike (the bars take no steps of their own).
+  for (QWidget* target : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.vScrollBar),
+                          static_cast<QWidget*>(w.hScrollBar)}) {
+    const int before = w.vScrollBar->value();
+    QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+    EXPECT_EQ(w.vScrollBar->value(), before + 60);
+  }
+  w.vScrollBar->setValue(247);
   EXPECT_TRUE(w.HandleMouseWheel(0, 0, -500, -500, true));
   EXPECT_EQ(w.hScrollBar->value(), 0);
   EXPECT_EQ(w.vScrollBar->value(), 0);
@@ -231,6 +243,108 @@ TEST(EnlargedView, ArrowKeysMoveTheGridSelection) {
   QKeyEvent other(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
   QApplication::sendEvent(&w, &other);
   EXPECT_EQ(h.mSelectedThumb, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnlargedView, SelectedImageRemovedDuringALoad) {
+  struct Case {
+    int records;
+    int selected;
+    QStringList asked;  // what the loader was asked for, in order
+    bool shown;         // an image is shown at the end
+  };
+  const Case cases[] = {
+      {3, 1, {"IMG_1.jpg", "IMG_2.jpg"}, true},  // IMG_2 moves up into the selection
+      {3, 2, {"IMG_2.jpg", "IMG_1.jpg"}, true},  // the last one: the new last is shown
+      {1, 0, {"IMG_0.jpg"}, false},              // the only one: the view stays empty
+  };
+  for (const auto& c : cases) {
+    GridRig rig;
+    rig.Add(QStringList(c.records, QString()));
+    auto& h = *rig.hdl;
+    h.inputFolder = QStringLiteral("/f");
+    ZoomWindow w(&h);
+    GatedLoads loads;
+    w.SetLoadFunction(loads.fn());
+    h.SetSelected(c.selected);
+    h.ShowZoom();
+    ASSERT_TRUE(SpinUntil([&] { return loads.running.load() == 1; }));
+    h.RemoveSelected();
+    loads.open = true;
+    ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+    EXPECT_EQ(loads.Asked(), c.asked);
+    EXPECT_EQ(w.HasImage(), c.shown);
+    if (c.shown) EXPECT_EQ(w.mFname, c.asked.last());
+    EXPECT_TRUE(testUi().boxes.empty());
+  }
+}
+
+TEST(EnlargedView, HidingOrClosingDuringALoad) {
+  GridSetDefaultPrefs();
+  struct Case {
+    bool quitting;  // the close request comes while the application quits
+    bool shown;     // an image is there at the end
+  };
+  // Hidden while loading: the image arrives in the hidden window. Closed while
+  // the application quits: the load is cancelled and the request waiting
+  // behind it never starts.
+  for (const Case c : {Case{false, true}, Case{true, false}}) {
+    ZoomWindow::SetAppQuitting(c.quitting);
+    ZoomWindow w(nullptr);
+    w.show();
+    GatedLoads loads;
+    w.SetLoadFunction(loads.fn());
+    w.Load("/f", "A.jpg");
+    ASSERT_TRUE(SpinUntil([&] { return loads.running.load() == 1; }));
+    w.Load("/f", "B.jpg");
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    loads.open = true;
+    const bool ended = SpinUntil([&] { return !w.mLoading; });
+    ZoomWindow::SetAppQuitting(false);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(loads.Asked(), (c.quitting ? QStringList{"A.jpg"} : QStringList{"A.jpg", "B.jpg"}));
+    EXPECT_EQ(w.HasImage(), c.shown) << c.quitting;
+    if (c.shown) EXPECT_EQ(w.mFname, "B.jpg");
+  }
+  {
+    // Destroyed in the middle of a load: the worker is waited for, nothing is delivered.
+    GatedLoads loads;
+    auto w = std::make_unique<ZoomWindow>(nullptr);
+    w->SetLoadFunction(loads.fn());
+    w->Load("/f", "A.jpg");
+    ASSERT_TRUE(SpinUntil([&] { return loads.running.load() == 1; }));
+    std::thread opener([&] {
+      QThread::msleep(50);
+      loads.open = true;
+    });
+    w.reset();
+    opener.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testUi().boxes.empty());
+  }
+}
+
+TEST(EnlargedView, ASupersededLoadStopsBeforeMakingItsPicture) {
+  GridSetDefaultPrefs();
+  QTemporaryDir dir;
+  ImagingFixtures::WriteFile(dir.path(), "a.jpg", ImagingFixtures::Jpeg(ImagingFixtures::Photo(400, 300)));
+  ZoomWindow::LoadRequest req;
+  req.folder = dir.path();
+  req.fname = "a.jpg";
+  req.mode = "filling";
+  req.cw = 600;
+  req.ch = 366;
+  ZoomWindow::LoadResult done = ZoomWindow::LoadImageFile(req);
+  EXPECT_TRUE(done.ok);
+  EXPECT_EQ(done.pic.size(), QSize(600, 450));
+  req.cancelled = [] { return true; };
+  ZoomWindow::LoadResult dropped = ZoomWindow::LoadImageFile(req);
+  EXPECT_FALSE(dropped.ok);
+  EXPECT_TRUE(dropped.pic.isNull());
 }
 
 }  // namespace

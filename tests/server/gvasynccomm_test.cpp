@@ -611,3 +611,214 @@ TEST_F(GvAsyncCommTest, AnHttpsAddressIsNeverAnsweredWithoutTls) {
   EXPECT_EQ(cb->last().msg, GvCommWords::ERR_NO_GV_CONN());
   EXPECT_FALSE(comm.HasSession());
 }
+
+TEST_F(GvAsyncCommTest, TheWireBytesMatchVectorsWorkedOutWithAnotherBlowfishAndMd5) {
+  // Worked out beforehand with the openssl command line (bf-cbc, the short
+  // last block filled with zero bytes in front by hand) and another MD5, for
+  // the account of the fake server, nonce 123456789 and these constants.
+  const char* offsets =
+      "connect=731942861,cust_gal_data=1029384756,cust_gal_data_reply=564738291,"
+      "create_gal=1987654321";
+  prefs->set(GvProtocolSettings::IvKey(), "q7m2x9k4");
+  prefs->set(GvProtocolSettings::OffsetsKey(), offsets);
+  comm.SetParams(prefs);
+  server.iv = "q7m2x9k4";
+  server.offsets["connect"] = 731942861;
+  server.offsets["cust_gal_data"] = 1029384756;
+  server.offsets["cust_gal_data_reply"] = 564738291;
+  server.offsets["create_gal"] = 1987654321;
+  ASSERT_EQ(server.license, QStringLiteral("7F3A-19C2-B8E4-5D60"));
+  ASSERT_EQ(server.keltcode, QStringLiteral("4b9d0e2f7a1c83d65e0f9b2a4c7d1e38"));
+
+  // The fake server's own derivation and chaining.
+  const struct {
+    QString license, keltcode, name;
+    int32_t nonce;
+    QByteArray key, iv;
+  } keys[] = {
+      // 123456789 + 1029384756 = 1152841545
+      {server.license, server.keltcode, "cust_gal_data", 123456789, "ba4f1b189b29da8c", "244c38d1"},
+      // 2000000000 + 1987654321 wraps to -307312975
+      {server.license, server.keltcode, "create_gal", 2000000000, "dfe335303469e339", "043c6a95"},
+      // "ab-cd" doubled to 20 bytes, "k" to 8
+      {"ab-cd", "k", "connect", 5, "9df1783a4736dce6", "58b37244"},
+  };
+  for (const auto& k : keys) {
+    FakeGalleryServer other;
+    other.license = k.license;
+    other.keltcode = k.keltcode;
+    other.offsets = server.offsets;
+    EXPECT_EQ(other.keyFor(k.name, k.nonce).key, k.key) << k.name.toStdString();
+    EXPECT_EQ(other.keyFor(k.name, k.nonce).iv, k.iv) << k.name.toStdString();
+  }
+  EXPECT_EQ(FakeGalleryServer::cbcEncrypt("ba4f1b189b29da8c", "244c38d1", R"({"cust_csv":"1,3"})"),
+            QByteArray("5N2pqnIb9/wok4WyXR9v+hAFzpbSysct"));
+
+  // The client, with salt "0123456789abcdef0123456789abcdef01" and nonce 123456789.
+  ScopedScriptedRandom rnd;
+  rnd.random.values.push_back(0);
+  for (uint32_t i = 0; i < 34; ++i) rnd.random.values.push_back(i);
+  rnd.random.values.push_back(123456789);
+  // Replies written by hand: {"SID":"s3ss10n","gc_maxlifetime":"900"} under the
+  // key of "connect", {"test":"ok"} under the key of "cust_gal_data_reply".
+  server.injectFault(FakeFault::rawBody("text/xml", "<response><code1>0</code1><code2>"
+                                                    "wA+goOqlXFqP82NfBLPsD8mHVtKfTgaD7wn/HkT8A/"
+                                                    "WNbhpWWO7gfw==</code2></response>"),
+                     "connect");
+  server.injectFault(FakeFault::rawBody("text/xml", "<response><code1>0</code1><code2>"
+                                                    "zLzaJlvx/aRXPOnvL256pA==</code2></response>"),
+                     "cust_gal_data");
+  runCommand(QStringLiteral("cust_gal_data"), Data({{"cust_csv", "1,3"}}));
+  ASSERT_EQ(cb->outcomes.size(), 2);
+  EXPECT_FALSE(cb->outcomes[0].error) << cb->outcomes[0].detail.toStdString();
+  EXPECT_EQ(comm.SessionLifetime(), 900);
+  ASSERT_FALSE(cb->last().error) << cb->last().detail.toStdString();
+  EXPECT_EQ(cb->last().reply->str("test"), QStringLiteral("ok"));
+
+  const FakeRequest connect = server.lastRequest("connect");
+  EXPECT_EQ(connect.code1, QStringLiteral("123456789"));
+  // MD5("123456789" + account key) = f99549aefc0eb857a699acb297cc973f, then
+  // the salt, under "7F3A19C2B8E45D60" and the default vector.
+  EXPECT_EQ(connect.code2,
+            QStringLiteral("8pDuMQNu3IJMWxPU5rJ4vHe0peh4+3+U1INW14y0s+mweERKy5nCsy7cjT5HMMlTIGwpCoWxZbsf"
+                           "JL/RVMDnRqa4oYK3HEBT"));
+  const FakeRequest cmd = server.lastRequest("cust_gal_data");
+  EXPECT_EQ(cmd.code1, QStringLiteral("s3ss10n"));
+  EXPECT_EQ(cmd.code2, QStringLiteral("5N2pqnIb9/wok4WyXR9v+hAFzpbSysct"));
+  // "+" and "/" of the Base64 travel percent-encoded.
+  EXPECT_TRUE(cmd.body.contains("code2=5N2pqnIb9%2Fwok4WyXR9v%2BhAFzpbSysct")) << cmd.body.toStdString();
+}
+
+TEST_F(GvAsyncCommTest, ACreatingRequestWhoseConnectionClosesUnansweredIsNotSentAgain) {
+  const struct {
+    const char* command;
+    DictPtr data;
+    QString msg;
+  } cases[] = {
+      {"create_custgals", Data({{"cust_num", "2"}, {"gal_num", "1"}, {"cust_prefix", "K"}}),
+       GvCommWords::ERR_NO_CUSTGALS_CREATED()},
+      {"create_gal", Data({{"cust_no", "1"}, {"gal_appid", ""}, {"gal_pass", "yes"}}),
+       GvCommWords::ERR_OCCURED()},
+  };
+  connectAndWait();
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.command);
+    const qsizetype customers = server.customers.size();
+    const qsizetype galleries = server.galleries.size();
+    const int sent = server.countOf(tc.command);
+    const int n = int(cb->outcomes.size());
+    server.injectFault(FakeFault::closeConnection(), tc.command);
+    comm.Comm(tc.command, tc.data);
+    ASSERT_TRUE(cb->waitForOutcomes(n + 1));
+    EXPECT_EQ(cb->calls.mid(cb->calls.size() - 3),
+              (QStringList{"EnableGUI(false)", "EnableGUI(true)", "ErrorHandler(2)"}));
+    EXPECT_EQ(cb->last().msg, tc.msg);
+    EXPECT_EQ(cb->last().detail, HTTPRequest::ClosedUnansweredText());
+    // A moment later still nothing more has gone out.
+    QTest::qWait(100);
+    EXPECT_EQ(server.countOf(tc.command), sent + 1);
+    EXPECT_EQ(server.customers.size(), customers);
+    EXPECT_EQ(server.galleries.size(), galleries);
+    EXPECT_TRUE(comm.HasSession());
+
+    // Sent again by the user, it goes through.
+    comm.Comm(tc.command, tc.data);
+    ASSERT_TRUE(cb->waitForOutcomes(n + 2));
+    EXPECT_FALSE(cb->last().error) << cb->last().detail.toStdString();
+    EXPECT_EQ(server.countOf(tc.command), sent + 2);
+    EXPECT_GT(server.galleries.size(), galleries);
+  }
+  // Reading requests are still served after the fresh connections.
+  comm.Comm(QStringLiteral("cust_gal_data"), Data({{"cust_csv", "1"}}));
+  ASSERT_TRUE(cb->waitForOutcomes(int(std::size(cases)) * 2 + 2));
+  EXPECT_FALSE(cb->last().error);
+}
+
+TEST_F(GvAsyncCommTest, ACallWhileARequestRunsIsRefusedAndTheRunningOneGoesOn) {
+  connectAndWait();
+  server.injectFault(FakeFault::delay(200), "cust_gal_data");
+  comm.Comm(QStringLiteral("cust_gal_data"), Data({{"cust_csv", "2"}}));
+  ASSERT_TRUE(comm.IsRequestRunning());
+
+  auto second = std::make_shared<RecordingGvCallback>();
+  comm.SetGvResponseObject(second);
+  comm.Connect();  // the session is fresh: it would answer at once
+  comm.Comm(QStringLiteral("create_custgals"), Data({{"cust_num", "1"}}));
+  comm.Comm(QStringLiteral("create_gal"), Data({{"cust_no", "1"}}));
+  EXPECT_EQ(second->calls, (QStringList{"EnableGUI(true)", "ErrorHandler(-3)", "EnableGUI(true)",
+                                        "ErrorHandler(-3)", "EnableGUI(true)", "ErrorHandler(-3)"}));
+  ASSERT_EQ(second->outcomes.size(), 3);
+  EXPECT_EQ(second->outcomes[0].msg, GvCommWords::ERR_NO_GV_CONN());
+  EXPECT_EQ(second->outcomes[1].msg, GvCommWords::ERR_NO_CUSTGALS_CREATED());
+  EXPECT_EQ(second->outcomes[2].msg, GvCommWords::ERR_OCCURED());
+  EXPECT_FALSE(second->outcomes[0].detail.isEmpty());
+
+  // The running request is read with its own reply key and reaches its own callback.
+  ASSERT_TRUE(cb->waitForOutcomes(2));
+  EXPECT_FALSE(cb->last().error) << cb->last().detail.toStdString();
+  EXPECT_EQ(cb->last().reply->keys(), QStringList{"c102"});
+  EXPECT_EQ(cb->calls.mid(3), (QStringList{"EnableGUI(false)", "EnableGUI(true)", "ResponseHandler(0)"}));
+  EXPECT_EQ(second->outcomes.size(), 3);
+  EXPECT_EQ(server.countOf("create_custgals") + server.countOf("create_gal"), 0);
+  EXPECT_EQ(server.countOf("connect"), 1);
+
+  // Once it has ended, the next call is served as usual.
+  comm.Comm(QStringLiteral("gettest"), Dict::create());
+  ASSERT_TRUE(second->waitForOutcomes(4));
+  EXPECT_FALSE(second->last().error);
+}
+
+TEST_F(GvAsyncCommTest, ARequestAnswersTheCallbackItStartedWithEvenWhenThatIsReplacedOrDropped) {
+  connectAndWait();
+  // Replaced while the request runs.
+  auto later = std::make_shared<RecordingGvCallback>();
+  server.injectFault(FakeFault::delay(100), "gettest");
+  comm.Comm(QStringLiteral("gettest"), Dict::create());
+  comm.SetGvResponseObject(later);
+  ASSERT_TRUE(cb->waitForOutcomes(2));
+  EXPECT_EQ(cb->last().reply->str("test"), QStringLiteral("ok"));
+  EXPECT_TRUE(later->calls.isEmpty());
+
+  // Dropped by its owner while the request runs: it lives until it has its answer.
+  auto owned = std::make_shared<RecordingGvCallback>();
+  std::weak_ptr<RecordingGvCallback> watch = owned;
+  bool answered = false;
+  owned->then = [&](const RecordingGvCallback::Outcome& o) { answered = !o.error; };
+  comm.SetGvResponseObject(owned);
+  server.injectFault(FakeFault::delay(100), "gettest");
+  comm.Comm(QStringLiteral("gettest"), Dict::create());
+  comm.SetGvResponseObject(later);
+  owned.reset();
+  EXPECT_FALSE(watch.expired());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+  EXPECT_TRUE(later->calls.isEmpty());
+
+  // Borrowed from an owner that destroys it while the request runs: the
+  // outcome is dropped, and the next request is served as usual.
+  auto borrowed = std::make_unique<RecordingGvCallback>();
+  comm.SetGvResponseObject(borrowed.get());
+  server.injectFault(FakeFault::delay(100), "gettest");
+  comm.Comm(QStringLiteral("gettest"), Dict::create());
+  EXPECT_EQ(borrowed->calls, QStringList{"EnableGUI(false)"});
+  borrowed.reset();
+  QTest::qWait(300);
+  EXPECT_FALSE(comm.IsRequestRunning());
+  EXPECT_EQ(server.countOf("gettest"), 3);
+  comm.SetGvResponseObject(later);
+  comm.Comm(QStringLiteral("gettest"), Dict::create());
+  ASSERT_TRUE(later->waitForOutcomes(1));
+  EXPECT_FALSE(later->last().error);
+}
+
+TEST_F(GvAsyncCommTest, APasswordInTheServerAddressStaysOutOfTheLog) {
+  SetLoggingEnabled(true);
+  prefs->set("galvora_url", "http://photo:Wr1ter-pw@" + server.address());
+  comm.SetParams(prefs);
+  runCommand(QStringLiteral("gettest"), Dict::create());
+  EXPECT_FALSE(cb->last().error) << cb->last().detail.toStdString();
+  const QString all = testLog().lines.join('\n');
+  EXPECT_FALSE(all.contains("Wr1ter-pw"));
+  EXPECT_TRUE(testLog().lines.contains("--> GvAsyncComm gettest to http://photo:***@" + server.address() +
+                                       "/start/fw.php/kelt_comm/gettest"))
+      << all.toStdString();
+}

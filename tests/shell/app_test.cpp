@@ -1,10 +1,14 @@
 #include "grid/zoomwindow.h"
 #include "shell_app_fixture.h"
+#include "update/updaterengine.h"
 #include "validation/passwordgen.h"
 
 #include <QScrollBar>
 #include <QTimer>
 #include <QTest>
+#include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -149,4 +153,65 @@ TEST_F(ShellAppTest, AServerAddressOfBlanksInTheFileCountsAsConfigured) {
   EXPECT_TRUE(app->mWithGalvora);
   EXPECT_TRUE(toolItem(QStringLiteral("CreateItem"))->isEnabled());
 }
+}  // namespace
+
+namespace {
+TEST_F(ShellAppTest, TheUpdaterStartsWithTheFeedOverHttps) {
+  Start();
+  ASSERT_NE(app->mUpdater, nullptr);
+  const QUrl feed(app->mUpdater->mFeedUrl);
+  EXPECT_EQ(feed.scheme(), QStringLiteral("https"));
+  EXPECT_EQ(feed.path(), QStringLiteral("/up/fennick/appcast.xml"));
+  EXPECT_FALSE(app->mUpdater->mHost.isEmpty());
+}
+}  // namespace
+
+namespace {
+// Records the shutdown steps in the order they happen.
+class ShutdownOrderApp : public App {
+public:
+  QStringList steps;
+  void KeepWindowsPosition(QWidget* w) override {
+    if (w == mWindow1.data())
+      steps << QStringLiteral("main window bounds");
+    else if (w == static_cast<QWidget*>(mZoomWindow.data()))
+      steps << QStringLiteral("enlarged view bounds");
+    else
+      steps << QStringLiteral("other bounds");
+    App::KeepWindowsPosition(w);
+  }
+  void Event_Close() override {
+    steps << QStringLiteral("close");
+    App::Event_Close();
+  }
+};
+
+struct QuitWay {
+  const char* label;
+  std::function<void(Window1*)> quit;
+};
+void PrintTo(const QuitWay& q, std::ostream* os) { *os << q.label; }
+
+class ShutdownOrder : public ShellAppTest, public ::testing::WithParamInterface<QuitWay> {};
+
+TEST_P(ShutdownOrder, MainWindowThenEnlargedViewThenOneClose) {
+  auto* recorder = new ShutdownOrderApp;
+  app.reset(recorder);
+  app->SetMainScreenAreaForTesting(QRect(0, 22, 1920, 1056));
+  app->Event_Open();
+  app->mZoomWindow->show();
+  const auto quit = GetParam().quit;
+  Window1* w = window();
+  QTimer::singleShot(0, [w, quit] { quit(w); });
+  QCoreApplication::exec();
+  EXPECT_EQ(recorder->steps,
+            (QStringList{"main window bounds", "enlarged view bounds", "close"}));
+  EXPECT_TRUE(ReadFile(PrefsFilePath()).contains("<pass_offset>0</pass_offset>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ShutdownOrder,
+    ::testing::Values(QuitWay{"close box", [](Window1* w) { w->close(); }},
+                      QuitWay{"Quit command",
+                              [](Window1* w) { w->FileQuit()->trigger(); }}));
 }  // namespace

@@ -37,6 +37,11 @@ TEST(Globals, SysPrefWithUnknownKeyStopsWithItsMessage) {
             QStringLiteral("Trying to access a non-existing system preference: nokey"));
   EXPECT_FALSE(gPrefsDict->hasKey(QStringLiteral("nokey")));
   gPrefsDict.reset();
+  EXPECT_THROW(SysPref(QStringLiteral("known")), Seams::FatalStopped);
+  EXPECT_EQ(testFatal().messages.value(2),
+            QStringLiteral("Trying to access a non-existing system preferences, must Quit."));
+  // All three are plain boxes, not the error box.
+  EXPECT_EQ(testFatal().plain, (std::vector<bool>{true, true, true}));
 }
 
 TEST(Globals, LogNeverWritesTheAccountKeyOrKeltCode) {

@@ -109,3 +109,54 @@ TEST_F(ShellAppTest, TheBoundsStoredAtQuitPlaceTheWindowsOfTheNextRun) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ScreenCase {
+  const char* label;
+  QRect area;
+};
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.label; }
+
+class PlacementAcrossRuns : public ShellAppTest, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+  void StartOn(const QRect& area) {
+    app = std::make_unique<App>();
+    app->SetMainScreenAreaForTesting(area);
+    app->Event_Open();
+  }
+  void EndRun() {
+    app->Quit();
+    app->Event_Close();
+    app.reset();
+    gPrefsDict.reset();
+  }
+};
+
+// Where the enlarged view's default bounds are smaller than its minimum size,
+// the larger window must still lie on the screen, or the bounds it stores at
+// quitting would throw away the user's placement at every start.
+TEST_P(PlacementAcrossRuns, BothWindowsLieOnTheScreenAndKeepTheirPlaceNextTime) {
+  const ScreenCase c = GetParam();
+  StartOn(c.area);
+  for (QWidget* w : {static_cast<QWidget*>(window()), static_cast<QWidget*>(app->mZoomWindow.data())}) {
+    EXPECT_GE(w->x(), c.area.left()) << w->metaObject()->className();
+    EXPECT_LE(w->x() + w->width(), c.area.width()) << w->metaObject()->className();
+    EXPECT_LE(w->y() + w->height(), c.area.height()) << w->metaObject()->className();
+  }
+  const QPoint moved = window()->pos() + QPoint(10, 10);
+  window()->move(moved);
+  const QRect zoomBounds = app->mZoomWindow->geometry();
+  EndRun();
+
+  StartOn(c.area);
+  EXPECT_EQ(window()->pos(), moved);
+  EXPECT_EQ(app->mZoomWindow->geometry(), zoomBounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlacementAcrossRuns,
+                         ::testing::Values(ScreenCase{"1920 x 1056 below a menu bar", QRect(0, 22, 1920, 1056)},
+                                           ScreenCase{"1280 x 1024", QRect(0, 0, 1280, 1024)},
+                                           ScreenCase{"1024 x 746 below a menu bar", QRect(0, 22, 1024, 746)}));
+
+}  // namespace

@@ -70,6 +70,11 @@ TEST(UtilFuncs, OnlyNnoExtShortensForDisplay) {
        "/home/user/Pictures/logo/studio-logo.png"},
       {"/home/user/Pictures/logos/studio-logo.png", 40, true, "/home/user/Picture...os/studio-logo.png"},
       {"Ärger_mit_Ümlauten_überall.jpg", 12, false, "Ärge...rall"},
+      // Characters beyond the basic plane count once and stay whole.
+      {"\xF0\x9F\x93\xB7\xF0\x9F\x93\xB7_Klasse_4b_\xF0\x9F\x8E\x89\xF0\x9F\x8E\x89.jpg", 9, false,
+       "\xF0\x9F\x93\xB7\xF0\x9F\x93\xB7_..._\xF0\x9F\x8E\x89\xF0\x9F\x8E\x89"},
+      {"\xF0\x9F\x93\xB7\xF0\x9F\x93\xB7\xF0\x9F\x93\xB7\xF0\x9F\x93\xB7\xF0\x9F\x93\xB7.jpg", 5, false,
+       "\xF0\x9F\x93\xB7\xF0\x9F\x93\xB7\xF0\x9F\x93\xB7\xF0\x9F\x93\xB7\xF0\x9F\x93\xB7"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(OnlyNnoExt(QString::fromUtf8(c.s), c.max, c.keepExt), QString::fromUtf8(c.expected))

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -146,6 +147,24 @@ TEST_F(ShellAppTest, LeftAndRightMoveTheSelectionEvenFromTheScrollBar) {
   EXPECT_TRUE(hdl->calls.isEmpty());
   EXPECT_FALSE(window()->Event_KeyDown(Qt::Key_Up));
   EXPECT_FALSE(window()->Event_KeyDown(Qt::Key_Down));
+}
+
+TEST_F(ShellAppTest, TheMenuBarKeepsItsArrowKeysForItsMenus) {
+  Start();
+  CommandLogHdl* hdl = UseCommandLog();
+  window()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  // Alt alone opens the menu bar from the keyboard; Right then walks to the next menu.
+  QTest::keyClick(window(), Qt::Key_Alt);
+  QMenuBar* bar = window()->menuBar();
+  ASSERT_NE(bar->activeAction(), nullptr);
+  QAction* first = bar->activeAction();
+  QTest::keyClick(bar, Qt::Key_Right);
+  EXPECT_NE(bar->activeAction(), first);
+  QTest::keyClick(bar, Qt::Key_Left);
+  EXPECT_EQ(bar->activeAction(), first);
+  EXPECT_TRUE(hdl->calls.isEmpty());
+  QTest::keyClick(bar, Qt::Key_Escape);
 }
 
 TEST_F(ShellAppTest, ArrowKeysAreHandledAlsoWithoutImages) {

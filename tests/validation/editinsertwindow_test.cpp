@@ -3,6 +3,8 @@
 #include "support/grid_fixtures.h"
 #include "support/recording_seams.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,25 @@ TEST(CodeDialog, InsertModeRefusesAnEmptyCodeAndCancelIsRecorded) {
   cancelled.cancelBtn_Action();
   EXPECT_TRUE(cancelled.mCanceled);
   EXPECT_EQ(cancelled.mCode, "abc");
+
+  // Escape cancels; the window's close button closes without cancelling.
+  struct Case {
+    bool escape;
+    bool wantCanceled;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    EditInsertWindow d(rig.hdl.get());
+    d.show();
+    if (c.escape) {
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&d, &esc);
+    } else {
+      d.close();
+    }
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.mCanceled, c.wantCanceled) << c.escape;
+    EXPECT_EQ(d.mCode, "abc");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "validation/qrcodehdl.h"
 
+#include "shell/commutil.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +88,34 @@ TEST(ReplyRecords, CustomersAndGalleriesFromAReply) {
   ASSERT_EQ(h.mCustRecs.size(), 4u);
   EXPECT_EQ(h.mCustRecs[1]->no, 0) << "the record already held stays unchanged";
   EXPECT_EQ(h.mCustRecs[3]->id, 16);
+}
+
+TEST(ReplyRecords, ReadFromTheServersJsonText) {
+  // Numbers arrive as JSON numbers or strings; an empty galleries array arrives as text.
+  const QString json = QStringLiteral(
+      R"({"status":"ok","a":{"id":12,"no":"42","password":"pw","lastname":"Lake","eventname":"4b",)"
+      R"("galleries":{"g":{"id":100,"no":7,"cust_id":"12","password":""}}},)"
+      R"("b":{"id":"13","no":5.0,"password":"pw2","lastname":"Hill","eventname":"","galleries":[]}})");
+  QrCodeHdl h;
+  h.AppendFromResponse(CommUtil::JsonString2Dict(json));
+  ASSERT_EQ(h.mCustRecs.size(), 2u);
+  EXPECT_EQ(h.mCustRecs[0]->id, 12);
+  EXPECT_EQ(h.mCustRecs[0]->no, 42);
+  EXPECT_EQ(h.mCustRecs[1]->id, 13);
+  EXPECT_EQ(h.mCustRecs[1]->no, 5);
+  ASSERT_EQ(h.mGalRecs.size(), 1u);
+  EXPECT_EQ(h.mGalRecs[0]->id, 100);
+  EXPECT_EQ(h.mGalRecs[0]->no, 7);
+  EXPECT_EQ(h.mGalRecs[0]->cust_id, 12);
+
+  // The customer's code now matches, ignoring case.
+  Thumbnail t(128, 140);
+  t.mQrCode = "PW";
+  h.QualifyThumbnail(t);
+  EXPECT_EQ(t.mQrKnown, CodeKnown);
+  EXPECT_EQ(t.mQrCode, "pw");
+  EXPECT_EQ(t.mCustNo, "42");
+  EXPECT_EQ(t.mGalNo, "7");
 }
 
 TEST(ReplyRecords, KeptPasswordIsTheLastOneMet) {
