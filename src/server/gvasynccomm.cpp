@@ -10,6 +10,7 @@
 #include "shell/utilfuncs.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 namespace {
@@ -45,6 +46,14 @@ bool HasDtd(const QString& xml) {
     if (r.readNext() == QXmlStreamReader::DTD) return true;
   }
   return false;
+}
+
+// An address with a password in it (user:password@host) keeps the user only.
+QString UrlForLog(const QString& url) {
+  QUrl u(url);
+  if (u.password().isEmpty()) return url;
+  u.setPassword(kMask);
+  return u.toString();
 }
 
 // Commands that create customers or galleries: sent twice, they create twice.
@@ -92,19 +101,19 @@ void GvAsyncComm::SetParams(const DictPtr& prefs) {
   mTimeout = LeadingInt(prefs->str(QStringLiteral("timeout")));
 }
 
-void GvAsyncComm::SetGvResponseObject(GvCommResponsePtr obj) { mGvCommResponse = std::move(obj); }
+void GvAsyncComm::SetGvResponseObject(GvCommResponsePtr obj) { mGvCommResponse = {std::move(obj), {}, false}; }
 
 void GvAsyncComm::SetGvResponseObject(GvCommResponseBase* obj) {
   if (!obj) {
-    mGvCommResponse.reset();
+    mGvCommResponse = {};
     return;
   }
-  mGvCommResponse = GvCommResponsePtr(obj, [](GvCommResponseBase*) {});
+  mGvCommResponse = {GvCommResponsePtr(obj, [](GvCommResponseBase*) {}), obj->LifeToken(), true};
 }
 
 void GvAsyncComm::AbortRequest() {
   mHTTPRequest->Abort();
-  mCallResponse.reset();
+  mCallResponse = {};
 }
 
 bool GvAsyncComm::IsRequestRunning() const { return mHTTPRequest->IsRunning(); }
@@ -187,14 +196,14 @@ bool GvAsyncComm::BeginCall(const QString& callType) {
     return false;
   }
   mCallType = callType;
-  mCallResponse = std::move(cb);
+  mCallResponse = mGvCommResponse;
   return true;
 }
 
 void GvAsyncComm::Connect() {
   if (!BeginCall(QStringLiteral("connect"))) return;
   if (SessionStillValid()) {
-    GvCommResponsePtr cb = mCallResponse;
+    GvCommResponsePtr cb = CallResponse();
     cb->EnableGUI(true);
     cb->ResponseHandler(0, ConnectAnswer());
     return;
@@ -213,7 +222,7 @@ void GvAsyncComm::Connect() {
   DictPtr form = Dict::create();
   form->set(QStringLiteral("code1"), QString::number(mLastNonce));
   form->set(QStringLiteral("code2"), h.hash);
-  LogMsg(QStringLiteral("--> GvAsyncComm connect to ") + url);
+  LogMsg(QStringLiteral("--> GvAsyncComm connect to ") + UrlForLog(url));
   LogMsg(QStringLiteral("  using license=") + kMask + QStringLiteral(" and later keltcode=") + kMask);
   LogMsg(QStringLiteral("  using sequencer=") + QString::number(mLastNonce));
   mHTTPRequest->SetSingleAttempt(false);
@@ -237,7 +246,7 @@ DictPtr GvAsyncComm::PrepFormData(const QString& command, const DictPtr& data) {
 void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
   if (!BeginCall(command)) return;
   const QString url = UrlFor(command);
-  LogMsg(QStringLiteral("--> GvAsyncComm ") + command + QStringLiteral(" to ") + url);
+  LogMsg(QStringLiteral("--> GvAsyncComm ") + command + QStringLiteral(" to ") + UrlForLog(url));
   if (!AccountConfigured()) {
     ErrorHandler(kNotConfigured, QStringLiteral("License key or Kelt code missing."), QString());
     return;
@@ -256,18 +265,23 @@ void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
 // ---- replies ---------------------------------------------------------------
 
 GvCommResponsePtr GvAsyncComm::RequireResponseObject() {
-  if (!mGvCommResponse) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
-  return mGvCommResponse;
+  GvCommResponsePtr cb = mGvCommResponse.live();
+  if (!cb) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
+  return cb;
 }
 
 GvCommResponsePtr GvAsyncComm::CallResponse() {
   // A call always begins with its callback object; this only guards misuse.
-  if (!mCallResponse) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
+  if (!mCallResponse.obj) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
   // A copy: the callback may start the next call, which replaces it.
-  return mCallResponse;
+  GvCommResponsePtr cb = mCallResponse.live();
+  if (!cb) LogMsg(QStringLiteral("callback object gone, outcome dropped"));
+  return cb;
 }
 
-void GvAsyncComm::EnableGUI(bool enabled) { CallResponse()->EnableGUI(enabled); }
+void GvAsyncComm::EnableGUI(bool enabled) {
+  if (GvCommResponsePtr cb = CallResponse()) cb->EnableGUI(enabled);
+}
 
 QString GvAsyncComm::CallTypeText(const QString& callType) {
   if (callType.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0)
@@ -300,6 +314,7 @@ void GvAsyncComm::ErrorHandler(int32_t code, const QString& msg, const QString& 
     message = CallTypeText(mCallType);
   }
   GvCommResponsePtr cb = CallResponse();
+  if (!cb) return;
   cb->EnableGUI(true);
   cb->ErrorHandler(code, message, det);
 }
@@ -392,6 +407,7 @@ void GvAsyncComm::ResponseHandler(int32_t code, const QByteArray& body) {
   }
   SessionTouched();
   GvCommResponsePtr cb = CallResponse();
+  if (!cb) return;
   cb->EnableGUI(true);
   cb->ResponseHandler(0, isConnect ? ConnectAnswer() : reply);
 }

@@ -54,9 +54,10 @@ public:
   // set when it started.
   virtual void Connect();
   virtual void SetGvResponseObject(GvCommResponsePtr obj);
-  // For a callback object the caller keeps alive until its request has ended.
+  // For a callback object that the caller owns: when it is destroyed while
+  // its request runs, the outcome is dropped.
   void SetGvResponseObject(GvCommResponseBase* obj);
-  void SetGvResponseObject(std::nullptr_t) { mGvCommResponse.reset(); }
+  void SetGvResponseObject(std::nullptr_t) { mGvCommResponse = {}; }
   virtual void Comm(const QString& command, const DictPtr& data);
 
   // Drops the request under way, if any: nothing of it reaches any callback
@@ -92,7 +93,7 @@ private:
   bool AccountConfigured() const;
   // The callback object set for a new call; the program ends when there is none.
   GvCommResponsePtr RequireResponseObject();
-  // The callback object of the call under way.
+  // The callback object of the call under way; nothing when a borrowed one is gone.
   GvCommResponsePtr CallResponse();
   // Starts a call: false, with the refusal delivered, while another request runs.
   bool BeginCall(const QString& callType);
@@ -107,10 +108,18 @@ private:
   QString mLicense;
   int32_t mLastNonce = 0;
   GvProtocolSettings mProtocol;
-  GvCommResponsePtr mGvCommResponse;
+  // A callback object, shared or borrowed from its owner.
+  struct HeldResponse {
+    GvCommResponsePtr obj;
+    std::weak_ptr<const void> life;  // of a borrowed object
+    bool borrowed = false;
+    // The object, or nothing when none is set or a borrowed one is gone.
+    GvCommResponsePtr live() const { return borrowed && life.expired() ? nullptr : obj; }
+  };
+  HeldResponse mGvCommResponse;
   // The callback object of the call under way: every outcome of that call
   // reaches it, whatever SetGvResponseObject does meanwhile.
-  GvCommResponsePtr mCallResponse;
+  HeldResponse mCallResponse;
   QString mCallType;
   QDateTime mSessLastAccess;
 };

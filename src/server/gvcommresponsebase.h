@@ -12,6 +12,10 @@
 
 class GvCommResponseBase {
 public:
+  GvCommResponseBase() = default;
+  // A copy is an object of its own, with its own life token.
+  GvCommResponseBase(const GvCommResponseBase&) {}
+  GvCommResponseBase& operator=(const GvCommResponseBase&) { return *this; }
   virtual ~GvCommResponseBase() = default;
   virtual void EnableGUI(bool enabled) { Q_UNUSED(enabled); }
   virtual void ErrorHandler(int32_t code, const QString& msg, const QString& detail) {
@@ -24,6 +28,13 @@ public:
     Q_UNUSED(code);
     Q_UNUSED(reply);
   }
+
+  // Expires when this object is destroyed, so that the client can hold an
+  // object it does not own and drop the outcome once the object is gone.
+  std::weak_ptr<const void> LifeToken() const { return mLife; }
+
+private:
+  std::shared_ptr<const void> mLife = std::make_shared<const char>(0);
 };
 
 using GvCommResponsePtr = std::shared_ptr<GvCommResponseBase>;

@@ -133,8 +133,11 @@ void HTTPRequest::Post() {
   mPollingState = QStringLiteral("waiting");
   QNetworkReply* reply = nullptr;
   if (mSingleAttempt) {
-    // No kept-alive connection that the server may just be closing.
-    mNam->clearConnectionCache();
+    // Not over a kept-alive connection that the server may just be closing;
+    // one used a moment ago is sound (a chain of requests, each sent from the
+    // reply of the one before, keeps its connection).
+    if (!mSinceLastOutcome.isValid() || mSinceLastOutcome.elapsed() > kFreshConnectionAfterMs)
+      mNam->clearConnectionCache();
     req.setHeader(QNetworkRequest::ContentLengthHeader, mContent.size());
     req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* body = new OneShotBody(mContent, this);
@@ -268,6 +271,7 @@ void HTTPRequest::TimerAction() {
 
 void HTTPRequest::StopTimer(bool error) {
   mTimer.stop();
+  mSinceLastOutcome.start();
   if (error)
     mHTTPResponse->ErrorHandler(mResponseStatus, QString::fromUtf8(mResponseData), QString());
   else

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,6 +25,9 @@ public:
   // A longer reply body is refused rather than buffered.
   static constexpr qint64 kMaxBodyBytes = 8 * 1024 * 1024;
   static constexpr int32_t kTimeoutStatus = -1001;
+  // A single-attempt request reuses a kept-alive connection only when the last
+  // request ended at most this long ago.
+  static constexpr qint64 kFreshConnectionAfterMs = 2000;
   static constexpr int32_t kInvalidContentStatus = 919;
   // The text of every reply that can't be read.
   static QString InvalidContentText() { return QStringLiteral("Invalid content in HTTP response."); }
@@ -89,6 +93,9 @@ private:
   double mStartTime = 0;
   double mTimeout = 0;
   bool mSingleAttempt = false;
+  // Since the last outcome; a kept-alive connection idle longer than this may
+  // be closing on the server's side.
+  QElapsedTimer mSinceLastOutcome;
 
   QByteArray mContent;  // the form body
   QNetworkAccessManager* mNam = nullptr;

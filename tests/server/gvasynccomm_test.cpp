@@ -792,4 +792,33 @@ TEST_F(GvAsyncCommTest, ARequestAnswersTheCallbackItStartedWithEvenWhenThatIsRep
   EXPECT_FALSE(watch.expired());
   ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
   EXPECT_TRUE(later->calls.isEmpty());
+
+  // Borrowed from an owner that destroys it while the request runs: the
+  // outcome is dropped, and the next request is served as usual.
+  auto borrowed = std::make_unique<RecordingGvCallback>();
+  comm.SetGvResponseObject(borrowed.get());
+  server.injectFault(FakeFault::delay(100), "gettest");
+  comm.Comm(QStringLiteral("gettest"), Dict::create());
+  EXPECT_EQ(borrowed->calls, QStringList{"EnableGUI(false)"});
+  borrowed.reset();
+  QTest::qWait(300);
+  EXPECT_FALSE(comm.IsRequestRunning());
+  EXPECT_EQ(server.countOf("gettest"), 3);
+  comm.SetGvResponseObject(later);
+  comm.Comm(QStringLiteral("gettest"), Dict::create());
+  ASSERT_TRUE(later->waitForOutcomes(1));
+  EXPECT_FALSE(later->last().error);
+}
+
+TEST_F(GvAsyncCommTest, APasswordInTheServerAddressStaysOutOfTheLog) {
+  SetLoggingEnabled(true);
+  prefs->set("galvora_url", "http://photo:Wr1ter-pw@" + server.address());
+  comm.SetParams(prefs);
+  runCommand(QStringLiteral("gettest"), Dict::create());
+  EXPECT_FALSE(cb->last().error) << cb->last().detail.toStdString();
+  const QString all = testLog().lines.join('\n');
+  EXPECT_FALSE(all.contains("Wr1ter-pw"));
+  EXPECT_TRUE(testLog().lines.contains("--> GvAsyncComm gettest to http://photo:***@" + server.address() +
+                                       "/start/fw.php/kelt_comm/gettest"))
+      << all.toStdString();
 }
