@@ -116,7 +116,11 @@ bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const Q
     ShowWriteError(QStringLiteral("folderitem is nil for writing"), name);
     return false;
   }
-  const QString target = targetPath(folder, name);
+  QString target = targetPath(folder, name);
+  // A file kept as a link elsewhere (settings under version control, a synced
+  // folder) stays a link: the new text replaces the file it points to.
+  if (const QFileInfo link(target); link.isSymLink() && !link.canonicalFilePath().isEmpty())
+    target = link.canonicalFilePath();
   const QFileInfo fi(target);
   QByteArray tmp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
                                      QStringLiteral(".XXXXXX"));

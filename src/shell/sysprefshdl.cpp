@@ -148,6 +148,12 @@ void SysPrefsHdl::WritePrefs() {
   // A file that could not be read stays as it is: it may hold the only copy of the settings.
   if (mReadIncomplete) return;
   XmlError err;
+  // A file without any setting would stop every later start: without a
+  // dictionary holding settings there is nothing worth writing.
+  {
+    QReadLocker lock(&PrefsLock());
+    if (!gPrefsDict || gPrefsDict->isEmpty()) return;
+  }
   QString text;
   {
     QReadLocker lock(&PrefsLock());

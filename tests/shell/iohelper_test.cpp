@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -171,4 +172,20 @@ TEST(IoHelper, PassingOpenFailureIsRetriedFiveTimes) {
   EXPECT_EQ(denied.attempts, 1);
   EXPECT_EQ(denied.pauses, 0);
   EXPECT_EQ(readBytes(dir.filePath("busy.txt")), QByteArray("content"));
+}
+
+TEST(IoHelper, WritingThroughALinkKeepsTheLinkAndReplacesItsFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("synced"));
+  const QString real = dir.filePath("synced/prefs.xml");
+  writeBytes(real, "old");
+  const QString link = dir.filePath("prefs.xml");
+  ASSERT_TRUE(QFile::link(real, link));
+  ioHelper io(false);
+  ASSERT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("prefs.xml"), QStringLiteral("new")));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(readBytes(real), QByteArray("new"));
+  QString text;
+  EXPECT_TRUE(io.ReadTextFile(dir.path(), QStringLiteral("prefs.xml"), text));
+  EXPECT_EQ(text, QStringLiteral("new"));
 }

@@ -271,6 +271,19 @@ TEST_F(SysPrefsTest, FailedWriteStopsWithWriterDetailAndKeepsTheOldFile) {
   EXPECT_EQ(prefsBytes(), before);
 }
 
+TEST_F(SysPrefsTest, WithoutAnySettingNothingIsWritten) {
+  SysPrefsHdl store;
+  store.ReadPrefs();
+  store.WritePrefs();
+  const QByteArray before = prefsBytes();
+  for (const DictPtr& d : {DictPtr(), Dict::create()}) {
+    gPrefsDict = d;
+    store.WritePrefs();
+    EXPECT_TRUE(testFatal().messages.isEmpty());
+    EXPECT_EQ(prefsBytes(), before);  // never a file that would stop the next start
+  }
+}
+
 TEST_F(SysPrefsTest, DamagedFileEndsTheProgramWithNonZeroStatusAndStaysAsItWas) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const QByteArray damaged("<root><thumb_size>200</thumb_size");
