@@ -132,7 +132,9 @@ void HTTPRequest::Post() {
   mResponseStatus = 0;
   mPollingState = QStringLiteral("waiting");
   QNetworkReply* reply = nullptr;
-  if (mSingleAttempt) {
+  // A server behind a password (user:password@host) answers the first sending
+  // with a challenge and must get the request again, with the password.
+  if (mSingleAttempt && QUrl(mUrl).userInfo().isEmpty()) {
     // Not over a kept-alive connection that the server may just be closing;
     // one used a moment ago is sound (a chain of requests, each sent from the
     // reply of the one before, keeps its connection).

@@ -47,7 +47,8 @@ public:
   // connection and is never sent a second time. (The network layer otherwise
   // sends a request again when its connection closes before any answer, and
   // the server may already have acted on the first one.) Holds for every
-  // following post until switched off.
+  // following post until switched off. Not for an address with a user and
+  // password, whose server must get the request again after its challenge.
   void SetSingleAttempt(bool on) { mSingleAttempt = on; }
 
   // Drops the request under way: the transfer is aborted and nothing of it

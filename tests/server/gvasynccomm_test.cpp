@@ -816,6 +816,17 @@ TEST_F(GvAsyncCommTest, ARequestAnswersTheCallbackItStartedWithEvenWhenThatIsRep
   EXPECT_FALSE(later->last().error);
 }
 
+TEST_F(GvAsyncCommTest, AServerBehindAPasswordGetsACreatingRequestAgainAfterItsChallenge) {
+  prefs->set("galvora_url", "http://photo:Wr1ter-pw@" + server.address());
+  comm.SetParams(prefs);
+  server.injectFault(FakeFault::authChallenge(), "create_gal");
+  runCommand(QStringLiteral("create_gal"), Data({{"cust_no", "3"}, {"gal_appid", ""}, {"gal_pass", "no"}}));
+  ASSERT_FALSE(cb->last().error) << cb->last().code << " " << cb->last().detail.toStdString();
+  EXPECT_EQ(server.countOf("create_gal"), 2);
+  EXPECT_EQ(server.lastRequest("create_gal").headers.value("authorization"),
+            "Basic " + QByteArray("photo:Wr1ter-pw").toBase64());
+}
+
 TEST_F(GvAsyncCommTest, APasswordInTheServerAddressStaysOutOfTheLog) {
   SetLoggingEnabled(true);
   prefs->set("galvora_url", "http://photo:Wr1ter-pw@" + server.address());

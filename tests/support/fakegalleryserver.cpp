@@ -36,6 +36,11 @@ FakeFault FakeFault::redirect(int status, const QByteArray& url) {
   f.location = url;
   return f;
 }
+FakeFault FakeFault::authChallenge() {
+  FakeFault f = httpStatus(401, QByteArrayLiteral("password required"));
+  f.authenticate = QByteArrayLiteral("Basic realm=\"galvora\"");
+  return f;
+}
 FakeFault FakeFault::emptyBody() {
   FakeFault f;
   f.kind = EmptyBody;
@@ -403,6 +408,8 @@ FakeGalleryServer::Reply FakeGalleryServer::answer(FakeRequest& req,
         r.body = fault->body;
         if (!fault->location.isEmpty())
           r.extraHeaders.append({QByteArrayLiteral("Location"), fault->location});
+        if (!fault->authenticate.isEmpty())
+          r.extraHeaders.append({QByteArrayLiteral("WWW-Authenticate"), fault->authenticate});
         return r;
       case FakeFault::EmptyBody:
         r.body = QByteArrayLiteral("  \r\n \t ");

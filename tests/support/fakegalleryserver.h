@@ -95,6 +95,7 @@ struct FakeFault {
   QByteArray body;
   QByteArray contentType;
   QByteArray location;  // a redirect's Location header
+  QByteArray authenticate;  // a challenge's WWW-Authenticate header
   QString code1;
   QByteArray plain;
   qint64 bodyBytes = 0;
@@ -105,6 +106,8 @@ struct FakeFault {
                               const QByteArray& contentType = QByteArray());
   // A redirect: status (301, 302, ...) with a Location header naming url.
   static FakeFault redirect(int status, const QByteArray& url);
+  // 401 asking for a password by HTTP basic authentication.
+  static FakeFault authChallenge();
   static FakeFault emptyBody();
   static FakeFault malformedXml();
   static FakeFault missingCode1();
