@@ -73,6 +73,21 @@ Magick::Blob fileBlob(const QString& path) {
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
+// A line of /proc/self/status in MB ("VmRSS", "VmHWM"); -1 where there is none.
+double statusMb(const char* key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return -1;
+}
+
+// Starts a new peak of the resident memory (Linux: writing 5 to clear_refs).
+void resetPeakMemory() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,6 +136,8 @@ int main(int argc, char** argv) {
   // 1. The real pipeline through the job runner.
   ThumbnailHdl hdl;
   ui.folder = dir.absolutePath();
+  const double rssBefore = statusMb("VmRSS:");
+  resetPeakMemory();
   t.restart();
   hdl.LoadThumbs();
   {
@@ -133,6 +150,7 @@ int main(int argc, char** argv) {
     loop.exec();
   }
   const qint64 pipelineNs = t.nsecsElapsed();
+  const double rssPeak = statusMb("VmHWM:"), rssAfter = statusMb("VmRSS:");
   int recognised = 0, wrong = 0;
   for (const auto& rec : hdl.mThumbs) {
     if (own && !rec->mQrCode.isEmpty())
@@ -191,6 +209,27 @@ int main(int argc, char** argv) {
     fullNs += one.nsecsElapsed();
   }
 
+  // 5. Cancel in the middle of a load: how long until the job has ended.
+  double cancelMs = -1;
+  if (total >= 4) {
+    hdl.LoadThumbs();
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer since;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      const bool running = hdl.mCreator->mIterator && hdl.mCreator->mIterator->IsStarted();
+      if (!since.isValid() && running && hdl.mThumbs.size() >= 2) {
+        since.start();
+        hdl.mCreator->CancelCreation();
+      } else if (!running) {
+        if (since.isValid()) cancelMs = ms(since.nsecsElapsed());
+        loop.quit();
+      }
+    });
+    poll.start(1);
+    loop.exec();
+  }
+
   const double pipe = ms(pipelineNs) / total, floorMs = ms(floorNs) / total, qr = ms(qrNs) / total,
                full = ms(fullNs) / total;
   std::printf("images loaded            %d of %d\n", loaded, total);
@@ -199,6 +238,9 @@ int main(int argc, char** argv) {
   std::printf("QR read alone            %8.1f ms per image\n", qr);
   std::printf("naive full decode        %8.1f ms per image\n", full);
   std::printf("pipeline / (floor + QR)  %8.2f   (goal <= 1.50)\n", pipe / (floorMs + qr));
+  std::printf("memory during the load   %.0f MB before, %.0f MB peak, %.0f MB after (%d thumbnails kept)\n",
+              rssBefore, rssPeak, rssAfter, loaded);
+  if (cancelMs >= 0) std::printf("cancel to end of job     %8.1f ms\n", cancelMs);
   if (!own)
     std::printf("cards recognised         %d / %d present (%d codes where no card was)\n", recognised,
                 int(cards.size()), wrong);

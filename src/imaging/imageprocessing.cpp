@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QPainter>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -136,7 +138,10 @@ GMImagePtr ImageProcessing::LoadReducedGMImg(const QString& folder, const QStrin
 }
 
 GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name, bool reduced) {
-  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return nullptr;
+  // No folder at all. A folder that has vanished since it was listed is not
+  // "no folder": opening the file fails below and says so.
+  const QFileInfo folderInfo(folder);
+  if (folder.isEmpty() || (folderInfo.exists() && !folderInfo.isDir())) return nullptr;
   mErrorMsg.clear();
   const QString cantRead = ImgProcWords::ERR_FILE_CANT_READ() + DEOL();
   if (!isEntryName(name)) {
@@ -144,11 +149,14 @@ GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name,
     return nullptr;
   }
   auto image = std::make_shared<Magick::Image>();
-  // A warning (such as a slightly short final scan) still leaves a usable image.
+  // A warning (such as stray bytes before a marker, common in camera files)
+  // still leaves a usable image. A file that ends before its picture does (an
+  // interrupted copy) is damaged, though: it would be sorted half grey.
   auto tolerant = [](auto&& step) {
     try {
       step();
-    } catch (const Magick::Warning&) {
+    } catch (const Magick::Warning& w) {
+      if (std::strstr(w.what(), "Premature end of JPEG file")) throw;
     }
   };
   try {
@@ -179,6 +187,9 @@ GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name,
     }
     if (reduced && (int64_t(image->columns()) != targetW || int64_t(image->rows()) != targetH))
       tolerant([&] { image->scale(exactGeometry(targetW, targetH)); });
+    // A CMYK JPEG (print workflows) keeps cyan, magenta and yellow where the
+    // picture expects red, green and blue.
+    if (image->colorSpace() == Magick::CMYKColorspace) image->colorSpace(Magick::RGBColorspace);
   } catch (...) {
     mErrorMsg = cantRead + QStringLiteral(" (open as GMImageMBS, ") + name + QStringLiteral(")");
     return nullptr;
@@ -242,6 +253,11 @@ void fitDimensions(int64_t w, int64_t h, int32_t size, int32_t& nw, int32_t& nh)
   } else {
     nw = int32_t(ratio * size);
     nh = size;
+  }
+  // A very long, thin image keeps a line of one pixel rather than failing the load.
+  if (size > 0) {
+    nw = std::max(nw, 1);
+    nh = std::max(nh, 1);
   }
 }
 }  // namespace

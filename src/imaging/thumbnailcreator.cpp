@@ -144,6 +144,7 @@ void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
   QCoreApplication::processEvents();  // let the window appear before the work starts
 
   mIterator = std::make_unique<ThumbCreatorIterator>();
+  mThumbBound = ThumbBound();  // the worker reads neither the model nor the preferences
   mErrorMsg.clear();
   mFatalMsg.clear();
   {
@@ -301,7 +302,7 @@ bool ThumbnailCreator::CreateNRecognize(const QString& fileName, QImage& thumbPi
   Log(fileName + QStringLiteral(" qr=") + MaskedCode(code));
   if (cancelled()) return false;
 
-  thumbPic = mIProc->Fit2Pic(image, ThumbBound());
+  thumbPic = mIProc->Fit2Pic(image, onEventLoopThread() ? ThumbBound() : mThumbBound);
   image.reset();
   if (thumbPic.isNull()) {
     mErrorMsg = mIProc->mErrorMsg;

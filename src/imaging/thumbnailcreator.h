@@ -90,4 +90,5 @@ private:
   std::mutex mFinishedMutex;
   std::map<int, Finished> mFinished;  // worker -> event loop
   QString mFatalMsg;                   // a contract violation seen on the worker
+  int32_t mThumbBound = 0;             // ThumbBound() as the running load uses it
 };

@@ -57,7 +57,12 @@ private:
 
 TimerThreadIterator::TimerThreadIterator() : mWake(std::make_unique<QObject>()) {}
 
-TimerThreadIterator::~TimerThreadIterator() { CancelAndWait(); }
+TimerThreadIterator::~TimerThreadIterator() {
+  CancelAndWait();
+  // The runner may go away inside its own timer's tick (an end handler that
+  // releases its owner); the timer itself is deleted once that tick is over.
+  if (mTimer) mTimer.release()->deleteLater();
+}
 
 void TimerThreadIterator::CancelAndWait() {
   mCancelled = true;
@@ -133,10 +138,12 @@ void TimerThreadIterator::ThreadAction() {
     ok = false;
   }
   mProcessingSuccess = ok;
-  mProcessing = false;
   // Tick at once rather than up to 20 ms later: on a folder of thousands of
-  // images that wait adds up. A tick that finds nothing to do is harmless.
+  // images that wait adds up. The tick is asked for before the item counts as
+  // returned, since from then on the event loop may end the job and release
+  // the runner; a tick that still finds the item under way does nothing.
   QMetaObject::invokeMethod(mWake.get(), [this] { TimerAction(); }, Qt::QueuedConnection);
+  mProcessing = false;
 }
 
 void TimerThreadIterator::Cancel() { mCancelled = true; }

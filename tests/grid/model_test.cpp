@@ -358,6 +358,19 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
     EXPECT_EQ(h.NotesText(), c.want) << c.name;
   }
 
+  // On an empty list the list operations change nothing and notify nothing.
+  GridRig empty;
+  auto& e = *empty.hdl;
+  e.DoSort();
+  e.MoveBack();
+  e.RemoveSelected();
+  e.UndoRemove();
+  e.SelectNextPrevious(true);
+  e.InsertQRThumbnail("card");
+  e.SetSelectedQR("x");
+  EXPECT_TRUE(e.notes.empty()) << e.NotesText().join(", ").toStdString();
+  EXPECT_TRUE(e.mThumbs.empty());
+
   // A QR card: deselect, select the new last record, then the move selects it in place.
   struct InsertRig : GridRig {
     QTemporaryDir dir;

@@ -161,6 +161,9 @@ TEST(ImageProcessing, LoadFailuresNameTheirStep) {
   QTemporaryDir dir;
   F::WriteFile(dir.path(), QStringLiteral("text.jpg"), "this is no JPEG, only text\n");
   F::WriteFile(dir.path(), QStringLiteral("cut.jpg"), F::Jpeg(F::CornerPicture(64, 64)).left(40));
+  // Cut off in the middle of its picture data, as an interrupted copy leaves it.
+  const QByteArray photo = F::Jpeg(F::Photo(1600, 1200));
+  F::WriteFile(dir.path(), QStringLiteral("half.jpg"), photo.left(photo.size() / 2));
   // A PNG under a JPEG name: another decoder would read it, the JPEG one must not.
   QImage png = F::CornerPicture(32, 32);
   png.save(dir.filePath(QStringLiteral("png.jpg")), "PNG");
@@ -168,7 +171,7 @@ TEST(ImageProcessing, LoadFailuresNameTheirStep) {
   QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
 
   ImageProcessing ip;
-  for (const char* n : {"missing.jpg", "text.jpg", "cut.jpg", "png.jpg", "pipe.jpg", "folder.jpg"}) {
+  for (const char* n : {"missing.jpg", "text.jpg", "cut.jpg", "half.jpg", "png.jpg", "pipe.jpg", "folder.jpg"}) {
     SCOPED_TRACE(n);
     const QString name = QString::fromLatin1(n);
     EXPECT_FALSE(ip.LoadGMImg(dir.path(), name));
@@ -226,4 +229,125 @@ TEST(ImageProcessing, PictureStepsWithoutAnImageFail) {
   EXPECT_EQ(ip.mErrorMsg, QStringLiteral("Can\u2019t create intermediate image (out of memory?)."));
   EXPECT_TRUE(ip.Scale2Pic(nullptr, 10, 10).isNull());
   EXPECT_EQ(ip.mErrorMsg, QStringLiteral("Can\u2019t scale image to new size (out of memory?)"));
+}
+
+namespace {
+
+// JPEG bytes written by GraphicsMagick itself, for colour models Qt does not write.
+QByteArray magickJpeg(const QImage& pic, Magick::ColorspaceType space) {
+  ImageProcessing::InitializeOnce();
+  const QImage rgb = pic.convertToFormat(QImage::Format_RGB32);
+  Magick::Image img(unsigned(rgb.width()), unsigned(rgb.height()), "BGRA", Magick::CharPixel, rgb.constBits());
+  if (space == Magick::GRAYColorspace)
+    img.type(Magick::GrayscaleType);
+  else
+    img.colorSpace(space);
+  img.magick("JPEG");
+  Magick::Blob blob;
+  img.write(&blob);
+  return QByteArray(static_cast<const char*>(blob.data()), qsizetype(blob.length()));
+}
+
+// The JPEG with the size in its frame header replaced: a small file that
+// claims a huge picture.
+QByteArray claimSize(QByteArray jpeg, int w, int h) {
+  for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+    const auto m = uchar(jpeg[i + 1]);
+    if (uchar(jpeg[i]) == 0xFF && (m == 0xC0 || m == 0xC1 || m == 0xC2)) {
+      jpeg[i + 5] = char(h >> 8);
+      jpeg[i + 6] = char(h & 0xFF);
+      jpeg[i + 7] = char(w >> 8);
+      jpeg[i + 8] = char(w & 0xFF);
+      return jpeg;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(ImageProcessing, FilesFromTheFieldLoadWithTheirColoursOrFailCleanly) {
+  QTemporaryDir dir;
+  const QImage corners = F::CornerPicture(1600, 1200);
+  const QByteArray good = F::Jpeg(corners, 0, 85);
+  F::WriteFile(dir.path(), QStringLiteral("cmyk.jpg"), magickJpeg(corners, Magick::CMYKColorspace));
+  F::WriteFile(dir.path(), QStringLiteral("grey.jpg"), magickJpeg(corners, Magick::GRAYColorspace));
+  F::WriteFile(dir.path(), QStringLiteral("empty.jpg"), QByteArray());
+  F::WriteFile(dir.path(), QStringLiteral("huge.jpg"), claimSize(good, 60000, 60000));
+  F::WriteFile(dir.path(), QStringLiteral("large.jpg"), claimSize(good, 20000, 20000));
+  // Stray bytes before the end marker: libjpeg only warns, the picture is whole.
+  F::WriteFile(dir.path(), QStringLiteral("stray.jpg"), QByteArray(good).insert(good.size() - 2, "\0\0\0", 3));
+
+  ImageProcessing ip;
+  for (bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced);
+    auto load = [&](const char* name) {
+      return reduced ? ip.LoadReducedGMImg(dir.path(), QString::fromLatin1(name))
+                     : ip.LoadGMImg(dir.path(), QString::fromLatin1(name));
+    };
+    const QSize expected = reduced ? QSize(1024, 768) : QSize(1600, 1200);
+
+    // A CMYK JPEG comes back in its own colours, not with its inks read as red, green and blue.
+    GMImagePtr cmyk = load("cmyk.jpg");
+    ASSERT_TRUE(cmyk);
+    EXPECT_EQ(sizeOf(cmyk), expected);
+    QImage pic = ip.GMimg2Pic(cmyk);
+    // (Ink conversion and a coarse JPEG make the colours drift a little further.)
+    EXPECT_TRUE(F::Near(at(pic, 10, 10), F::kCornerTL, 60)) << at(pic, 10, 10).name().toStdString();
+    EXPECT_TRUE(F::Near(at(pic, pic.width() - 10, 10), F::kCornerTR, 60));
+    EXPECT_TRUE(F::Near(at(pic, 10, pic.height() - 10), F::kCornerBL, 60));
+    EXPECT_EQ(qAlpha(pic.pixel(10, 10)), 255);
+
+    GMImagePtr stray = load("stray.jpg");
+    ASSERT_TRUE(stray) << ip.mErrorMsg.toStdString();
+    EXPECT_EQ(sizeOf(stray), expected);
+
+    GMImagePtr grey = load("grey.jpg");
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(sizeOf(grey), expected);
+    pic = ip.GMimg2Pic(grey);
+    const QColor g = at(pic, 10, 10);
+    EXPECT_TRUE(g.red() == g.green() && g.green() == g.blue()) << g.name().toStdString();
+    EXPECT_EQ(qAlpha(pic.pixel(10, 10)), 255);
+
+    // Nothing to decode, or a header promising far more than any camera makes.
+    for (const char* name : {"empty.jpg", "huge.jpg"}) {
+      SCOPED_TRACE(name);
+      EXPECT_FALSE(load(name));
+      EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (open as GMImageMBS, ") +
+                                  QString::fromLatin1(name) + QStringLiteral(")"));
+    }
+    // A header within the limits but without the data behind it: either
+    // refused or a picture of the claimed size; never a crash.
+    if (GMImagePtr large = load("large.jpg")) {
+      EXPECT_EQ(sizeOf(large), reduced ? QSize(1024, 1024) : QSize(20000, 20000));
+    } else {
+      EXPECT_TRUE(ip.mErrorMsg.startsWith(kCantRead));
+    }
+  }
+}
+
+TEST(ImageProcessing, FolderGoneSinceListingFailsWithTheOpenStep) {
+  QTemporaryDir dir;
+  const QString gone = dir.filePath(QStringLiteral("gone"));
+  ImageProcessing ip;
+  ip.mErrorMsg = QStringLiteral("a stale message from the previous image");
+  EXPECT_FALSE(ip.LoadReducedGMImg(gone, QStringLiteral("IMG_1.jpg")));
+  EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (open as GMImageMBS, IMG_1.jpg)"));
+}
+
+TEST(ImageProcessing, LongThinImagesStillGiveAThumbnail) {
+  ImageProcessing ip;
+  struct Case {
+    QSize in, out;
+  };
+  for (const Case& c : {Case{{3000, 2}, {120, 1}}, Case{{2, 3000}, {1, 120}}}) {
+    SCOPED_TRACE(c.in.width());
+    GMImagePtr img = blank(c.in.width(), c.in.height());
+    EXPECT_EQ(ip.Fit2Pic(img, 120).size(), c.out);
+    QImage source(c.in, QImage::Format_RGB32);
+    source.fill(Qt::blue);
+    EXPECT_EQ(ip.Fit2Pic(source, 120).size(), c.out);
+    EXPECT_TRUE(ip.mErrorMsg.isEmpty());
+  }
 }

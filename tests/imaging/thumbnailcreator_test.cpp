@@ -15,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +131,7 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
   EXPECT_EQ(rig.creator.notes, (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
   EXPECT_TRUE(rig.grid.hdl->mStructuredView);  // the model's completion ran
   ASSERT_TRUE(rig.creator.mDlg);
+  EXPECT_EQ(rig.creator.mDlg->loadPBar()->value(), 100);
   EXPECT_FALSE(rig.creator.mDlg->isVisible());
   EXPECT_EQ(rig.creator.mDlg->windowTitle(), QStringLiteral("Loading Image ...s"));
 }
@@ -233,6 +236,117 @@ TEST(ThumbnailCreator, SecondOpenCancelledLeavesNothingLoaded) {
   EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
   EXPECT_TRUE(rig.creator.mThumbPics.empty());
   EXPECT_TRUE(rig.grid.hdl->mThumbs.empty());
+}
+
+TEST(ThumbnailCreator, EveryOrientationComesBackUpright) {
+  // Quadrant pictures stored under each EXIF orientation, large enough to be
+  // read reduced: the orientation must survive the reduced read and be applied.
+  struct Case {
+    int exif;
+    QColor topLeft, topRight;
+    bool swapped;
+  };
+  const Case cases[] = {
+      {1, F::kCornerTL, F::kCornerTR, false}, {2, F::kCornerTR, F::kCornerTL, false},
+      {3, F::kCornerBR, F::kCornerBL, false}, {4, F::kCornerBL, F::kCornerBR, false},
+      {5, F::kCornerTL, F::kCornerBL, true},  {6, F::kCornerBL, F::kCornerTL, true},
+      {7, F::kCornerBR, F::kCornerTR, true},  {8, F::kCornerTR, F::kCornerBR, true},
+  };
+  LoadRig rig;
+  for (const Case& c : cases)
+    F::WriteFile(rig.dir.path(), QStringLiteral("o%1.jpg").arg(c.exif), F::Jpeg(F::CornerPicture(1600, 1200), c.exif));
+  rig.open(rig.dir.path());
+  ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(rig.grid.hdl->mThumbs.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.exif);
+    const QImage pic = rig.grid.hdl->mThumbs[i]->mPic;
+    EXPECT_EQ(pic.size(), c.swapped ? QSize(90, 120) : QSize(120, 90));
+    EXPECT_TRUE(F::Near(QColor(pic.pixel(3, 3)), c.topLeft)) << QColor(pic.pixel(3, 3)).name().toStdString();
+    EXPECT_TRUE(F::Near(QColor(pic.pixel(pic.width() - 4, 3)), c.topRight));
+  }
+}
+
+TEST(ThumbnailCreator, FilesGoneAfterListingStopTheLoadWithTheirName) {
+  enum class Gone { OneFile, WholeFolder };
+  for (Gone gone : {Gone::OneFile, Gone::WholeFolder}) {
+    SCOPED_TRACE(int(gone));
+    testUi().clear();
+    LoadRig rig;
+    for (const char* n : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"}) rig.addJpeg(QString::fromLatin1(n));
+    testUi().folderAnswers.push_back(rig.dir.path());
+    rig.creator.CreateAll(rig.grid.hdl.get());
+    // Listed, the job started, no image read yet (that waits for the first tick).
+    ASSERT_EQ(rig.creator.mImageFiles.size(), 3);
+    if (gone == Gone::OneFile)
+      QFile::remove(rig.dir.filePath(QStringLiteral("IMG_2.jpg")));
+    else
+      rig.dir.remove();
+    rig.waitForEnd();
+
+    const QString missing = gone == Gone::OneFile ? QStringLiteral("IMG_2.jpg") : QStringLiteral("IMG_1.jpg");
+    EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("An Image can\u2019t be loaded.\n\n (open as GMImageMBS, ") +
+                                            missing + QStringLiteral(")")});
+    EXPECT_TRUE(rig.grid.hdl->mThumbs.empty());
+    EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
+    EXPECT_TRUE(testFatal().messages.isEmpty());
+  }
+}
+
+TEST(ThumbnailCreator, FolderDialogStartsAtTheRememberedFolderOrNearest) {
+  struct AskedUi : RecordingUi {
+    QString title, start, button;
+    QString chooseFolder(QWidget*, const QString& t, const QString& s, const QString& b) override {
+      title = t;
+      start = s;
+      button = b;
+      return {};
+    }
+  };
+  QTemporaryDir dir;
+  const QString kept = QDir(dir.path()).absolutePath();
+  QDir(kept).mkdir(QStringLiteral("shoot"));
+  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  struct Case {
+    QString stored, start;
+  };
+  const Case cases[] = {
+      {kept + QStringLiteral("/shoot"), kept + QStringLiteral("/shoot")},
+      {kept + QStringLiteral("/deleted"), kept},
+      {kept + QStringLiteral("/gone/deleted"), desktop},
+      {QString(), desktop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    AskedUi ui;
+    Seams::setUi(&ui);
+    LoadRig rig;
+    GridSetPref(QStringLiteral("mruInPath"), QDir::toNativeSeparators(c.stored));
+    rig.creator.CreateAll(rig.grid.hdl.get());
+    Seams::setUi(&testUi());
+    EXPECT_EQ(QDir(ui.start).absolutePath(), QDir(c.start).absolutePath());
+    EXPECT_EQ(ui.title, QStringLiteral("Select Directory"));
+    EXPECT_EQ(ui.button, QStringLiteral("select"));
+    EXPECT_TRUE(ui.boxes.empty());
+  }
+}
+
+TEST(ThumbnailCreator, PipelineReleasedDuringALoadWaitsForItsWorker) {
+  // As when the program quits while a folder loads: the step under way
+  // finishes or stops at its next safe point, nothing is reported, nothing crashes.
+  LoadRig rig;
+  for (int i = 1; i <= 30; ++i) rig.addJpeg(QStringLiteral("IMG_%1.jpg").arg(i), 640, 480);
+  testUi().folderAnswers.push_back(rig.dir.path());
+  rig.creator.CreateAll(rig.grid.hdl.get());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.grid.hdl->mThumbs.empty(); }, 60000));
+  const size_t shown = rig.grid.hdl->mThumbs.size();
+  rig.grid.hdl->mCreator.reset();
+  rig.creatorPtr.reset();  // the last owner: the pipeline goes away here
+  QTest::qWait(5 * TimerThreadIterator::kTickMs);
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_TRUE(testFatal().messages.isEmpty());
+  EXPECT_LE(rig.grid.hdl->mThumbs.size(), shown + 1);
 }
 
 // ------------------------------------------------------------ QR-card insertion

@@ -271,3 +271,23 @@ TEST(TimerThreadIterator, EmptyJobEndsSilently) {
   EXPECT_TRUE(job.ends.empty());
   EXPECT_TRUE(job.started().empty());
 }
+
+TEST(TimerThreadIterator, ReleasedWhileAnItemRunsWaitsForItAndReportsNothing) {
+  std::atomic<bool> inside{false}, left{false};
+  bool ended = false;
+  {
+    ScriptedJob job;
+    job.work = [&](int) {
+      inside = true;
+      while (!job.CancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      left = true;
+      return true;
+    };
+    job.onEnd = [&](ScriptedJob&, End) { ended = true; };
+    job.StartProcessing(3, true, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inside.load(); }, 20000));
+  }
+  EXPECT_TRUE(left.load());  // the worker was out of the item before the runner went
+  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  EXPECT_FALSE(ended);
+}
