@@ -140,6 +140,8 @@ void HTTPRequest::Post() {
       mNam->clearConnectionCache();
     req.setHeader(QNetworkRequest::ContentLengthHeader, mContent.size());
     req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    // The plain HTTP/1.1 exchange, whose refusal to send again is known.
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     auto* body = new OneShotBody(mContent, this);
     reply = mNam->post(req, body);
     connect(reply, &QObject::destroyed, body, &QObject::deleteLater);

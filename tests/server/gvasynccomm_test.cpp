@@ -727,6 +727,12 @@ TEST_F(GvAsyncCommTest, ACreatingRequestWhoseConnectionClosesUnansweredIsNotSent
     EXPECT_FALSE(cb->last().error) << cb->last().detail.toStdString();
     EXPECT_EQ(server.countOf(tc.command), sent + 2);
     EXPECT_GT(server.galleries.size(), galleries);
+    const FakeRequest r = server.lastRequest(tc.command);
+    EXPECT_EQ(r.headers.value("cookie"), QByteArray("A=A"));
+    EXPECT_EQ(r.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    ASSERT_EQ(r.form.size(), 2);
+    EXPECT_EQ(r.code1, server.sessionIds.last());
+    EXPECT_EQ(r.json.value("gal_pass").toString(), tc.data->str("gal_pass"));
   }
   // Reading requests are still served after the fresh connections.
   comm.Comm(QStringLiteral("cust_gal_data"), Data({{"cust_csv", "1"}}));
