@@ -47,7 +47,7 @@ TEST(EnlargedView, PictureSizesForTheModes) {
       {4000, 3000, 0, 366, QSize(), QSize()},                   // no canvas size yet: no picture
       // The canvas's own proportions, at sizes where a quotient in floating
       // point falls a hair short: the picture still covers the canvas exactly.
-      {5600, 3500, 800, 500, QSize(800, 500), QSize(800, 500)},
+      {1760, 1100, 800, 500, QSize(800, 500), QSize(800, 500)},
       {6000, 4000, 600, 366, QSize(549, 366), QSize(600, 400)},
   };
   for (const auto& c : cases) {
