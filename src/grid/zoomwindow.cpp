@@ -414,20 +414,24 @@ void ZoomWindow::Unload() {
 
 // ---------------------------------------------------------------- pictures and modes
 
+// Scaled sides in whole numbers (int64: no rounding of a quotient can leave a
+// picture a pixel short of the canvas and show a white line at its edge).
+namespace {
+int32_t Scaled(int64_t side, int64_t to, int64_t from) { return int32_t(side * to / from); }
+}  // namespace
+
 QSize ZoomWindow::CompleteSize(int32_t w, int32_t h, int32_t cw, int32_t ch) {
   if (w < 1 || h < 1 || cw < 1 || ch < 1) return QSize();
-  // The limiting side equals the canvas side exactly; dividing by the ratio
-  // could leave it a pixel short through rounding.
-  const double fw = double(w) / cw, fh = double(h) / ch;
-  if (fw < fh) return QSize(Whole(w / fh), ch);
-  return QSize(cw, Whole(h / fw));
+  // Proportionally taller than the canvas: as high as the canvas; else as wide.
+  if (int64_t(w) * ch < int64_t(h) * cw) return QSize(Scaled(w, ch, h), ch);
+  return QSize(cw, Scaled(h, cw, w));
 }
 
 QSize ZoomWindow::FillSize(int32_t w, int32_t h, int32_t cw, int32_t ch) {
   if (w < 1 || h < 1 || cw < 1 || ch < 1) return QSize();
-  const int32_t fh = Whole(h / (double(w) / cw));
+  const int32_t fh = Scaled(h, cw, w);  // the height at the canvas's width
   if (ch < fh) return QSize(cw, fh);
-  return QSize(Whole(w / (double(h) / ch)), ch);
+  return QSize(Scaled(w, ch, h), ch);
 }
 
 bool ZoomWindow::MakeDisplayPic(const QString& mode) {

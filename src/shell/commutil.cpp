@@ -80,14 +80,9 @@ XmlNodePtr XmlNode::text(const QString& text) {
   return n;
 }
 
-QList<XmlNodePtr> XmlNode::elementsNamed(const QString& name) const {
-  QList<XmlNodePtr> out;
-  for (const XmlNodePtr& c : mChildren)
-    if (c->isElement() && c->mName == name) out.append(c);
-  return out;
-}
-
 namespace {
+
+constexpr qsizetype kMaxXmlDepth = 256;
 
 bool isNameStart(QChar c) {
   return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char(':');
@@ -177,6 +172,12 @@ XmlDocument XmlDocument::parse(const QString& text, XmlError* err) {
   while (!r.atEnd()) {
     switch (r.readNext()) {
       case QXmlStreamReader::StartElement: {
+        // Server replies are outside input: a document nested without end
+        // must fail here rather than exhaust the stack when it is walked.
+        if (stack.size() >= kMaxXmlDepth) {
+          r.raiseError(QStringLiteral("elements nested deeper than %1 levels").arg(kMaxXmlDepth));
+          break;
+        }
         XmlNodePtr e = XmlNode::element(r.qualifiedName().toString());
         if (stack.isEmpty())
           root = e;

@@ -57,8 +57,6 @@ public:
   const QList<XmlNodePtr>& children() const { return mChildren; }
   XmlNodePtr firstChild() const { return mChildren.isEmpty() ? nullptr : mChildren.first(); }
   void appendChild(const XmlNodePtr& child) { mChildren.append(child); }
-  // The element children named name, in document order.
-  QList<XmlNodePtr> elementsNamed(const QString& name) const;
 
 private:
   friend class XmlDocument;

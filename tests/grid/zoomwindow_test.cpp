@@ -45,6 +45,10 @@ TEST(EnlargedView, PictureSizesForTheModes) {
       {3000, 4000, 600, 366, QSize(274, 366), QSize(600, 800)},
       {300, 100, 600, 366, QSize(600, 200), QSize(1098, 366)},  // small images are enlarged
       {4000, 3000, 0, 366, QSize(), QSize()},                   // no canvas size yet: no picture
+      // The canvas's own proportions, at sizes where a quotient in floating
+      // point falls a hair short: the picture still covers the canvas exactly.
+      {1760, 1100, 800, 500, QSize(800, 500), QSize(800, 500)},
+      {6000, 4000, 600, 366, QSize(549, 366), QSize(600, 400)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ZoomWindow::CompleteSize(c.w, c.h, c.cw, c.ch), c.complete) << c.w << "x" << c.h;

@@ -165,3 +165,18 @@ TEST(CommUtilXml, ServerReplyFieldsReadAsTexts) {
   EXPECT_EQ(d->str("code1"), QStringLiteral("0"));
   EXPECT_EQ(d->str("code2"), QStringLiteral("AbC+/="));
 }
+
+TEST(CommUtilXml, EndlesslyNestedReplyIsAnErrorNotACrash) {
+  const auto nested = [](int depth) {
+    return QStringLiteral("<a>").repeated(depth) + QStringLiteral("x") +
+           QStringLiteral("</a>").repeated(depth);
+  };
+  XmlError err;
+  DictPtr deep = XMLString2Dict(nested(100), &err);
+  ASSERT_TRUE(deep);  // any depth a real reply or preferences file has reads as usual
+  EXPECT_EQ(err.code, 0);
+  EXPECT_EQ(deep->keys(), QStringList{QStringLiteral("a")});
+  EXPECT_FALSE(XMLString2Dict(nested(500000), &err));
+  EXPECT_NE(err.code, 0);
+  EXPECT_TRUE(err.message.contains(QStringLiteral("nested"))) << err.message.toStdString();
+}
