@@ -6,7 +6,9 @@
 //   - the decode floor: the same files decoded at the same DCT scale, nothing else,
 //   - the QR read alone on the reduced pictures,
 //   - the naive full-size decode,
-// and the cards recognised out of the cards present.
+// the resident memory before, at its peak during and after the load, the time
+// from Cancel to the end of a second load, and the cards recognised out of the
+// cards present.
 //
 // Usage: bench_load [image count, default 30] [folder of your own JPEGs]
 // With a folder, its JPEGs are measured instead (the count is ignored) and
