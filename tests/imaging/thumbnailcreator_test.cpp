@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -413,8 +414,9 @@ TEST(ThumbnailCreator, CodesThatAreNoSafeFileNameAreRefused) {
 }
 
 TEST(ThumbnailCreator, InsertionFailuresLeaveFolderAndModelAsTheyWere) {
-  enum class Fault { FolderReadOnly, FolderGone, CodeTooLong, ThumbnailFails };
-  for (Fault fault : {Fault::FolderReadOnly, Fault::FolderGone, Fault::CodeTooLong, Fault::ThumbnailFails}) {
+  enum class Fault { FolderReadOnly, FolderGone, CodeTooLong, ThumbnailFails, NameTooLong };
+  for (Fault fault : {Fault::FolderReadOnly, Fault::FolderGone, Fault::CodeTooLong, Fault::ThumbnailFails,
+                      Fault::NameTooLong}) {
     SCOPED_TRACE(int(fault));
     InsertRig rig;
     QString code = QStringLiteral("ABC123");
@@ -432,6 +434,10 @@ TEST(ThumbnailCreator, InsertionFailuresLeaveFolderAndModelAsTheyWere) {
         code = QString(8000, QLatin1Char('Q'));
         expected = QStringLiteral("The image with QR code can\u2019t be created\n\n (ErrorTooLong, ") + code +
                    QStringLiteral(".jpg)");
+        break;
+      case Fault::NameTooLong:  // a QR symbol holds it, the file system refuses the name
+        code = QString(300, QLatin1Char('n'));
+        expected = QStringLiteral("A thumbnail can\u2019t be created.\n\n (error code = %1, ").arg(ENAMETOOLONG);
         break;
       case Fault::ThumbnailFails:
         GridSetPref(QStringLiteral("thumb_image_padding"), QStringLiteral("64"));  // bound 0
