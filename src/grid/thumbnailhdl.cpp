@@ -228,7 +228,7 @@ void ThumbnailHdl::UndoRemove() {
 
 // ---------------------------------------------------------------- loading
 
-void ThumbnailHdl::LoadThumbs() {
+void ThumbnailHdl::Clear() {
   for (const QString& n : {kValidate, kValidateM, kSort, kSortM, kInsertM, kEditM, kUndo, kUndoM,
                            kRemove, kRemoveM, kMoveBack})
     NotifyEButton(n, false);
@@ -238,6 +238,14 @@ void ThumbnailHdl::LoadThumbs() {
   mSelectedThumb = -1;
   mLastSelected = -1;
   if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
+  if (myThumbspane) {
+    myThumbspane->AdjustScrollBars();
+    myThumbspane->MyInvalidate(true);
+  }
+}
+
+void ThumbnailHdl::LoadThumbs() {
+  Clear();
   // The cell height needs the font measured here, before the loading job asks from its worker.
   (void)GridSmallFontHeight();
   if (mCreator) mCreator->CreateAll(this);

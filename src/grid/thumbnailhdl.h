@@ -54,6 +54,9 @@ public:
   virtual void RemoveSelected();
   virtual void UndoRemove();
   virtual void DeselectAll();
+  // Empties the model as a whole: records, selection, last selection and undo
+  // stack; the commands that need records go off and the grid repaints.
+  virtual void Clear();
   virtual void LoadThumbs();
   virtual void ShowZoom();
   // The selected cell (left, top, width, height); empty when nothing is selected.

@@ -325,14 +325,7 @@ void ThumbnailCreator::ForgetLoad() {
   }
   // Records of an unfinished load have no folder behind them any more: the
   // grid must not offer them to sorting or the enlarged view.
-  if (mThumbsHdl) {
-    mThumbsHdl->mThumbs.clear();
-    mThumbsHdl->mSelectedThumb = -1;
-    if (mThumbsHdl->myThumbspane) {
-      mThumbsHdl->myThumbspane->AdjustScrollBars();
-      mThumbsHdl->myThumbspane->MyInvalidate(true);
-    }
-  }
+  if (mThumbsHdl) mThumbsHdl->Clear();
 }
 
 void ThumbnailCreator::HandleCreateError() {

@@ -501,3 +501,37 @@ TEST(ThumbnailCreator, StepWithoutFolderIsAFatalStop) {
   EXPECT_EQ(testFatal().messages,
             QStringList{QStringLiteral("CreateNRecognize() called without valid FolderItem. Must quit.")});
 }
+
+TEST(ThumbnailCreator, AFailedOrCancelledLoadEmptiesTheWholeModel) {
+  // Whatever the model held when the load ended without success — records,
+  // a selection, removed records — none of it may outlive the load.
+  enum class End { Failed, Cancelled };
+  for (End end : {End::Failed, End::Cancelled}) {
+    SCOPED_TRACE(int(end));
+    LoadRig rig;
+    auto& hdl = *rig.grid.hdl;
+    rig.grid.Add({"ALPHA0142", "", "", "BRAVO0277", ""});
+    hdl.SetSelected(1);
+    hdl.RemoveSelected();
+    hdl.SetSelected(2);
+    ASSERT_EQ(hdl.mLastSelected, 2);
+    rig.creator.mThumbsHdl = &hdl;
+    rig.creator.mErrorMsg = QStringLiteral("An Image can\u2019t be loaded.");
+    hdl.notes.clear();
+
+    if (end == End::Failed)
+      rig.creator.HandleCreateError();
+    else
+      rig.creator.UserCancelled();
+
+    EXPECT_TRUE(hdl.mThumbs.empty());
+    EXPECT_EQ(hdl.mSelectedThumb, -1);
+    EXPECT_EQ(hdl.mLastSelected, -1);
+    EXPECT_TRUE(hdl.mRemovedThumbs.empty());
+    EXPECT_TRUE(hdl.mRemovedIndices.empty());
+    EXPECT_FALSE(hdl.ThumbsAvailable());
+    for (const char* off : {"RemoveItem off", "UndoRemoveItem off", "SortItem off", "EditMItem off"})
+      EXPECT_TRUE(hdl.NotesText().contains(QString::fromLatin1(off))) << off;
+    EXPECT_TRUE(rig.creator.notes.contains(QStringLiteral("OpenItem on")));
+  }
+}

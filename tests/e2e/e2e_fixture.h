@@ -1,0 +1,151 @@
+#pragma once
+// The whole application as a photographer runs it: started with a fresh
+// preferences folder, commands given through the main window's dispatcher,
+// folders chosen and dialogs answered through the recording seams, shoots
+// made of generated JPEGs in temporary folders.
+
+#include "grid/thumbnail.h"
+#include "grid/thumbnailhdl.h"
+#include "grid/thumbscanvas.h"
+#include "grid/thumbspane.h"
+#include "grid/zoomwindow.h"
+#include "imaging/thumbcreatoriterator.h"
+#include "imaging/thumbnailcreator.h"
+#include "shell/app.h"
+#include "shell/globals.h"
+#include "shell/mainmenubar.h"
+#include "shell/sysprefshdl.h"
+#include "shell/w1toolbar.h"
+#include "shell/window1.h"
+#include "support/imaging_fixtures.h"
+#include "support/recording_seams.h"
+
+// The started application of the shell's own tests, with its preferences helpers.
+#include "../shell/shell_app_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace E2e {
+
+namespace F = ImagingFixtures;
+
+// Long enough for a loaded CI machine; the tests never measure time.
+inline constexpr int kPatienceMs = 60000;
+
+// One picture of a shoot: a photo, a QR card (code) or a quadrant picture
+// stored under an EXIF orientation (exif).
+struct Shot {
+  QString name;
+  QString code;
+  int exif = 0;
+};
+
+// The file names of a folder, sorted; hidden entries included.
+inline QStringList Listing(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                QDir::Name);
+}
+
+class AppTest : public ShellAppTest {
+protected:
+  void SetUp() override {
+    ShellAppTest::SetUp();
+    ASSERT_TRUE(tmp.isValid());
+  }
+
+  // Starts the application; a non-null prefs is written as the preferences file first.
+  void Start(const QByteArray& prefs = QByteArray()) {
+    ShellAppTest::Start(prefs);
+    window()->resize(900, 700);
+  }
+
+  // A new folder below the test's temporary folder holding the shots as JPEGs
+  // of 1200 x 900 (before orientation).
+  QString MakeShoot(const QString& folderName, const std::vector<Shot>& shots) {
+    const QString dir = QDir(tmp.path()).filePath(folderName);
+    EXPECT_TRUE(QDir().mkpath(dir));
+    unsigned seed = 1;
+    for (const Shot& s : shots) {
+      const QImage pic = s.exif ? F::CornerPicture(1200, 900) : F::Photo(1200, 900, s.code, seed++);
+      EXPECT_FALSE(F::WriteFile(dir, s.name, F::Jpeg(pic, s.exif)).isEmpty()) << s.name.toStdString();
+    }
+    return QDir(dir).absolutePath();
+  }
+
+  // The Open command with the folder chooser answering folder; returns once
+  // the load has ended (Open is offered again and the job is idle).
+  void Open(const QString& folder) {
+    testUi().folderAnswers.push_back(folder);
+    window()->ActionHdl(QStringLiteral("OpenItem"));
+    WaitForLoadEnd();
+  }
+  void WaitForLoadEnd() {
+    ThumbnailCreator* creator = model()->mCreator.get();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return app->IsItemEnabled(QStringLiteral("OpenItem")) &&
+                 (!creator->mIterator || !creator->mIterator->IsStarted());
+        },
+        kPatienceMs));
+    QCoreApplication::processEvents();
+  }
+  // Waits until the enlarged view holds the image of file name.
+  void WaitForZoom(const QString& name) {
+    ZoomWindow* zw = app->mZoomWindow;
+    ASSERT_NE(zw, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return zw->mFname == name && !zw->mLoading && !zw->HasPendingRequest() && zw->HasImage(); },
+        kPatienceMs))
+        << "shown: " << zw->mFname.toStdString() << " wanted: " << name.toStdString();
+  }
+
+  // The file names of the grid in display order.
+  QStringList Names() const {
+    QStringList out;
+    for (const auto& t : model()->mThumbs) out << t->mFname;
+    return out;
+  }
+  QStringList Codes() const {
+    QStringList out;
+    for (const auto& t : model()->mThumbs) out << t->mQrCode;
+    return out;
+  }
+  int IndexOf(const QString& name) const { return int(Names().indexOf(name)); }
+  QString SelectedName() const {
+    auto t = model()->Thumb(model()->mSelectedThumb);
+    return t ? t->mFname : QString();
+  }
+
+  // A click of the left button in the middle of the record's cell.
+  void ClickOn(int index) {
+    auto t = model()->Thumb(index);
+    ASSERT_NE(t, nullptr);
+    ThumbsCanvas* canvas = pane()->thePane;
+    const QPoint p(t->Left + t->Width / 2 + canvas->mScrollX, t->Top + t->Height / 2 + canvas->mScrollY);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, p);
+  }
+
+  // The enabled state of a command in the toolbar or the menus, as the user sees it.
+  bool Shown(const QString& name) const {
+    if (QAction* a = window()->MyToolBar()->Item(name)) return a->isEnabled();
+    if (QAction* a = MainMenuBar::instance()->Item(name)) return a->isEnabled();
+    ADD_FAILURE() << "no command " << name.toStdString();
+    return false;
+  }
+
+  ThumbnailHdl* model() const { return app->mThumbnailHdl.get(); }
+  QStringList Boxes() const { return testUi().texts(); }
+
+  QTemporaryDir tmp;
+};
+
+}  // namespace E2e

@@ -1,0 +1,238 @@
+#include "e2e_fixture.h"
+
+#include "imaging/imageprocessing.h"
+#include "imaging/thumbnailcreatorwords.h"
+#include "validation/editinsertwindow.h"
+
+#include <QLineEdit>
+
+namespace E2e {
+namespace {
+
+const QString kCodeA = QStringLiteral("ALPHA0142");
+const QString kCodeB = QStringLiteral("BRAVO0277");
+
+class Editing : public AppTest {
+protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    folder = MakeShoot(QStringLiteral("shoot"), {{QStringLiteral("IMG_1.jpg"), kCodeA},
+                                                 {QStringLiteral("IMG_2.jpg")},
+                                                 {QStringLiteral("IMG_3.jpg"), QString(), 6},
+                                                 {QStringLiteral("IMG_4.jpg"), kCodeB},
+                                                 {QStringLiteral("IMG_5.jpg")}});
+    Start();
+    Open(folder);
+    ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(Names().size(), 5);
+  }
+
+  // The edit or insert dialog answers with code (or is cancelled).
+  void AnswerDialogWith(const QString& code, bool cancel = false) {
+    testUi().dialogHandler = [code, cancel, this](QDialog* d) {
+      auto* dlg = qobject_cast<EditInsertWindow*>(d);
+      if (!dlg) {
+        ADD_FAILURE() << "unexpected dialog";
+        return int(QDialog::Rejected);
+      }
+      shownCode = dlg->codeTxt->text();
+      if (cancel) {
+        dlg->cancelBtn_Action();
+        return int(QDialog::Rejected);
+      }
+      dlg->codeTxt->setText(code);
+      dlg->saveBtn_Action();
+      return int(QDialog::Accepted);
+    };
+  }
+
+  QStringList CommandStates() const {
+    QStringList on;
+    for (const char* name : {"RemoveItem", "RemoveMItem", "EditMItem", "UndoRemoveItem", "UndoRemoveMItem",
+                             "SortItem", "InsertMItem"})
+      if (Shown(QString::fromLatin1(name))) on << QString::fromLatin1(name);
+    return on;
+  }
+
+  QString folder;
+  QString shownCode;
+};
+
+TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
+  ClickOn(1);
+  EXPECT_EQ(model()->mSelectedThumb, 1);
+  EXPECT_TRUE(model()->mThumbs[1]->Selected);
+  WaitForZoom(QStringLiteral("IMG_2.jpg"));
+  EXPECT_TRUE(app->mZoomWindow->isVisible());
+  EXPECT_TRUE(Shown(QStringLiteral("RemoveItem")));
+  EXPECT_TRUE(Shown(QStringLiteral("EditMItem")));
+
+  QTest::keyClick(window(), Qt::Key_Right);
+  EXPECT_EQ(SelectedName(), QStringLiteral("IMG_3.jpg"));
+  EXPECT_FALSE(model()->mThumbs[1]->Selected);
+  WaitForZoom(QStringLiteral("IMG_3.jpg"));
+  // The turned picture is shown upright in the enlarged view too.
+  ZoomWindow* zw = app->mZoomWindow;
+  ASSERT_FALSE(zw->mDispPic.isNull());
+  EXPECT_GT(zw->mDispPic.height(), zw->mDispPic.width());
+
+  QTest::keyClick(window(), Qt::Key_Left);
+  QTest::keyClick(window(), Qt::Key_Left);
+  QTest::keyClick(window(), Qt::Key_Left);  // stays on the first
+  EXPECT_EQ(model()->mSelectedThumb, 0);
+  WaitForZoom(QStringLiteral("IMG_1.jpg"));
+
+  // A click beside every cell clears the selection and the enlarged view.
+  QTest::mouseClick(pane()->thePane, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(pane()->thePane->width() - 3, pane()->thePane->height() - 3));
+  EXPECT_EQ(model()->mSelectedThumb, -1);
+  EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
+  EXPECT_FALSE(app->mZoomWindow->HasImage());
+}
+
+TEST_F(Editing, RemoveAndUndoThroughTheDispatcherRestoreEachRecordAtItsPlace) {
+  const QStringList all = Names();
+  ClickOn(2);
+  window()->ActionHdl(QStringLiteral("RemoveMItem"));
+  EXPECT_EQ(Names(), (QStringList{all[0], all[1], all[3], all[4]}));
+  EXPECT_EQ(SelectedName(), all[3]);  // the next record takes the place
+  WaitForZoom(all[3]);
+  EXPECT_EQ(CommandStates(), (QStringList{"RemoveItem", "RemoveMItem", "EditMItem", "UndoRemoveItem",
+                                          "UndoRemoveMItem", "SortItem", "InsertMItem"}));
+
+  ClickOn(0);
+  window()->ActionHdl(QStringLiteral("RemoveItem"));
+  EXPECT_EQ(Names(), (QStringList{all[1], all[3], all[4]}));
+  // The files stay where they are: removing takes a record off the grid only.
+  QStringList files = all;
+  files.sort();
+  EXPECT_EQ(Listing(folder), files);
+
+  window()->ActionHdl(QStringLiteral("UndoRemoveMItem"));
+  EXPECT_EQ(Names(), (QStringList{all[0], all[1], all[3], all[4]}));
+  EXPECT_EQ(SelectedName(), all[0]);
+  EXPECT_TRUE(Shown(QStringLiteral("UndoRemoveItem")));
+  window()->ActionHdl(QStringLiteral("UndoRemoveItem"));
+  EXPECT_EQ(Names(), all);
+  EXPECT_EQ(SelectedName(), all[2]);
+  EXPECT_EQ(Codes(), (QStringList{kCodeA, QString(), QString(), kCodeB, QString()}));
+  WaitForZoom(all[2]);
+  EXPECT_EQ(CommandStates(), (QStringList{"RemoveItem", "RemoveMItem", "EditMItem", "SortItem", "InsertMItem"}));
+  // The grouped layout is laid out again around the restored record.
+  EXPECT_GT(model()->mThumbs[3]->Top, model()->mThumbs[2]->Top);
+
+  // Removing every record leaves nothing to sort, but each can come back.
+  for (int i = 0; i < 5; ++i) {
+    ClickOn(0);
+    window()->ActionHdl(QStringLiteral("RemoveMItem"));
+  }
+  EXPECT_TRUE(model()->mThumbs.empty());
+  EXPECT_EQ(CommandStates(), (QStringList{"UndoRemoveItem", "UndoRemoveMItem", "InsertMItem"}));
+  for (int i = 0; i < 5; ++i) window()->ActionHdl(QStringLiteral("UndoRemoveMItem"));
+  EXPECT_EQ(Names(), all);
+}
+
+TEST_F(Editing, InsertingACardWritesItsImageAndPlacesItInFrontOfTheSelection) {
+  ClickOn(2);
+  AnswerDialogWith(QStringLiteral("CHARLIE0391"));
+  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+
+  const QString path = QDir(folder).filePath(QStringLiteral("CHARLIE0391.jpg"));
+  ASSERT_TRUE(QFile::exists(path));
+  const QImage card(path);
+  EXPECT_EQ(card.size(), QSize(600, 600));
+  EXPECT_EQ(ImageProcessing().Recognize(card), QStringLiteral("CHARLIE0391"));
+
+  EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "CHARLIE0391.jpg", "IMG_3.jpg", "IMG_4.jpg",
+                                  "IMG_5.jpg"}));
+  EXPECT_EQ(SelectedName(), QStringLiteral("CHARLIE0391.jpg"));
+  EXPECT_EQ(model()->mThumbs[2]->mQrCode, QStringLiteral("CHARLIE0391"));
+  EXPECT_FALSE(model()->mThumbs[3]->Selected);
+  // The card opens a group of its own for the image behind it.
+  EXPECT_GT(model()->mThumbs[2]->Top, model()->mThumbs[1]->Top);
+  EXPECT_EQ(model()->mThumbs[3]->Top, model()->mThumbs[2]->Top);
+  WaitForZoom(QStringLiteral("CHARLIE0391.jpg"));
+
+  // The same code again gets a name of its own; the first card stays.
+  ClickOn(0);
+  AnswerDialogWith(QStringLiteral("CHARLIE0391"));
+  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("CHARLIE0391(1).jpg"))));
+  EXPECT_EQ(SelectedName(), QStringLiteral("CHARLIE0391(1).jpg"));
+  EXPECT_EQ(IndexOf(QStringLiteral("CHARLIE0391(1).jpg")), 0);
+}
+
+TEST_F(Editing, AnUnsafeOrCancelledInsertWritesNothing) {
+  struct Case {
+    const char* code;
+    bool cancel;
+    bool refused;
+  };
+  const Case cases[] = {{"../x", false, true},   {".hidden", false, true}, {"a/b", false, true},
+                        {"..", false, true},     {"DELTA0001", true, false}};
+  const QString parent = QFileInfo(folder).absolutePath();
+  const QStringList before = Listing(folder);
+  const QStringList parentBefore = Listing(parent);
+  const QStringList names = Names();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    testUi().clear();
+    ClickOn(1);
+    AnswerDialogWith(QString::fromUtf8(c.code), c.cancel);
+    window()->ActionHdl(QStringLiteral("InsertMItem"));
+    if (c.refused)
+      EXPECT_EQ(Boxes(), QStringList{ThumbnailCreatorWords::ERR_CODE_NOT_FILE_NAME()});
+    else
+      EXPECT_TRUE(Boxes().isEmpty());
+    EXPECT_EQ(Listing(folder), before);
+    EXPECT_EQ(Listing(parent), parentBefore);
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(model()->mSelectedThumb, 1);
+  }
+}
+
+TEST_F(Editing, EditingACodeChangesItAndDropsTheOldValidation) {
+  struct Case {
+    const char* newCode;
+    bool keepsValidation;
+  };
+  const Case cases[] = {{"alpha0142", true}, {"ECHO0555", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.newCode);
+    ClickOn(0);
+    auto t = model()->mThumbs[0];
+    // As a validation against the server would have left it.
+    t->mQrCode = kCodeA;
+    t->mQrKnown = CodeKnown;
+    t->mCustNo = QStringLiteral("1042");
+    t->mCustLastName = QStringLiteral("Berger");
+    t->mGalNo = QStringLiteral("77");
+    t->mGalPassword = QStringLiteral("pw77");
+
+    AnswerDialogWith(QString::fromUtf8(c.newCode));
+    window()->ActionHdl(QStringLiteral("EditMItem"));
+    EXPECT_EQ(shownCode, kCodeA);  // the dialog offers the current code
+    ASSERT_EQ(model()->mThumbs[0], t);
+    EXPECT_EQ(t->mQrCode, QString::fromUtf8(c.newCode));
+    if (c.keepsValidation) {
+      EXPECT_EQ(t->mQrKnown, CodeKnown);
+      EXPECT_EQ(t->mCustNo, QStringLiteral("1042"));
+    } else {
+      EXPECT_EQ(t->mQrKnown, CodeUnchecked);
+      EXPECT_TRUE(t->mCustNo.isEmpty());
+      EXPECT_TRUE(t->mCustLastName.isEmpty());
+      EXPECT_TRUE(t->mGalNo.isEmpty());
+      EXPECT_TRUE(t->mGalPassword.isEmpty());
+    }
+    EXPECT_EQ(SelectedName(), QStringLiteral("IMG_1.jpg"));
+  }
+  // A cancelled edit changes nothing.
+  ClickOn(3);
+  AnswerDialogWith(QStringLiteral("FOXTROT"), true);
+  window()->ActionHdl(QStringLiteral("EditMItem"));
+  EXPECT_EQ(model()->mThumbs[3]->mQrCode, kCodeB);
+}
+
+}  // namespace
+}  // namespace E2e

@@ -1,0 +1,168 @@
+#include "e2e_fixture.h"
+
+#include "shell/utilfuncs.h"
+#include "validation/qrcodehdl.h"
+
+namespace E2e {
+namespace {
+
+const QString kCodeA = QStringLiteral("ALPHA0142");
+const QString kCodeB = QStringLiteral("BRAVO0277");
+
+// Two customers' cards with their pictures; the third picture was shot upright
+// with the camera turned and is stored with EXIF orientation 6.
+std::vector<Shot> DayShoot() {
+  return {{QStringLiteral("IMG_10.jpg"), kCodeB},
+          {QStringLiteral("IMG_2.jpg")},
+          {QStringLiteral("IMG_1.jpg"), kCodeA},
+          {QStringLiteral("IMG_3.jpg"), QString(), 6},
+          {QStringLiteral("IMG_11.jpg")}};
+}
+const QStringList kDayOrder = {QStringLiteral("IMG_1.jpg"), QStringLiteral("IMG_2.jpg"), QStringLiteral("IMG_3.jpg"),
+                               QStringLiteral("IMG_10.jpg"), QStringLiteral("IMG_11.jpg")};
+
+struct ServerCase {
+  const char* galvoraUrl;
+  bool validate;
+};
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << '"' << c.galvoraUrl << '"'; }
+
+class LoadAFolder : public AppTest, public ::testing::WithParamInterface<ServerCase> {};
+
+TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFolder) {
+  const ServerCase c = GetParam();
+  const QString folder = MakeShoot(QStringLiteral("Day 1"), DayShoot());
+  Start(PrefsXml({{QStringLiteral("galvora_url"), QString::fromLatin1(c.galvoraUrl)}}));
+  Open(folder);
+
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(Names(), kDayOrder);
+  EXPECT_EQ(Codes(), (QStringList{kCodeA, QString(), QString(), kCodeB, QString()}));
+  EXPECT_EQ(model()->mCreator->mInputFolderItem, folder);
+
+  // Each card opens a group: a new row below a headline band.
+  ASSERT_TRUE(model()->mStructuredView);
+  const auto& t = model()->mThumbs;
+  const int cs = int(Val(SysPref(QStringLiteral("col_space"))));
+  EXPECT_EQ(t[0]->Left, cs);
+  EXPECT_GT(t[1]->Left, t[0]->Left);
+  EXPECT_EQ(t[1]->Top, t[0]->Top);
+  EXPECT_EQ(t[3]->Left, cs);
+  EXPECT_GT(t[3]->Top, t[2]->Top + t[2]->Height);
+  QString headline;
+  QColor colour;
+  model()->mQrCodeHdl->BuildHeadline(t[3], false, headline, colour);
+  EXPECT_EQ(headline, kCodeB);
+
+  // The turned picture's thumbnail stands upright: portrait, its stored
+  // bottom-left quadrant now at the top left.
+  const QImage pic = t[2]->mPic;
+  ASSERT_FALSE(pic.isNull());
+  EXPECT_GT(pic.height(), pic.width());
+  EXPECT_TRUE(F::Near(QColor(pic.pixel(3, 3)), F::kCornerBL)) << QColor(pic.pixel(3, 3)).name().toStdString();
+  EXPECT_TRUE(F::Near(QColor(pic.pixel(pic.width() - 4, 3)), F::kCornerTL));
+  for (int i : {0, 1, 3, 4}) EXPECT_GT(t[size_t(i)]->mPic.width(), t[size_t(i)]->mPic.height()) << i;
+
+  const QList<QPair<const char*, bool>> states = {
+      {"OpenItem", true},     {"SortItem", true},      {"SortMItem", true},       {"InsertMItem", true},
+      {"ValidateItem", c.validate}, {"ValidateMItem", c.validate}, {"RemoveItem", false},
+      {"RemoveMItem", false}, {"EditMItem", false},    {"UndoRemoveItem", false}, {"UndoRemoveMItem", false}};
+  for (const auto& [name, on] : states) EXPECT_EQ(Shown(QString::fromLatin1(name)), on) << name;
+
+  EXPECT_EQ(MyGetFolderItem(SysPref(QStringLiteral("mruInPath")), QStringLiteral("PathTypeNative")), folder);
+  EXPECT_TRUE(window()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, LoadAFolder,
+                         ::testing::Values(ServerCase{"", false}, ServerCase{"127.0.0.1:9", true}));
+
+TEST_F(AppTest, ADamagedImageStopsTheLoadWithItsNameAndAFolderOpensAfterwards) {
+  const QString bad = MakeShoot(QStringLiteral("bad"), {{QStringLiteral("IMG_1.jpg"), kCodeA},
+                                                         {QStringLiteral("IMG_3.jpg")}});
+  QByteArray damaged = F::Jpeg(F::Photo(1200, 900, QString(), 7));
+  damaged.truncate(200);
+  ASSERT_FALSE(F::WriteFile(bad, QStringLiteral("IMG_2.jpg"), damaged).isEmpty());
+  const QString good = MakeShoot(QStringLiteral("good"), {{QStringLiteral("IMG_7.jpg"), kCodeB},
+                                                           {QStringLiteral("IMG_8.jpg")}});
+  Start();
+  Open(bad);
+
+  ASSERT_EQ(Boxes().size(), 1) << Boxes().join(QLatin1Char('|')).toStdString();
+  const QString msg = Boxes().front();
+  EXPECT_TRUE(msg.startsWith(QStringLiteral("An Image can\u2019t be loaded."))) << msg.toStdString();
+  EXPECT_TRUE(msg.contains(QStringLiteral("IMG_2.jpg"))) << msg.toStdString();
+  EXPECT_GT(msg.size(), QStringLiteral("An Image can\u2019t be loaded.").size() + 4);
+  EXPECT_TRUE(model()->mThumbs.empty());
+  EXPECT_EQ(model()->mSelectedThumb, -1);
+  EXPECT_EQ(model()->mLastSelected, -1);
+  EXPECT_TRUE(model()->mRemovedThumbs.empty());
+  EXPECT_TRUE(model()->mCreator->mInputFolderItem.isEmpty());
+  for (const char* name : {"OpenItem", "OpenMItem"}) EXPECT_TRUE(Shown(QString::fromLatin1(name))) << name;
+  for (const char* name : {"SortItem", "InsertMItem", "RemoveItem", "UndoRemoveItem", "EditMItem"})
+    EXPECT_FALSE(Shown(QString::fromLatin1(name))) << name;
+  EXPECT_EQ(Listing(bad), (QStringList{QStringLiteral("IMG_1.jpg"), QStringLiteral("IMG_2.jpg"),
+                                       QStringLiteral("IMG_3.jpg")}));
+
+  testUi().clear();
+  Open(good);
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Names(), (QStringList{QStringLiteral("IMG_7.jpg"), QStringLiteral("IMG_8.jpg")}));
+  EXPECT_EQ(Codes(), (QStringList{kCodeB, QString()}));
+  EXPECT_TRUE(Shown(QStringLiteral("SortItem")));
+}
+
+TEST_F(AppTest, AFailedLoadAfterASelectionLeavesNoStaleSelectionBehind) {
+  const QString first = MakeShoot(QStringLiteral("first"), {{QStringLiteral("IMG_1.jpg"), kCodeA},
+                                                             {QStringLiteral("IMG_2.jpg")},
+                                                             {QStringLiteral("IMG_3.jpg")}});
+  const QString bad = MakeShoot(QStringLiteral("bad"), {{QStringLiteral("IMG_1.jpg")}});
+  ASSERT_FALSE(F::WriteFile(bad, QStringLiteral("IMG_2.jpg"), QByteArray("not a picture")).isEmpty());
+  Start();
+  Open(first);
+  ClickOn(2);
+  ASSERT_EQ(model()->mLastSelected, 2);
+  const auto was = model()->Thumb(2);
+  const QPoint where(was->Left + was->Width / 2, was->Top + was->Height / 2);
+  Open(bad);
+  ASSERT_FALSE(Boxes().isEmpty());
+  EXPECT_EQ(model()->mLastSelected, -1);
+
+  // A click where a cell was must not pick a record of another load.
+  QTest::mouseClick(pane()->thePane, Qt::LeftButton, Qt::NoModifier, where);
+  EXPECT_EQ(model()->mSelectedThumb, -1);
+  EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
+}
+
+TEST_F(AppTest, ASecondFolderReplacesTheFirstWithItsUndoStackAndEnlargedImage) {
+  const QString first = MakeShoot(QStringLiteral("first"), {{QStringLiteral("IMG_1.jpg"), kCodeA},
+                                                             {QStringLiteral("IMG_2.jpg")},
+                                                             {QStringLiteral("IMG_3.jpg")}});
+  const QString second = MakeShoot(QStringLiteral("second"), {{QStringLiteral("DSC_5.jpg"), kCodeB},
+                                                               {QStringLiteral("DSC_6.jpg")}});
+  Start();
+  Open(first);
+  ClickOn(1);
+  WaitForZoom(QStringLiteral("IMG_2.jpg"));
+  window()->ActionHdl(QStringLiteral("RemoveMItem"));
+  ASSERT_EQ(model()->mRemovedThumbs.size(), 1u);
+  ASSERT_TRUE(Shown(QStringLiteral("UndoRemoveItem")));
+
+  Open(second);
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Names(), (QStringList{QStringLiteral("DSC_5.jpg"), QStringLiteral("DSC_6.jpg")}));
+  EXPECT_EQ(model()->mCreator->mInputFolderItem, second);
+  EXPECT_TRUE(model()->mRemovedThumbs.empty());
+  EXPECT_EQ(model()->mSelectedThumb, -1);
+  EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveItem")));
+  EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveMItem")));
+  EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
+  EXPECT_FALSE(app->mZoomWindow->HasImage());
+  EXPECT_TRUE(app->mZoomWindow->mDispPic.isNull());
+
+  // Undo after the new load has nothing of the old folder to bring back.
+  window()->ActionHdl(QStringLiteral("UndoRemoveMItem"));
+  EXPECT_EQ(Names(), (QStringList{QStringLiteral("DSC_5.jpg"), QStringLiteral("DSC_6.jpg")}));
+}
+
+}  // namespace
+}  // namespace E2e
