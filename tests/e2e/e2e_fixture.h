@@ -69,13 +69,14 @@ protected:
   }
 
   // A new folder below the test's temporary folder holding the shots as JPEGs
-  // of 1200 x 900 (before orientation).
-  QString MakeShoot(const QString& folderName, const std::vector<Shot>& shots) {
+  // of the size given (before orientation).
+  QString MakeShoot(const QString& folderName, const std::vector<Shot>& shots, QSize size = {1200, 900}) {
     const QString dir = QDir(tmp.path()).filePath(folderName);
     EXPECT_TRUE(QDir().mkpath(dir));
     unsigned seed = 1;
     for (const Shot& s : shots) {
-      const QImage pic = s.exif ? F::CornerPicture(1200, 900) : F::Photo(1200, 900, s.code, seed++);
+      const QImage pic = s.exif ? F::CornerPicture(size.width(), size.height())
+                                 : F::Photo(size.width(), size.height(), s.code, seed++);
       EXPECT_FALSE(F::WriteFile(dir, s.name, F::Jpeg(pic, s.exif)).isEmpty()) << s.name.toStdString();
     }
     return QDir(dir).absolutePath();

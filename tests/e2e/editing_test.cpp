@@ -75,6 +75,10 @@ TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
   ZoomWindow* zw = app->mZoomWindow;
   ASSERT_FALSE(zw->mDispPic.isNull());
   EXPECT_GT(zw->mDispPic.height(), zw->mDispPic.width());
+  const QImage& shown = zw->mDispPic;
+  EXPECT_TRUE(F::Near(QColor(shown.pixel(5, 5)), F::kCornerBL)) << QColor(shown.pixel(5, 5)).name().toStdString();
+  EXPECT_TRUE(F::Near(QColor(shown.pixel(shown.width() - 6, 5)), F::kCornerTL));
+  EXPECT_TRUE(F::Near(QColor(shown.pixel(shown.width() - 6, shown.height() - 6)), F::kCornerTR));
 
   QTest::keyClick(window(), Qt::Key_Left);
   QTest::keyClick(window(), Qt::Key_Left);

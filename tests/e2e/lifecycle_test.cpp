@@ -1,0 +1,124 @@
+#include "e2e_fixture.h"
+
+#include "imaging/progresswin.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace E2e {
+namespace {
+
+std::vector<Shot> Numbered(int count, const QString& cardCode = QString()) {
+  std::vector<Shot> shots;
+  for (int i = 1; i <= count; ++i)
+    shots.push_back({QStringLiteral("IMG_%1.jpg").arg(i), i == 1 ? cardCode : QString()});
+  return shots;
+}
+
+TEST_F(AppTest, CancellingALoadLeavesAnEmptyGridAndTheNextLoadWorks) {
+  const QString first = MakeShoot(QStringLiteral("first"), Numbered(3, QStringLiteral("ALPHA0142")));
+  const QString second = MakeShoot(QStringLiteral("second"), Numbered(4));
+  Start();
+  Open(first);
+  ClickOn(1);
+  window()->ActionHdl(QStringLiteral("RemoveMItem"));
+  ClickOn(1);
+  WaitForZoom(QStringLiteral("IMG_3.jpg"));
+
+  // The photographer chose the wrong folder and presses Cancel at once.
+  testUi().folderAnswers.push_back(second);
+  window()->ActionHdl(QStringLiteral("OpenItem"));
+  ThumbnailCreator* creator = model()->mCreator.get();
+  ASSERT_NE(creator->mDlg, nullptr);
+  EXPECT_FALSE(Shown(QStringLiteral("OpenItem")));
+  QTest::mouseClick(creator->mDlg->cancelBtn(), Qt::LeftButton);
+  WaitForLoadEnd();
+
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(model()->mThumbs.empty());
+  EXPECT_TRUE(model()->mRemovedThumbs.empty());
+  EXPECT_EQ(model()->mSelectedThumb, -1);
+  EXPECT_EQ(model()->mLastSelected, -1);
+  EXPECT_TRUE(creator->mInputFolderItem.isEmpty());
+  EXPECT_FALSE(creator->mDlg->isVisible());
+  EXPECT_FALSE(app->mZoomWindow->HasImage());
+  EXPECT_TRUE(Shown(QStringLiteral("OpenItem")));
+  EXPECT_TRUE(Shown(QStringLiteral("OpenMItem")));
+  for (const char* name : {"SortItem", "InsertMItem", "UndoRemoveItem", "RemoveItem"})
+    EXPECT_FALSE(Shown(QString::fromLatin1(name))) << name;
+  // Nothing was written or moved.
+  EXPECT_EQ(Listing(first), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"}));
+
+  Open(second);
+  EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg"}));
+  EXPECT_EQ(model()->mCreator->mInputFolderItem, second);
+}
+
+TEST_F(AppTest, QuittingWhileALoadRunsEndsCleanlyAndKeepsThePreferences) {
+  const QString folder = MakeShoot(QStringLiteral("shoot"), Numbered(8, QStringLiteral("ALPHA0142")));
+  Start();
+  testUi().folderAnswers.push_back(folder);
+  QTimer::singleShot(0, [this] {
+    window()->ActionHdl(QStringLiteral("OpenItem"));
+    window()->FileQuit()->trigger();
+  });
+  QCoreApplication::exec();
+  EXPECT_TRUE(app->IsQuitting());
+  app.reset();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_TRUE(testFatal().messages.isEmpty()) << testFatal().messages.join(QLatin1Char('|')).toStdString();
+  const QByteArray written = ReadFile(PrefsFilePath());
+  EXPECT_TRUE(written.contains("<pass_offset>")) << written.toStdString();
+  EXPECT_EQ(Listing(folder).size(), 8);
+}
+
+TEST_F(AppTest, ArrowKeysKeepTheSelectionInSightAndTheGridFollowsTheWindowWidth) {
+  const QString folder = MakeShoot(QStringLiteral("many"), Numbered(30, QStringLiteral("ALPHA0142")), {480, 360});
+  Start();
+  window()->resize(640, 420);
+  Open(folder);
+  ASSERT_EQ(Names().size(), 30);
+  ThumbsCanvas* canvas = pane()->thePane;
+
+  auto allFit = [&] {
+    for (const auto& t : model()->mThumbs)
+      if (t->Left + t->Width > canvas->width()) return false;
+    return true;
+  };
+  EXPECT_TRUE(allFit());
+  const int rowsNarrow = model()->RowsMaxHeight();
+  ASSERT_GT(rowsNarrow, canvas->height()) << "the test needs more rows than fit";
+
+  ClickOn(0);
+  for (int i = 1; i < 30; ++i) {
+    QTest::keyClick(window(), Qt::Key_Right);
+    ASSERT_EQ(model()->mSelectedThumb, i);
+    EXPECT_TRUE(pane()->IntersectsCanvas(model()->GetSelThumbRect())) << i;
+  }
+  for (int i = 28; i >= 0; --i) {
+    QTest::keyClick(window(), Qt::Key_Left);
+    ASSERT_EQ(model()->mSelectedThumb, i);
+    EXPECT_TRUE(pane()->IntersectsCanvas(model()->GetSelThumbRect())) << i;
+  }
+  // A click after scrolling still hits the record under the pointer.
+  for (int i = 0; i < 20; ++i) QTest::keyClick(window(), Qt::Key_Right);
+  ClickOn(19);
+  EXPECT_EQ(model()->mSelectedThumb, 19);
+  ClickOn(18);
+  EXPECT_EQ(model()->mSelectedThumb, 18);
+
+  window()->resize(1400, 420);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(allFit());
+  EXPECT_LT(model()->RowsMaxHeight(), rowsNarrow);
+  window()->resize(640, 420);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(allFit());
+  EXPECT_EQ(model()->RowsMaxHeight(), rowsNarrow);
+  WaitForZoom(QStringLiteral("IMG_19.jpg"));
+}
+
+}  // namespace
+}  // namespace E2e
