@@ -2,6 +2,7 @@
 
 #include "imaging/imageprocessing.h"
 #include "imaging/thumbnailcreatorwords.h"
+#include "shell/generalwords.h"
 #include "validation/editinsertwindow.h"
 
 #include <QLineEdit>
@@ -236,6 +237,54 @@ TEST_F(Editing, EditingACodeChangesItAndDropsTheOldValidation) {
   AnswerDialogWith(QStringLiteral("FOXTROT"), true);
   window()->ActionHdl(QStringLiteral("EditMItem"));
   EXPECT_EQ(model()->mThumbs[3]->mQrCode, kCodeB);
+}
+
+TEST_F(Editing, DraggingAnImageMovesItInFrontOfTheCellItIsDroppedOn) {
+  ThumbsCanvas* canvas = pane()->thePane;
+  auto centreOf = [&](int index) {
+    auto t = model()->Thumb(index);
+    return QPoint(t->Left + t->Width / 2 + canvas->mScrollX, t->Top + t->Height / 2 + canvas->mScrollY);
+  };
+  const QPoint from = centreOf(4);
+  const QPoint to = centreOf(1) - QPoint(10, 0);
+  QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+  for (int step = 1; step <= 4; ++step) QTest::mouseMove(canvas, from + (to - from) * step / 4);
+  QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+
+  EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_5.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg"}));
+  EXPECT_EQ(SelectedName(), QStringLiteral("IMG_5.jpg"));
+  int selected = 0;
+  for (const auto& t : model()->mThumbs) selected += t->Selected ? 1 : 0;
+  EXPECT_EQ(selected, 1);
+  // The moved image now belongs to the first card's group.
+  EXPECT_EQ(model()->mThumbs[1]->Top, model()->mThumbs[0]->Top);
+  WaitForZoom(QStringLiteral("IMG_5.jpg"));
+  // The move is a rearrangement only: the files are untouched.
+  EXPECT_EQ(Listing(folder), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg"}));
+}
+
+TEST_F(Editing, TheGridsContextMenuReachesTheCommandsOfTheMainWindow) {
+  ThumbsCanvas* canvas = pane()->thePane;
+  auto t = model()->Thumb(3);
+  QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier,
+                    QPoint(t->Left + t->Width / 2 + canvas->mScrollX, t->Top + t->Height / 2 + canvas->mScrollY));
+  EXPECT_EQ(SelectedName(), QStringLiteral("IMG_4.jpg"));
+  WaitForZoom(QStringLiteral("IMG_4.jpg"));
+
+  AnswerDialogWith(QStringLiteral("GOLF0777"));
+  canvas->Event_ContextualMenuAction(GeneralWords::EDIT_QR());
+  EXPECT_EQ(shownCode, kCodeB);
+  EXPECT_EQ(model()->mThumbs[3]->mQrCode, QStringLiteral("GOLF0777"));
+
+  canvas->Event_ContextualMenuAction(GeneralWords::REMOVE());
+  EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_5.jpg"}));
+  EXPECT_TRUE(Shown(QStringLiteral("UndoRemoveItem")));
+
+  AnswerDialogWith(QStringLiteral("HOTEL0888"));
+  canvas->Event_ContextualMenuAction(GeneralWords::INSERT_QR());
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("HOTEL0888.jpg"))));
+  EXPECT_EQ(SelectedName(), QStringLiteral("HOTEL0888.jpg"));
+  EXPECT_EQ(IndexOf(QStringLiteral("HOTEL0888.jpg")), 3);
 }
 
 }  // namespace

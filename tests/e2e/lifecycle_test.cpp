@@ -1,6 +1,7 @@
 #include "e2e_fixture.h"
 
 #include "imaging/progresswin.h"
+#include "shell/utilfuncs.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -118,6 +119,28 @@ TEST_F(AppTest, ArrowKeysKeepTheSelectionInSightAndTheGridFollowsTheWindowWidth)
   EXPECT_TRUE(allFit());
   EXPECT_EQ(model()->RowsMaxHeight(), rowsNarrow);
   WaitForZoom(QStringLiteral("IMG_19.jpg"));
+}
+
+TEST_F(AppTest, ClosingTheFolderChooserWithoutAChoiceLeavesAConsistentEmptyGrid) {
+  const QString folder = MakeShoot(QStringLiteral("shoot"), Numbered(3, QStringLiteral("ALPHA0142")));
+  Start();
+  Open(folder);
+  ClickOn(2);
+  window()->ActionHdl(QStringLiteral("RemoveMItem"));
+  ClickOn(0);
+  WaitForZoom(QStringLiteral("IMG_1.jpg"));
+
+  Open(QString());  // the chooser is closed without a folder
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(model()->mThumbs.empty());
+  EXPECT_TRUE(model()->mRemovedThumbs.empty());
+  EXPECT_EQ(model()->mLastSelected, -1);
+  EXPECT_FALSE(app->mZoomWindow->HasImage());
+  EXPECT_TRUE(Shown(QStringLiteral("OpenItem")));
+  for (const char* name : {"SortItem", "InsertMItem", "UndoRemoveItem", "RemoveItem", "EditMItem"})
+    EXPECT_FALSE(Shown(QString::fromLatin1(name))) << name;
+  // The remembered folder is still the last one loaded.
+  EXPECT_EQ(MyGetFolderItem(SysPref(QStringLiteral("mruInPath")), QStringLiteral("PathTypeNative")), folder);
 }
 
 }  // namespace
