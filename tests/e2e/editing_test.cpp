@@ -287,5 +287,28 @@ TEST_F(Editing, TheGridsContextMenuReachesTheCommandsOfTheMainWindow) {
   EXPECT_EQ(IndexOf(QStringLiteral("HOTEL0888.jpg")), 3);
 }
 
+TEST_F(Editing, EditedCodesRegroupTheGrid) {
+  // A picture given a code opens a group of its own.
+  ClickOn(2);
+  AnswerDialogWith(QStringLiteral("INDIA0999"));
+  window()->ActionHdl(QStringLiteral("EditMItem"));
+  ASSERT_EQ(Codes(), (QStringList{kCodeA, QString(), "INDIA0999", kCodeB, QString()}));
+  auto& t = model()->mThumbs;
+  EXPECT_GT(t[2]->Top, t[1]->Top);
+  EXPECT_EQ(t[2]->Left, t[0]->Left);
+  EXPECT_EQ(model()->ValidationCodesCsv(), QStringLiteral("ALPHA0142|INDIA0999|BRAVO0277"));
+
+  // A card whose code is emptied joins the group in front of it.
+  ClickOn(3);
+  AnswerDialogWith(QString());
+  window()->ActionHdl(QStringLiteral("EditMItem"));
+  ASSERT_EQ(Codes(), (QStringList{kCodeA, QString(), "INDIA0999", QString(), QString()}));
+  EXPECT_EQ(t[3]->Top, t[2]->Top);
+  EXPECT_GT(t[3]->Left, t[2]->Left);
+  EXPECT_EQ(t[4]->Top, t[2]->Top);
+  EXPECT_EQ(model()->ValidationCodesCsv(), QStringLiteral("ALPHA0142|INDIA0999"));
+  EXPECT_EQ(SelectedName(), QStringLiteral("IMG_4.jpg"));
+}
+
 }  // namespace
 }  // namespace E2e

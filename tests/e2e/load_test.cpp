@@ -164,5 +164,21 @@ TEST_F(AppTest, ASecondFolderReplacesTheFirstWithItsUndoStackAndEnlargedImage) {
   EXPECT_EQ(Names(), (QStringList{QStringLiteral("DSC_5.jpg"), QStringLiteral("DSC_6.jpg")}));
 }
 
+TEST_F(AppTest, AnImageStillBeingReadForTheEnlargedViewNeverAppearsAfterTheNextLoad) {
+  const QString first = MakeShoot(QStringLiteral("first"), {{QStringLiteral("IMG_1.jpg"), kCodeA},
+                                                             {QStringLiteral("IMG_2.jpg")}});
+  const QString second = MakeShoot(QStringLiteral("second"), {{QStringLiteral("DSC_5.jpg")}});
+  Start();
+  Open(first);
+  ClickOn(1);  // the enlarged view starts reading IMG_2.jpg
+  Open(second);
+  ZoomWindow* zw = app->mZoomWindow;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !zw->mLoading && !zw->HasPendingRequest(); }, kPatienceMs));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(zw->HasImage());
+  EXPECT_TRUE(zw->mDispPic.isNull());
+  EXPECT_EQ(Names(), QStringList{QStringLiteral("DSC_5.jpg")});
+}
+
 }  // namespace
 }  // namespace E2e
