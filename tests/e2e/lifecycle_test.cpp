@@ -16,7 +16,13 @@ std::vector<Shot> Numbered(int count, const QString& cardCode = QString()) {
   return shots;
 }
 
-TEST_F(AppTest, CancellingALoadLeavesAnEmptyGridAndTheNextLoadWorks) {
+// How the photographer stops a load: the Cancel button, Escape, or closing the window.
+enum class StopBy { CancelButton, Escape, Closing };
+void PrintTo(StopBy s, std::ostream* os) { *os << int(s); }
+
+class CancelALoad : public AppTest, public ::testing::WithParamInterface<StopBy> {};
+
+TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
   const QString first = MakeShoot(QStringLiteral("first"), Numbered(3, QStringLiteral("ALPHA0142")));
   const QString second = MakeShoot(QStringLiteral("second"), Numbered(4));
   Start();
@@ -32,7 +38,12 @@ TEST_F(AppTest, CancellingALoadLeavesAnEmptyGridAndTheNextLoadWorks) {
   ThumbnailCreator* creator = model()->mCreator.get();
   ASSERT_NE(creator->mDlg, nullptr);
   EXPECT_FALSE(Shown(QStringLiteral("OpenItem")));
-  QTest::mouseClick(creator->mDlg->cancelBtn(), Qt::LeftButton);
+  ProgressWin* dlg = creator->mDlg.get();
+  switch (GetParam()) {
+    case StopBy::CancelButton: QTest::mouseClick(dlg->cancelBtn(), Qt::LeftButton); break;
+    case StopBy::Escape: QTest::keyClick(dlg, Qt::Key_Escape); break;
+    case StopBy::Closing: dlg->close(); break;
+  }
   WaitForLoadEnd();
 
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
@@ -54,6 +65,9 @@ TEST_F(AppTest, CancellingALoadLeavesAnEmptyGridAndTheNextLoadWorks) {
   EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg"}));
   EXPECT_EQ(model()->mCreator->mInputFolderItem, second);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, CancelALoad,
+                         ::testing::Values(StopBy::CancelButton, StopBy::Escape, StopBy::Closing));
 
 TEST_F(AppTest, QuittingWhileALoadRunsEndsCleanlyAndKeepsThePreferences) {
   const QString folder = MakeShoot(QStringLiteral("shoot"), Numbered(8, QStringLiteral("ALPHA0142")));
@@ -141,6 +155,23 @@ TEST_F(AppTest, ClosingTheFolderChooserWithoutAChoiceLeavesAConsistentEmptyGrid)
     EXPECT_FALSE(Shown(QString::fromLatin1(name))) << name;
   // The remembered folder is still the last one loaded.
   EXPECT_EQ(MyGetFolderItem(SysPref(QStringLiteral("mruInPath")), QStringLiteral("PathTypeNative")), folder);
+}
+
+TEST_F(AppTest, TheEnlargedViewClosedByTheUserComesBackFromTheWindowMenuWithTheSelection) {
+  const QString folder = MakeShoot(QStringLiteral("shoot"), Numbered(3, QStringLiteral("ALPHA0142")));
+  Start();
+  Open(folder);
+  ClickOn(1);
+  WaitForZoom(QStringLiteral("IMG_2.jpg"));
+  ZoomWindow* zw = app->mZoomWindow;
+  zw->close();
+  EXPECT_FALSE(zw->isVisible());
+  ASSERT_EQ(app->mZoomWindow, zw);  // closing only hides it
+
+  QTest::keyClick(window(), Qt::Key_Right);
+  window()->zoomWinMItem()->trigger();
+  EXPECT_TRUE(zw->isVisible());
+  WaitForZoom(QStringLiteral("IMG_3.jpg"));
 }
 
 }  // namespace
