@@ -180,5 +180,31 @@ TEST_F(AppTest, AnImageStillBeingReadForTheEnlargedViewNeverAppearsAfterTheNextL
   EXPECT_EQ(Names(), QStringList{QStringLiteral("DSC_5.jpg")});
 }
 
+TEST_F(AppTest, TheStoredCellSizeShapesTheCellsAndTheirPictures) {
+  const QString folder = MakeShoot(QStringLiteral("shoot"), {{QStringLiteral("IMG_1.jpg"), kCodeA},
+                                                             {QStringLiteral("IMG_2.jpg")},
+                                                             {QStringLiteral("IMG_3.jpg"), QString(), 6}});
+  Start(PrefsXml({{QStringLiteral("thumb_size"), QStringLiteral("200")},
+                  {QStringLiteral("thumb_image_padding"), QStringLiteral("10")}}));
+  Open(folder);
+  ASSERT_EQ(Names().size(), 3);
+  for (const auto& t : model()->mThumbs) {
+    SCOPED_TRACE(t->mFname.toStdString());
+    EXPECT_EQ(t->Width, 200);
+    EXPECT_EQ(std::max(t->mPic.width(), t->mPic.height()), 180);
+  }
+  const auto& t = model()->mThumbs;
+  EXPECT_EQ(t[1]->Left - t[0]->Left, 200 + int(Val(SysPref(QStringLiteral("col_space")))));
+
+  // A card inserted later gets a picture of the same bound.
+  ClickOn(1);
+  AnswerDialogWith(QStringLiteral("JULIET0123"));
+  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  ASSERT_EQ(SelectedName(), QStringLiteral("JULIET0123.jpg"));
+  const auto card = model()->Thumb(model()->mSelectedThumb);
+  EXPECT_EQ(card->Width, 200);
+  EXPECT_EQ(card->mPic.size(), QSize(180, 180));
+}
+
 }  // namespace
 }  // namespace E2e
