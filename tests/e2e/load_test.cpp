@@ -1,5 +1,6 @@
 #include "e2e_fixture.h"
 
+#include "imaging/imageprocessing.h"
 #include "shell/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
@@ -204,6 +205,30 @@ TEST_F(AppTest, TheStoredCellSizeShapesTheCellsAndTheirPictures) {
   const auto card = model()->Thumb(model()->mSelectedThumb);
   EXPECT_EQ(card->Width, 200);
   EXPECT_EQ(card->mPic.size(), QSize(180, 180));
+}
+
+TEST_F(AppTest, FolderFileAndCodeNamesBeyondAsciiWorkThroughout) {
+  const QString folder = MakeShoot(QStringLiteral("Schüler – Tag 2"),
+                                   {{QStringLiteral("Klasse 1ä.jpg"), QStringLiteral("MÜLLER-ß")},
+                                    {QStringLiteral("Zoë 2.jpg")},
+                                    {QStringLiteral("Zoë 10.jpg")}});
+  Start();
+  Open(folder);
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Names(), (QStringList{"Klasse 1ä.jpg", "Zoë 2.jpg", "Zoë 10.jpg"}));
+  EXPECT_EQ(Codes(), (QStringList{"MÜLLER-ß", QString(), QString()}));
+  ClickOn(2);
+  WaitForZoom(QStringLiteral("Zoë 10.jpg"));
+
+  AnswerDialogWith(QStringLiteral("Jürgen Groß"));
+  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  const QString path = QDir(folder).filePath(QStringLiteral("Jürgen Groß.jpg"));
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_EQ(ImageProcessing().Recognize(QImage(path)), QStringLiteral("Jürgen Groß"));
+  EXPECT_EQ(SelectedName(), QStringLiteral("Jürgen Groß.jpg"));
+  WaitForZoom(QStringLiteral("Jürgen Groß.jpg"));
+  EXPECT_EQ(MyGetFolderItem(SysPref(QStringLiteral("mruInPath")), QStringLiteral("PathTypeNative")), folder);
 }
 
 }  // namespace
