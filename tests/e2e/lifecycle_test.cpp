@@ -181,5 +181,22 @@ TEST_F(AppTest, TheEnlargedViewClosedByTheUserComesBackFromTheWindowMenuWithTheS
   WaitForZoom(QStringLiteral("IMG_2.jpg"));
 }
 
+TEST_F(AppTest, QuittingWhileTheEnlargedViewReadsEndsCleanly) {
+  const QString folder = MakeShoot(QStringLiteral("shoot"), Numbered(3, QStringLiteral("ALPHA0142")));
+  Start();
+  Open(folder);
+  QTimer::singleShot(0, [this] {
+    ClickOn(2);  // the enlarged view starts reading
+    QTest::keyClick(window(), Qt::Key_Left);
+    window()->FileQuit()->trigger();
+  });
+  QCoreApplication::exec();
+  app.reset();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(testFatal().messages.isEmpty()) << testFatal().messages.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(ReadFile(PrefsFilePath()).contains("<pass_offset>"));
+}
+
 }  // namespace
 }  // namespace E2e
