@@ -4,6 +4,8 @@
 #include "imaging/thumbnailcreatorwords.h"
 #include "shell/generalwords.h"
 
+#include <QScrollBar>
+
 namespace E2e {
 namespace {
 
@@ -45,7 +47,8 @@ TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
   EXPECT_TRUE(Shown(QStringLiteral("RemoveItem")));
   EXPECT_TRUE(Shown(QStringLiteral("EditMItem")));
 
-  QTest::keyClick(window(), Qt::Key_Right);
+  // The pane's scroll bar holds the focus after start-up; the arrows still move the selection.
+  QTest::keyClick(pane()->vScrollBar, Qt::Key_Right);
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_3.jpg"));
   EXPECT_FALSE(model()->mThumbs[1]->Selected);
   WaitForZoom(QStringLiteral("IMG_3.jpg"));
