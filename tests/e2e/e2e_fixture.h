@@ -19,6 +19,7 @@
 #include "shell/window1.h"
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
+#include "validation/editinsertwindow.h"
 
 // The started application of the shell's own tests, with its preferences helpers.
 #include "../shell/shell_app_fixture.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +111,26 @@ protected:
         << "shown: " << zw->mFname.toStdString() << " wanted: " << name.toStdString();
   }
 
+  // The edit or insert dialog answers with code (or is cancelled); shownCode
+  // gets the code the dialog offered.
+  void AnswerDialogWith(const QString& code, bool cancel = false) {
+    testUi().dialogHandler = [code, cancel, this](QDialog* d) {
+      auto* dlg = qobject_cast<EditInsertWindow*>(d);
+      if (!dlg) {
+        ADD_FAILURE() << "unexpected dialog";
+        return int(QDialog::Rejected);
+      }
+      shownCode = dlg->codeTxt->text();
+      if (cancel) {
+        dlg->cancelBtn_Action();
+        return int(QDialog::Rejected);
+      }
+      dlg->codeTxt->setText(code);
+      dlg->saveBtn_Action();
+      return int(QDialog::Accepted);
+    };
+  }
+
   // The file names of the grid in display order.
   QStringList Names() const {
     QStringList out;
@@ -147,6 +169,7 @@ protected:
   QStringList Boxes() const { return testUi().texts(); }
 
   QTemporaryDir tmp;
+  QString shownCode;
 };
 
 }  // namespace E2e

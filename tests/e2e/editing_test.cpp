@@ -3,9 +3,6 @@
 #include "imaging/imageprocessing.h"
 #include "imaging/thumbnailcreatorwords.h"
 #include "shell/generalwords.h"
-#include "validation/editinsertwindow.h"
-
-#include <QLineEdit>
 
 namespace E2e {
 namespace {
@@ -28,25 +25,6 @@ protected:
     ASSERT_EQ(Names().size(), 5);
   }
 
-  // The edit or insert dialog answers with code (or is cancelled).
-  void AnswerDialogWith(const QString& code, bool cancel = false) {
-    testUi().dialogHandler = [code, cancel, this](QDialog* d) {
-      auto* dlg = qobject_cast<EditInsertWindow*>(d);
-      if (!dlg) {
-        ADD_FAILURE() << "unexpected dialog";
-        return int(QDialog::Rejected);
-      }
-      shownCode = dlg->codeTxt->text();
-      if (cancel) {
-        dlg->cancelBtn_Action();
-        return int(QDialog::Rejected);
-      }
-      dlg->codeTxt->setText(code);
-      dlg->saveBtn_Action();
-      return int(QDialog::Accepted);
-    };
-  }
-
   QStringList CommandStates() const {
     QStringList on;
     for (const char* name : {"RemoveItem", "RemoveMItem", "EditMItem", "UndoRemoveItem", "UndoRemoveMItem",
@@ -56,7 +34,6 @@ protected:
   }
 
   QString folder;
-  QString shownCode;
 };
 
 TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {

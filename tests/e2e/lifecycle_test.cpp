@@ -172,6 +172,13 @@ TEST_F(AppTest, TheEnlargedViewClosedByTheUserComesBackFromTheWindowMenuWithTheS
   window()->zoomWinMItem()->trigger();
   EXPECT_TRUE(zw->isVisible());
   WaitForZoom(QStringLiteral("IMG_3.jpg"));
+
+  // The arrow keys work from the enlarged view as well, and the grid follows.
+  QTest::keyClick(zw, Qt::Key_Left);
+  EXPECT_EQ(SelectedName(), QStringLiteral("IMG_2.jpg"));
+  EXPECT_TRUE(model()->mThumbs[1]->Selected);
+  EXPECT_FALSE(model()->mThumbs[2]->Selected);
+  WaitForZoom(QStringLiteral("IMG_2.jpg"));
 }
 
 }  // namespace

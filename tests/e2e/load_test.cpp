@@ -1,5 +1,6 @@
 #include "e2e_fixture.h"
 
+#include "imaging/imageprocessing.h"
 #include "shell/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
@@ -178,6 +179,56 @@ TEST_F(AppTest, AnImageStillBeingReadForTheEnlargedViewNeverAppearsAfterTheNextL
   EXPECT_FALSE(zw->HasImage());
   EXPECT_TRUE(zw->mDispPic.isNull());
   EXPECT_EQ(Names(), QStringList{QStringLiteral("DSC_5.jpg")});
+}
+
+TEST_F(AppTest, TheStoredCellSizeShapesTheCellsAndTheirPictures) {
+  const QString folder = MakeShoot(QStringLiteral("shoot"), {{QStringLiteral("IMG_1.jpg"), kCodeA},
+                                                             {QStringLiteral("IMG_2.jpg")},
+                                                             {QStringLiteral("IMG_3.jpg"), QString(), 6}});
+  Start(PrefsXml({{QStringLiteral("thumb_size"), QStringLiteral("200")},
+                  {QStringLiteral("thumb_image_padding"), QStringLiteral("10")}}));
+  Open(folder);
+  ASSERT_EQ(Names().size(), 3);
+  for (const auto& t : model()->mThumbs) {
+    SCOPED_TRACE(t->mFname.toStdString());
+    EXPECT_EQ(t->Width, 200);
+    EXPECT_EQ(std::max(t->mPic.width(), t->mPic.height()), 180);
+  }
+  const auto& t = model()->mThumbs;
+  EXPECT_EQ(t[1]->Left - t[0]->Left, 200 + int(Val(SysPref(QStringLiteral("col_space")))));
+
+  // A card inserted later gets a picture of the same bound.
+  ClickOn(1);
+  AnswerDialogWith(QStringLiteral("JULIET0123"));
+  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  ASSERT_EQ(SelectedName(), QStringLiteral("JULIET0123.jpg"));
+  const auto card = model()->Thumb(model()->mSelectedThumb);
+  EXPECT_EQ(card->Width, 200);
+  EXPECT_EQ(card->mPic.size(), QSize(180, 180));
+}
+
+TEST_F(AppTest, FolderFileAndCodeNamesBeyondAsciiWorkThroughout) {
+  const QString folder = MakeShoot(QStringLiteral("Schüler – Tag 2"),
+                                   {{QStringLiteral("Klasse 1ä.jpg"), QStringLiteral("MÜLLER-ß")},
+                                    {QStringLiteral("Zoë 2.jpg")},
+                                    {QStringLiteral("Zoë 10.jpg")}});
+  Start();
+  Open(folder);
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Names(), (QStringList{"Klasse 1ä.jpg", "Zoë 2.jpg", "Zoë 10.jpg"}));
+  EXPECT_EQ(Codes(), (QStringList{"MÜLLER-ß", QString(), QString()}));
+  ClickOn(2);
+  WaitForZoom(QStringLiteral("Zoë 10.jpg"));
+
+  AnswerDialogWith(QStringLiteral("Jürgen Groß"));
+  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  const QString path = QDir(folder).filePath(QStringLiteral("Jürgen Groß.jpg"));
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_EQ(ImageProcessing().Recognize(QImage(path)), QStringLiteral("Jürgen Groß"));
+  EXPECT_EQ(SelectedName(), QStringLiteral("Jürgen Groß.jpg"));
+  WaitForZoom(QStringLiteral("Jürgen Groß.jpg"));
+  EXPECT_EQ(MyGetFolderItem(SysPref(QStringLiteral("mruInPath")), QStringLiteral("PathTypeNative")), folder);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "e2e_fixture.h"
 
+#include "validation/passwordgen.h"
+
 #include <QTimer>
 
 namespace E2e {
@@ -54,7 +56,7 @@ TEST_F(AppTest, AFirstStartShowsTheMainWindowWithTheStartingCommandsAndQuitWrite
 
 TEST_F(AppTest, StoredPreferencesComeBackAtTheNextStart) {
   const QString folder = MakeShoot(QStringLiteral("shoot"), {{QStringLiteral("IMG_1.jpg")}});
-  Start();
+  Start(PrefsXml({{QStringLiteral("pass_offset"), QStringLiteral("4711")}}));
   Open(folder);
   ASSERT_EQ(Names(), QStringList{QStringLiteral("IMG_1.jpg")});
   QTimer::singleShot(0, [this] { window()->FileQuit()->trigger(); });
@@ -64,8 +66,11 @@ TEST_F(AppTest, StoredPreferencesComeBackAtTheNextStart) {
   app.reset();
   gPrefsDict.reset();
 
+  EXPECT_TRUE(ReadFile(PrefsFilePath()).contains("<pass_offset>4711</pass_offset>"));
   Start();
   EXPECT_EQ(SysPref(QStringLiteral("mruInPath")), stored);
+  // The code counter goes on from where the last run left it.
+  EXPECT_EQ(app->mPasswordGen->GetLastOffset(), 4711);
 }
 
 }  // namespace
