@@ -264,7 +264,13 @@ void ThumbnailHdl::ThumbsLoaded() {
   if (myThumbspane) myThumbspane->AdjustScrollBars();
   RepaintCanvas();
   if (ZoomWindow* zw = GetZoomWindow()) zw->show();
-  if (App* app = App::instance(); app && app->mWindow1) app->mWindow1->show();
+  // The grid comes to the front with the keyboard focus, even where the
+  // enlarged view overlaps it, so the arrow keys and shortcuts reach it.
+  if (App* app = App::instance(); app && app->mWindow1) {
+    app->mWindow1->show();
+    app->mWindow1->raise();
+    app->mWindow1->activateWindow();
+  }
 }
 
 // ---------------------------------------------------------------- validation

@@ -167,6 +167,9 @@ bool ThumbnailCreator::SelNReadInput() {
     if (!start.isEmpty() && !QFileInfo(start).isDir()) start.clear();
   }
   if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  // Many Linux homes have no Desktop folder: the dialog would offer a name
+  // that it then reports as not found.
+  if (!QFileInfo(start).isDir()) start = QDir::homePath();
 
   mErrorMsg.clear();
   NotifyEButton(kOpenItem, false);

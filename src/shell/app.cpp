@@ -164,6 +164,9 @@ void App::Event_Open() {
   mWindow1->theThumbsPane()->SetThumbnailHdl(mThumbnailHdl.get());
   // 14.
   PositionWindows();
+  // The enlarged view is on screen from the start, showing that no image is
+  // selected; the main window opens over it.
+  mZoomWindow->show();
   mWindow1->show();
   // 15.
   AttachAllItems();

@@ -308,18 +308,29 @@ TEST(ThumbnailCreator, FolderDialogStartsAtTheRememberedFolderOrNearest) {
   QTemporaryDir dir;
   const QString kept = QDir(dir.path()).absolutePath();
   QDir(kept).mkdir(QStringLiteral("shoot"));
-  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  // A home of the test's own, with and without a Desktop folder.
+  QTemporaryDir home;
+  const QByteArray realHome = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  const QString desktop = QDir(home.path()).absoluteFilePath(QStringLiteral("Desktop"));
   struct Case {
+    bool withDesktop;
     QString stored, start;
   };
   const Case cases[] = {
-      {kept + QStringLiteral("/shoot"), kept + QStringLiteral("/shoot")},
-      {kept + QStringLiteral("/deleted"), kept},
-      {kept + QStringLiteral("/gone/deleted"), desktop},
-      {QString(), desktop},
+      {true, kept + QStringLiteral("/shoot"), kept + QStringLiteral("/shoot")},
+      {true, kept + QStringLiteral("/deleted"), kept},
+      {true, kept + QStringLiteral("/gone/deleted"), desktop},
+      {true, QString(), desktop},
+      {false, QString(), home.path()},
+      {false, kept + QStringLiteral("/gone/deleted"), home.path()},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.stored.toStdString());
+    SCOPED_TRACE(c.stored.toStdString() + (c.withDesktop ? " with a Desktop" : " without a Desktop"));
+    if (c.withDesktop)
+      QDir(home.path()).mkdir(QStringLiteral("Desktop"));
+    else
+      QDir(home.path()).rmdir(QStringLiteral("Desktop"));
     AskedUi ui;
     Seams::setUi(&ui);
     LoadRig rig;
@@ -331,6 +342,7 @@ TEST(ThumbnailCreator, FolderDialogStartsAtTheRememberedFolderOrNearest) {
     EXPECT_EQ(ui.button, QStringLiteral("select"));
     EXPECT_TRUE(ui.boxes.empty());
   }
+  qputenv("HOME", realHome);
 }
 
 TEST(ThumbnailCreator, PipelineReleasedDuringALoadWaitsForItsWorker) {

@@ -56,6 +56,23 @@ TEST_F(ShellAppTest, StartUpCreatesAndLinksEverythingOfTheRun) {
   EXPECT_TRUE(app->mBring2Front->isActive());
 }
 
+TEST_F(ShellAppTest, BothWindowsAreOnScreenFromTheStart) {
+  Start();
+  EXPECT_TRUE(window()->isVisible());
+  EXPECT_TRUE(app->mZoomWindow->isVisible());
+}
+
+TEST_F(ShellAppTest, AFinishedLoadBringsTheMainWindowBackToTheFront) {
+  Start();
+  app->mBring2Front->stop();
+  app->mZoomWindow->raise();
+  app->mZoomWindow->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app->mZoomWindow));
+  app->mThumbnailHdl->ThumbsLoaded();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window()));
+  EXPECT_TRUE(app->mZoomWindow->isVisible());
+}
+
 TEST_F(ShellAppTest, BringingToFrontGivesThePaneScrollBarTheFocus) {
   Start();
   window()->hide();
