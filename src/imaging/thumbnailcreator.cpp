@@ -3,7 +3,6 @@
 #include "grid/thumbnail.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
-#include "grid/thumbspane.h"
 #include "imaging/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreatorwords.h"

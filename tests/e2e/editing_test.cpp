@@ -290,5 +290,31 @@ TEST_F(Editing, EditedCodesRegroupTheGrid) {
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_4.jpg"));
 }
 
+TEST_F(Editing, TheToolbarAndMenuItemsActOnlyWhileTheyAreOffered) {
+  const QStringList all = Names();
+  QAction* removeTool = window()->MyToolBar()->Item(QStringLiteral("RemoveItem"));
+  QAction* undoTool = window()->MyToolBar()->Item(QStringLiteral("UndoRemoveItem"));
+  ASSERT_NE(removeTool, nullptr);
+  ASSERT_NE(undoTool, nullptr);
+
+  // Nothing selected: the items are off and do nothing.
+  removeTool->trigger();
+  window()->RemoveMItem()->trigger();
+  undoTool->trigger();
+  EXPECT_EQ(Names(), all);
+
+  ClickOn(3);
+  removeTool->trigger();
+  EXPECT_EQ(Names(), (QStringList{all[0], all[1], all[2], all[4]}));
+  window()->RemoveMItem()->trigger();
+  EXPECT_EQ(Names(), (QStringList{all[0], all[1], all[2]}));
+  undoTool->trigger();
+  window()->UndoRemoveMItem()->trigger();
+  EXPECT_EQ(Names(), all);
+  EXPECT_FALSE(undoTool->isEnabled());
+  undoTool->trigger();
+  EXPECT_EQ(Names(), all);
+}
+
 }  // namespace
 }  // namespace E2e
