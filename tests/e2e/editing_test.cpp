@@ -316,5 +316,31 @@ TEST_F(Editing, TheToolbarAndMenuItemsActOnlyWhileTheyAreOffered) {
   EXPECT_EQ(Names(), all);
 }
 
+TEST_F(Editing, FilesTakenAwayBehindTheProgramsBackAreReportedAndLoseNothingElse) {
+  // Another program moved a picture away: the enlarged view says so.
+  ASSERT_TRUE(QFile::remove(QDir(folder).filePath(QStringLiteral("IMG_2.jpg"))));
+  ClickOn(1);
+  ZoomWindow* zw = app->mZoomWindow;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes().isEmpty(); }, kPatienceMs));
+  EXPECT_TRUE(Boxes().front().startsWith(QStringLiteral("An Image can\u2019t be loaded."))) << Boxes().front().toStdString();
+  EXPECT_TRUE(Boxes().front().contains(QStringLiteral("IMG_2.jpg"))) << Boxes().front().toStdString();
+  EXPECT_FALSE(zw->HasImage());
+  EXPECT_EQ(Names().size(), 5);
+  testUi().clear();
+  ClickOn(3);
+  WaitForZoom(QStringLiteral("IMG_4.jpg"));
+  EXPECT_TRUE(Boxes().isEmpty());
+
+  // The whole folder went away: inserting a card says so and keeps the grid.
+  QDir(folder).removeRecursively();
+  AnswerDialogWith(QStringLiteral("KILO0456"));
+  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_TRUE(Boxes().front().startsWith(QStringLiteral("A thumbnail can\u2019t be created."))) << Boxes().front().toStdString();
+  EXPECT_EQ(Names().size(), 5);
+  EXPECT_EQ(SelectedName(), QStringLiteral("IMG_4.jpg"));
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
 }  // namespace
 }  // namespace E2e
