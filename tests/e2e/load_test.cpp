@@ -231,5 +231,34 @@ TEST_F(AppTest, FolderFileAndCodeNamesBeyondAsciiWorkThroughout) {
   EXPECT_EQ(MyGetFolderItem(SysPref(QStringLiteral("mruInPath")), QStringLiteral("PathTypeNative")), folder);
 }
 
+TEST_F(AppTest, ALargerFolderComesBackCompleteAndInNaturalOrder) {
+  std::vector<Shot> shots;
+  QStringList expected;
+  for (int i = 150; i >= 1; --i) {
+    const QString name = QStringLiteral("IMG_%1.jpg").arg(i);
+    shots.push_back({name, i % 25 == 1 ? QStringLiteral("CARD%1").arg(i) : QString()});
+    expected.prepend(name);
+  }
+  const QString folder = MakeShoot(QStringLiteral("big"), shots, {200, 150});
+  Start();
+  Open(folder);
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Names(), expected);
+  for (const auto& t : model()->mThumbs) {
+    SCOPED_TRACE(t->mFname.toStdString());
+    EXPECT_FALSE(t->mPic.isNull());
+  }
+  // Every card makes a group: six headlines, each card at the start of a row.
+  int groups = 0;
+  const int cs = int(Val(SysPref(QStringLiteral("col_space"))));
+  for (const auto& t : model()->mThumbs)
+    if (!t->mQrCode.isEmpty()) {
+      ++groups;
+      EXPECT_EQ(t->Left, cs) << t->mFname.toStdString();
+    }
+  EXPECT_EQ(groups, 6);
+  EXPECT_EQ(model()->ValidationCodesCsv(), QStringLiteral("CARD1|CARD26|CARD51|CARD76|CARD101|CARD126"));
+}
+
 }  // namespace
 }  // namespace E2e
