@@ -241,6 +241,16 @@ TEST_F(Editing, DraggingAnImageMovesItInFrontOfTheCellItIsDroppedOn) {
   WaitForZoom(QStringLiteral("IMG_5.jpg"));
   // The move is a rearrangement only: the files are untouched.
   EXPECT_EQ(Listing(folder), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg"}));
+
+  // Dropped on the right half of the last cell, an image goes to the end.
+  const QPoint from2 = centreOf(2);
+  const QPoint to2 = centreOf(4) + QPoint(20, 0);
+  QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from2);
+  for (int step = 1; step <= 4; ++step) QTest::mouseMove(canvas, from2 + (to2 - from2) * step / 4);
+  QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to2);
+  EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_5.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_2.jpg"}));
+  EXPECT_EQ(SelectedName(), QStringLiteral("IMG_2.jpg"));
+  EXPECT_EQ(model()->mThumbs[4]->Top, model()->mThumbs[3]->Top);
 }
 
 TEST_F(Editing, TheGridsContextMenuReachesTheCommandsOfTheMainWindow) {
