@@ -54,6 +54,16 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
   QColor colour;
   model()->mQrCodeHdl->BuildHeadline(t[3], false, headline, colour);
   EXPECT_EQ(headline, kCodeB);
+  // On screen: a grey band across the grid above each card's row; beside the cells the rows stay white.
+  const QImage shot = pane()->thePane->grab().toImage();
+  const int hh = int(Val(SysPref(QStringLiteral("headline_height"))));
+  const int right = shot.width() - 30;
+  for (int i : {0, 3}) {
+    const int y = t[size_t(i)]->Top - hh / 2 + pane()->thePane->mScrollY;
+    if (y < 0) continue;  // above the visible part
+    EXPECT_EQ(QColor(shot.pixel(right, y)), QrCodeHdl::GreyBand()) << i;
+  }
+  EXPECT_EQ(QColor(shot.pixel(right, t[1]->Top + t[1]->Height / 2)), QColor(Qt::white));
 
   // The turned picture's thumbnail stands upright: portrait, its stored
   // bottom-left quadrant now at the top left.
