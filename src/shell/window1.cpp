@@ -241,7 +241,9 @@ void Window1::Event_Minimize() {
   mIsMinimized = true;
   App* app = App::instance();
   ZoomWindow* zw = app ? app->mZoomWindow.data() : nullptr;
-  if (zw && !zw->mIsMinimized) {
+  // An enlarged view the photographer has closed stays closed: minimising a
+  // hidden window would show it again when both are restored.
+  if (zw && zw->isVisible() && !zw->mIsMinimized) {
     zw->showMinimized();
     zw->mIsMinimized = true;
   }

@@ -218,6 +218,19 @@ TEST_F(ShellAppTest, MinimisingEitherWindowTakesTheOtherAlongOnce) {
   EXPECT_TRUE(window()->mIsMinimized);
 }
 
+TEST_F(ShellAppTest, AClosedEnlargedViewStaysClosedWhenTheMainWindowIsMinimisedAndRestored) {
+  Start();
+  ZoomWindow* zw = app->mZoomWindow;
+  zw->close();  // only hides it while the program runs
+  ASSERT_FALSE(zw->isVisible());
+  window()->Event_Minimize();
+  EXPECT_FALSE(zw->isVisible());
+  EXPECT_FALSE(zw->mIsMinimized);
+  window()->Event_Restore();
+  EXPECT_FALSE(zw->isVisible());
+  EXPECT_FALSE(zw->mIsMinimized);
+}
+
 TEST_F(ShellAppTest, TheWindowMenuItemsShowTheirWindows) {
   Start();
   CommandLogHdl* hdl = UseCommandLog();
