@@ -1,6 +1,5 @@
 #include "grid/gridfonts.h"
 
-#include "shell/globals.h"
 #include "shell/utilfuncs.h"
 
 #include <QCoreApplication>
@@ -9,16 +8,12 @@
 #include <QPainter>
 #include <QThread>
 
-#include <cmath>
-
 QFont GridSystemFont(int pixelSize) {
   // The font the shared font-height measurement uses, so cell heights fit the names drawn.
   QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   f.setPixelSize(pixelSize > 0 ? pixelSize : 1);
   return f;
 }
-
-QFont GridSmallSystemFont(int pixelSize) { return GridSystemFont(pixelSize); }
 
 int32_t GridSmallFontHeight() {
   // One measurement serves the whole program: the shared one, made here on the
@@ -33,6 +28,13 @@ int32_t GridSmallFontHeight() {
   return gSmallSFontHeight;
 }
 
-double GridPrefNumber(const char* key) { return Val(SysPref(QString::fromLatin1(key))); }
-
-int32_t GridPrefInt(const char* key) { return static_cast<int32_t>(std::trunc(GridPrefNumber(key))); }
+void DrawCentredNote(QPainter& g, int32_t w, int32_t h, const QString& text) {
+  g.save();
+  QFont f = g.font();
+  f.setPixelSize(16);
+  g.setFont(f);
+  g.setPen(QColor(0x80, 0x80, 0x80));
+  const int tw = g.fontMetrics().horizontalAdvance(text);
+  g.drawText(QPoint((w - tw) / 2, h / 2), text);
+  g.restore();
+}

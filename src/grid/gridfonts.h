@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
+class QPainter;
+class QString;
+
 // The platform font at pixelSize pixels.
 QFont GridSystemFont(int pixelSize);
-QFont GridSmallSystemFont(int pixelSize);
 // Line height of the small font at the preference "small_sfont_size": the
 // program's one measurement (gSmallSFontHeight), made on first use on the UI thread.
 int32_t GridSmallFontHeight();
-// Whole-number value of a numeric preference (truncated toward zero).
-int32_t GridPrefInt(const char* key);
-double GridPrefNumber(const char* key);
+// The grey note centred in an empty w x h view ("no images loaded").
+void DrawCentredNote(QPainter& g, int32_t w, int32_t h, const QString& text);

@@ -45,6 +45,10 @@ void ThumbnailHdl::NotifyEButton(const QString& name, bool on) {
   if (App* app = App::instance()) app->NotifyEButton(name, on);
 }
 
+void ThumbnailHdl::NotifyAll(std::initializer_list<QString> names, bool on) {
+  for (const QString& n : names) NotifyEButton(n, on);
+}
+
 bool ThumbnailHdl::WithGalvora() const {
   App* app = App::instance();
   return app && app->mWithGalvora;
@@ -85,18 +89,14 @@ void ThumbnailHdl::SetSelected(int32_t index) {
   t->Selected = true;
   mSelectedThumb = index;
   mLastSelected = index;
-  NotifyEButton(kRemove, true);
-  NotifyEButton(kRemoveM, true);
-  NotifyEButton(kEditM, true);
+  NotifyAll({kRemove, kRemoveM, kEditM}, true);
 }
 
 void ThumbnailHdl::DeselectAll() {
   for (auto& t : mThumbs) t->Selected = false;
   mSelectedThumb = -1;
   mLastSelected = -1;
-  NotifyEButton(kRemove, false);
-  NotifyEButton(kRemoveM, false);
-  NotifyEButton(kEditM, false);
+  NotifyAll({kRemove, kRemoveM, kEditM}, false);
   if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
 }
 
@@ -177,18 +177,13 @@ void ThumbnailHdl::RemoveSelected() {
   mThumbs.erase(mThumbs.begin() + index);
   DeselectAll();
   if (mThumbs.empty()) {
-    NotifyEButton(kValidate, false);
-    NotifyEButton(kValidateM, false);
-    NotifyEButton(kSort, false);
-    NotifyEButton(kSortM, false);
-    NotifyEButton(kEditM, false);
+    NotifyAll({kValidate, kValidateM, kSort, kSortM, kEditM}, false);
   } else {
     const int32_t last = static_cast<int32_t>(mThumbs.size()) - 1;
     SetSelected(index > last ? last : index);
     PlaceThumbnails();
   }
-  NotifyEButton(kUndo, true);
-  NotifyEButton(kUndoM, true);
+  NotifyAll({kUndo, kUndoM}, true);
   ShowZoom();
 }
 
@@ -205,22 +200,12 @@ void ThumbnailHdl::UndoRemove() {
   mThumbs.insert(mThumbs.begin() + index, t);
   DeselectAll();
   SetSelected(index);
-  const bool more = !mRemovedThumbs.empty();
-  NotifyEButton(kUndo, more);
-  NotifyEButton(kUndoM, more);
+  NotifyAll({kUndo, kUndoM}, !mRemovedThumbs.empty());
   if (mThumbs.empty()) {
-    NotifyEButton(kValidate, false);
-    NotifyEButton(kValidateM, false);
-    NotifyEButton(kSort, false);
-    NotifyEButton(kSortM, false);
+    NotifyAll({kValidate, kValidateM, kSort, kSortM}, false);
   } else {
-    const bool server = WithGalvora();
-    if (server) {
-      NotifyEButton(kValidate, true);
-      NotifyEButton(kValidateM, true);
-    }
-    NotifyEButton(kSort, true);
-    NotifyEButton(kSortM, true);
+    if (WithGalvora()) NotifyAll({kValidate, kValidateM}, true);
+    NotifyAll({kSort, kSortM}, true);
   }
   PlaceThumbnails();
   ShowZoom();
@@ -229,9 +214,9 @@ void ThumbnailHdl::UndoRemove() {
 // ---------------------------------------------------------------- loading
 
 void ThumbnailHdl::Clear() {
-  for (const QString& n : {kValidate, kValidateM, kSort, kSortM, kInsertM, kEditM, kUndo, kUndoM,
-                           kRemove, kRemoveM, kMoveBack})
-    NotifyEButton(n, false);
+  NotifyAll({kValidate, kValidateM, kSort, kSortM, kInsertM, kEditM, kUndo, kUndoM, kRemove, kRemoveM,
+             kMoveBack},
+            false);
   mThumbs.clear();
   mRemovedIndices.clear();
   mRemovedThumbs.clear();
@@ -254,13 +239,8 @@ void ThumbnailHdl::LoadThumbs() {
 void ThumbnailHdl::ThumbsLoaded() {
   mStructuredView = true;
   PlaceThumbnails();
-  if (WithGalvora()) {
-    NotifyEButton(kValidate, true);
-    NotifyEButton(kValidateM, true);
-  }
-  NotifyEButton(kSort, true);
-  NotifyEButton(kSortM, true);
-  NotifyEButton(kInsertM, true);
+  if (WithGalvora()) NotifyAll({kValidate, kValidateM}, true);
+  NotifyAll({kSort, kSortM, kInsertM}, true);
   if (myThumbspane) myThumbspane->AdjustScrollBars();
   RepaintCanvas();
   if (ZoomWindow* zw = GetZoomWindow()) zw->show();
@@ -330,16 +310,10 @@ void ThumbnailHdl::MoveBack() {
   if (mThumbs.empty()) return;
   mMover->Init(&mThumbs, InputFolder());
   mMover->StartMove(true);
-  NotifyEButton(kSort, true);
-  NotifyEButton(kSortM, true);
-  if (WithGalvora()) {
-    NotifyEButton(kValidate, true);
-    NotifyEButton(kValidateM, true);
-  }
+  NotifyAll({kSort, kSortM}, true);
+  if (WithGalvora()) NotifyAll({kValidate, kValidateM}, true);
   NotifyEButton(kMoveBack, false);
-  const bool undo = !mRemovedThumbs.empty();
-  NotifyEButton(kUndo, undo);
-  NotifyEButton(kUndoM, undo);
+  NotifyAll({kUndo, kUndoM}, !mRemovedThumbs.empty());
   if (myThumbspane) myThumbspane->MyInvalidate(false);
 }
 
@@ -347,15 +321,16 @@ void ThumbnailHdl::MoveBack() {
 
 void ThumbnailHdl::PlaceThumbnails() {
   const int32_t cw = myThumbspane ? myThumbspane->GetCanvasWidth() : 0;
-  const double cs = GridPrefNumber("col_space");
-  const double rs = GridPrefNumber("row_space");
-  const double hh = GridPrefNumber("headline_height");
+  const ThumbPainter::Style& style = mPainter->CurrentStyle();
+  const double cs = style.colSpace;
+  const double rs = style.rowSpace;
+  const double hh = style.headlineHeight;
+  const int32_t W = mPainter->ThumbWidth();
+  const int32_t H = mPainter->ThumbHeight();
   int32_t c = 0, r = 0, g = 0;
   bool p = false;
   bool first = true;
   for (auto& t : mThumbs) {
-    const int32_t W = mPainter->ThumbWidth();
-    const int32_t H = mPainter->ThumbHeight();
     int32_t x = Whole((c + 1) * cs) + c * W;
     const bool hasCode = !t->mQrCode.isEmpty();
     if (mStructuredView) {
@@ -428,44 +403,35 @@ void ThumbnailHdl::FindNearestThumb(const ThumbsCanvas* canvas, int32_t x, int32
 QRect ThumbnailHdl::FrontSpacer(int32_t index, bool behind) const {
   auto t = Thumb(index);
   if (!t) return QRect();
-  const int32_t cs = GridPrefInt("col_space");
+  const int32_t cs = Whole(mPainter->CurrentStyle().colSpace);
   if (behind) return QRect(t->Left + t->Width, t->Top, cs, t->Height);
   return QRect(t->Left - cs, t->Top, cs, t->Height);
 }
 
-void ThumbnailHdl::InsertBefore(int32_t a) {
+void ThumbnailHdl::MoveSelectedTo(int32_t pos) {
   const int32_t s = mSelectedThumb;
-  if (s < 0 || a == s || !Thumb(a)) return;
   auto copy = CloneSelected();
   if (!copy) return;
   copy->Selected = true;
-  mThumbs.insert(mThumbs.begin() + a, copy);
-  if (a < s) {
+  mThumbs.insert(mThumbs.begin() + pos, copy);
+  if (pos <= s) {
     mThumbs.erase(mThumbs.begin() + s + 1);
-    SetSelected(a);
+    SetSelected(pos);
   } else {
     mThumbs.erase(mThumbs.begin() + s);
-    SetSelected(a - 1);
+    SetSelected(pos - 1);
   }
   PlaceThumbnails();
 }
 
+void ThumbnailHdl::InsertBefore(int32_t a) {
+  if (mSelectedThumb < 0 || a == mSelectedThumb || !Thumb(a)) return;
+  MoveSelectedTo(a);
+}
+
 void ThumbnailHdl::InsertBehind(int32_t a) {
-  const int32_t s = mSelectedThumb;
-  if (s < 0 || a == s || !Thumb(a)) return;
-  auto copy = CloneSelected();
-  if (!copy) return;
-  copy->Selected = true;
-  const int32_t h = a + 1;
-  mThumbs.insert(mThumbs.begin() + h, copy);
-  if (h <= s) {
-    mThumbs.erase(mThumbs.begin() + s + 1);
-    SetSelected(h);
-  } else {
-    mThumbs.erase(mThumbs.begin() + s);
-    SetSelected(a);
-  }
-  PlaceThumbnails();
+  if (mSelectedThumb < 0 || a == mSelectedThumb || !Thumb(a)) return;
+  MoveSelectedTo(a + 1);
 }
 
 void ThumbnailHdl::DrawThumbnails(QPainter& g) {
@@ -473,6 +439,7 @@ void ThumbnailHdl::DrawThumbnails(QPainter& g) {
   bool continuing = false;
   QString headline;
   QColor colour(0, 0, 0);
+  mPainter->BeginPaint();
   mPainter->mLastY = mThumbs.front()->Top;
   mPainter->mLastX = mThumbs.front()->Left;
   for (const auto& t : mThumbs) {
@@ -485,4 +452,5 @@ void ThumbnailHdl::DrawThumbnails(QPainter& g) {
   int32_t xOff = 0, yOff = 0;
   if (myThumbspane) myThumbspane->GetScrollOffsets(xOff, yOff);
   mPainter->DrawBGRest(g, *mThumbs.back(), xOff, yOff);
+  mPainter->EndPaint();
 }

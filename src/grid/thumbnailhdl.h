@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,9 @@ protected:
 
 private:
   void RepaintCanvas();
+  void NotifyAll(std::initializer_list<QString> names, bool on);
+  // Moves the selected record to stand at index pos of the list as it is now.
+  void MoveSelectedTo(int32_t pos);
   QPointer<ZoomWindow> mZoomWindow;
   std::unique_ptr<ZoomWindow> mOwnZoomWindow;  // only when the model had to create one itself
 };

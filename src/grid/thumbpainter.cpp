@@ -13,32 +13,68 @@
 namespace {
 int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
 
+double PrefNumber(const char* key) { return Val(SysPref(QString::fromLatin1(key))); }
 }  // namespace
 
 QString ThumbPainter::CaptionText(const QString& caption) {
-  return OnlyNnoExt(caption, GridPrefInt("fname_max_letters"), false);
+  return CaptionText(caption, Whole(PrefNumber("fname_max_letters")));
 }
 
-int32_t ThumbPainter::ThumbWidth() const { return GridPrefInt("thumb_size"); }
+QString ThumbPainter::CaptionText(const QString& caption, int32_t maxLetters) {
+  return OnlyNnoExt(caption, maxLetters, false);
+}
+
+int32_t ThumbPainter::ThumbWidth() const { return Whole(PrefNumber("thumb_size")); }
 
 int32_t ThumbPainter::ThumbHeight() const {
-  return Whole(GridPrefNumber("thumb_size") + GridPrefNumber("thumb_image_padding")) +
+  return Whole(PrefNumber("thumb_size") + PrefNumber("thumb_image_padding")) +
          GridSmallFontHeight();
+}
+
+ThumbPainter::Style ThumbPainter::ReadStyle() {
+  Style s;
+  s.thumbSize = PrefNumber("thumb_size");
+  s.padding = PrefNumber("thumb_image_padding");
+  s.colSpace = PrefNumber("col_space");
+  s.rowSpace = PrefNumber("row_space");
+  s.headlineHeight = PrefNumber("headline_height");
+  s.maxLetters = Whole(PrefNumber("fname_max_letters"));
+  s.headlineFont = GridSystemFont(Whole(PrefNumber("sfont_size")));
+  s.nameFont = GridSystemFont(Whole(PrefNumber("small_sfont_size")));
+  s.nameAscent = QFontMetrics(s.nameFont).ascent();
+  return s;
+}
+
+const ThumbPainter::Style& ThumbPainter::CurrentStyle() const {
+  if (mPaintDepth == 0) mStyle = ReadStyle();
+  return mStyle;
+}
+
+void ThumbPainter::BeginPaint() {
+  if (mPaintDepth++ == 0) mStyle = ReadStyle();
+}
+
+void ThumbPainter::EndPaint() {
+  if (mPaintDepth > 0) --mPaintDepth;
 }
 
 void ThumbPainter::SetThumbspane(Thumbspane* pane) { myThumbspane = pane; }
 
 void ThumbPainter::DrawThumb(QPainter& g, const Thumbnail& t, bool unscrolled,
                              const QString& headline, const QColor& colour) {
+  BeginPaint();
   int32_t xOff = 0, yOff = 0;
   if (!unscrolled) {
     if (myThumbspane) myThumbspane->GetScrollOffsets(xOff, yOff);
     QRect test(t.Left, t.Top, t.Width, t.Height);
     if (!headline.isEmpty()) {
-      const int32_t hh = GridPrefInt("headline_height");
+      const int32_t hh = Whole(mStyle.headlineHeight);
       test = QRect(t.Left, t.Top - hh, t.Width, t.Height + hh);
     }
-    if (myThumbspane && !myThumbspane->IntersectsCanvas(test)) return;
+    if (myThumbspane && !myThumbspane->IntersectsCanvas(test)) {
+      EndPaint();
+      return;
+    }
   }
   DrawThumbHeadline(g, t, xOff, yOff, headline, colour);
   DrawThumbBG(g, t, xOff, yOff);
@@ -51,19 +87,21 @@ void ThumbPainter::DrawThumb(QPainter& g, const Thumbnail& t, bool unscrolled,
     mLastY = t.Top;
   }
   if (t.Selected) DrawThumbBorder(g, t, xOff, yOff, SelectionColour());
+  EndPaint();
 }
 
 void ThumbPainter::DrawThumbHeadline(QPainter& g, const Thumbnail& t, int32_t /*xOff*/,
                                      int32_t yOff, const QString& headline, const QColor& colour) {
   if (headline.isEmpty()) return;
-  const int32_t hh = GridPrefInt("headline_height");
+  const Style& s = CurrentStyle();
+  const int32_t hh = Whole(s.headlineHeight);
   const int32_t gw = g.device() ? g.device()->width() : 0;
   g.fillRect(QRect(0, yOff + t.Top - hh, gw, hh), colour);
   g.save();
   g.setPen(HeadlineTextColour());
-  g.setFont(GridSystemFont(GridPrefInt("sfont_size")));
+  g.setFont(s.headlineFont);
   // Plain text: codes and names come from outside and are never interpreted.
-  g.drawText(QPoint(GridPrefInt("col_space"), yOff + t.Top - 10), headline);
+  g.drawText(QPoint(Whole(s.colSpace), yOff + t.Top - 10), headline);
   g.restore();
 }
 
@@ -88,15 +126,16 @@ void ThumbPainter::DrawThumbBorder(QPainter& g, const Thumbnail& t, int32_t xOff
 
 void ThumbPainter::DrawLeftBottomSpacerBG(QPainter& g, const Thumbnail& t, int32_t xOff,
                                           int32_t yOff) {
-  const int32_t c = GridPrefInt("col_space");
-  const int32_t r = GridPrefInt("row_space");
+  const Style& s = CurrentStyle();
+  const int32_t c = Whole(s.colSpace);
+  const int32_t r = Whole(s.rowSpace);
   g.fillRect(QRect(xOff + t.Left - c, yOff + t.Top, c, t.Height + r), BackgroundColour());
   g.fillRect(QRect(xOff + t.Left, yOff + t.Top + t.Height, t.Width, r), BackgroundColour());
 }
 
 void ThumbPainter::DrawThumbImage(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
   if (t.mPic.isNull()) return;
-  const int32_t p = GridPrefInt("thumb_image_padding");
+  const int32_t p = Whole(CurrentStyle().padding);
   const double side = t.Width - 2.0 * p;
   const int32_t x = Whole(xOff + t.Left + p + (side - t.mPic.width()) / 2.0);
   const int32_t y = Whole(yOff + t.Top + p + (side - t.mPic.height()) / 2.0);
@@ -104,14 +143,13 @@ void ThumbPainter::DrawThumbImage(QPainter& g, const Thumbnail& t, int32_t xOff,
 }
 
 void ThumbPainter::DrawThumbFName(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
-  const QString text = CaptionText(t.Caption);
+  const Style& s = CurrentStyle();
   g.save();
   g.setPen(FileNameColour());
-  const QFont f = GridSmallSystemFont(GridPrefInt("small_sfont_size"));
-  g.setFont(f);
-  const int32_t x = Whole(t.Left + GridPrefNumber("thumb_image_padding") + xOff);
-  const int32_t y = yOff + t.Top + ThumbWidth() + QFontMetrics(f).ascent();
-  g.drawText(QPoint(x, y), text);
+  g.setFont(s.nameFont);
+  const int32_t x = Whole(t.Left + s.padding + xOff);
+  const int32_t y = yOff + t.Top + Whole(s.thumbSize) + s.nameAscent;
+  g.drawText(QPoint(x, y), CaptionText(t.Caption, s.maxLetters));
   g.restore();
 }
 
@@ -119,6 +157,6 @@ void ThumbPainter::DrawBGRest(QPainter& g, const Thumbnail& t, int32_t xOff, int
   const int32_t x0 = xOff + mLastX + t.Width;
   const int32_t gw = g.device() ? g.device()->width() : 0;
   if (gw - x0 > 0)
-    g.fillRect(QRect(x0, yOff + mLastY, gw - x0, t.Height + GridPrefInt("row_space")),
+    g.fillRect(QRect(x0, yOff + mLastY, gw - x0, t.Height + Whole(CurrentStyle().rowSpace)),
                BackgroundColour());
 }

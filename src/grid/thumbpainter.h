@@ -1,10 +1,11 @@
 #pragma once
-// Draws one cell of the thumbnail grid and states the size of a cell. Reads
-// its preferences at every use, so a changed preference shows at the next paint.
+// Draws one cell of the thumbnail grid and states the size of a cell. A paint
+// reads the preferences once, so a changed preference shows at the next paint.
 
 #include "grid/thumbnail.h"
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 #include <cstdint>
@@ -39,6 +40,21 @@ public:
   // The text drawn under a cell: the caption without extension, shortened in
   // the middle to the preference "fname_max_letters".
   static QString CaptionText(const QString& caption);
+  static QString CaptionText(const QString& caption, int32_t maxLetters);
+
+  // The preferences and fonts cells are drawn with.
+  struct Style {
+    double thumbSize = 0, padding = 0, colSpace = 0, rowSpace = 0, headlineHeight = 0;
+    int32_t maxLetters = 0;
+    QFont headlineFont, nameFont;
+    int32_t nameAscent = 0;
+  };
+  static Style ReadStyle();
+  // Within a paint (from BeginPaint to EndPaint, which nest) the style read at
+  // its start; outside one, read anew.
+  const Style& CurrentStyle() const;
+  void BeginPaint();
+  void EndPaint();
 
   Thumbspane* myThumbspane = nullptr;
   int32_t mLastY = 0;
@@ -50,4 +66,8 @@ public:
   static QColor SelectionColour() { return QColor(0x66, 0x99, 0xFF); }
   static QColor FileNameColour() { return QColor(0x66, 0x66, 0x66); }
   static QColor HeadlineTextColour() { return QColor(0x44, 0x44, 0x44); }
+
+private:
+  mutable Style mStyle;
+  int mPaintDepth = 0;
 };

@@ -77,27 +77,21 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
   QPainter g(this);
   SetSystemFontHeights(g);  // the cell height depends on the small font's line height
   g.fillRect(rect(), Qt::white);
-  if (!mThumbsHdl || !mThumbsHdl->ThumbsAvailable()) {
-    g.save();
-    QFont f = g.font();
-    f.setPixelSize(16);
-    g.setFont(f);
-    g.setPen(QColor(0x80, 0x80, 0x80));
-    const QString text = ThumbnailCreatorWords::TXT_NO_IMAGES_LOADED();
-    const int tw = g.fontMetrics().horizontalAdvance(text);
-    g.drawText(QPoint((width() - tw) / 2, height() / 2), text);
-    g.restore();
-  }
+  if (!mThumbsHdl || !mThumbsHdl->ThumbsAvailable())
+    DrawCentredNote(g, width(), height(), ThumbnailCreatorWords::TXT_NO_IMAGES_LOADED());
   if (!mThumbsHdl) return;
   if (MoveBackShown()) {
     QPushButton* b = myThumbspane->moveBackBtn;  // an EnabledVPB
     b->move((width() - b->width()) / 2, (height() - b->height()) / 2);
     return;
   }
+  // One reading of the cell style serves the grid and the drag image.
+  ThumbPainter& painter = *mThumbsHdl->mPainter;
+  painter.BeginPaint();
   mThumbsHdl->DrawThumbnails(g);
   if (mNearestThumbIndex >= 0) g.fillRect(SpacerOnCanvas(), QColor(0x80, 0x80, 0x80));
-  if (mDraggingThumb)
-    mThumbsHdl->mPainter->DrawThumb(g, *mDraggingThumb, true, QString(), QColor(0xFF, 0xFF, 0xFF));
+  if (mDraggingThumb) painter.DrawThumb(g, *mDraggingThumb, true, QString(), QColor(0xFF, 0xFF, 0xFF));
+  painter.EndPaint();
 }
 
 bool ThumbsCanvas::Event_MouseDown(int32_t x, int32_t y, bool contextual) {

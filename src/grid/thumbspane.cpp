@@ -148,10 +148,7 @@ void Thumbspane::WheelAngle(int angleDeltaY) {
 }
 
 bool Thumbspane::HandleWheel(int32_t deltaY) {
-  int v = vScrollBar->value() + 10 * deltaY;
-  if (v > vScrollBar->maximum()) v = vScrollBar->maximum();
-  if (v < vScrollBar->minimum()) v = vScrollBar->minimum();
-  vScrollBar->setValue(v);
+  ChangeVScrollBar(10 * deltaY);
   return true;
 }
 

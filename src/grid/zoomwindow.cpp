@@ -1,6 +1,8 @@
 #include "grid/zoomwindow.h"
 
+#include "grid/gridfonts.h"
 #include "grid/thumbnailhdl.h"
+#include "grid/thumbscanvas.h"
 #include "grid/thumbspane.h"
 #include "imaging/imageprocessing.h"
 #include "imaging/timerthreaditerator.h"
@@ -457,16 +459,12 @@ void ZoomWindow::UnsetZoomButtons() {
 
 void ZoomWindow::SetZoomBtn(const QString& mode) {
   UnsetZoomButtons();
-  if (mode.compare(QLatin1String("filling"), Qt::CaseInsensitive) == 0) {
-    zoomTypeBtn[2]->setChecked(true);
-    mViewing = QStringLiteral("filling");
-  } else if (mode.compare(QLatin1String("complete"), Qt::CaseInsensitive) == 0) {
-    zoomTypeBtn[1]->setChecked(true);
-    mViewing = QStringLiteral("complete");
-  } else {
-    zoomTypeBtn[0]->setChecked(true);
-    mViewing = QStringLiteral("one2one");
-  }
+  // An unknown mode shows 1:1.
+  int index = 0;
+  for (int i : {1, 2})
+    if (mode.compare(ModeOfButton(i), Qt::CaseInsensitive) == 0) index = i;
+  zoomTypeBtn[index]->setChecked(true);
+  mViewing = ModeOfButton(index);
 }
 
 void ZoomWindow::zoomTypeBtn_Action(int index) {
@@ -552,13 +550,7 @@ void ZoomWindow::PaintCanvas(QPainter& g, int32_t w, int32_t h) {
   if (mLoading && pic) return;
   g.fillRect(QRect(0, 0, w, h), Qt::white);
   if (!mLoading && !pic) {
-    QFont f = g.font();
-    f.setPixelSize(16);
-    g.setFont(f);
-    g.setPen(QColor(0x80, 0x80, 0x80));
-    const QString text = ZoomWords::NO_IMAGE_SELECTED();
-    const int tw = g.fontMetrics().horizontalAdvance(text);
-    g.drawText(QPoint(Whole((w - tw) / 2.0), Whole(h / 2.0)), text);
+    DrawCentredNote(g, w, h, ZoomWords::NO_IMAGE_SELECTED());
   } else if (!mLoading && pic) {
     if (mViewing == QLatin1String("one2one"))
       g.drawImage(QPoint(-hScrollBar->value(), -vScrollBar->value()), mDispPic);
@@ -683,8 +675,6 @@ void ZoomWindow::contextMenuEvent(QContextMenuEvent* e) {
   for (QAction* a : {edit, insert}) a->setData(a->text());
   QAction* chosen = menu.exec(e->globalPos());
   if (!chosen) return;
-  const QString text = chosen->data().toString();
-  if (text.compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0) Dispatch(QStringLiteral("EditMItem"));
-  if (text.compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0)
-    Dispatch(QStringLiteral("InsertMItem"));
+  const QString name = ThumbsCanvas::ContextItemName(chosen->data().toString());
+  if (!name.isEmpty()) Dispatch(name);
 }

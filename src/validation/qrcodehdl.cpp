@@ -13,6 +13,22 @@ bool ReadText(const DictPtr& d, const char* key, QString& out) {
   return true;
 }
 
+// The leading number of the text under key, under the same rule.
+bool ReadNumber(const DictPtr& d, const char* key, int64_t& out) {
+  QString text;
+  if (!ReadText(d, key, text)) return false;
+  out = ReplyNumber(text);
+  return true;
+}
+
+// The members of d that are dictionaries, in their order.
+std::vector<DictPtr> ChildDicts(const DictPtr& d) {
+  std::vector<DictPtr> children;
+  for (const QString& key : d->keys())
+    if (DictPtr c = d->value(key).toDict()) children.push_back(c);
+  return children;
+}
+
 bool SameText(const QString& a, const QString& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
@@ -175,19 +191,11 @@ void QrCodeHdl::ComposeHeadlineFromParts(QString& headline, QColor& colour) cons
 void QrCodeHdl::AppendFromResponse(const DictPtr& reply) {
   mLastCreatedPassword.clear();
   if (!reply) return;
-  for (const QString& key : reply->keys()) {
-    const DictValue v = reply->value(key);
-    if (v.isString()) continue;
-    const DictPtr c = v.toDict();
-    if (!c) continue;
+  for (const DictPtr& c : ChildDicts(reply)) {
     // A malformed customer is abandoned at its first missing member; what it
     // did before stays done.
     auto cust = std::make_shared<CustRec>();
-    QString text;
-    if (!ReadText(c, "id", text)) continue;
-    cust->id = ReplyNumber(text);
-    if (!ReadText(c, "no", text)) continue;
-    cust->no = ReplyNumber(text);
+    if (!ReadNumber(c, "id", cust->id) || !ReadNumber(c, "no", cust->no)) continue;
     if (!ReadText(c, "password", cust->password)) continue;
     if (mKeepLastPassword) mLastCreatedPassword = cust->password;
     if (!ReadText(c, "lastname", cust->lastname)) continue;
@@ -200,19 +208,11 @@ void QrCodeHdl::AppendFromResponse(const DictPtr& reply) {
 
 void QrCodeHdl::AppendGalleries(const DictPtr& galleries) {
   if (!galleries) return;
-  for (const QString& key : galleries->keys()) {
-    const DictValue v = galleries->value(key);
-    if (v.isString()) continue;
-    const DictPtr g = v.toDict();
-    if (!g) continue;
+  for (const DictPtr& g : ChildDicts(galleries)) {
     auto gal = std::make_shared<GalRec>();
-    QString text;
-    if (!ReadText(g, "id", text)) continue;
-    gal->id = ReplyNumber(text);
-    if (!ReadText(g, "no", text)) continue;
-    gal->no = ReplyNumber(text);
-    if (!ReadText(g, "cust_id", text)) continue;
-    gal->cust_id = ReplyNumber(text);
+    if (!ReadNumber(g, "id", gal->id) || !ReadNumber(g, "no", gal->no) ||
+        !ReadNumber(g, "cust_id", gal->cust_id))
+      continue;
     if (!ReadText(g, "password", gal->password)) continue;
     if (g->hasKey(QStringLiteral("application")) && !ReadText(g, "application", gal->application))
       continue;

@@ -145,7 +145,7 @@ TEST(CellPainter, CellHeightAndPaintsShareOneFontMeasurement) {
   // The font that draws the names is the one measured: a name's line fits the cell.
   QImage scratch(1, 1, QImage::Format_RGB32);
   QPainter g(&scratch);
-  g.setFont(GridSmallSystemFont(10));
+  g.setFont(GridSystemFont(10));
   EXPECT_EQ(g.boundingRect(QRect(0, 0, 30, 1 << 20), Qt::TextWordWrap, QStringLiteral("H")).height(),
             measured);
 }

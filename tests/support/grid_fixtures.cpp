@@ -64,3 +64,21 @@ void GridRig::Add(const QStringList& codes) {
     hdl->mThumbs.push_back(GridMakeThumb(c, QStringLiteral("IMG_%1.jpg").arg(n)));
   }
 }
+
+CustRecPtr GridCust(int64_t id, int64_t no, const QString& password, const QString& lastname) {
+  auto c = std::make_shared<CustRec>();
+  c->id = id;
+  c->no = no;
+  c->password = password;
+  c->lastname = lastname;
+  return c;
+}
+
+GalRecPtr GridGal(int64_t id, int64_t no, int64_t custId, const QString& password) {
+  auto g = std::make_shared<GalRec>();
+  g->id = id;
+  g->no = no;
+  g->cust_id = custId;
+  g->password = password;
+  return g;
+}

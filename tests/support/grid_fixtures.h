@@ -5,6 +5,7 @@
 #include "grid/thumbnail.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
+#include "validation/custrec.h"
 
 #include <QStringList>
 
@@ -45,3 +46,7 @@ struct GridRig {
 
 // A record of the default cell size with the given code and name.
 std::shared_ptr<Thumbnail> GridMakeThumb(const QString& code, const QString& name);
+
+// Server records made to order.
+CustRecPtr GridCust(int64_t id, int64_t no, const QString& password, const QString& lastname);
+GalRecPtr GridGal(int64_t id, int64_t no, int64_t custId, const QString& password);

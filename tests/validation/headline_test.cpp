@@ -1,25 +1,10 @@
+#include "support/grid_fixtures.h"
 #include "validation/qrcodehdl.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-CustRecPtr Cust(int64_t id, int64_t no, const QString& pw, const QString& last) {
-  auto c = std::make_shared<CustRec>();
-  c->id = id;
-  c->no = no;
-  c->password = pw;
-  c->lastname = last;
-  return c;
-}
-GalRecPtr Gal(int64_t id, int64_t no, int64_t cust, const QString& pw) {
-  auto g = std::make_shared<GalRec>();
-  g->id = id;
-  g->no = no;
-  g->cust_id = cust;
-  g->password = pw;
-  return g;
-}
 std::shared_ptr<Thumbnail> Card(const QString& code) {
   auto t = std::make_shared<Thumbnail>(128, 140);
   t->mQrCode = code;
@@ -32,9 +17,10 @@ std::shared_ptr<Thumbnail> Card(const QString& code) {
 // gallery sharing Lake's password.
 QrCodeHdl MakeHandler() {
   QrCodeHdl h;
-  h.mCustRecs = {Cust(1, 42, "x", "Lake"), Cust(2, 5, "hillpw", "Hill"), Cust(3, 77, "X", "Other")};
-  h.mGalRecs = {Gal(10, 7, 1, ""), Gal(11, 8, 1, ""), Gal(12, 9, 1, "Own"), Gal(13, 4, 99, "orphan"),
-                Gal(14, 3, 2, "x")};
+  h.mCustRecs = {GridCust(1, 42, "x", "Lake"), GridCust(2, 5, "hillpw", "Hill"),
+                 GridCust(3, 77, "X", "Other")};
+  h.mGalRecs = {GridGal(10, 7, 1, ""), GridGal(11, 8, 1, ""), GridGal(12, 9, 1, "Own"),
+                GridGal(13, 4, 99, "orphan"), GridGal(14, 3, 2, "x")};
   return h;
 }
 
