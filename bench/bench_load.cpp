@@ -66,6 +66,14 @@ void setPrefs() {
   for (auto& p : kv) gPrefsDict->set(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
 }
 
+// An image that only the JPEG decoder will read, as the image service reads.
+Magick::Image jpegReader() {
+  Magick::Image img;
+  img.magick("JPEG");
+  img.fileName("JPEG:");
+  return img;
+}
+
 Magick::Blob fileBlob(const QString& path) {
   QFile f(path);
   f.open(QIODevice::ReadOnly);
@@ -170,15 +178,11 @@ int main(int argc, char** argv) {
     QElapsedTimer one;
     one.start();
     Magick::Blob blob = fileBlob(dir.filePath(f));
-    Magick::Image header;
-    header.magick("JPEG");
-    header.fileName("JPEG:");
+    Magick::Image header = jpegReader();
     header.ping(blob);
     int32_t w = 0, h = 0;
     ImageProcessing::ReducedDimensions(header.columns(), header.rows(), ip.mReducedSize, w, h);
-    Magick::Image img;
-    img.magick("JPEG");
-    img.fileName("JPEG:");
+    Magick::Image img = jpegReader();
     img.size(Magick::Geometry(unsigned(w), unsigned(h)));
     img.read(blob);
     floorNs += one.nsecsElapsed();
@@ -203,11 +207,8 @@ int main(int argc, char** argv) {
   for (const QString& f : files) {
     QElapsedTimer one;
     one.start();
-    Magick::Blob blob = fileBlob(dir.filePath(f));
-    Magick::Image img;
-    img.magick("JPEG");
-    img.fileName("JPEG:");
-    img.read(blob);
+    Magick::Image img = jpegReader();
+    img.read(fileBlob(dir.filePath(f)));
     fullNs += one.nsecsElapsed();
   }
 

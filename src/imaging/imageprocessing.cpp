@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,25 +43,30 @@ constexpr OrientationStep kOrientations[] = {
     {"7", "Right bottom", true, false, true},  {"8", "Left bottom", true, true, true},
 };
 
-// Reads a regular file whole. Never blocks on FIFOs or devices.
-bool readRegularFile(const QString& path, std::string& out) {
+// Reads a regular file whole straight into the blob the decoder reads (no
+// second copy of the bytes). Never blocks on FIFOs or devices.
+bool readRegularFile(const QString& path, Magick::Blob& out) {
   int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-            st.st_size <= kMaxFileBytes;
-  if (ok) {
-    out.resize(size_t(st.st_size));
-    size_t got = 0;
-    while (got < out.size()) {
-      ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += size_t(n);
-    }
-    out.resize(got);
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                  st.st_size <= kMaxFileBytes;
+  const size_t size = ok ? size_t(st.st_size) : 0;
+  // The blob releases the bytes with delete[], as it does its own.
+  std::unique_ptr<unsigned char[]> bytes(size > 0 ? new (std::nothrow) unsigned char[size] : nullptr);
+  if (size > 0 && !bytes) {  // no memory for it
+    ::close(fd);
+    return false;
+  }
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
   }
   ::close(fd);
+  if (got > 0) out.updateNoCopy(bytes.release(), got, Magick::Blob::NewAllocator);
   return ok;
 }
 
@@ -76,11 +82,25 @@ Magick::Geometry exactGeometry(int32_t w, int32_t h) {
   return g;
 }
 
-// Only the JPEG decoder may read: without the explicit "JPEG:" prefix
-// GraphicsMagick picks a decoder by the content of the bytes.
-void forceJpeg(Magick::Image& img) {
+// A warning (such as stray bytes before a marker, common in camera files)
+// still leaves a usable image. A file that ends before its picture does (an
+// interrupted copy) is damaged, though: it would be sorted half grey.
+template <typename Step>
+void tolerateWarnings(Step&& step) {
+  try {
+    step();
+  } catch (const Magick::Warning& w) {
+    if (std::strstr(w.what(), "Premature end of JPEG file")) throw;
+  }
+}
+
+// Decodes blob into img (only its header with headerOnly). Only the JPEG
+// decoder may read: without the explicit "JPEG:" prefix GraphicsMagick picks a
+// decoder by the content of the bytes.
+void readJpeg(Magick::Image& img, const Magick::Blob& blob, bool headerOnly = false) {
   img.magick("JPEG");
   img.fileName("JPEG:");
+  tolerateWarnings([&] { headerOnly ? img.ping(blob) : img.read(blob); });
 }
 
 QImage toPicture(const Magick::Image& img) {
@@ -143,61 +163,42 @@ GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name,
   const QFileInfo folderInfo(folder);
   if (folder.isEmpty() || (folderInfo.exists() && !folderInfo.isDir())) return nullptr;
   mErrorMsg.clear();
-  const QString cantRead = ImgProcWords::ERR_FILE_CANT_READ() + DEOL();
-  if (!isEntryName(name)) {
-    mErrorMsg = cantRead + QStringLiteral(" (fi = nil, ") + name + QStringLiteral(")");
+  auto fail = [&](const char* step) {
+    mErrorMsg = ImgProcWords::ERR_FILE_CANT_READ() + DEOL() + QStringLiteral(" (") +
+                QLatin1String(step) + QStringLiteral(", ") + name + QStringLiteral(")");
     return nullptr;
-  }
-  auto image = std::make_shared<Magick::Image>();
-  // A warning (such as stray bytes before a marker, common in camera files)
-  // still leaves a usable image. A file that ends before its picture does (an
-  // interrupted copy) is damaged, though: it would be sorted half grey.
-  auto tolerant = [](auto&& step) {
-    try {
-      step();
-    } catch (const Magick::Warning& w) {
-      if (std::strstr(w.what(), "Premature end of JPEG file")) throw;
-    }
   };
+  if (!isEntryName(name)) return fail("fi = nil");
+  auto image = std::make_shared<Magick::Image>();
   try {
-    std::string bytes;
-    if (!readRegularFile(QDir(folder).filePath(name), bytes)) throw std::runtime_error("not a readable file");
-    Magick::Blob blob(bytes.data(), bytes.size());
-    bytes.clear();
-    bytes.shrink_to_fit();
+    Magick::Blob blob;
+    if (!readRegularFile(QDir(folder).filePath(name), blob)) throw std::runtime_error("not a readable file");
     int32_t targetW = 0, targetH = 0;
     if (reduced) {
       Magick::Image header;
-      forceJpeg(header);
-      tolerant([&] { header.ping(blob); });
+      readJpeg(header, blob, /*headerOnly=*/true);
       ReducedDimensions(header.columns(), header.rows(), mReducedSize, targetW, targetH);
       if (int64_t(targetW) == int64_t(header.columns()) && int64_t(targetH) == int64_t(header.rows()))
         reduced = false;  // nothing to reduce: read at full size
       else  // the decoder picks the smallest DCT scale that is at least this size
         image->size(Magick::Geometry(unsigned(targetW), unsigned(targetH)));
     }
-    forceJpeg(*image);
-    tolerant([&] { image->read(blob); });
+    readJpeg(*image, blob);
     if (reduced && (int64_t(image->columns()) < targetW || int64_t(image->rows()) < targetH)) {
       // The decoder went below the size asked for: read it whole instead.
       image = std::make_shared<Magick::Image>();
-      forceJpeg(*image);
-      tolerant([&] { image->read(blob); });
+      readJpeg(*image, blob);
       reduced = false;
     }
     if (reduced && (int64_t(image->columns()) != targetW || int64_t(image->rows()) != targetH))
-      tolerant([&] { image->scale(exactGeometry(targetW, targetH)); });
+      tolerateWarnings([&] { image->scale(exactGeometry(targetW, targetH)); });
     // A CMYK JPEG (print workflows) keeps cyan, magenta and yellow where the
     // picture expects red, green and blue.
     if (image->colorSpace() == Magick::CMYKColorspace) image->colorSpace(Magick::RGBColorspace);
   } catch (...) {
-    mErrorMsg = cantRead + QStringLiteral(" (open as GMImageMBS, ") + name + QStringLiteral(")");
-    return nullptr;
+    return fail("open as GMImageMBS");
   }
-  if (image->columns() < 1 || image->rows() < 1) {
-    mErrorMsg = cantRead + QStringLiteral(" (pic size = 0, ") + name + QStringLiteral(")");
-    return nullptr;
-  }
+  if (image->columns() < 1 || image->rows() < 1) return fail("pic size = 0");
   return image;
 }
 

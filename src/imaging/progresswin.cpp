@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -75,26 +74,23 @@ void ProgressWin::Event_Open() {
   CenterAboveWindow1(this);
 }
 
-void ProgressWin::cancelBtn_Action() {
-  if (mCreator) {
-    mCancelBtn->setEnabled(false);
+bool ProgressWin::CancelOwner() {
+  if (mCreator)
     mCreator->CancelCreation();
-  } else if (mMover) {
-    mCancelBtn->setEnabled(false);
+  else if (mMover)
     mMover->CancelCreation();
-  }
+  return mCreator || mMover;
+}
+
+void ProgressWin::cancelBtn_Action() {
+  if (CancelOwner()) mCancelBtn->setEnabled(false);
 }
 
 void ProgressWin::reject() {
   if (mCancelBtn->isEnabled()) mCancelBtn->click();
 }
 
-void ProgressWin::Event_Close() {
-  if (mCreator)
-    mCreator->CancelCreation();
-  else if (mMover)
-    mMover->CancelCreation();
-}
+void ProgressWin::Event_Close() { CancelOwner(); }
 
 void ProgressWin::closeEvent(QCloseEvent* e) {
   Event_Close();

@@ -41,6 +41,9 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
+  // Cancels the owner's job; false when there is no owner.
+  bool CancelOwner();
+
   QLabel* mIntroLbl = nullptr;
   QProgressBar* mLoadPBar = nullptr;
   QPushButton* mCancelBtn = nullptr;

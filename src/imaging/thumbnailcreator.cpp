@@ -87,6 +87,11 @@ void ThumbnailCreator::NotifyEButton(const QString& name, bool on) {
   if (App* app = App::instance()) app->NotifyEButton(name, on);
 }
 
+void ThumbnailCreator::EnableOpen(bool on) {
+  NotifyEButton(kOpenItem, on);
+  NotifyEButton(kOpenMItem, on);
+}
+
 QString ThumbnailCreator::FileTypeOf(const QString& fileName) {
   for (const char* ext : {".jpe", ".jpeg", ".jpg"})
     if (fileName.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) return kJpegType;
@@ -121,15 +126,10 @@ void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
   mThumbsHdl = hdl;
   mThumbPics.clear();
   mImageFiles.clear();
-  if (!SelNReadInput()) {
-    ErrMsgBox(mErrorMsg);
-    NotifyEButton(kOpenItem, true);
-    NotifyEButton(kOpenMItem, true);
-    return;
-  }
-  if (mImageFiles.isEmpty()) {
-    NotifyEButton(kOpenItem, true);
-    NotifyEButton(kOpenMItem, true);
+  const bool listed = SelNReadInput();
+  if (!listed) ErrMsgBox(mErrorMsg);
+  if (!listed || mImageFiles.isEmpty()) {
+    EnableOpen(true);
     return;
   }
   // A job ended before: its worker is idle, the old window closed.
@@ -143,7 +143,9 @@ void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
   QCoreApplication::processEvents();  // let the window appear before the work starts
 
   mIterator = std::make_unique<ThumbCreatorIterator>();
-  mThumbBound = ThumbBound();  // the worker reads neither the model nor the preferences
+  // Taken once per load: neither the worker nor each record reads the preferences.
+  mThumbBound = ThumbBound();
+  mCellSize = CellSize();
   mErrorMsg.clear();
   mFatalMsg.clear();
   {
@@ -171,8 +173,7 @@ bool ThumbnailCreator::SelNReadInput() {
   if (!QFileInfo(start).isDir()) start = QDir::homePath();
 
   mErrorMsg.clear();
-  NotifyEButton(kOpenItem, false);
-  NotifyEButton(kOpenMItem, false);
+  EnableOpen(false);
 
   const QString folder =
       Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), start,
@@ -188,23 +189,22 @@ bool ThumbnailCreator::SelNReadInput() {
     return false;
   }
 
-  DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-  if (!dir) {
-    mErrorMsg = ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() + QStringLiteral(" (code=") +
-                QString::number(errno) + QStringLiteral(")");
+  // "(code=…)" or "(name, code=…)" after the message, from errno.
+  auto notAccessible = [this](const QString& name) {
+    const int err = errno;
+    mErrorMsg = ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() + QStringLiteral(" (") +
+                (name.isEmpty() ? QString() : name + QStringLiteral(", ")) + QStringLiteral("code=") +
+                QString::number(err) + QStringLiteral(")");
     return false;
-  }
+  };
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()), &::closedir);
+  if (!dir) return notAccessible({});
   QStringList names;
   for (;;) {
     errno = 0;
-    dirent* e = ::readdir(dir);
+    dirent* e = ::readdir(dir.get());
     if (!e) {
-      if (errno != 0) {
-        mErrorMsg = ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() +
-                    QStringLiteral(" (code=") + QString::number(errno) + QStringLiteral(")");
-        ::closedir(dir);
-        return false;
-      }
+      if (errno != 0) return notAccessible({});
       break;
     }
     const QString name = QFile::decodeName(e->d_name);
@@ -214,15 +214,9 @@ bool ThumbnailCreator::SelNReadInput() {
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
     struct stat st {};
     if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::access(path.constData(), R_OK) != 0) {
-      mErrorMsg = ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() + QStringLiteral(" (") +
-                  name + QStringLiteral(", code=") + QString::number(errno) + QStringLiteral(")");
-      ::closedir(dir);
-      return false;
-    }
+    if (::access(path.constData(), R_OK) != 0) return notAccessible(name);
     names << name;
   }
-  ::closedir(dir);
 
   if (names.isEmpty()) {
     mErrorMsg = ThumbnailCreatorWords::ERR_NO_IMAGES();
@@ -256,13 +250,18 @@ void ThumbnailCreator::AppendLoadedThumb(int index) {
   }
   if (index < 0 || size_t(index) >= mThumbPics.size()) return;
   mThumbPics[size_t(index)] = done.pic;
-  AppendRecord(mImageFiles.at(index), done.pic, done.code);
+  AppendRecord(mImageFiles.at(index), done.pic, done.code, mCellSize);
 }
 
-void ThumbnailCreator::AppendRecord(const QString& fileName, const QImage& pic, const QString& code) {
+QSize ThumbnailCreator::CellSize() const {
+  if (!mThumbsHdl || !mThumbsHdl->mPainter) return {};
+  return QSize(mThumbsHdl->mPainter->ThumbWidth(), mThumbsHdl->mPainter->ThumbHeight());
+}
+
+void ThumbnailCreator::AppendRecord(const QString& fileName, const QImage& pic, const QString& code,
+                                    QSize cell) {
   if (!mThumbsHdl || !mThumbsHdl->mPainter) return;
-  auto t = std::make_shared<Thumbnail>(mThumbsHdl->mPainter->ThumbWidth(),
-                                       mThumbsHdl->mPainter->ThumbHeight());
+  auto t = std::make_shared<Thumbnail>(cell.width(), cell.height());
   mThumbsHdl->mThumbs.push_back(t);
   t->Caption = fileName;
   t->mFname = fileName;
@@ -281,24 +280,20 @@ bool ThumbnailCreator::CreateNRecognize(const QString& fileName, QImage& thumbPi
   }
   auto cancelled = [this] { return mIterator && mIterator->CancelRequested(); };
 
-  GMImagePtr image = mIProc->LoadReducedGMImg(mInputFolderItem, fileName);
-  if (!image) {
+  auto failed = [this] {
     mErrorMsg = mIProc->mErrorMsg;
     return false;
-  }
+  };
+
+  GMImagePtr image = mIProc->LoadReducedGMImg(mInputFolderItem, fileName);
+  if (!image) return failed();
   const QString orientation = mIProc->GetImageOrientation(image);
   mIProc->ReduceSize(image);
-  if (!image) {
-    mErrorMsg = mIProc->mErrorMsg;
-    return false;
-  }
+  if (!image) return failed();
   if (cancelled()) return false;
   if (!orientation.isEmpty()) mIProc->Erect(orientation, image);
   QImage pic = mIProc->GMimg2Pic(image);
-  if (pic.isNull()) {
-    mErrorMsg = mIProc->mErrorMsg;
-    return false;
-  }
+  if (pic.isNull()) return failed();
   code = mIProc->Recognize(pic);
   pic = QImage();
   Log(fileName + QStringLiteral(" qr=") + MaskedCode(code));
@@ -306,10 +301,7 @@ bool ThumbnailCreator::CreateNRecognize(const QString& fileName, QImage& thumbPi
 
   thumbPic = mIProc->Fit2Pic(image, onEventLoopThread() ? ThumbBound() : mThumbBound);
   image.reset();
-  if (thumbPic.isNull()) {
-    mErrorMsg = mIProc->mErrorMsg;
-    return false;
-  }
+  if (thumbPic.isNull()) return failed();
   return true;
 }
 
@@ -335,21 +327,18 @@ void ThumbnailCreator::HandleCreateError() {
   ErrMsgBox(mErrorMsg);
   CloseDialog();
   ForgetLoad();
-  NotifyEButton(kOpenItem, true);
-  NotifyEButton(kOpenMItem, true);
+  EnableOpen(true);
 }
 
 void ThumbnailCreator::UserCancelled() {
   CloseDialog();
   ForgetLoad();
-  NotifyEButton(kOpenItem, true);
-  NotifyEButton(kOpenMItem, true);
+  EnableOpen(true);
 }
 
 void ThumbnailCreator::CreationDone() {
   CloseDialog();
-  NotifyEButton(kOpenItem, true);
-  NotifyEButton(kOpenMItem, true);
+  EnableOpen(true);
   if (mThumbsHdl) mThumbsHdl->ThumbsLoaded();
 }
 
@@ -426,7 +415,7 @@ bool ThumbnailCreator::AppendNewQRImage(const QString& code) {
     }
     mThumbPics.push_back(thumb);
     mImageFiles << name;
-    AppendRecord(name, thumb, code);
+    AppendRecord(name, thumb, code, CellSize());
     return true;
   } catch (...) {
     if (!writtenPath.isEmpty()) QFile::remove(writtenPath);

@@ -8,6 +8,7 @@
 #include "imaging/imageprocessing.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -78,7 +79,11 @@ protected:
 private:
   // The thumbnail's bound: cell width less twice the image padding.
   int32_t ThumbBound() const;
-  void AppendRecord(const QString& fileName, const QImage& pic, const QString& code);
+  // A record's cell as the painter sizes it; empty without a painter.
+  QSize CellSize() const;
+  void AppendRecord(const QString& fileName, const QImage& pic, const QString& code, QSize cell);
+  // The Open command and its menu item, both on or both off.
+  void EnableOpen(bool on);
   // After a failed or cancelled load: forget the folder, empty the lists and the grid.
   void ForgetLoad();
   void CloseDialog();
@@ -91,4 +96,5 @@ private:
   std::map<int, Finished> mFinished;  // worker -> event loop
   QString mFatalMsg;                   // a contract violation seen on the worker
   int32_t mThumbBound = 0;             // ThumbBound() as the running load uses it
+  QSize mCellSize;                     // CellSize() as the running load uses it
 };

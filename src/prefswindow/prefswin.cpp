@@ -19,7 +19,8 @@ PrefsWin::PrefsWin(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void PrefsWin::closeEvent(QCloseEvent* e) {
   App* app = App::instance();
-  if (app && app->mSysPrefsHdl) app->mSysPrefsHdl->WritePrefs();
+  // While the program quits, its closing write stores the preferences once.
+  if (app && app->mSysPrefsHdl && !app->IsQuitting()) app->mSysPrefsHdl->WritePrefs();
   if (app && app->mWindow1 && app->mWindow1->mPrefsWin == this) app->mWindow1->mPrefsWin = nullptr;
   e->accept();
 }

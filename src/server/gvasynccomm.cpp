@@ -10,7 +10,6 @@
 #include "shell/utilfuncs.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 #include <QXmlStreamReader>
 
 namespace {
@@ -18,20 +17,14 @@ namespace {
 const QString kEmptyResponse = QStringLiteral("Empty HTTP response.");
 const QString kMask = QStringLiteral("***");
 
-// The whole number a text begins with (blanks before it allowed); 0 when it
-// begins with none. Values beyond 32 bits are clamped.
+// The whole number a text begins with, clamped to 32 bits.
 int32_t LeadingInt(const QString& text) {
-  static const QRegularExpression lead(QStringLiteral("^\\s*([-+]?\\d+)"));
-  const QRegularExpressionMatch m = lead.match(text);
-  if (!m.hasMatch()) return 0;
-  QString digits = m.captured(1);
-  const bool negative = digits.startsWith(QLatin1Char('-'));
-  if (digits.startsWith(QLatin1Char('-')) || digits.startsWith(QLatin1Char('+'))) digits.remove(0, 1);
-  while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
-  if (digits.size() > 10) return negative ? INT32_MIN : INT32_MAX;
-  const qint64 v = digits.toLongLong() * (negative ? -1 : 1);
-  return int32_t(qBound<qint64>(qint64(INT32_MIN), v, qint64(INT32_MAX)));
+  return int32_t(qBound(qint64(INT32_MIN), ValInt64(text), qint64(INT32_MAX)));
 }
+
+// A placeholder: the connect hash and every command name key the cipher
+// before anything is enciphered.
+const QByteArray kUnusedKey = QByteArrayLiteral("connect");
 
 // The text appended to itself until its UTF-8 form holds at least atLeast bytes.
 QString Doubled(QString material, int atLeast) {
@@ -48,14 +41,6 @@ bool HasDtd(const QString& xml) {
   return false;
 }
 
-// An address with a password in it (user:password@host) keeps the user only.
-QString UrlForLog(const QString& url) {
-  QUrl u(url);
-  if (u.password().isEmpty()) return url;
-  u.setPassword(kMask);
-  return u.toString();
-}
-
 // Commands that create customers or galleries: sent twice, they create twice.
 bool CreatesData(const QString& command) {
   return command.compare(QStringLiteral("create_custgals"), Qt::CaseInsensitive) == 0 ||
@@ -70,11 +55,11 @@ DictPtr ConnectAnswer() {
 
 }  // namespace
 
-GvAsyncComm::GvAsyncComm() { InitNonceOffsets(); }
+GvAsyncComm::GvAsyncComm() : mProtocol(GvProtocolSettings::Defaults()) {
+  mHCrypter = std::make_unique<Hash_encryption>(kUnusedKey, mProtocol.iv);
+}
 
 GvAsyncComm::~GvAsyncComm() = default;
-
-void GvAsyncComm::InitNonceOffsets() { mProtocol = GvProtocolSettings::Defaults(); }
 
 // ---- set-up ----------------------------------------------------------------
 
@@ -93,7 +78,7 @@ void GvAsyncComm::SetParams(const DictPtr& prefs) {
     mGvGcMaxLifetime = 0;
   }
   // The cipher keeps its default vector for the connect hash: a new one needs a new cipher.
-  if (protocol.iv != mProtocol.iv) mHCrypter.reset();
+  if (protocol.iv != mProtocol.iv) mHCrypter = std::make_unique<Hash_encryption>(kUnusedKey, protocol.iv);
   mGalvoraUrl = url;
   mLicense = license;
   mKeltCode = keltCode;
@@ -142,6 +127,9 @@ QString GvAsyncComm::MaskSecrets(const QString& line) const {
                      "((?:[^\"\\\\]|\\\\.)*)(\"?)"),
       QRegularExpression::CaseInsensitiveOption);
   out.replace(member, QStringLiteral("\\1") + kMask + QStringLiteral("\\3"));
+  // An address with a password in it (user:password@host) keeps the user only.
+  static const QRegularExpression urlPassword(QStringLiteral("(://[^/\\s:@]*:)[^/\\s@]+@"));
+  out.replace(urlPassword, QStringLiteral("\\1") + kMask + QStringLiteral("@"));
   // Whatever else still names a secret; short values would mask innocent text.
   for (const QString& secret : {mLicense, mKeltCode, mGvSID}) {
     if (secret.size() >= 6) out.replace(secret, kMask);
@@ -164,7 +152,6 @@ bool GvAsyncComm::InitEncryption(const QString& name) {
   const QString seq = QString::number(sum);
   const QByteArray key = Dm5(seq + Doubled(mLicense, 16)).left(16).toLatin1();
   const QByteArray iv = Dm5(seq + Doubled(mKeltCode, 8)).left(8).toLatin1();
-  if (!mHCrypter) mHCrypter = std::make_unique<Hash_encryption>(key, mProtocol.iv);
   mHCrypter->Reinit(key, iv);
   return true;
 }
@@ -213,16 +200,13 @@ void GvAsyncComm::Connect() {
     ErrorHandler(kNotConfigured, QStringLiteral("License key or Kelt code missing."), QString());
     return;
   }
-  // Any key will do: the connect hash keys the cipher itself.
-  if (!mHCrypter)
-    mHCrypter = std::make_unique<Hash_encryption>(QByteArrayLiteral("connect"), mProtocol.iv);
   const QString url = UrlFor(QStringLiteral("connect"));
   const Hash_encryption::ConnectHash h = mHCrypter->FirstHash(mLicense);
   mLastNonce = h.nonce;
   DictPtr form = Dict::create();
   form->set(QStringLiteral("code1"), QString::number(mLastNonce));
   form->set(QStringLiteral("code2"), h.hash);
-  LogMsg(QStringLiteral("--> GvAsyncComm connect to ") + UrlForLog(url));
+  LogMsg(QStringLiteral("--> GvAsyncComm connect to ") + url);
   LogMsg(QStringLiteral("  using license=") + kMask + QStringLiteral(" and later keltcode=") + kMask);
   LogMsg(QStringLiteral("  using sequencer=") + QString::number(mLastNonce));
   mHTTPRequest->SetSingleAttempt(false);
@@ -246,7 +230,7 @@ DictPtr GvAsyncComm::PrepFormData(const QString& command, const DictPtr& data) {
 void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
   if (!BeginCall(command)) return;
   const QString url = UrlFor(command);
-  LogMsg(QStringLiteral("--> GvAsyncComm ") + command + QStringLiteral(" to ") + UrlForLog(url));
+  LogMsg(QStringLiteral("--> GvAsyncComm ") + command + QStringLiteral(" to ") + url);
   if (!AccountConfigured()) {
     ErrorHandler(kNotConfigured, QStringLiteral("License key or Kelt code missing."), QString());
     return;
@@ -343,8 +327,10 @@ bool GvAsyncComm::AnalyseResponse(const QString& replyName, const QByteArray& bo
         if (!InitEncryption(replyName)) throw Hash_encryption::Error("no key for the reply");
         const QString plain =
             QString::fromUtf8(mHCrypter->decrypt(doc->str(QStringLiteral("code2"))));
-        LogMsg(QStringLiteral("decrypted response code2=") + MaskSecrets(plain).left(100) +
-               QStringLiteral("..."));
+        // Masked before it is cut, so that no part of a secret is left over.
+        if (LoggingEnabled())
+          LogMsg(QStringLiteral("decrypted response code2=") + MaskSecrets(plain).left(100) +
+                 QStringLiteral("..."));
         reply = CommUtil::JsonString2Dict(plain);
         if (reply->isEmpty() && plain != QLatin1String("[]")) outcome = Outcome::NotJson;
       }
@@ -376,7 +362,7 @@ bool GvAsyncComm::AnalyseResponse(const QString& replyName, const QByteArray& bo
 bool GvAsyncComm::HandleErrorInReply(int32_t code, const DictPtr& reply) {
   if (code == 0) return true;
   QString detail = QStringLiteral("- no error details -");
-  if (reply && reply->count() > 0 && reply->hasKey(QStringLiteral("error")))
+  if (reply && reply->hasKey(QStringLiteral("error")))
     detail = reply->str(QStringLiteral("error"));
   ErrorHandler(code, GvCommWords::ERR_FROM_GV(), detail);
   return false;

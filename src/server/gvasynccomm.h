@@ -82,7 +82,6 @@ private:
   // Derives and installs the key and vector of a command or reply name; false
   // when the name has no offset or the account is not set up.
   bool InitEncryption(const QString& name);
-  void InitNonceOffsets();
   void SessionTouched();
   bool SessionStillValid();
   DictPtr PrepFormData(const QString& command, const DictPtr& data);

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,57 +52,58 @@ QString SysPrefsHdl::folderOrQuit() {
   return mSysPrefsFI;
 }
 
+namespace {
+// The settings of a first start, in the order they are stored.
+constexpr std::pair<const char*, const char*> kDefaultPrefs[] = {
+    {"col_space", "6"},
+    {"row_space", "6"},
+    {"headline_height", "32"},
+    {"thumb_image_padding", "4"},
+    {"thumb_size", "128"},
+    {"sfont_size", "12"},
+    {"small_sfont_size", "10"},
+    {"fname_max_letters", "20"},
+    {"galvora_url", ""},
+    {"license", ""},
+    {"keltcode", ""},
+    {"timeout", "300"},
+    {"w1_x", "-1"},
+    {"w1_y", "-1"},
+    {"w1_w", "600"},
+    {"w1_h", "400"},
+    {"zw_x", "-1"},
+    {"zw_y", "-1"},
+    {"zw_w", "600"},
+    {"zw_h", "400"},
+    {"mruInPath", ""},
+    {"mruOutPath", ""},
+    {"print_heading", "Kennwortkarte"},
+    {"print_logo", ""},
+    {"print_adr",
+     "Photostudio Mustermann\nMusterstraße 88\n88888 Musterstadt\n\nTel. 012345678\n"
+     "info@photostudio-mustermann.de"},
+    {"print_welcome",
+     "Liebe Eltern,\nheute haben wir Ihr Kind in der Schule fotografiert. Sie können in "
+     "2-3 Tagen Ihre Bilder in unserem Onlineshop unter http://%s ansehen und bestellen.\n"
+     "Ihre Bilder sind nicht öffentlich sondern nur mit Ihrem persönlichen Kennwort einzusehen."},
+    {"print_event", "Schulfotografie 2015"},
+    {"pass_offset", "0"},
+    {"logging", "no"},
+    {"print_bc_welcome",
+     "Ihre Bilder sind in 2-3 Tagen fertig und können als Abzüge in "
+     "unserem Online-Shop bestellt werden."},
+    {"print_bc_shop", "Online-Shop:\n%s"},
+    {"print_business_cards", "yes"},
+    {"print_bc_with_frames", "yes"},
+    {"print_only_codes", "no"},
+};
+}  // namespace
+
 void SysPrefsHdl::InitSysPrefs() {
-  const QString nl = QStringLiteral("\n");
   DictPtr d = Dict::create();
-  const auto set = [&d](const char* key, const QString& value) {
-    d->set(QString::fromLatin1(key), value);
-  };
-  const auto s = [](const char* utf8) { return QString::fromUtf8(utf8); };
-  set("col_space", s("6"));
-  set("row_space", s("6"));
-  set("headline_height", s("32"));
-  set("thumb_image_padding", s("4"));
-  set("thumb_size", s("128"));
-  set("sfont_size", s("12"));
-  set("small_sfont_size", s("10"));
-  set("fname_max_letters", s("20"));
-  set("galvora_url", QString());
-  set("license", QString());
-  set("keltcode", QString());
-  set("timeout", s("300"));
+  for (const auto& [key, value] : kDefaultPrefs) d->set(QString::fromLatin1(key), QString::fromUtf8(value));
   gSFontHeight = -1;
   gSmallSFontHeight = -1;
-  set("w1_x", s("-1"));
-  set("w1_y", s("-1"));
-  set("w1_w", s("600"));
-  set("w1_h", s("400"));
-  set("zw_x", s("-1"));
-  set("zw_y", s("-1"));
-  set("zw_w", s("600"));
-  set("zw_h", s("400"));
-  set("mruInPath", QString());
-  set("mruOutPath", QString());
-  set("print_heading", s("Kennwortkarte"));
-  set("print_logo", QString());
-  set("print_adr", s("Photostudio Mustermann") + nl + s("Musterstraße 88") + nl +
-                       s("88888 Musterstadt") + nl + nl + s("Tel. 012345678") + nl +
-                       s("info@photostudio-mustermann.de"));
-  set("print_welcome",
-      s("Liebe Eltern,") + nl +
-          s("heute haben wir Ihr Kind in der Schule fotografiert. Sie können in ") +
-          s("2-3 Tagen Ihre Bilder in unserem Onlineshop unter ") +
-          s("http://%s ansehen und bestellen.") + nl + s("Ihre Bilder sind nicht ") +
-          s("öffentlich sondern nur mit Ihrem persönlichen Kennwort einzusehen."));
-  set("print_event", s("Schulfotografie 2015"));
-  set("pass_offset", s("0"));
-  set("logging", s("no"));
-  set("print_bc_welcome", s("Ihre Bilder sind in 2-3 Tagen fertig und können als Abzüge in "
-                            "unserem Online-Shop bestellt werden."));
-  set("print_bc_shop", s("Online-Shop:") + nl + s("%s"));
-  set("print_business_cards", s("yes"));
-  set("print_bc_with_frames", s("yes"));
-  set("print_only_codes", s("no"));
 
   QWriteLocker lock(&PrefsLock());
   gPrefsDict = d;
@@ -148,15 +151,12 @@ void SysPrefsHdl::WritePrefs() {
   // A file that could not be read stays as it is: it may hold the only copy of the settings.
   if (mReadIncomplete) return;
   XmlError err;
-  // A file without any setting would stop every later start: without a
-  // dictionary holding settings there is nothing worth writing.
-  {
-    QReadLocker lock(&PrefsLock());
-    if (!gPrefsDict || gPrefsDict->isEmpty()) return;
-  }
   QString text;
   {
     QReadLocker lock(&PrefsLock());
+    // A file without any setting would stop every later start: without a
+    // dictionary holding settings there is nothing worth writing.
+    if (!gPrefsDict || gPrefsDict->isEmpty()) return;
     XmlDocument doc = CommUtil::Dict2XMLDocument(gPrefsDict, &err);
     if (!err.isError()) text = doc.toString();
   }

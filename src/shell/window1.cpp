@@ -343,14 +343,16 @@ void Window1::PrefsFlow() {
 }
 
 void Window1::StartPdfGen() {
+  const auto writerFor = [](bool businessCards) -> std::unique_ptr<PdfHdlBase> {
+    if (businessCards) return std::make_unique<PdfBcHdl>();
+    return std::make_unique<PdfA4Hdl>();
+  };
   App* app = App::instance();
-  const bool withGalvora = app && app->mWithGalvora;
-  if (withGalvora) {
+  if (app && app->mWithGalvora) {
     // Modal without a parent window.
     QrPdfWin dlg;
     Seams::ui().execDialog(&dlg);
-    if (dlg.mCancelled) return;
-    if (dlg.mGenFailed) return;
+    if (dlg.mCancelled || dlg.mGenFailed) return;
     if (!dlg.mBadNosCSV.isEmpty()) {
       ErrMsgBox(PdfWords::ERR_BAD_CUSTNOS() + DEOL() + dlg.mBadNosCSV);
       if (dlg.mGalRecs.empty()) return;
@@ -359,18 +361,9 @@ void Window1::StartPdfGen() {
       ErrMsgBox(PdfWords::ERR_NO_GALS());
       return;
     }
-    std::unique_ptr<PdfHdlBase> writer;
-    if (dlg.mGenBCards)
-      writer = std::make_unique<PdfBcHdl>();
-    else
-      writer = std::make_unique<PdfA4Hdl>();
-    if (app->mWithGalvora) {
-      writer->mCustRecs = dlg.mCustRecs;
-      writer->mGalRecs = dlg.mGalRecs;
-    } else {
-      writer->mCustRecs.clear();
-      writer->mGalRecs.clear();
-    }
+    std::unique_ptr<PdfHdlBase> writer = writerFor(dlg.mGenBCards);
+    writer->mCustRecs = dlg.mCustRecs;
+    writer->mGalRecs = dlg.mGalRecs;
     writer->CreateAll(0, dlg.mWithFrames, dlg.mPrintOnlyCodes);
     return;
   }
@@ -378,10 +371,5 @@ void Window1::StartPdfGen() {
   QrPdfWin_WO dlg(MainWindow(this));
   Seams::ui().execDialog(&dlg);
   if (dlg.mCount == 0) return;
-  std::unique_ptr<PdfHdlBase> writer;
-  if (dlg.mGenBCards)
-    writer = std::make_unique<PdfBcHdl>();
-  else
-    writer = std::make_unique<PdfA4Hdl>();
-  writer->CreateAll(dlg.mCount, dlg.mWithFrames, dlg.mPrintOnlyCodes);
+  writerFor(dlg.mGenBCards)->CreateAll(dlg.mCount, dlg.mWithFrames, dlg.mPrintOnlyCodes);
 }

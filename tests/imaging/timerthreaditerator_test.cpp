@@ -162,26 +162,48 @@ TEST(TimerThreadIterator, CancelBeforeTheFirstTickRunsNoItem) {
   EXPECT_TRUE(log.values.empty());
 }
 
-TEST(TimerThreadIterator, CancelAfterTheLastItemReportsCancelled) {
-  ScriptedJob job;
-  std::atomic<bool> lastEntered{false}, release{false};
-  job.work = [&](int i) {
-    if (i == 2) {
-      lastEntered = true;
+namespace {
+
+// Holds item `held` of a count-item job until the test lets it go, then
+// cancels the job once that item has returned with result, before any tick
+// could take it.
+struct CancelAfterItem {
+  std::atomic<bool> entered{false}, release{false};
+
+  void run(ScriptedJob& job, int count, int held, bool result) {
+    job.work = [this, held, result](int i) {
+      if (i != held) return true;
+      entered = true;
       while (!release) std::this_thread::yield();
-    }
-    return true;
-  };
-  job.StartProcessing(3, true, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return lastEntered.load(); }, 20000));
-  // No events are processed from here on, so no tick can come in between.
-  release = true;
-  while (job.ItemUnderWay()) std::this_thread::yield();
-  job.Cancel();
+      return result;
+    };
+    job.StartProcessing(count, true, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 20000));
+    // No events are processed from here on, so no tick can come in between.
+    release = true;
+    while (job.ItemUnderWay()) std::this_thread::yield();
+    job.Cancel();
+  }
+};
+
+}  // namespace
+
+TEST(TimerThreadIterator, CancelAfterTheLastItemReportsCancelled) {
+  CancelAfterItem gate;
+  ScriptedJob job;
+  gate.run(job, 3, 2, true);
   ASSERT_TRUE(job.waitForEnds(1));
   EXPECT_EQ(job.ends, (std::vector<End>{{false, true}}));
   // The last item's result is not taken.
   EXPECT_EQ(job.done, (std::vector<int>{0, 1}));
+}
+
+TEST(TimerThreadIterator, CancelWinsOverAFailure) {
+  CancelAfterItem gate;
+  ScriptedJob job;
+  gate.run(job, 2, 0, false);
+  ASSERT_TRUE(job.waitForEnds(1));
+  EXPECT_EQ(job.ends, (std::vector<End>{{false, true}}));
 }
 
 TEST(TimerThreadIterator, CancelDuringAnItemWaitsForItsSafePoint) {
@@ -204,23 +226,6 @@ TEST(TimerThreadIterator, CancelDuringAnItemWaitsForItsSafePoint) {
   QTest::qWait(3 * TimerThreadIterator::kTickMs);
   EXPECT_EQ(job.started(), (std::vector<int>{0, 1}));
   EXPECT_EQ(job.done, std::vector<int>{0});
-  EXPECT_EQ(job.ends, (std::vector<End>{{false, true}}));
-}
-
-TEST(TimerThreadIterator, CancelWinsOverAFailure) {
-  ScriptedJob job;
-  std::atomic<bool> entered{false}, release{false};
-  job.work = [&](int) {
-    entered = true;
-    while (!release) std::this_thread::yield();
-    return false;
-  };
-  job.StartProcessing(2, true, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return entered.load(); }, 20000));
-  release = true;
-  while (job.ItemUnderWay()) std::this_thread::yield();
-  job.Cancel();
-  ASSERT_TRUE(job.waitForEnds(1));
   EXPECT_EQ(job.ends, (std::vector<End>{{false, true}}));
 }
 

@@ -31,11 +31,7 @@ protected:
     server.addSampleData();
     prefs = Dict::create();
     server.fillPrefs(prefs);
-    comm.SetParams(prefs);
-    // Replies are handed on at the poll ticks; a short period keeps the suite fast.
-    comm.request().SetPollInterval(10);
-    cb = std::make_shared<RecordingGvCallback>();
-    comm.SetGvResponseObject(cb);
+    cb = AttachRecorder(comm, prefs);
   }
 
   // Connects and waits for the outcome.
@@ -224,10 +220,7 @@ TEST_F(GvAsyncCommTest, EveryFailureReachesTheCallbackWithItsCodeMessageAndDetai
   for (const FailureCase& tc : cases) {
     SCOPED_TRACE(tc.name);
     GvAsyncComm client;
-    client.SetParams(prefs);
-    client.request().SetPollInterval(10);
-    auto rec = std::make_shared<RecordingGvCallback>();
-    client.SetGvResponseObject(rec);
+    auto rec = AttachRecorder(client, prefs);
     server.injectFault(tc.fault, tc.command);
     const int before = int(server.requests.size());
     rec->then = [&](const RecordingGvCallback::Outcome& o) {
@@ -457,10 +450,7 @@ TEST_F(GvAsyncCommTest, ShortAccountKeysAndKeltCodesAreDoubledLikeTheServerDoesI
     server.keltcode = QString::fromUtf8(tc.keltcode);
     server.fillPrefs(prefs);
     GvAsyncComm client;
-    client.SetParams(prefs);
-    client.request().SetPollInterval(10);
-    auto rec = std::make_shared<RecordingGvCallback>();
-    client.SetGvResponseObject(rec);
+    auto rec = AttachRecorder(client, prefs);
     rec->then = [&](const RecordingGvCallback::Outcome& o) {
       rec->then = nullptr;
       if (!o.error) client.Comm(QStringLiteral("cust_gal_data"), Data({{"cust_csv", "1"}}));

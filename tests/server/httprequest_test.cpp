@@ -61,10 +61,7 @@ TEST(HttpCharset, AnErrorPageReachesTheRequesterDecodedByItsCharset) {
   DictPtr prefs = Dict::create();
   server.fillPrefs(prefs);
   GvAsyncComm comm;
-  comm.SetParams(prefs);
-  comm.request().SetPollInterval(10);
-  auto cb = std::make_shared<RecordingGvCallback>();
-  comm.SetGvResponseObject(cb);
+  auto cb = AttachRecorder(comm, prefs);
   server.injectFault(FakeFault::httpStatus(404, "Seite \x96 nicht gefunden",
                                            "text/html; charset=iso8859-1"));
   comm.Connect();

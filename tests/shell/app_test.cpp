@@ -148,6 +148,17 @@ TEST_F(ShellAppTest, QuittingClosesAnOpenPreferencesWindowSoItKeepsItsFields) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window()->mPrefsWin.isNull());
 }
+
+TEST_F(ShellAppTest, AnOpenPreferencesWindowLeavesTheQuittingWriteToTheProgram) {
+  Start();
+  window()->ActionHdl(QStringLiteral("PrefsMItem"));
+  ASSERT_FALSE(window()->mPrefsWin.isNull());
+  WriteFile(PrefsFilePath(), "marker");
+  app->PrepareQuit();
+  EXPECT_EQ(ReadFile(PrefsFilePath()), QByteArray("marker"));
+  app->Event_Close();
+  EXPECT_TRUE(ReadFile(PrefsFilePath()).contains("<w1_x>"));
+}
 }  // namespace
 
 namespace {

@@ -2,8 +2,7 @@
 
 #include "support/grid_fixtures.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -28,15 +27,6 @@ public:
   void MoveSuccsess() override { ++successes; }
 };
 
-bool SpinUntil(const std::function<bool()>& done) {
-  QDeadlineTimer limit(20000);
-  while (!done()) {
-    if (limit.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
 TEST(Mover, KeepsTheModelsListItself) {
   GridRig rig;
   rig.Add({"A", ""});
@@ -51,9 +41,9 @@ TEST(Mover, CancelStopsTheJobOnceAndIsHarmlessAfterwards) {
   GatedMover m;
   m.mIterator = std::make_unique<ThumbnailMoveIterator>();
   m.mIterator->Start(&m, 3);
-  ASSERT_TRUE(SpinUntil([&] { return m.started.load() == 1; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return m.started.load() == 1; }, 20000));
   m.CancelCreation();
-  ASSERT_TRUE(SpinUntil([&] { return !m.mIterator->IsStarted(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.mIterator->IsStarted(); }, 20000));
   EXPECT_EQ(m.cancels, 1);
   EXPECT_EQ(m.successes + m.errors, 0);
   m.CancelCreation();
@@ -61,7 +51,7 @@ TEST(Mover, CancelStopsTheJobOnceAndIsHarmlessAfterwards) {
 
   m.open = true;
   m.mIterator->Start(&m, 2);
-  ASSERT_TRUE(SpinUntil([&] { return !m.mIterator->IsStarted(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.mIterator->IsStarted(); }, 20000));
   EXPECT_EQ(m.successes, 1);
 }
 

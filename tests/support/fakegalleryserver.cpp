@@ -11,21 +11,28 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrl>
 
 #include <nettle/blowfish.h>
 
 // ---- faults ---------------------------------------------------------------
 
-FakeFault FakeFault::delay(int ms) {
+namespace {
+
+FakeFault OfKind(FakeFault::Kind kind) {
   FakeFault f;
-  f.kind = Delay;
+  f.kind = kind;
+  return f;
+}
+
+}  // namespace
+
+FakeFault FakeFault::delay(int ms) {
+  FakeFault f = OfKind(Delay);
   f.delayMs = ms;
   return f;
 }
 FakeFault FakeFault::httpStatus(int status, const QByteArray& body, const QByteArray& contentType) {
-  FakeFault f;
-  f.kind = HttpStatus;
+  FakeFault f = OfKind(HttpStatus);
   f.status = status;
   f.body = body;
   f.contentType = contentType;
@@ -41,39 +48,14 @@ FakeFault FakeFault::authChallenge() {
   f.authenticate = QByteArrayLiteral("Basic realm=\"galvora\"");
   return f;
 }
-FakeFault FakeFault::emptyBody() {
-  FakeFault f;
-  f.kind = EmptyBody;
-  return f;
-}
-FakeFault FakeFault::malformedXml() {
-  FakeFault f;
-  f.kind = MalformedXml;
-  return f;
-}
-FakeFault FakeFault::missingCode1() {
-  FakeFault f;
-  f.kind = MissingCode1;
-  return f;
-}
-FakeFault FakeFault::missingCode2() {
-  FakeFault f;
-  f.kind = MissingCode2;
-  return f;
-}
-FakeFault FakeFault::undecipherableCode2() {
-  FakeFault f;
-  f.kind = UndecipherableCode2;
-  return f;
-}
-FakeFault FakeFault::wrongLengthCode2() {
-  FakeFault f;
-  f.kind = WrongLengthCode2;
-  return f;
-}
+FakeFault FakeFault::emptyBody() { return OfKind(EmptyBody); }
+FakeFault FakeFault::malformedXml() { return OfKind(MalformedXml); }
+FakeFault FakeFault::missingCode1() { return OfKind(MissingCode1); }
+FakeFault FakeFault::missingCode2() { return OfKind(MissingCode2); }
+FakeFault FakeFault::undecipherableCode2() { return OfKind(UndecipherableCode2); }
+FakeFault FakeFault::wrongLengthCode2() { return OfKind(WrongLengthCode2); }
 FakeFault FakeFault::plainReply(const QByteArray& plain, const QString& code1) {
-  FakeFault f;
-  f.kind = PlainReply;
+  FakeFault f = OfKind(PlainReply);
   f.plain = plain;
   f.code1 = code1;
   return f;
@@ -87,45 +69,23 @@ FakeFault FakeFault::serverError(int code, const std::optional<QString>& text) {
   }
   return plainReply(plain, QString::number(code));
 }
-FakeFault FakeFault::connectWithoutSid() {
-  FakeFault f;
-  f.kind = ConnectWithoutSid;
-  return f;
-}
-FakeFault FakeFault::connectWithoutLifetime() {
-  FakeFault f;
-  f.kind = ConnectWithoutLifetime;
-  return f;
-}
-FakeFault FakeFault::unknownSid() {
-  FakeFault f;
-  f.kind = UnknownSid;
-  return f;
-}
+FakeFault FakeFault::connectWithoutSid() { return OfKind(ConnectWithoutSid); }
+FakeFault FakeFault::connectWithoutLifetime() { return OfKind(ConnectWithoutLifetime); }
+FakeFault FakeFault::unknownSid() { return OfKind(UnknownSid); }
 FakeFault FakeFault::rawBody(const QByteArray& contentType, const QByteArray& body) {
-  FakeFault f;
-  f.kind = RawBody;
+  FakeFault f = OfKind(RawBody);
   f.contentType = contentType;
   f.body = body;
   return f;
 }
 FakeFault FakeFault::oversizedBody(qint64 bytes, bool declareLength) {
-  FakeFault f;
-  f.kind = OversizedBody;
+  FakeFault f = OfKind(OversizedBody);
   f.bodyBytes = bytes;
   f.declareLength = declareLength;
   return f;
 }
-FakeFault FakeFault::xmlWithDtd() {
-  FakeFault f;
-  f.kind = XmlWithDtd;
-  return f;
-}
-FakeFault FakeFault::closeConnection() {
-  FakeFault f;
-  f.kind = CloseConnection;
-  return f;
-}
+FakeFault FakeFault::xmlWithDtd() { return OfKind(XmlWithDtd); }
+FakeFault FakeFault::closeConnection() { return OfKind(CloseConnection); }
 
 // ---- cipher of the server -------------------------------------------------
 
@@ -160,6 +120,12 @@ QByteArray JsonText(const QString& s) {
   return out + "\"";
 }
 
+blowfish_ctx KeyedBlowfish(const QByteArray& key) {
+  blowfish_ctx ctx;
+  blowfish_set_key(&ctx, size_t(key.size()), reinterpret_cast<const uint8_t*>(key.constData()));
+  return ctx;
+}
+
 QByteArray XmlEscape(const QByteArray& s) {
   QByteArray out = s;
   out.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
@@ -170,8 +136,7 @@ QByteArray XmlEscape(const QByteArray& s) {
 
 QByteArray FakeGalleryServer::cbcEncrypt(const QByteArray& key, const QByteArray& iv,
                                          const QByteArray& plain) {
-  blowfish_ctx ctx;
-  blowfish_set_key(&ctx, size_t(key.size()), reinterpret_cast<const uint8_t*>(key.constData()));
+  const blowfish_ctx ctx = KeyedBlowfish(key);
   // Zero bytes go in front of a short last block.
   QByteArray padded;
   const qsizetype full = plain.size() / 8 * 8;
@@ -193,8 +158,7 @@ std::optional<QByteArray> FakeGalleryServer::cbcDecrypt(const QByteArray& key, c
                                                         const QByteArray& base64) {
   auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || (*decoded).size() % 8 != 0 || key.isEmpty()) return std::nullopt;
-  blowfish_ctx ctx;
-  blowfish_set_key(&ctx, size_t(key.size()), reinterpret_cast<const uint8_t*>(key.constData()));
+  const blowfish_ctx ctx = KeyedBlowfish(key);
   const QByteArray& data = *decoded;
   QByteArray out;
   QByteArray prev = iv;
@@ -519,7 +483,7 @@ FakeGalleryServer::Reply FakeGalleryServer::answer(FakeRequest& req,
     plain += "}";
     return xmlReply(replyName, nonce, QStringLiteral("0"), plain);
   }
-  return commandReply(req, nonce, fault);
+  return commandReply(req, nonce);
 }
 
 QByteArray FakeGalleryServer::galleriesJson(qint64 custId) const {
@@ -548,8 +512,7 @@ QString FakeGalleryServer::newPassword() {
   return QString::fromLatin1(h.left(9));
 }
 
-FakeGalleryServer::Reply FakeGalleryServer::commandReply(FakeRequest& req, int32_t nonce,
-                                                         std::optional<FakeFault>&) {
+FakeGalleryServer::Reply FakeGalleryServer::commandReply(FakeRequest& req, int32_t nonce) {
   const QString replyName = req.command + QStringLiteral("_reply");
   if (!req.deciphered || !offsets.contains(req.command))
     return serverError(replyName, nonce, kErrBadRequest, QStringLiteral("Bad request."));

@@ -213,10 +213,6 @@ signals:
   void requestHandled();
 
 private:
-  struct Pending {
-    QTcpSocket* socket = nullptr;
-    QByteArray buffer;
-  };
   struct Reply {
     int status = 200;
     QByteArray contentType = QByteArrayLiteral("text/xml; charset=utf-8");
@@ -230,7 +226,7 @@ private:
   void onReadyRead(QTcpSocket* socket);
   void handle(QTcpSocket* socket, FakeRequest req);
   Reply answer(FakeRequest& req, std::optional<FakeFault> fault);
-  Reply commandReply(FakeRequest& req, int32_t nonce, std::optional<FakeFault>& fault);
+  Reply commandReply(FakeRequest& req, int32_t nonce);
   Reply xmlReply(const QString& replyName, int32_t nonce, const QString& code1,
                  const QByteArray& plain) const;
   Reply serverError(const QString& replyName, int32_t nonce, int code, const QString& text) const;

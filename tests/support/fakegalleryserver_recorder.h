@@ -2,13 +2,16 @@
 // A callback object for gallery-server requests that records every call it
 // gets, for tests that drive the client against the fake gallery server.
 
+#include "server/gvasynccomm.h"
 #include "server/gvcommresponsebase.h"
+#include "server/httprequest.h"
 
 #include <QString>
 #include <QStringList>
 #include <QtTest/QTest>
 
 #include <functional>
+#include <memory>
 
 class RecordingGvCallback : public GvCommResponseBase {
 public:
@@ -55,3 +58,13 @@ private:
     f(o);
   }
 };
+
+// Sets client up from prefs and attaches a new recorder to it. Replies are
+// handed on at the poll ticks; a short period keeps the suite fast.
+inline std::shared_ptr<RecordingGvCallback> AttachRecorder(GvAsyncComm& client, const DictPtr& prefs) {
+  client.SetParams(prefs);
+  client.request().SetPollInterval(10);
+  auto rec = std::make_shared<RecordingGvCallback>();
+  client.SetGvResponseObject(rec);
+  return rec;
+}
