@@ -51,4 +51,5 @@ void RecordingUi::clear() {
   saveAnswers.clear();
   openAnswers.clear();
   beeps = 0;
+  openedUrls.clear();
 }

@@ -27,6 +27,7 @@ public:
   std::function<int(QDialog*)> dialogHandler;
   std::deque<QString> folderAnswers, saveAnswers, openAnswers;
   int beeps = 0;
+  std::vector<QUrl> openedUrls;  // what openUrl was asked to open
 
   void errorBox(const QString& msg) override;
   int messageBox(const QString& msg, int type, const QString& title) override;
@@ -36,6 +37,7 @@ public:
                          const QString&) override;
   QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override;
   void beep() override { ++beeps; }
+  void openUrl(const QUrl& url) override { openedUrls.push_back(url); }
 
   QStringList texts() const;
   void clear();
