@@ -380,7 +380,6 @@ bool CGGenManager::CnGFromResponse(const DictPtr& reply, bool withGalleries) {
     if (v.isString()) continue;
     const DictPtr c = v.toDict();
     if (!c || !HasAll(c, {"id", "no", "password", "lastname", "eventname"})) return false;
-    if (withGalleries && !c->hasKey(Key("galleries"))) return false;
     auto rec = std::make_shared<CustRec>();
     rec->id = ReplyNumber(c->str(Key("id")));
     rec->no = ReplyNumber(c->str(Key("no")));
@@ -389,6 +388,7 @@ bool CGGenManager::CnGFromResponse(const DictPtr& reply, bool withGalleries) {
     rec->eventname = c->str(Key("eventname"));
     CustRec::AppendIfNotExists(mCustRecs, rec);
     if (withGalleries) {
+      if (!c->hasKey(Key("galleries"))) return false;
       const DictValue gals = c->value(Key("galleries"));
       if (gals.isDict()) AppendGalleries(gals.toDict());
     }

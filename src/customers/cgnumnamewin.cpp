@@ -90,10 +90,7 @@ void CustNameLister::Event_Open() {
 void CustNameLister::SetUpColumns(const QStringList& headings, const QString& widths) {
   mFilling = true;
   // An editor still open belongs to the old rows.
-  if (QWidget* ed = indexWidget(currentIndex())) {
-    Q_UNUSED(ed);
-    closePersistentEditor(currentItem());
-  }
+  if (QWidget* ed = indexWidget(currentIndex())) closeEditor(ed, QAbstractItemDelegate::NoHint);
   clear();
   setRowCount(0);
   setColumnCount(4);
@@ -171,6 +168,11 @@ void CustNameLister::mousePressEvent(QMouseEvent* e) {
 }
 
 void CustNameLister::Event_CellClick(int32_t row, int32_t column) {
+  // A click anywhere ends an edit under way, keeping what was typed.
+  if (QWidget* ed = indexWidget(currentIndex())) {
+    commitData(ed);
+    closeEditor(ed, QAbstractItemDelegate::NoHint);
+  }
   clearSelection();
   mLastEditRow = -1;
   mLastEditCol = -1;
