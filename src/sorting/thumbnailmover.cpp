@@ -4,6 +4,7 @@
 
 void ThumbnailMoveIterator::Start(ThumbnailMover* mover, int count) {
   mMover = mover;
+  DrivenBy(mover);
   StartProcessing(count, true, mover && mover->mDlg ? mover->mDlg->loadPBar() : nullptr);
 }
 
@@ -25,9 +26,12 @@ void ThumbnailMoveIterator::EndProcessing(bool error, bool cancelled) {
 ThumbnailMover::ThumbnailMover() = default;
 
 ThumbnailMover::~ThumbnailMover() {
-  // The job's worker may still use this mover.
-  if (mIterator) mIterator->CancelAndWait();
+  StopJobs();  // already done by Joined<>; the job's worker has returned
   if (mDlg) mDlg->mMover = nullptr;
+}
+
+void ThumbnailMover::StopJobs() {
+  if (mIterator) mIterator->StopJobs();
 }
 
 void ThumbnailMover::Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs,
