@@ -48,7 +48,9 @@ public:
     return Seams::kBtnOk;
   }
   int execDialog(QDialog*) override { return 0; }
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&) override { return folder; }
+  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    return folder;
+  }
   QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                          const QString&) override {
     return {};
@@ -164,8 +166,8 @@ int main(int argc, char** argv) {
   int recognised = 0, wrong = 0;
   for (const auto& rec : hdl.mThumbs) {
     if (own && !rec->mQrCode.isEmpty())
-      std::printf("  %s: code of %d characters\n", qPrintable(rec->mFname), int(rec->mQrCode.size()));
-    auto it = cards.find(rec->mFname);
+      std::printf("  %s: code of %d characters\n", rec->mFname.constData(), int(rec->mQrCode.size()));
+    auto it = cards.find(QFile::decodeName(rec->mFname));
     if (it != cards.end() && rec->mQrCode == it->second) ++recognised;
     else if (!rec->mQrCode.isEmpty()) ++wrong;
   }
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
   // 3. The QR read alone, on the pictures the pipeline reads.
   qint64 qrNs = 0;
   for (const QString& f : files) {
-    GMImagePtr img = ip.LoadReducedGMImg(dir.path(), f);
+    GMImagePtr img = ip.LoadReducedGMImg(QFile::encodeName(dir.path()), QFile::encodeName(f));
     const QString o = ip.GetImageOrientation(img);
     ip.ReduceSize(img);
     ip.Erect(o, img);

@@ -8,6 +8,7 @@
 // message in mErrorMsg; nothing is shown here. One instance is used by one
 // thread at a time.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -27,13 +28,14 @@ public:
   virtual ~ImageProcessing();
 
   // Opens name in folder as a JPEG image (only the JPEG decoder is ever used).
+  // Both are the file system's bytes (imaging/filenames.h).
   // No folder: null, mErrorMsg untouched. Other failures: null with a message.
-  virtual GMImagePtr LoadGMImg(const QString& folder, const QString& name);
+  virtual GMImagePtr LoadGMImg(const QByteArray& folder, const QByteArray& name);
   // As LoadGMImg, but lets the JPEG decoder scale in the DCT domain towards
   // the size ReduceSize would give, and then scales to exactly that size: the
   // result has the dimensions ReduceSize gives for the full image, and its
   // EXIF attributes. For loading many images; the enlarged view uses LoadGMImg.
-  virtual GMImagePtr LoadReducedGMImg(const QString& folder, const QString& name);
+  virtual GMImagePtr LoadReducedGMImg(const QByteArray& folder, const QByteArray& name);
   // Images with both sides over mReducedSize get their long side reduced to it.
   // On failure image becomes null and mErrorMsg is set.
   virtual void ReduceSize(GMImagePtr& image);
@@ -64,7 +66,7 @@ public:
   int32_t mReducedSize = 1024;
 
 private:
-  GMImagePtr LoadImpl(const QString& folder, const QString& name, bool reduced);
+  GMImagePtr LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced);
   struct Reader;
   std::unique_ptr<Reader> mReader;
 };

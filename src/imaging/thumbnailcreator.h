@@ -50,7 +50,7 @@ public:
   // True for the type name "image/jpeg" (any letter case).
   bool IsCorrectType(const QString& typeName) const;
   // Load, orient, reduce, recognise and make the thumbnail of one file (worker).
-  bool CreateNRecognize(const QString& fileName, QImage& thumbPic, QString& code);
+  bool CreateNRecognize(const QByteArray& fileName, QImage& thumbPic, QString& code);
 
   // Hands the finished record of image index to the model (event loop).
   void AppendLoadedThumb(int index);
@@ -62,9 +62,10 @@ public:
   // The code as the log shows it: its first two characters and "…".
   static QString MaskedCode(const QString& code);
 
-  QStringList mImageFiles;
+  // Names and folder as the file system's bytes (imaging/filenames.h).
+  QList<QByteArray> mImageFiles;
   QString mErrorMsg;
-  QString mInputFolderItem;  // the input folder's path; empty = unset
+  QByteArray mInputFolderItem;  // the input folder's path; empty = unset
   std::vector<QImage> mThumbPics;
   std::unique_ptr<ThumbCreatorIterator> mIterator;
   std::unique_ptr<ProgressWin> mDlg;
@@ -74,14 +75,14 @@ public:
 protected:
   virtual void NotifyEButton(const QString& name, bool on);
   // access(2) on the folder with mode (R_OK, W_OK, X_OK).
-  virtual bool FolderAllows(const QString& folder, int mode) const;
+  virtual bool FolderAllows(const QByteArray& folder, int mode) const;
 
 private:
   // The thumbnail's bound: cell width less twice the image padding.
   int32_t ThumbBound() const;
   // A record's cell as the painter sizes it; empty without a painter.
   QSize CellSize() const;
-  void AppendRecord(const QString& fileName, const QImage& pic, const QString& code, QSize cell);
+  void AppendRecord(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell);
   // The Open command and its menu item, both on or both off.
   void EnableOpen(bool on);
   // After a failed or cancelled load: forget the folder, empty the lists and the grid.

@@ -31,7 +31,7 @@ ThumbnailMover::~ThumbnailMover() {
 }
 
 void ThumbnailMover::Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs,
-                          const QString& inputFolder) {
+                          const QByteArray& inputFolder) {
   mThumbs = thumbs;
   mInputFolder = inputFolder;
 }

@@ -33,8 +33,9 @@ public:
   ThumbnailMover(const ThumbnailMover&) = delete;
   ThumbnailMover& operator=(const ThumbnailMover&) = delete;
 
-  // Keeps the model's list itself (not a copy) and the input folder.
-  virtual void Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs, const QString& inputFolder);
+  // Keeps the model's list itself (not a copy) and the input folder (the
+  // file system's bytes, as the records' mFname).
+  virtual void Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs, const QByteArray& inputFolder);
   virtual void DoSort();
   virtual void StartMove(bool moveBack);
   // Cancels the running job, if any; harmless after the job has ended.
@@ -48,7 +49,7 @@ public:
   virtual void MoveSuccsess();
 
   std::vector<std::shared_ptr<Thumbnail>>* mThumbs = nullptr;
-  QString mInputFolder;
+  QByteArray mInputFolder;
   bool mMoveBack = false;
   std::unique_ptr<ThumbnailMoveIterator> mIterator;
   std::unique_ptr<ProgressWin> mDlg;
