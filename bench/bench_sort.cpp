@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     names << name;
   }
 
-  ThumbnailMover mover;
+  Joined<ThumbnailMover> mover;
   mover.Init(&thumbs, QFile::encodeName(in));
   QElapsedTimer timer;
   timer.start();

@@ -53,5 +53,6 @@ void RecordingUi::clear() {
   folderPrompts.clear();
   saveAnswers.clear();
   openAnswers.clear();
+  openRequests.clear();
   beeps = 0;
 }
