@@ -12,13 +12,6 @@
 namespace SortTests {
 namespace {
 
-bool WriteByName(const QByteArray& path, const QByteArray& bytes) {
-  std::FILE* f = std::fopen(path.constData(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
-  return std::fclose(f) == 0 && ok;
-}
-
 QByteArray ReadByName(const QByteArray& path) {
   QByteArray out;
   std::FILE* f = std::fopen(path.constData(), "rb");
@@ -55,7 +48,7 @@ TEST_F(SortTest, NamesThatAreNotUtf8SortAndMoveBackByTheirBytes) {
   const QByteArray raw("M\xfcller \xff.jpg");
   const QByteArray bytes = ImagingFixtures::Jpeg(ImagingFixtures::Photo(48, 32, QString(), 77), 0, 80);
   const QByteArray inPath = FileNames::Join(QFile::encodeName(in), raw);
-  ASSERT_TRUE(WriteByName(inPath, bytes));
+  ASSERT_TRUE(ImagingFixtures::WriteFileAt(inPath, bytes));
   auto t = GridMakeThumb(QString(), FileNames::Display(raw));
   t->mFname = raw;
   thumbs.push_back(t);
