@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QWidget>
@@ -92,6 +94,10 @@ public:
     return QFileDialog::getOpenFileName(parent, title, startDir, filter);
   }
   void beep() override { QApplication::beep(); }
+  bool choosePrinter(QPrinter* printer) override {
+    QPrintDialog d(printer, nullptr);
+    return d.exec() == QDialog::Accepted;
+  }
 };
 
 class ExitFatal : public Fatal {

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace Seams {
@@ -60,6 +61,12 @@ public:
   virtual QString chooseOpenFile(QWidget* parent, const QString& title, const QString& startDir,
                                  const QString& filter) = 0;
   virtual void beep() = 0;
+  // The system print dialog for printer (no parent window); false when
+  // cancelled. A stand-in that does not answer it cancels.
+  virtual bool choosePrinter(QPrinter* printer) {
+    (void)printer;
+    return false;
+  }
 };
 
 class Fatal {

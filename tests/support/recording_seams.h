@@ -26,6 +26,10 @@ public:
   // Called for each modal dialog; default rejects it.
   std::function<int(QDialog*)> dialogHandler;
   std::deque<QString> folderAnswers, saveAnswers, openAnswers;
+  // Answers for choosePrinter, front first: a PDF file to print into, or an
+  // empty text for a cancelled dialog (also when none is left).
+  std::deque<QString> printAnswers;
+  int printDialogs = 0;
   int beeps = 0;
 
   void errorBox(const QString& msg) override;
@@ -36,6 +40,7 @@ public:
                          const QString&) override;
   QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override;
   void beep() override { ++beeps; }
+  bool choosePrinter(QPrinter* printer) override;
 
   QStringList texts() const;
   void clear();
