@@ -62,5 +62,6 @@ void RecordingUi::clear() {
   openAnswers.clear();
   printAnswers.clear();
   printDialogs = 0;
+  openRequests.clear();
   beeps = 0;
 }
