@@ -129,6 +129,8 @@ void ThumbnailHdl::SetSelectedQR(const QString& code) {
   // the sorter would file the images under the old customer with the new code.
   if (t->mQrCode.compare(code, Qt::CaseInsensitive) != 0) t->ClearQrCodeData();
   t->mQrCode = code;
+  // With server records at hand the card shows at once whether its new code is known.
+  if (mQrCodeHdl->Qualifyable()) mQrCodeHdl->QualifyThumbnail(*t);
   PlaceThumbnails();
   ShowZoom();
 }
@@ -275,7 +277,8 @@ void ThumbnailHdl::QualifyThumbnails() {
   DictPtr request = Dict::create();
   request->set(QStringLiteral("gal_csv"), csv);
   mQrCodeHdl->SetRequest(request);
-  if (!mQrCodeHdl->RunRequest(QStringLiteral("cust_gal_data"))) return;
+  mQrCodeHdl->RunUnderWaitWin(QStringLiteral("cust_gal_data"));
+  // Whatever the outcome: after a failure no records are held and every code becomes unknown.
   for (auto& t : mThumbs) mQrCodeHdl->QualifyThumbnail(*t);
 }
 

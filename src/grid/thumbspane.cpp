@@ -5,7 +5,10 @@
 #include "shell/app.h"
 #include "shell/enableobserver.h"
 #include "shell/generalwords.h"
+#include "shell/seams.h"
+#include "shell/utilfuncs.h"
 #include "shell/window1.h"
+#include "validation/validateresultwindow.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -72,6 +75,9 @@ void Thumbspane::Validate() {
   if (!mThumbsHdl) return;
   mThumbsHdl->QualifyThumbnails();
   thePane->MyInvalidate(false);
+  // The report follows every validation, whatever its outcome.
+  ValidateResultWindow report(mThumbsHdl, CenteringAnchor());
+  Seams::ui().execDialog(&report);
 }
 
 void Thumbspane::AdjustScrollBars() {

@@ -286,8 +286,7 @@ void PrefsWin::CheckConnectivity() {
   if (!model || !model->mQrCodeHdl) return;
   const std::shared_ptr<QrCodeHdl> h = model->mQrCodeHdl;
   h->Init(false);
-  h->SetWaitWin(nullptr, QStringLiteral("check_connectivity"));
-  h->RunRequest(QStringLiteral("check_connectivity"));
+  h->RunUnderWaitWin(QStringLiteral("check_connectivity"));
 }
 
 void PrefsWin::Event_Close() {

@@ -7,6 +7,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QWidget>
@@ -147,6 +149,10 @@ public:
   void beep() override { QApplication::beep(); }
   // By URL, never through a shell: a file name cannot turn into a command.
   void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
+  bool choosePrinter(QPrinter* printer) override {
+    QPrintDialog d(printer, nullptr);
+    return d.exec() == QDialog::Accepted;
+  }
 };
 
 class ExitFatal : public Fatal {

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace Seams {
@@ -75,6 +76,12 @@ public:
   // Opens a file or address with the system's handler for it (a finished PDF
   // in the default viewer). Does nothing unless the production seam is installed.
   virtual void openUrl(const QUrl& url) { (void)url; }
+  // The system print dialog for printer (no parent window); false when
+  // cancelled. A stand-in that does not answer it cancels.
+  virtual bool choosePrinter(QPrinter* printer) {
+    (void)printer;
+    return false;
+  }
 };
 
 class Fatal {

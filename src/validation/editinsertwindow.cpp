@@ -1,15 +1,18 @@
 #include "validation/editinsertwindow.h"
 
 #include "grid/thumbnailhdl.h"
+#include "shell/app.h"
 #include "shell/generalwords.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
+#include "validation/passwordgen.h"
+#include "validation/qrgenwin.h"
+#include "validation/richtawprint.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
     : QDialog(parent), mThumbsHdl(thumbsHdl) {
@@ -17,9 +20,8 @@ EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
   setFixedSize(360, 400);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-  richTA = new QTextEdit(this);
+  richTA = new RichTAwPrint(this);
   richTA->setGeometry(20, 12, 320, 242);
-  richTA->setReadOnly(true);
   introLbl = new QLabel(EditWords::INTRO(), this);
   introLbl->setGeometry(20, 266, 320, 60);
   introLbl->setWordWrap(true);
@@ -51,7 +53,7 @@ EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
   mCode = mThumbsHdl ? mThumbsHdl->GetSelectedQR() : QString();
   codeTxt->setText(mCode);
   codeTxt->setFocus(Qt::OtherFocusReason);  // typing goes into the code from the start
-  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(nullptr);
+  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(richTA);
   mCanceled = false;
 }
 
@@ -89,5 +91,16 @@ void EditInsertWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 void EditInsertWindow::newBtn_Action() {
-  // A fresh code comes with the code generator and the new-gallery dialog.
+  App* app = App::instance();
+  if (app && app->mWithGalvora) {
+    if (mThumbsHdl && mThumbsHdl->mQrCodeHdl) {
+      QrGenWin dlg(mThumbsHdl->mQrCodeHdl.get(), CenteringAnchor());
+      Seams::ui().execDialog(&dlg);
+      codeTxt->setText(dlg.mQrCode);
+    }
+  } else if (app && app->mPasswordGen) {
+    codeTxt->setText(app->mPasswordGen->Gen(-1));
+    app->mPasswordGen->StoreOffset();
+  }
+  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(richTA);
 }

@@ -3,7 +3,7 @@
 // code of a new QR-card image. It only collects a code: the caller applies
 // mCode unless mCanceled after the dialog has closed.
 
-#include "shell/localize.h"
+#include "validation/editwords.h"
 
 #include <QDialog>
 #include <QString>
@@ -12,18 +12,8 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTextEdit;
+class RichTAwPrint;
 class ThumbnailHdl;
-
-namespace EditWords {
-FENNICK_TEXT("EditWords", HEAD, "Edit QR-Code")
-FENNICK_TEXT("EditWords", INTRO, "Please enter a new or change existing QR-code of the selected image:")
-FENNICK_TEXT("EditWords", SAVE, "save")
-FENNICK_TEXT("EditWords", INSERT_HEAD, "Insert QR-Code Image")
-FENNICK_TEXT("EditWords", INSERT_INTRO, "Please enter the QR-code for the new image:")
-FENNICK_TEXT("EditWords", INSERT_SAVE, "insert image")
-FENNICK_TEXT("EditWords", CANCEL, "cancel")
-}  // namespace EditWords
 
 class EditInsertWindow : public QDialog {
   Q_OBJECT
@@ -42,7 +32,7 @@ public:
   bool mIsInsertDlg = false;
   bool mCanceled = false;
 
-  QTextEdit* richTA = nullptr;
+  RichTAwPrint* richTA = nullptr;
   QLabel* introLbl = nullptr;
   QLineEdit* codeTxt = nullptr;
   QPushButton* cancelBtn = nullptr;

@@ -1,6 +1,16 @@
 #include "validation/qrcodehdl.h"
 
+#include "server/gvasynccomm.h"
+#include "server/gvcommwords.h"
+#include "shell/app.h"
 #include "shell/generalwords.h"
+#include "shell/globals.h"
+#include "shell/natsorter.h"
+#include "shell/seams.h"
+#include "shell/utilfuncs.h"
+#include "validation/editwords.h"
+#include "validation/richtawprint.h"
+#include "validation/waitrpcwin.h"
 
 namespace {
 // The text under key; false when the member is missing or not text (the entry is then abandoned).
@@ -34,13 +44,77 @@ bool SameText(const QString& a, const QString& b) {
 }
 }  // namespace
 
+// The client only borrows the handler: an outcome that arrives after it is gone is dropped.
+QrCodeHdl::~QrCodeHdl() = default;
+
 void QrCodeHdl::Init(bool clear) {
   if (clear) {
     mCustRecs.clear();
     mGalRecs.clear();
   }
+  // Without an application object (tests) the client set on the handler stays.
+  if (App* app = App::instance(); app && app->mGvAsyncComm) mGvAsyncComm = app->mGvAsyncComm;
+  if (mGvAsyncComm && gPrefsDict) mGvAsyncComm->SetParams(gPrefsDict);
   mRequestDict.reset();
   mKeepLastPassword = false;
+}
+
+bool QrCodeHdl::KnownCommType(const QString& type) {
+  return SameText(type, QStringLiteral("cust_gal_data")) || SameText(type, QStringLiteral("create_gal")) ||
+         SameText(type, QStringLiteral("check_connectivity"));
+}
+
+void QrCodeHdl::Connect() {
+  mCommPhase = QStringLiteral("connect");
+  if (!KnownCommType(mCommType)) Seams::FatalQuit(QStringLiteral("FATAL: unknown comm type in QrCodeHdl."));
+  if (!mGvAsyncComm) {
+    ErrorHandler(GvAsyncComm::kNotConfigured, GvCommWords::ERR_NO_GV_CONN(),
+                 QStringLiteral("No gallery-server client."));
+    return;
+  }
+  // Borrowed: the client drops the outcome should this handler be gone by then.
+  mGvAsyncComm->SetGvResponseObject(static_cast<GvCommResponseBase*>(this));
+  mGvAsyncComm->Connect();
+}
+
+void QrCodeHdl::ResponseHandler(int32_t /*code*/, const DictPtr& reply) {
+  if (SameText(mCommType, QStringLiteral("cust_gal_data")) || SameText(mCommType, QStringLiteral("create_gal"))) {
+    if (mCommPhase == QLatin1String("connect")) {
+      mCommPhase = QStringLiteral("comm");
+      mGvAsyncComm->SetGvResponseObject(static_cast<GvCommResponseBase*>(this));
+      mGvAsyncComm->Comm(mCommType.toLower(), mRequestDict);
+      return;
+    }
+    mCommPhase.clear();
+    AppendFromResponse(reply);
+    EndWait(true);
+    return;
+  }
+  if (SameText(mCommType, QStringLiteral("check_connectivity"))) {
+    mCommPhase.clear();
+    MyMsgBox(GvCommWords::GV_CONN_SUCCESS(), Seams::kOkOnly);
+    EndWait(true);
+    return;
+  }
+  Seams::FatalQuit(QStringLiteral("FATAL: unknown comm type in QrCodeHdl."));
+}
+
+void QrCodeHdl::ErrorHandler(int32_t code, const QString& msg, const QString& detail) {
+  ErrMsgBox(msg + DEOL() + QLatin1Char('(') + QString::number(code) + QStringLiteral(") ") + detail);
+  EndWait(false);
+}
+
+void QrCodeHdl::EndWait(bool ok) {
+  if (mWaitWin) mWaitWin->Finish(ok);
+}
+
+bool QrCodeHdl::RunUnderWaitWin(const QString& commType, QWidget* parent) {
+  if (!parent) parent = CenteringAnchor();
+  WaitRPCWin win(this, commType, parent);
+  SetWaitWin(&win, commType);
+  // Not through the dialog seam: nobody answers this window, the request ends it.
+  win.exec();
+  return win.succsess;
 }
 
 bool QrCodeHdl::Qualifyable() const { return !mCustRecs.empty() || !mGalRecs.empty(); }
@@ -52,13 +126,71 @@ void QrCodeHdl::SetWaitWin(WaitRPCWin* win, const QString& commType) {
   mCommType = commType;
 }
 
-bool QrCodeHdl::RunRequest(const QString& /*commType*/) {
-  // The exchange with the gallery server is not part of this build yet.
-  return false;
+void QrCodeHdl::BuildValidationReport(RichTAwPrint* report,
+                                      const std::vector<std::shared_ptr<Thumbnail>>& thumbs) {
+  App* app = App::instance();
+  BuildValidationReport(report, thumbs, app && app->mWithGalvora);
 }
 
-void QrCodeHdl::BuildValidationReport(RichTAwPrint* /*report*/,
-                                      const std::vector<std::shared_ptr<Thumbnail>>& /*thumbs*/) {}
+void QrCodeHdl::BuildValidationReport(RichTAwPrint* report,
+                                      const std::vector<std::shared_ptr<Thumbnail>>& thumbs,
+                                      bool withServer) const {
+  if (!report) return;
+  const QString eol = QStringLiteral("\n");
+  const QString normal = QStringLiteral("normal");
+  report->Init(withServer);
+  if (thumbs.empty()) {
+    report->AddText(EditWords::NO_INSPECTION_REPORT() + eol, QStringLiteral("gray"));
+    return;
+  }
+  QStringList found;
+  auto isFound = [&found](const QString& code) { return found.contains(code, Qt::CaseInsensitive); };
+
+  if (!withServer) {
+    for (const auto& t : thumbs)
+      if (!t->mQrCode.isEmpty() && !isFound(t->mQrCode)) found << t->mQrCode;
+    natsorter().sort(found);
+    report->AddText(EditWords::FOUND_QRCODES() + eol, QStringLiteral("head"));
+    for (const QString& code : found) report->AddText(code + eol, normal);
+    return;
+  }
+
+  // Unknown codes, each once at its first place; every code counts as found.
+  bool anyUnknown = false;
+  for (const auto& t : thumbs) {
+    if (t->mQrCode.isEmpty()) continue;
+    if (t->mQrKnown == CodeUnknown) {
+      if (!anyUnknown) report->AddText(EditWords::UNKNOWN_CODES() + eol, QStringLiteral("head"));
+      anyUnknown = true;
+      if (!isFound(t->mQrCode)) report->AddText(QStringLiteral("* ") + t->mQrCode + eol, normal);
+    }
+    found << t->mQrCode;
+  }
+  if (anyUnknown) report->AddText(QStringLiteral(" ") + eol, normal);
+
+  report->AddText(EditWords::KNOWN_CODES() + eol, QStringLiteral("head"));
+  auto mark = [&isFound](const QString& code) { return isFound(code) ? QStringLiteral("* ") : QStringLiteral("  "); };
+  for (const auto& c : mCustRecs) {
+    if (!c) continue;
+    report->AddText(c->lastname + QLatin1Char(' ') + GeneralWords::NR() + QLatin1Char(' ') + QString::number(c->no) +
+                        QStringLiteral(" - ") + c->password + eol,
+                    QStringLiteral("subhead"));
+    for (const auto& g : mGalRecs) {
+      if (g && g->password.isEmpty() && g->cust_id == c->id) {
+        report->AddText(mark(c->password) + c->password + QStringLiteral(" - g") + QString::number(g->no) +
+                            QLatin1Char(' ') + GeneralWords::GROUP_IMAGES() + eol,
+                        normal);
+        break;
+      }
+    }
+    for (const auto& g : mGalRecs) {
+      if (g && !g->password.isEmpty() && g->cust_id == c->id)
+        report->AddText(mark(g->password) + g->password + QStringLiteral(" - g") + QString::number(g->no) + eol,
+                        normal);
+    }
+  }
+  report->AddText(eol + EditWords::RECOGNIZED_LEGEND() + eol, QStringLiteral("small"));
+}
 
 void QrCodeHdl::QualifyThumbnail(Thumbnail& t) const {
   if (t.mQrCode.isEmpty()) {

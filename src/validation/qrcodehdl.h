@@ -1,6 +1,18 @@
 #pragma once
-// The validation handler: the customers and galleries of the last server
-// reply, matching codes to them, and the coloured group headlines.
+// The validation handler: the short gallery-server requests about customers
+// and galleries, the records of their replies, matching codes to them, the
+// coloured group headlines and the validation report.
+//
+// Running a request, for every caller:
+//   hdl.Init(clear);                      // clear drops the records held
+//   hdl.mKeepLastPassword = true;         // "create_gal" only
+//   hdl.SetRequest(fields);               // not for "check_connectivity"
+//   const bool ok = hdl.RunUnderWaitWin(type, parent);
+// type is "cust_gal_data" (fields "gal_csv" or "cust_csv"), "create_gal"
+// ("cust_no", "gal_appid", "gal_pass") or "check_connectivity". The call
+// returns once the request has ended; a failure has been shown to the user
+// already. Afterwards mCustRecs, mGalRecs and mLastCreatedPassword hold the
+// results. The handler must outlive the call; the client only borrows it.
 
 #include "grid/thumbnail.h"
 #include "server/gvcommresponsebase.h"
@@ -8,18 +20,24 @@
 #include "validation/custrec.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
+class GvAsyncComm;
+class QWidget;
 class RichTAwPrint;
 class WaitRPCWin;
 
 class QrCodeHdl : public GvCommResponseBase {
 public:
   QrCodeHdl() = default;
-  ~QrCodeHdl() override = default;
+  ~QrCodeHdl() override;
+
+  void ErrorHandler(int32_t code, const QString& msg, const QString& detail) override;
+  void ResponseHandler(int32_t code, const DictPtr& reply) override;
 
   // Band colours of the group headlines.
   static QColor GreyBand() { return QColor(0xD0, 0xD0, 0xD0); }
@@ -27,22 +45,30 @@ public:
   static QColor BlueBand() { return QColor(0xC0, 0xC0, 0xDF); }
   static QColor RedBand() { return QColor(0xDF, 0xC0, 0xC0); }
 
-  // Prepares one request; clear drops the records of earlier requests.
+  // Prepares one request; clear drops the records of earlier requests. Binds
+  // the application's server client with the current preferences.
   virtual void Init(bool clear);
   // Rewrites the thumbnail's validation fields from the records held.
   virtual void QualifyThumbnail(Thumbnail& t) const;
   // Headline and band colour of t within the current run of cards.
   virtual void BuildHeadline(const std::shared_ptr<Thumbnail>& t, bool continuing, QString& headline,
                              QColor& colour);
+  // Writes the validation report into report: the server form when a gallery
+  // server is configured, else the distinct codes in natural order.
   virtual void BuildValidationReport(RichTAwPrint* report,
                                      const std::vector<std::shared_ptr<Thumbnail>>& thumbs);
+  void BuildValidationReport(RichTAwPrint* report, const std::vector<std::shared_ptr<Thumbnail>>& thumbs,
+                             bool withServer) const;
   // Records from the server are held.
   virtual bool Qualifyable() const;
   virtual void SetRequest(const DictPtr& fields);
   virtual void SetWaitWin(WaitRPCWin* win, const QString& commType);
-  // Runs the prepared request of the given type under the please-wait window;
-  // returns whether a request was run at all.
-  virtual bool RunRequest(const QString& commType);
+  // Starts the request; the please-wait window calls it.
+  virtual void Connect();
+  // Shows the please-wait window for the prepared request of commType
+  // (parent: the window it is centred over; none: the main window) and
+  // returns its outcome once the request has ended.
+  virtual bool RunUnderWaitWin(const QString& commType, QWidget* parent = nullptr);
 
   // Reads a "cust_gal_data" or "create_gal" reply into the record lists.
   void AppendFromResponse(const DictPtr& reply);
@@ -53,11 +79,15 @@ public:
   DictPtr mRequestDict;
   QString mLastCreatedPassword;
   bool mKeepLastPassword = false;
-  WaitRPCWin* mWaitWin = nullptr;
+  std::shared_ptr<GvAsyncComm> mGvAsyncComm;
+  QPointer<WaitRPCWin> mWaitWin;
   QString mCommType;
   QString mCommPhase;
 
 private:
+  static bool KnownCommType(const QString& type);
+  // Tells the please-wait window the outcome and closes it.
+  void EndWait(bool ok);
   void AppendGalleries(const DictPtr& galleries);
   void ComposeHeadlineFromParts(QString& headline, QColor& colour) const;
 };

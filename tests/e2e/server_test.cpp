@@ -54,11 +54,6 @@ TEST_F(AppTest, TheApplicationsClientAsksTheConfiguredServerForTheCodesOfTheGrid
   EXPECT_EQ(server.countOf(QStringLiteral("cust_gal_data")), 1);
   EXPECT_EQ(server.lastRequest(QStringLiteral("cust_gal_data")).json.value(QStringLiteral("gal_csv")).toString(), csv);
   comm.SetGvResponseObject(nullptr);
-
-  // The Validate command leaves the grid and its codes as they were.
-  window()->ActionHdl(QStringLiteral("ValidateItem"));
-  EXPECT_EQ(Codes(), (QStringList{QStringLiteral("PA3S9V7KM"), QString(), QStringLiteral("HB4T8W3ZC"), QString()}));
-  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

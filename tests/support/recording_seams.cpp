@@ -1,6 +1,7 @@
 #include "support/recording_seams.h"
 
 #include <QDialog>
+#include <QPrinter>
 
 void RecordingUi::errorBox(const QString& msg) {
   boxes.push_back({msg, Seams::kCautionIcon, QStringLiteral("Error"), true});
@@ -39,6 +40,15 @@ QString RecordingUi::chooseOpenFile(QWidget*, const QString&, const QString&, co
   return takeFront(openAnswers);
 }
 
+bool RecordingUi::choosePrinter(QPrinter* printer) {
+  ++printDialogs;
+  const QString file = takeFront(printAnswers);
+  if (file.isEmpty()) return false;
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(file);
+  return true;
+}
+
 QStringList RecordingUi::texts() const {
   QStringList out;
   for (const auto& b : boxes) out << b.text;
@@ -53,6 +63,8 @@ void RecordingUi::clear() {
   folderPrompts.clear();
   saveAnswers.clear();
   openAnswers.clear();
+  printAnswers.clear();
+  printDialogs = 0;
   openRequests.clear();
   beeps = 0;
   openedUrls.clear();

@@ -28,6 +28,10 @@ public:
   std::function<int(QDialog*)> dialogHandler;
   std::deque<QString> folderAnswers, saveAnswers, openAnswers;
   QStringList folderPrompts;  // the prompt of each folder chooser, in order
+  // Answers for choosePrinter, front first: a PDF file to print into, or an
+  // empty text for a cancelled dialog (also when none is left).
+  std::deque<QString> printAnswers;
+  int printDialogs = 0;
   int beeps = 0;
   std::vector<QUrl> openedUrls;  // what openUrl was asked to open
 
@@ -51,6 +55,7 @@ public:
   }
   void beep() override { ++beeps; }
   void openUrl(const QUrl& url) override { openedUrls.push_back(url); }
+  bool choosePrinter(QPrinter* printer) override;
 
   QStringList texts() const;
   void clear();

@@ -1,0 +1,77 @@
+#include "validation/passwordgen.h"
+
+#include "shell/app.h"
+#include "shell/globals.h"
+#include "shell/iohelper.h"
+#include "shell/seams.h"
+#include "shell/sysprefshdl.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+// Seconds from 1 January 1904 to 1 January 1970.
+constexpr int64_t k1904To1970 = 2082844800;
+
+// The local time as whole seconds since 1 January 1904, 00:00.
+int64_t LocalSeconds1904() {
+  const QDateTime now = Seams::clock().now();
+  return now.toSecsSinceEpoch() + now.offsetFromUtc() + k1904To1970;
+}
+}  // namespace
+
+PasswordGen::PasswordGen(int64_t offset)
+    : PasswordGen(offset, InstallationSecret(SysPrefsHdl::PreferencesFolder())) {}
+
+PasswordGen::PasswordGen(int64_t offset, const QString& hwId) : mLastQrOffset(offset), mHwID(hwId) {}
+
+const QString& PasswordGen::Alphabet() {
+  static const QString kAlphabet = QStringLiteral("abcdefghijkmnopqrstuvwxyz123456789");
+  return kAlphabet;
+}
+
+QString PasswordGen::CodeFromDigest(const QByteArray& digest) {
+  const QString& abc = Alphabet();
+  QString code;
+  for (int i = 0; i < 9 && i < digest.size(); ++i) {
+    const int b = static_cast<unsigned char>(digest[i]);
+    code += abc[(34 * b) / 256];
+  }
+  return code;
+}
+
+QString PasswordGen::Gen(int64_t offset) {
+  int64_t counter = offset;
+  if (offset == -1) {
+    const int64_t now = LocalSeconds1904();
+    counter = now <= mLastQrOffset ? mLastQrOffset + 1 : now;
+    mLastQrOffset = counter;
+  }
+  const QByteArray text = (QString::number(counter) + mHwID).toUtf8();
+  return CodeFromDigest(QCryptographicHash::hash(text, QCryptographicHash::Md5));
+}
+
+void PasswordGen::StoreOffset() const {
+  if (!gPrefsDict) return;
+  SetSysPref(QStringLiteral("pass_offset"), QString::number(mLastQrOffset));
+  if (App* app = App::instance(); app && app->mSysPrefsHdl) app->mSysPrefsHdl->WritePrefs();
+}
+
+QString PasswordGen::InstallationSecret(const QString& folder) {
+  static const QRegularExpression kForm(QStringLiteral("^[0-9a-f]{32}$"));
+  const QString name = QString::fromLatin1(kSecretFileName);
+  ioHelper io(false);
+  if (!folder.isEmpty()) {
+    QString text;
+    if (io.ReadTextFile(folder, name, text) && kForm.match(text.trimmed()).hasMatch()) {
+      // Whoever made the file, only its owner may read it.
+      QFile::setPermissions(QDir(folder).filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+      return text.trimmed();
+    }
+  }
+  const QString secret = QString::fromLatin1(Seams::random().bytes(16).toHex());
+  if (!folder.isEmpty()) io.WriteTextFile(folder, name, secret + QLatin1Char('\n'));
+  return secret;
+}

@@ -1,0 +1,94 @@
+#include "validation/qrgenwin.h"
+
+#include "shell/dict.h"
+#include "shell/seams.h"
+#include "shell/utilfuncs.h"
+#include "validation/editwords.h"
+#include "validation/qrcodehdl.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& r) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setGeometry(r);
+  return l;
+}
+}  // namespace
+
+QrGenWin::QrGenWin(QrCodeHdl* hdl, QWidget* parent) : QDialog(parent), mQrCodeHdl(hdl) {
+  setWindowTitle(EditWords::TITLE_GEN_CODE());
+  setFixedSize(342, 209);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+  Label1 = MakeLabel(EditWords::TXT_NEW_GAL_QR(), this, QRect(20, 20, 300, 40));
+  Label1->setWordWrap(true);
+  Label2 = MakeLabel(EditWords::LBL_CUST_NO(), this, QRect(20, 72, 150, 20));
+  custNoTxt = new QLineEdit(this);
+  custNoTxt->setGeometry(182, 70, 140, 22);
+  Label3 = MakeLabel(EditWords::LBL_FOR_APPLICATION(), this, QRect(20, 104, 150, 20));
+  forApplicationTxt = new QLineEdit(this);
+  forApplicationTxt->setGeometry(182, 102, 140, 22);
+  withPasswordCB = new QCheckBox(EditWords::LBL_WITH_PASSWORD(), this);
+  withPasswordCB->setGeometry(20, 136, 253, 20);
+  cancelBtn = new QPushButton(EditWords::CANCEL(), this);
+  cancelBtn->setGeometry(20, 168, 120, 20);
+  cancelBtn->setAutoDefault(false);
+  genBtn = new QPushButton(EditWords::GENERATE(), this);
+  genBtn->setGeometry(200, 169, 120, 20);
+  genBtn->setDefault(true);
+  genBtn->setAutoDefault(true);
+  setTabOrder(custNoTxt, cancelBtn);
+  setTabOrder(cancelBtn, genBtn);
+  setTabOrder(genBtn, withPasswordCB);
+  setTabOrder(withPasswordCB, forApplicationTxt);
+  connect(cancelBtn, &QPushButton::clicked, this, &QrGenWin::cancelBtn_Action);
+  connect(genBtn, &QPushButton::clicked, this, &QrGenWin::genBtn_Action);
+
+  // Opening.
+  CenterAboveWindow1(this);
+  mQrCode.clear();
+  withPasswordCB->setChecked(true);
+  custNoTxt->setFocus();
+}
+
+void QrGenWin::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    cancelBtn_Action();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void QrGenWin::cancelBtn_Action() { reject(); }
+
+void QrGenWin::genBtn_Action() {
+  const QString custNo = custNoTxt->text().trimmed();
+  if (custNo.isEmpty()) {
+    custNoTxt->setFocus();
+    Seams::ui().beep();
+    return;
+  }
+  DoGen(custNo);
+  accept();
+}
+
+void QrGenWin::DoGen(const QString& custNo) {
+  if (custNo.isEmpty() || !mQrCodeHdl) return;
+  mQrCode.clear();
+  // The records held stay: the new gallery joins them.
+  mQrCodeHdl->Init(false);
+  mQrCodeHdl->mKeepLastPassword = true;
+  DictPtr request = Dict::create();
+  request->set(QStringLiteral("cust_no"), custNo);
+  request->set(QStringLiteral("gal_appid"), forApplicationTxt->text().trimmed());
+  request->set(QStringLiteral("gal_pass"), QStringLiteral("no"));
+  if (withPasswordCB->isChecked()) request->set(QStringLiteral("gal_pass"), QStringLiteral("yes"));
+  mQrCodeHdl->SetRequest(request);
+  if (mQrCodeHdl->RunUnderWaitWin(QStringLiteral("create_gal"))) mQrCode = mQrCodeHdl->mLastCreatedPassword;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The new-gallery dialog: has the gallery server create a gallery for a
+// customer number and hands back the code the reply names (mQrCode, empty
+// when none was created).
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QrCodeHdl;
+
+class QrGenWin : public QDialog {
+  Q_OBJECT
+public:
+  explicit QrGenWin(QrCodeHdl* hdl, QWidget* parent = nullptr);
+
+  void cancelBtn_Action();
+  void genBtn_Action();
+
+  QString mQrCode;
+  QrCodeHdl* mQrCodeHdl = nullptr;
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* custNoTxt = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* forApplicationTxt = nullptr;
+  QCheckBox* withPasswordCB = nullptr;
+  QPushButton* cancelBtn = nullptr;
+  QPushButton* genBtn = nullptr;
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  void DoGen(const QString& custNo);
+};

@@ -1,0 +1,66 @@
+#include "validation/waitrpcwin.h"
+
+#include "shell/generalwords.h"
+#include "shell/utilfuncs.h"
+#include "validation/qrcodehdl.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
+
+WaitRPCWin::WaitRPCWin(QrCodeHdl* handler, const QString& commType, QWidget* parent)
+    : QDialog(parent), mQrCodeHdl(handler), mType(commType) {
+  setWindowTitle(GeneralWords::TITLE_PLEASE_WAIT());
+  setFixedSize(336, 80);
+  setModal(true);
+  // No close, minimise or maximise button: only the end of the request ends the wait.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+  // An indeterminate bar stands in for the spinning wheel.
+  mWheel = new QProgressBar(this);
+  mWheel->setGeometry(20, 20, 40, 40);
+  mWheel->setRange(0, 0);
+  mWheel->setTextVisible(false);
+  mIntroLbl = new QLabel(this);
+  mIntroLbl->setGeometry(72, 20, 244, 40);
+  mIntroLbl->setTextFormat(Qt::PlainText);
+  mIntroLbl->setWordWrap(true);
+  mIntroLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  mIntroLbl->setTextInteractionFlags(Qt::NoTextInteraction);
+  QFont f = mIntroLbl->font();
+  f.setPointSize(13);
+  mIntroLbl->setFont(f);
+  QPalette pal = mIntroLbl->palette();
+  pal.setColor(QPalette::WindowText, Qt::black);
+  mIntroLbl->setPalette(pal);
+  mIntroLbl->setText(GeneralWords::TXT_PLEASE_WAIT());
+}
+
+void WaitRPCWin::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (mOpened) return;
+  mOpened = true;
+  CenterAboveWindow1(this);
+  mTimer = new QTimer(this);
+  mTimer->setSingleShot(true);
+  mTimer->setInterval(300);
+  connect(mTimer, &QTimer::timeout, this, &WaitRPCWin::DelayedFunc);
+  mTimer->start();
+}
+
+void WaitRPCWin::paintEvent(QPaintEvent*) {
+  QPainter g(this);
+  g.fillRect(rect(), Qt::white);
+}
+
+void WaitRPCWin::DelayedFunc() {
+  if (mTimer) mTimer->stop();
+  if (mQrCodeHdl) mQrCodeHdl->Connect();
+}
+
+void WaitRPCWin::Finish(bool ok) {
+  SetSuccess(ok);
+  QDialog::done(ok ? QDialog::Accepted : QDialog::Rejected);
+}

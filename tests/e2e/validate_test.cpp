@@ -1,0 +1,213 @@
+// Validate as a photographer uses it: a shoot is loaded, the codes go to the
+// gallery server (a fake one on 127.0.0.1), the grid shows which are known
+// and the report window lists them; new codes from the edit dialog.
+
+#include "e2e_fixture.h"
+
+#include "server/gvasynccomm.h"
+#include "support/fakegalleryserver.h"
+#include "validation/passwordgen.h"
+#include "validation/qrcodehdl.h"
+#include "validation/qrgenwin.h"
+#include "validation/richtawprint.h"
+#include "validation/validateresultwindow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextEdit>
+
+namespace E2e {
+namespace {
+
+QStringList Lines(const RichTAwPrint* r) { return r->theTArea()->toPlainText().split(QLatin1Char('\n')); }
+
+class ValidateTest : public AppTest {
+protected:
+  // A server that knows one customer: Lake, no. 42, password "abc", group gallery 7.
+  void StartWithServer() {
+    ASSERT_TRUE(server.start());
+    server.customers.append({4200, 42, QStringLiteral("abc"), QStringLiteral("Lake"), QStringLiteral("Lake family")});
+    server.galleries.append({700, 7, 4200, QString(), QString()});
+    DictPtr account = Dict::create();
+    server.fillPrefs(account);
+    QList<QPair<QString, QString>> entries;
+    for (const QString& k : account->keys()) entries.append({k, account->str(k)});
+    Start(PrefsXml(entries));
+    ASSERT_TRUE(app->mWithGalvora);
+  }
+
+  // Loads a shoot of two cards ("abc" known, "zzz" unknown), each followed by a photo.
+  void LoadShoot() {
+    Open(MakeShoot(QStringLiteral("shoot"), {{QStringLiteral("IMG_1.jpg"), QStringLiteral("abc")},
+                                            {QStringLiteral("IMG_2.jpg")},
+                                            {QStringLiteral("IMG_3.jpg"), QStringLiteral("zzz")},
+                                            {QStringLiteral("IMG_4.jpg")}}));
+    ASSERT_EQ(Codes(), (QStringList{"abc", "", "zzz", ""}));
+  }
+
+  // Validate, with the report window read and closed by OK.
+  void Validate() {
+    testUi().dialogHandler = [this](QDialog* d) {
+      auto* w = qobject_cast<ValidateResultWindow*>(d);
+      if (!w) {
+        ADD_FAILURE() << "unexpected dialog";
+        return int(QDialog::Rejected);
+      }
+      ++reports;
+      reportHeading = w->richTA->headLabel()->text();
+      reportLines = Lines(w->richTA);
+      w->okBtn_Action();
+      return int(QDialog::Accepted);
+    };
+    window()->ActionHdl(QStringLiteral("ValidateItem"));
+    testUi().dialogHandler = nullptr;
+  }
+
+  // The headline text and band colour of the card at index, as the painter gets them.
+  std::pair<QString, QColor> Headline(int index) {
+    QString text;
+    QColor colour;
+    model()->mQrCodeHdl->BuildHeadline(model()->mThumbs[index], false, text, colour);
+    return {text, colour};
+  }
+
+  FakeGalleryServer server;
+  int reports = 0;
+  QString reportHeading;
+  QStringList reportLines;
+};
+
+TEST_F(ValidateTest, KnownCodesTurnBlueUnknownRedAndTheReportListsThem) {
+  StartWithServer();
+  LoadShoot();
+  Validate();
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  EXPECT_EQ(server.lastRequest(QStringLiteral("cust_gal_data")).json.value("gal_csv").toString(), "abc|zzz");
+
+  const auto& t = model()->mThumbs;
+  EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
+  EXPECT_EQ(t[0]->mCustNo, "42");
+  EXPECT_EQ(t[0]->mCustLastName, "Lake");
+  EXPECT_EQ(t[0]->mGalNo, "7");
+  EXPECT_EQ(t[2]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(t[1]->mQrKnown, CodeUnchecked);
+  // A customer's own code stands for its group gallery: the blue band.
+  EXPECT_EQ(Headline(0), std::make_pair(QStringLiteral("abc - g7  GROUP IMAGES: Lake no. 42"), QrCodeHdl::BlueBand()));
+  EXPECT_EQ(Headline(2), std::make_pair(QStringLiteral("zzz"), QrCodeHdl::RedBand()));
+
+  ASSERT_EQ(reports, 1);
+  EXPECT_EQ(reportHeading, "Result of last Inspection");
+  EXPECT_EQ(reportLines, (QStringList{"Unknown QR-codes:", "* zzz", " ", "QR-codes known:", "Lake no. 42 - abc",
+                                      "* abc - g7 GROUP IMAGES", "", "(*) these QR codes are found in the images",
+                                      ""}));
+  // Validate stays on offer for the next round.
+  EXPECT_TRUE(Shown(QStringLiteral("ValidateItem")));
+}
+
+TEST_F(ValidateTest, AServerErrorIsShownAndEveryCodeBecomesUnknown) {
+  StartWithServer();
+  LoadShoot();
+  server.injectFault(FakeFault::serverError(FakeGalleryServer::kErrBadRequest, QStringLiteral("Bad request.")),
+                     QStringLiteral("cust_gal_data"));
+  Validate();
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  const ShownBox& box = testUi().boxes[0];
+  EXPECT_TRUE(box.error);
+  const QStringList parts = box.text.split(QStringLiteral("\n\n"));
+  ASSERT_EQ(parts.size(), 2) << box.text.toStdString();
+  EXPECT_FALSE(parts[0].isEmpty());
+  EXPECT_EQ(parts[1], "(12) Bad request.");
+  EXPECT_EQ(model()->mThumbs[0]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(model()->mThumbs[2]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(Headline(0).second, QrCodeHdl::RedBand());
+  ASSERT_EQ(reports, 1) << "the report follows a failed validation too";
+  EXPECT_EQ(reportLines, (QStringList{"Unknown QR-codes:", "* abc", "* zzz", " ", "QR-codes known:", "",
+                                      "(*) these QR codes are found in the images", ""}));
+}
+
+TEST_F(ValidateTest, WithNothingLoadedTheReportHasNothingToSay) {
+  StartWithServer();
+  Validate();
+  EXPECT_TRUE(server.requests.isEmpty());
+  ASSERT_EQ(reports, 1);
+  EXPECT_EQ(reportLines, (QStringList{"There is no inspection report available.", ""}));
+}
+
+TEST_F(ValidateTest, TheNewButtonCreatesAGalleryAndTheEditedCardIsKnownAtOnce) {
+  StartWithServer();
+  LoadShoot();
+  Validate();
+  ClickOn(2);  // the unknown card
+  ASSERT_EQ(SelectedName(), "IMG_3.jpg");
+  QString offered, reportBefore;
+  testUi().dialogHandler = [&](QDialog* d) {
+    if (auto* gen = qobject_cast<QrGenWin*>(d)) {
+      EXPECT_TRUE(gen->withPasswordCB->isChecked());
+      gen->custNoTxt->setText(QStringLiteral(" 42"));
+      gen->genBtn_Action();
+      return int(QDialog::Accepted);
+    }
+    auto* dlg = qobject_cast<EditInsertWindow*>(d);
+    if (!dlg) return int(QDialog::Rejected);
+    reportBefore = dlg->richTA->theTArea()->toPlainText();
+    dlg->newBtn_Action();
+    offered = dlg->codeTxt->text();
+    // The report shows the new gallery at once, not yet found in the images.
+    EXPECT_TRUE(dlg->richTA->theTArea()->toPlainText().contains(QStringLiteral("  ") + offered + " - g8"))
+        << dlg->richTA->theTArea()->toPlainText().toStdString();
+    dlg->saveBtn_Action();
+    return int(QDialog::Accepted);
+  };
+  window()->ActionHdl(QStringLiteral("EditMItem"));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  EXPECT_TRUE(reportBefore.contains("* zzz"));
+  ASSERT_FALSE(offered.isEmpty());
+  EXPECT_EQ(offered, server.galleries.back().password);
+  const FakeRequest sent = server.lastRequest(QStringLiteral("create_gal"));
+  EXPECT_EQ(sent.json, (QJsonObject{{"cust_no", "42"}, {"gal_appid", ""}, {"gal_pass", "yes"}}));
+  const auto card = model()->mThumbs[2];
+  EXPECT_EQ(card->mQrCode, offered);
+  EXPECT_EQ(card->mQrKnown, CodeKnown);
+  EXPECT_EQ(card->mGalNo, "8");
+  EXPECT_EQ(card->mGalPassword, offered);
+  EXPECT_EQ(Headline(2), std::make_pair(offered + " - g8  Lake no. 42", QrCodeHdl::GreenBand()));
+}
+
+TEST_F(ValidateTest, WithoutAServerTheNewButtonTakesLocalCodesAndStoresTheCounter) {
+  Start();
+  ASSERT_FALSE(app->mWithGalvora);
+  Open(MakeShoot(QStringLiteral("local"), {{QStringLiteral("IMG_1.jpg"), QStringLiteral("card10")},
+                                          {QStringLiteral("IMG_2.jpg"), QStringLiteral("card2")}}));
+  model()->SetSelected(0);
+  QStringList offered, report;
+  QString heading;
+  testUi().dialogHandler = [&](QDialog* d) {
+    auto* dlg = qobject_cast<EditInsertWindow*>(d);
+    if (!dlg) return int(QDialog::Rejected);
+    heading = dlg->richTA->headLabel()->text();
+    report = Lines(dlg->richTA);
+    for (int i = 0; i < 3; ++i) {
+      dlg->newBtn_Action();
+      offered << dlg->codeTxt->text();
+    }
+    dlg->cancelBtn_Action();
+    return int(QDialog::Rejected);
+  };
+  window()->ActionHdl(QStringLiteral("EditMItem"));
+  EXPECT_EQ(heading, "Found QR codes");
+  EXPECT_EQ(report, (QStringList{"Found QR codes:", "card2", "card10", ""}));
+  ASSERT_EQ(offered.size(), 3);
+  const QRegularExpression form(QStringLiteral("^[a-km-z1-9]{9}$"));
+  for (const QString& code : offered) EXPECT_TRUE(form.match(code).hasMatch()) << code.toStdString();
+  EXPECT_EQ(QSet<QString>(offered.begin(), offered.end()).size(), 3);
+  // The counter is in the preferences file already, not only at quit.
+  const QByteArray written = ReadFile(PrefsFilePath());
+  EXPECT_TRUE(written.contains("<pass_offset>" + QByteArray::number(app->mPasswordGen->GetLastOffset()) +
+                               "</pass_offset>"))
+      << written.toStdString();
+  EXPECT_EQ(Codes(), (QStringList{"card10", "card2"})) << "cancelled: nothing changed";
+}
+
+}  // namespace
+}  // namespace E2e

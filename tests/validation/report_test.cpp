@@ -1,0 +1,300 @@
+// The validation report, its styled text and its printing.
+
+#include "validation/qrcodehdl.h"
+#include "validation/richtawprint.h"
+#include "validation/richtext.h"
+#include "validation/validateresultwindow.h"
+
+#include "support/grid_fixtures.h"
+#include "support/recording_seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Lines(const RichTAwPrint& r) { return r.theTArea()->toPlainText().split(QLatin1Char('\n')); }
+
+// The character format at position pos of the area (the character after it).
+QTextCharFormat FormatAt(const RichTAwPrint& r, int pos) {
+  QTextCursor c(r.theTArea()->document());
+  c.setPosition(pos + 1);
+  return c.charFormat();
+}
+
+// The format of the first character of line n.
+QTextCharFormat LineFormat(const RichTAwPrint& r, int n) {
+  return FormatAt(r, r.theTArea()->document()->findBlockByNumber(n).position());
+}
+
+// A grid whose codes were qualified against the records: customer Lake, no.
+// 42, password "abc", group gallery 7, own gallery "own1" (g8, not in the images).
+struct ReportRig {
+  explicit ReportRig(const QStringList& codes, bool withRecords = true) {
+    rig.Add(codes);
+    QrCodeHdl& h = *rig.hdl->mQrCodeHdl;
+    if (withRecords) {
+      h.mCustRecs.push_back(GridCust(1, 42, "abc", "Lake"));
+      h.mGalRecs.push_back(GridGal(10, 7, 1, ""));
+      h.mGalRecs.push_back(GridGal(11, 8, 1, "own1"));
+      h.mGalRecs.push_back(GridGal(12, 9, 1, ""));    // a second group gallery: not listed
+      h.mGalRecs.push_back(GridGal(13, 5, 99, "x"));  // no such customer: listed nowhere
+    }
+    for (auto& t : rig.hdl->mThumbs) h.QualifyThumbnail(*t);
+  }
+  QStringList Build(bool withServer) {
+    rig.hdl->mQrCodeHdl->BuildValidationReport(&report, rig.hdl->mThumbs, withServer);
+    return Lines(report);
+  }
+  GridRig rig;
+  RichTAwPrint report;
+};
+
+TEST(ValidationReport, ServerFormListsUnknownCodesThenKnownCustomersWithMarks) {
+  ReportRig r({"abc", "", "zzz", "", "zzz", "ABC", "qq"});
+  EXPECT_EQ(r.Build(true), (QStringList{"Unknown QR-codes:", "* zzz", "* qq", " ", "QR-codes known:",
+                                        "Lake no. 42 - abc", "* abc - g7 GROUP IMAGES", "  own1 - g8", "",
+                                        "(*) these QR codes are found in the images", ""}));
+  EXPECT_EQ(r.report.headLabel()->text(), "Result of last Inspection");
+  struct Case {
+    int line;
+    qreal size;
+    bool bold;
+    QColor colour;
+  };
+  for (const Case c : {Case{0, 14, true, Qt::black}, Case{1, 11, false, Qt::black},
+                       Case{5, 14, true, Qt::black}, Case{6, 11, false, Qt::black},
+                       Case{9, 9, false, Qt::black}}) {
+    const QTextCharFormat f = LineFormat(r.report, c.line);
+    EXPECT_EQ(f.fontPointSize(), c.size) << c.line;
+    EXPECT_EQ(f.fontWeight() == QFont::Bold, c.bold) << c.line;
+    EXPECT_EQ(f.foreground().color(), c.colour) << c.line;
+  }
+
+  // Everything known: no unknown heading, no spacer; the found own gallery is marked.
+  ReportRig known({"abc", "OWN1"});
+  EXPECT_EQ(known.Build(true), (QStringList{"QR-codes known:", "Lake no. 42 - abc", "* abc - g7 GROUP IMAGES",
+                                            "* own1 - g8", "", "(*) these QR codes are found in the images", ""}));
+}
+
+TEST(ValidationReport, AfterAFailedRequestEveryCodeIsUnknownAndNothingKnown) {
+  ReportRig r({"abc", "", "zzz"}, false);
+  EXPECT_EQ(r.Build(true), (QStringList{"Unknown QR-codes:", "* abc", "* zzz", " ", "QR-codes known:", "",
+                                        "(*) these QR codes are found in the images", ""}));
+  // Before any validation (every code unchecked) only the known heading and the legend.
+  GridRig fresh;
+  fresh.Add({"abc"});
+  RichTAwPrint report;
+  fresh.hdl->mQrCodeHdl->BuildValidationReport(&report, fresh.hdl->mThumbs, true);
+  EXPECT_EQ(Lines(report), (QStringList{"QR-codes known:", "", "(*) these QR codes are found in the images", ""}));
+}
+
+TEST(ValidationReport, LocalFormListsDistinctCodesInNaturalOrder) {
+  ReportRig r({"card10", "", "card2", "CARD2"}, false);
+  EXPECT_EQ(r.Build(false), (QStringList{"Found QR codes:", "card2", "card10", ""}));
+  EXPECT_EQ(r.report.headLabel()->text(), "Found QR codes");
+  ReportRig none({"", ""}, false);
+  EXPECT_EQ(none.Build(false), (QStringList{"Found QR codes:", ""}));
+}
+
+TEST(ValidationReport, WithoutThumbnailsOnlyAGreyNote) {
+  for (const bool withServer : {true, false}) {
+    ReportRig r({}, true);
+    EXPECT_EQ(r.Build(withServer), (QStringList{"There is no inspection report available.", ""}));
+    const QTextCharFormat f = LineFormat(r.report, 0);
+    EXPECT_EQ(f.fontPointSize(), 11);
+    EXPECT_EQ(f.foreground().color(), QColor(0x88, 0x88, 0x88));
+    EXPECT_EQ(r.report.headLabel()->text(), withServer ? "Result of last Inspection" : "Found QR codes");
+  }
+}
+
+TEST(ValidationReport, ServerTextsAreShownAsTheyAre) {
+  ReportRig r({"<img src=x>"}, false);
+  r.rig.hdl->mQrCodeHdl->mCustRecs.push_back(GridCust(1, 42, "abc", "<b>x</b>"));
+  const QStringList lines = r.Build(true);
+  EXPECT_EQ(lines.value(1), "* <img src=x>");
+  EXPECT_EQ(lines.value(4), "<b>x</b> no. 42 - abc");
+  EXPECT_EQ(LineFormat(r.report, 4).fontPointSize(), 14);
+  EXPECT_FALSE(r.report.theTArea()->toHtml().contains("<img")) << "no markup was read";
+}
+
+TEST(ReportWindow, ShowsTheModelsReportWithAnOkButton) {
+  ReportRig r({"abc", "zzz"});
+  ValidateResultWindow w(r.rig.hdl.get());
+  EXPECT_EQ(w.size(), QSize(360, 306));
+  EXPECT_EQ(w.windowTitle(), "Result of last Inspection");
+  EXPECT_EQ(w.richTA->geometry(), QRect(20, 12, 320, 242));
+  EXPECT_EQ(w.okBtn->text(), "OK");
+  EXPECT_TRUE(w.okBtn->isDefault());
+  // Without an application object no server counts as configured: the local form.
+  EXPECT_EQ(Lines(*w.richTA), (QStringList{"Found QR codes:", "abc", "zzz", ""}));
+  w.show();
+  w.okBtn_Action();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+TEST(ReportControl, HeadingButtonAndAreaFollowTheControlsWidth) {
+  RichTAwPrint r;
+  EXPECT_EQ(r.headLabel()->text(), "Result of last Inspection");
+  EXPECT_EQ(r.printBtn()->text(), "print");
+  EXPECT_TRUE(r.theTArea()->toPlainText().isEmpty());
+  r.show();
+  EXPECT_EQ(r.theTArea()->geometry(), QRect(0, 26, 340, 224));
+  r.resize(320, 242);
+  EXPECT_EQ(r.theTArea()->geometry(), QRect(0, 26, 320, 216));
+  EXPECT_EQ(r.printBtn()->geometry(), QRect(210, 0, 110, 20));
+  EXPECT_EQ(r.headLabel()->geometry(), QRect(0, 0, 214, 20));
+  r.Init(false);
+  EXPECT_EQ(r.headLabel()->text(), "Found QR codes");
+  r.AddText("one\n", "head");
+  r.Init(true);
+  EXPECT_EQ(r.headLabel()->text(), "Result of last Inspection");
+  EXPECT_TRUE(r.theTArea()->toPlainText().isEmpty()) << "a new report starts at the top";
+  EXPECT_TRUE(r.mRichText->runs.empty());
+}
+
+TEST(StyledText, RunsKeepTheirPlaceBeyondAsciiAndOutsideTheBmp) {
+  QTextEdit area;
+  RichText rt;
+  rt.Init(&area);
+  rt.AddText(QString::fromUtf8("Müller\n"), "head");
+  rt.AddText(QString::fromUtf8("\U0001F600x\n"), "normal");
+  rt.AddText(QString(), "gray");  // empty: styles nothing, the next run starts here
+  rt.AddText("end\n", "small");
+  ASSERT_EQ(rt.runs.size(), 4u);
+  EXPECT_EQ(rt.runs[1].st, 7);
+  EXPECT_EQ(rt.runs[2].st, 11);
+  EXPECT_EQ(rt.runs[2].sz, 0);
+  EXPECT_EQ(rt.runs[3].st, 11);
+  rt.ApplyMyRuns();
+  auto at = [&area](int pos) {
+    QTextCursor c(area.document());
+    c.setPosition(pos + 1);
+    return c.charFormat();
+  };
+  EXPECT_EQ(at(5).fontPointSize(), 14);  // "r" of Müller
+  EXPECT_TRUE(at(5).fontWeight() == QFont::Bold);
+  EXPECT_EQ(at(9).fontPointSize(), 11);  // "x" after the emoji
+  EXPECT_FALSE(at(9).fontWeight() == QFont::Bold);
+  EXPECT_EQ(at(11).fontPointSize(), 9);  // "e" of end
+
+  rt.Init(&area);
+  EXPECT_TRUE(area.toPlainText().isEmpty());
+  EXPECT_TRUE(rt.runs.empty());
+  rt.AddText("again", "head");
+  EXPECT_EQ(rt.runs[0].st, 0);
+}
+
+TEST(StyledText, StyleNamesCompareWithoutCaseAndAnyOtherNameIsNormal) {
+  struct Case {
+    const char* style;
+    qreal size;
+    bool bold;
+    QColor colour;
+  };
+  const Case cases[] = {
+      {"head", 14, true, Qt::black},   {"HEAD", 14, true, Qt::black},  {"Subhead", 14, true, Qt::black},
+      {"gray", 11, false, QColor(0x88, 0x88, 0x88)}, {"small", 9, false, Qt::black},
+      {"normal", 11, false, Qt::black}, {"", 11, false, Qt::black},  {"head ", 11, false, Qt::black},
+  };
+  for (const Case& c : cases) {
+    QTextEdit area;
+    RichText rt;
+    rt.Init(&area);
+    rt.AddText("text", c.style);
+    rt.ApplyMyRuns();
+    QTextCursor cur(area.document());
+    cur.setPosition(1);
+    const QTextCharFormat f = cur.charFormat();
+    EXPECT_EQ(f.fontPointSize(), c.size) << c.style;
+    EXPECT_EQ(f.fontWeight() == QFont::Bold, c.bold) << c.style;
+    EXPECT_EQ(f.foreground().color(), c.colour) << c.style;
+  }
+}
+
+TEST(StyledText, FontNamesAreFoundWithoutRegardToCase) {
+  RichText rt;
+  const QStringList families = QFontDatabase::families();
+  ASSERT_FALSE(families.isEmpty());
+  EXPECT_TRUE(rt.FontAvailable(families.first().toUpper()));
+  EXPECT_FALSE(rt.FontAvailable("No Such Font 7x"));
+  QTextEdit area;
+  rt.Init(&area);
+  EXPECT_EQ(rt.mFontName, rt.FontAvailable("Courier") ? "Courier" : "System");
+}
+
+// Pages and text of a PDF, read with the poppler tools.
+struct PdfFacts {
+  int pages = -1;
+  QString text;
+};
+PdfFacts ReadPdf(const QString& path) {
+  PdfFacts out;
+  QProcess info;
+  info.start("pdfinfo", {path});
+  if (!info.waitForFinished(30000)) return out;
+  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
+    if (line.startsWith("Pages:")) out.pages = line.mid(6).trimmed().toInt();
+  QProcess text;
+  text.start("pdftotext", {"-layout", path, "-"});
+  if (text.waitForFinished(30000)) out.text = QString::fromUtf8(text.readAllStandardOutput());
+  return out;
+}
+
+TEST(ReportPrinting, OneBlockIsOnePageAndThreeBlocksAreThreePages) {
+  QTemporaryDir dir;
+  struct Case {
+    int lines;
+    int pages;
+  };
+  for (const Case c : {Case{5, 1}, Case{140, 3}}) {
+    RichTAwPrint r;
+    r.Init(true);
+    for (int i = 1; i <= c.lines; ++i) r.AddText(QStringLiteral("line %1\n").arg(i), i == 1 ? "head" : "normal");
+    const QString pdf = QDir(dir.path()).filePath(QStringLiteral("report%1.pdf").arg(c.lines));
+    testUi().printAnswers.push_back(pdf);
+    EXPECT_TRUE(r.printBtn_Action());
+    EXPECT_TRUE(testUi().boxes.empty());
+    const PdfFacts facts = ReadPdf(pdf);
+    EXPECT_EQ(facts.pages, c.pages) << c.lines;
+    // Every line once, in order: nothing lost or repeated across the pages.
+    int from = 0;
+    for (int i = 1; i <= c.lines; ++i) {
+      const QString want = QStringLiteral("line %1").arg(i);
+      const int at = int(facts.text.indexOf(QRegularExpression(QRegularExpression::escape(want) + "(?!\\d)"), from));
+      ASSERT_GE(at, 0) << want.toStdString();
+      from = at + int(want.size());
+      EXPECT_LT(facts.text.indexOf(QRegularExpression(QRegularExpression::escape(want) + "(?!\\d)"), from), 0)
+          << want.toStdString() << " twice";
+    }
+  }
+}
+
+TEST(ReportPrinting, ACancelledDialogPrintsNothingAndAFailureIsReported) {
+  RichTAwPrint r;
+  r.Init(true);
+  r.AddText("line\n", "normal");
+  EXPECT_TRUE(r.printBtn_Action());  // no answer: cancelled
+  EXPECT_EQ(testUi().printDialogs, 1);
+  EXPECT_TRUE(testUi().boxes.empty());
+
+  testUi().printAnswers.push_back("/nonexistent-folder-7f3a/report.pdf");
+  EXPECT_FALSE(r.printBtn_Action());
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].error);
+  EXPECT_TRUE(testUi().boxes[0].text.contains("/nonexistent-folder-7f3a/report.pdf"));
+}
+
+}  // namespace

@@ -1,0 +1,339 @@
+// The validation handler's requests under the please-wait window, against the
+// fake gallery server on 127.0.0.1.
+
+#include "validation/qrcodehdl.h"
+#include "validation/qrgenwin.h"
+#include "validation/waitrpcwin.h"
+
+#include "server/gvasynccomm.h"
+#include "server/gvcommwords.h"
+#include "server/httprequest.h"
+#include "shell/globals.h"
+#include "support/fakegalleryserver.h"
+#include "support/grid_fixtures.h"
+#include "support/recording_seams.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DictPtr Fields(std::initializer_list<std::pair<const char*, const char*>> entries) {
+  DictPtr d = Dict::create();
+  for (const auto& [k, v] : entries) d->set(QString::fromUtf8(k), QString::fromUtf8(v));
+  return d;
+}
+
+QStringList CustNos(const QrCodeHdl& h) {
+  QStringList out;
+  for (const auto& c : h.mCustRecs) out << QString::number(c->no);
+  return out;
+}
+
+// A handler bound to its own client, which speaks to a fake server holding the sample data.
+struct RequestRig {
+  RequestRig() {
+    GridSetDefaultPrefs();
+    EXPECT_TRUE(server.start());
+    server.addSampleData();
+    server.fillPrefs(gPrefsDict);
+    client->request().SetPollInterval(10);
+    hdl.mGvAsyncComm = client;
+  }
+  ~RequestRig() { gPrefsDict->set(QStringLiteral("galvora_url"), QString()); }
+
+  // The calling order of every request; returns the window's outcome.
+  bool Run(const char* type, bool clear, const DictPtr& fields, bool keep = false) {
+    hdl.Init(clear);
+    if (keep) hdl.mKeepLastPassword = true;
+    if (fields) hdl.SetRequest(fields);
+    return hdl.RunUnderWaitWin(QString::fromUtf8(type));
+  }
+
+  FakeGalleryServer server;
+  std::shared_ptr<GvAsyncComm> client = std::make_shared<GvAsyncComm>();
+  QrCodeHdl hdl;
+};
+
+TEST(ValidationRequests, EachTypeSendsItsFieldsAndKeepsItsResult) {
+  RequestRig rig;
+  // The grid: codes of a gallery and of a customer.
+  EXPECT_TRUE(rig.Run("cust_gal_data", true, Fields({{"gal_csv", "PA3S9V7KM|hb4t8w3zc"}})));
+  EXPECT_EQ(rig.server.lastRequest("cust_gal_data").json.value("gal_csv").toString(), "PA3S9V7KM|hb4t8w3zc");
+  EXPECT_EQ(CustNos(rig.hdl), (QStringList{"1", "2"}));
+  EXPECT_EQ(rig.hdl.mGalRecs.size(), 5u);
+  EXPECT_TRUE(rig.hdl.mCommPhase.isEmpty());
+  EXPECT_EQ(rig.server.countOf("connect"), 1);
+
+  // The card dialog: a clearing request by customer numbers; the session is
+  // still fresh, so only the command goes out.
+  EXPECT_TRUE(rig.Run("cust_gal_data", true, Fields({{"cust_csv", "3"}})));
+  EXPECT_EQ(rig.server.lastRequest("cust_gal_data").json.value("cust_csv").toString(), "3");
+  EXPECT_EQ(CustNos(rig.hdl), (QStringList{"3"}));
+  EXPECT_EQ(rig.server.countOf("connect"), 1);
+
+  // A new gallery: the records stay, the reply's new gallery joins them and its code is kept.
+  EXPECT_TRUE(rig.Run("create_gal", false, Fields({{"cust_no", "3"}, {"gal_appid", ""}, {"gal_pass", "yes"}}), true));
+  const FakeRequest sent = rig.server.lastRequest("create_gal");
+  EXPECT_EQ(sent.json.value("cust_no").toString(), "3");
+  EXPECT_EQ(sent.json.value("gal_pass").toString(), "yes");
+  EXPECT_EQ(CustNos(rig.hdl), (QStringList{"3"}));
+  ASSERT_EQ(rig.hdl.mGalRecs.size(), 2u);
+  EXPECT_EQ(rig.hdl.mGalRecs.back()->password, rig.server.galleries.back().password);
+  EXPECT_EQ(rig.hdl.mLastCreatedPassword, rig.server.galleries.back().password);
+  EXPECT_FALSE(rig.hdl.mLastCreatedPassword.isEmpty());
+
+  // The connection test: a success box, no command, the records untouched.
+  const int before = int(rig.server.requests.size());
+  EXPECT_TRUE(rig.Run("check_connectivity", false, nullptr));
+  EXPECT_EQ(int(rig.server.requests.size()), before) << "a fresh session needs no traffic";
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_EQ(testUi().boxes[0].text, GvCommWords::GV_CONN_SUCCESS());
+  EXPECT_FALSE(testUi().boxes[0].error);
+  EXPECT_TRUE(testUi().boxes[0].title.isEmpty());
+  EXPECT_EQ(rig.hdl.mGalRecs.size(), 2u);
+}
+
+TEST(ValidationRequests, AFailureShowsOneBoxAndEndsTheWaitWithoutSuccess) {
+  struct Case {
+    const char* type;
+    const char* failing;  // the command the fault hits
+    bool clear;
+  };
+  const Case cases[] = {
+      {"cust_gal_data", "cust_gal_data", true},
+      {"create_gal", "create_gal", false},
+      {"check_connectivity", "connect", false},
+  };
+  for (const Case& c : cases) {
+    testUi().clear();
+    RequestRig rig;
+    rig.hdl.mCustRecs.push_back(GridCust(1, 42, "kept", "Kept"));
+    rig.server.injectFault(FakeFault::serverError(FakeGalleryServer::kErrUnknownCustomer, QStringLiteral("<b>x</b>")),
+                           QString::fromUtf8(c.failing));
+    EXPECT_FALSE(rig.Run(c.type, c.clear, Fields({{"gal_csv", "abc"}, {"cust_no", "9"}}), true)) << c.type;
+    ASSERT_EQ(testUi().boxes.size(), 1u) << c.type;
+    const ShownBox& box = testUi().boxes[0];
+    EXPECT_TRUE(box.error);
+    // message, two line ends, (code) and the detail
+    EXPECT_TRUE(box.text.contains("\n\n(20) ")) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith("<b>x</b>")) << box.text.toStdString();
+    EXPECT_EQ(rig.hdl.mCustRecs.size(), c.clear ? 0u : 1u) << c.type;
+    EXPECT_TRUE(rig.hdl.mLastCreatedPassword.isEmpty());
+  }
+}
+
+TEST(ValidationRequests, ATimeOutReadsAsMinus1001) {
+  RequestRig rig;
+  rig.server.fillPrefs(gPrefsDict, 1);
+  rig.server.injectFault(FakeFault::delay(3000), QStringLiteral("connect"));
+  EXPECT_FALSE(rig.Run("cust_gal_data", true, Fields({{"gal_csv", "abc"}})));
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].text.contains("\n\n(-1001) Request timed out.")) << testUi().boxes[0].text.toStdString();
+  EXPECT_EQ(rig.server.countOf("cust_gal_data"), 0);
+}
+
+TEST(ValidationRequests, WithoutAnAccountTheErrorComesAtOnce) {
+  RequestRig rig;
+  gPrefsDict->set(QStringLiteral("license"), QString());
+  EXPECT_FALSE(rig.Run("check_connectivity", false, nullptr));
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].error);
+  EXPECT_TRUE(rig.server.requests.isEmpty());
+}
+
+TEST(ValidationRequests, AnUnknownRequestTypeIsAFatalStop) {
+  RequestRig rig;
+  rig.hdl.Init(true);
+  rig.hdl.SetWaitWin(nullptr, QStringLiteral("cust_data"));
+  EXPECT_THROW(rig.hdl.Connect(), Seams::FatalStopped);
+  ASSERT_EQ(testFatal().messages.size(), 1);
+  EXPECT_EQ(testFatal().messages[0], "FATAL: unknown comm type in QrCodeHdl.");
+  EXPECT_TRUE(testFatal().plain[0]);
+  EXPECT_TRUE(rig.server.requests.isEmpty());
+}
+
+TEST(PleaseWaitWindow, LooksAsSpecifiedAndCannotBeClosedByTheUser) {
+  QrCodeHdl hdl;
+  WaitRPCWin win(&hdl, QStringLiteral("create_gal"));
+  EXPECT_EQ(win.size(), QSize(336, 80));
+  EXPECT_EQ(win.windowTitle(), "Please Wait");
+  EXPECT_EQ(win.introLbl()->text(), QString::fromUtf8("Connecting Galvora on server.\nPlease wait \u2026"));
+  EXPECT_EQ(win.introLbl()->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(win.succsess);
+  EXPECT_EQ(win.mType, "create_gal");
+  win.show();
+  win.close();
+  win.reject();
+  EXPECT_TRUE(win.isVisible()) << "only the end of the request ends the wait";
+  win.Finish(true);
+  EXPECT_FALSE(win.isVisible());
+  EXPECT_TRUE(win.succsess);
+}
+
+// The grid's validation: the request, then every record qualified whatever the outcome.
+TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
+  for (const bool fail : {false, true}) {
+    testUi().clear();
+    RequestRig server;
+    GridRig rig;
+    server.server.fillPrefs(gPrefsDict);
+    rig.hdl->mQrCodeHdl->mGvAsyncComm = server.client;
+    rig.hdl->mQrCodeHdl->mCustRecs.push_back(GridCust(7, 7, "old", "Old"));  // dropped by the request
+    rig.Add({"hb4t8w3zc", "", "zzz", "PA3S9V7KM", "zzz"});
+    if (fail) server.server.injectFault(FakeFault::serverError(12, QStringLiteral("bad")), QStringLiteral("cust_gal_data"));
+    rig.hdl->QualifyThumbnails();
+    EXPECT_EQ(server.server.lastRequest("cust_gal_data").json.value("gal_csv").toString(),
+              "hb4t8w3zc|zzz|PA3S9V7KM");
+    const auto& t = rig.hdl->mThumbs;
+    EXPECT_EQ(t[1]->mQrKnown, CodeUnchecked);
+    EXPECT_EQ(t[2]->mQrKnown, CodeUnknown);
+    if (fail) {
+      EXPECT_EQ(testUi().boxes.size(), 1u);
+      EXPECT_TRUE(rig.hdl->mQrCodeHdl->mCustRecs.empty());
+      EXPECT_EQ(t[0]->mQrKnown, CodeUnknown);
+      EXPECT_EQ(t[0]->mQrCode, "hb4t8w3zc") << "an unknown code keeps its own letters";
+      EXPECT_EQ(t[3]->mQrKnown, CodeUnknown);
+    } else {
+      EXPECT_TRUE(testUi().boxes.empty());
+      EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
+      EXPECT_EQ(t[0]->mQrCode, "HB4T8W3ZC");
+      EXPECT_EQ(t[0]->mCustNo, "2");
+      EXPECT_EQ(t[3]->mQrKnown, CodeKnown);
+      EXPECT_EQ(t[3]->mGalNo, "2");
+      EXPECT_EQ(t[3]->mGalPassword, "PA3S9V7KM");
+    }
+  }
+
+  // A grid without codes sends nothing and leaves every record as it was.
+  RequestRig server;
+  GridRig rig;
+  rig.hdl->mQrCodeHdl->mGvAsyncComm = server.client;
+  rig.Add({"", ""});
+  rig.hdl->mThumbs[0]->mQrKnown = CodeUnknown;
+  rig.hdl->QualifyThumbnails();
+  EXPECT_TRUE(server.server.requests.isEmpty());
+  EXPECT_EQ(rig.hdl->mThumbs[0]->mQrKnown, CodeUnknown);
+}
+
+TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
+  GridRig rig;
+  rig.Add({"abc", "", "zzz"});
+  QrCodeHdl& h = *rig.hdl->mQrCodeHdl;
+  h.mCustRecs.push_back(GridCust(1, 42, "abc", "Lake"));
+  h.mGalRecs.push_back(GridGal(10, 7, 1, ""));
+  for (auto& t : rig.hdl->mThumbs) h.QualifyThumbnail(*t);
+  const auto card = rig.hdl->mThumbs[2];
+  rig.hdl->SetSelected(2);
+  struct Case {
+    const char* code;
+    int state;
+    const char* shown;
+    const char* custNo;
+  };
+  for (const Case c : {Case{"ABC", CodeKnown, "abc", "42"}, Case{"nope", CodeUnknown, "nope", ""},
+                       Case{"", CodeUnchecked, "", ""}}) {
+    rig.hdl->SetSelectedQR(c.code);
+    EXPECT_EQ(card->mQrKnown, c.state) << c.code;
+    EXPECT_EQ(card->mQrCode, c.shown);
+    EXPECT_EQ(card->mCustNo, c.custNo);
+  }
+  // Without records an edited code is simply unchecked.
+  GridRig bare;
+  bare.Add({"abc"});
+  bare.hdl->mThumbs[0]->mQrKnown = CodeKnown;
+  bare.hdl->mThumbs[0]->mCustNo = "42";
+  bare.hdl->SetSelected(0);
+  bare.hdl->SetSelectedQR("other");
+  EXPECT_EQ(bare.hdl->mThumbs[0]->mQrKnown, CodeUnchecked);
+  EXPECT_TRUE(bare.hdl->mThumbs[0]->mCustNo.isEmpty());
+}
+
+// The new-gallery dialog, with customer no. 42 added to the server.
+struct GalleryRig : RequestRig {
+  GalleryRig() {
+    server.customers.append({42, 42, QStringLiteral("abc"), QStringLiteral("Lake"), QStringLiteral("Lake")});
+    hdl.mCustRecs.push_back(GridCust(1, 1, "held", "Held"));
+  }
+};
+
+TEST(NewGalleryDialog, SendsTheTrimmedNumberAndTakesTheNewCode) {
+  struct Case {
+    bool checkBoxOn;
+    const char* application;
+    const char* wantPass;
+  };
+  for (const Case c : {Case{true, "", "yes"}, Case{false, "  Einzel ", "no"}}) {
+    testUi().clear();
+    GalleryRig rig;
+    QrGenWin dlg(&rig.hdl);
+    EXPECT_EQ(dlg.size(), QSize(342, 209));
+    EXPECT_EQ(dlg.windowTitle(), "Generate Gallery/QR-Code");
+    EXPECT_TRUE(dlg.withPasswordCB->isChecked());
+    EXPECT_TRUE(dlg.mQrCode.isEmpty());
+    dlg.show();
+    dlg.custNoTxt->setText("  42 ");
+    dlg.forApplicationTxt->setText(c.application);
+    dlg.withPasswordCB->setChecked(c.checkBoxOn);
+    dlg.genBtn_Action();
+    const QJsonObject sent = rig.server.lastRequest("create_gal").json;
+    EXPECT_EQ(sent, (QJsonObject{{"cust_no", "42"}, {"gal_appid", QString::fromUtf8(c.application).trimmed()},
+                                 {"gal_pass", c.wantPass}}));
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(testUi().boxes.empty());
+    // The created gallery's own code, or the customer's code for a group gallery.
+    EXPECT_EQ(dlg.mQrCode, c.checkBoxOn ? rig.server.galleries.back().password : QString("abc"));
+    // The records held stay; the reply's customer joins them.
+    ASSERT_EQ(rig.hdl.mCustRecs.size(), 2u);
+    EXPECT_EQ(rig.hdl.mCustRecs[0]->password, "held");
+    EXPECT_EQ(rig.hdl.mCustRecs[1]->no, 42);
+  }
+}
+
+TEST(NewGalleryDialog, ABlankNumberBeepsAndCancelSendsNothing) {
+  GalleryRig rig;
+  QrGenWin dlg(&rig.hdl);
+  dlg.show();
+  dlg.custNoTxt->setText("   ");
+  dlg.genBtn_Action();
+  EXPECT_EQ(testUi().beeps, 1);
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_TRUE(rig.server.requests.isEmpty());
+
+  for (const bool escape : {false, true}) {
+    QrGenWin d(&rig.hdl);
+    d.show();
+    d.custNoTxt->setText("42");
+    if (escape) {
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&d, &esc);
+    } else {
+      d.cancelBtn_Action();
+    }
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(d.mQrCode.isEmpty());
+  }
+  EXPECT_TRUE(rig.server.requests.isEmpty());
+}
+
+TEST(NewGalleryDialog, AServerErrorGivesOneBoxAndNoCode) {
+  GalleryRig rig;
+  QrGenWin dlg(&rig.hdl);
+  dlg.show();
+  dlg.custNoTxt->setText("77");  // no such customer
+  dlg.genBtn_Action();
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].text.contains("(20) ")) << testUi().boxes[0].text.toStdString();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(dlg.mQrCode.isEmpty());
+  EXPECT_EQ(rig.hdl.mCustRecs.size(), 1u);
+}
+
+}  // namespace
