@@ -1,6 +1,7 @@
 #include "shell/seams.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -92,6 +93,8 @@ public:
     return QFileDialog::getOpenFileName(parent, title, startDir, filter);
   }
   void beep() override { QApplication::beep(); }
+  // By URL, never through a shell: a file name cannot turn into a command.
+  void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
 };
 
 class ExitFatal : public Fatal {

@@ -29,8 +29,9 @@ static QString takeFront(std::deque<QString>& q) {
 QString RecordingUi::chooseFolder(QWidget*, const QString&, const QString&, const QString&) {
   return takeFront(folderAnswers);
 }
-QString RecordingUi::chooseSaveFile(QWidget*, const QString&, const QString&, const QString&,
-                                    const QString&, const QString&) {
+QString RecordingUi::chooseSaveFile(QWidget*, const QString& title, const QString& startDir,
+                                    const QString& suggestedName, const QString&, const QString& acceptLabel) {
+  lastSaveDialog = {title, startDir, suggestedName, acceptLabel};
   return takeFront(saveAnswers);
 }
 QString RecordingUi::chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) {
@@ -51,4 +52,6 @@ void RecordingUi::clear() {
   saveAnswers.clear();
   openAnswers.clear();
   beeps = 0;
+  openedUrls.clear();
+  lastSaveDialog.clear();
 }

@@ -26,7 +26,10 @@ public:
   // Called for each modal dialog; default rejects it.
   std::function<int(QDialog*)> dialogHandler;
   std::deque<QString> folderAnswers, saveAnswers, openAnswers;
+  // Title, start folder, suggested name and accept label of the last save dialog.
+  QStringList lastSaveDialog;
   int beeps = 0;
+  std::vector<QUrl> openedUrls;  // what openUrl was asked to open
 
   void errorBox(const QString& msg) override;
   int messageBox(const QString& msg, int type, const QString& title) override;
@@ -36,6 +39,7 @@ public:
                          const QString&) override;
   QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override;
   void beep() override { ++beeps; }
+  void openUrl(const QUrl& url) override { openedUrls.push_back(url); }
 
   QStringList texts() const;
   void clear();
