@@ -51,6 +51,7 @@ void RecordingUi::clear() {
   folderAnswers.clear();
   saveAnswers.clear();
   openAnswers.clear();
+  openRequests.clear();
   beeps = 0;
   openedUrls.clear();
   lastSaveDialog.clear();
