@@ -29,13 +29,14 @@ public:
   std::deque<QString> folderAnswers, saveAnswers, openAnswers;
   // Title, start folder, suggested name and accept label of the last save dialog.
   QStringList lastSaveDialog;
+  QStringList folderPrompts;  // the prompt of each folder chooser, in order
   int beeps = 0;
   std::vector<QUrl> openedUrls;  // what openUrl was asked to open
 
   void errorBox(const QString& msg) override;
   int messageBox(const QString& msg, int type, const QString& title) override;
   int execDialog(QDialog* dlg) override;
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&) override;
+  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString& prompt) override;
   QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                          const QString&) override;
   QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override;
