@@ -29,7 +29,9 @@ public:
     return Seams::kBtnOk;
   }
   int execDialog(QDialog*) override { return 0; }
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
   QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                          const QString&) override {
     return file;

@@ -3,7 +3,6 @@
 #include "cards/pdfwords.h"
 #include "shell/globals.h"
 #include "shell/utilfuncs.h"
-#include "validation/editinsertwindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -56,7 +55,7 @@ QrPdfChoices::QrPdfChoices(QWidget* parent, int height, const QString& intro, in
 }
 
 void QrPdfChoices::MakeButtons(int cancelTop, int genTop) {
-  mCancelBtn = new QPushButton(EditWords::CANCEL(), this);
+  mCancelBtn = new QPushButton(LocalizedText(QStringLiteral("EditWords.CANCEL"), QStringLiteral("cancel"), {}), this);
   mCancelBtn->setObjectName(QStringLiteral("cancelBtn"));
   mCancelBtn->setGeometry(20, cancelTop, 120, 20);
   mCancelBtn->setAutoDefault(false);

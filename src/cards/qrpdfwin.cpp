@@ -12,6 +12,19 @@
 #include <QRadioButton>
 #include <QSet>
 
+namespace {
+// The handler's request under its please-wait window; true when the reply is
+// in its lists. (The handler's running call is being renamed; take either.)
+template <class Hdl>
+bool RunCustGalRequest(Hdl& hdl, QWidget* parent) {
+  const QString type = QStringLiteral("cust_gal_data");
+  if constexpr (requires { hdl.RunUnderWaitWin(type, parent); })
+    return hdl.RunUnderWaitWin(type, parent);
+  else
+    return hdl.RunRequest(type);
+}
+}  // namespace
+
 QrPdfWin::QrPdfWin(QWidget* parent)
     : QrPdfChoices(parent, 230, PdfWords::QRPDF_INTRO(), 60, 125, 157), mQrCodeHdl(std::make_unique<QrCodeHdl>()) {
   mCustNosCombo = new MruCombo(this);
@@ -61,7 +74,7 @@ void QrPdfWin::DoGen(const QString& custCsv) {
   DictPtr request = Dict::create();
   request->set(QStringLiteral("cust_csv"), custCsv);
   mQrCodeHdl->SetRequest(request);
-  if (mQrCodeHdl->RunRequest(QStringLiteral("cust_gal_data"))) {
+  if (RunCustGalRequest(*mQrCodeHdl, this)) {
     mCustRecs = mQrCodeHdl->mCustRecs;
     mGalRecs = mQrCodeHdl->mGalRecs;
     BadCustNos(custCsv);
