@@ -1,21 +1,65 @@
 #pragma once
-// Base of the card writers: the customers and galleries to print and the
-// common flow that asks for the output file.
+// Base of the two card writers (A4 cards and business cards): the card run
+// that asks for the output file, takes the cards from the server's records or
+// from freshly generated codes, prints the list of generated codes and asks
+// the writer for one card at a time; and the QR-code picture primitive.
 
+#include "cards/pdfprimitives.h"
 #include "validation/custrec.h"
 
+#include <QString>
+#include <QStringList>
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-class PdfHdlBase {
+class ImageProcessing;
+
+class PdfHdlBase : public PdfPrimitives {
 public:
-  virtual ~PdfHdlBase() = default;
+  PdfHdlBase();
+  ~PdfHdlBase() override;
 
+  // Text wrapped to width, left-aligned, in lines leading apart; (x, y) is the
+  // box's upper-left corner.
+  virtual bool DrawStringBox(const QString& text, double x, double y, double width, double size,
+                             double leading, bool bold);
+  // Begins the document on file; the writers add their page values and layout.
+  virtual bool BeginPDF(const QString& file);
+  // The QR code of text as a picture whose larger side is size, with its
+  // lower-left corner at (x, y).
+  virtual bool DrawQrCode(const QString& text, double x, double y, double size);
+  // An empty layout dictionary.
+  virtual void DefaultTLines();
+  // The output file chosen in the save dialog, which starts at storedPath (the
+  // last PDF), its folder, or the desktop; empty when cancelled.
+  virtual QString GetSaveFI(const QString& storedPath, const QString& suggestedName);
   // Writes the cards: with a gallery server those of mCustRecs and mGalRecs
-  // (nothing when mGalRecs is empty), without one count cards (nothing for 0).
-  // Asks for the output file first; a cancelled choice writes nothing.
+  // (nothing when mGalRecs is empty), without one count generated codes
+  // (nothing for 0), preceded by the list of those codes.
   virtual void CreateAll(int32_t count, bool withFrames, bool onlyCodes);
+  // Draws one card from the current contents of mDesc.
+  virtual bool CreatePage(bool withFrames);
+  // The list pages of the generated codes.
+  virtual bool CreatePWPage(const QStringList& codes);
 
-  std::vector<CustRecPtr> mCustRecs;
+  std::unique_ptr<ImageProcessing> mIProc;
   std::vector<GalRecPtr> mGalRecs;
+  std::vector<CustRecPtr> mCustRecs;
+  double mPageBorder = 0;
+  double mPWPageLeftBorder = 0;
+  bool mPrintOnlyCodes = false;
+
+protected:
+  // Whether a gallery server is configured (the application's flag).
+  virtual bool WithGalvora() const;
+  // The next card code of the application's generator.
+  virtual QString NextCode();
+  // Business cards leave their last page open for the run to end.
+  virtual bool LeavesLastPageOpen() const { return false; }
+
+private:
+  bool CreateServerCards(bool withFrames);
+  bool CreateGeneratedCards(int32_t count, bool withFrames);
 };

@@ -1,30 +1,95 @@
 #include "cards/qrpdfwin.h"
 
-#include "shell/generalwords.h"
-#include "shell/utilfuncs.h"
+#include "cards/pdfwords.h"
+#include "shell/custnolists.h"
+#include "shell/dict.h"
+#include "shell/globals.h"
+#include "shell/mrucombo.h"
 #include "validation/qrcodehdl.h"
 
-#include <QLabel>
+#include <QCheckBox>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QRadioButton>
+#include <QSet>
 
-QrPdfWin::QrPdfWin(QWidget* parent) : QDialog(parent), mQrCodeHdl(std::make_unique<QrCodeHdl>()) {
-  setWindowTitle(GeneralWords::QR_PRINT());
-  setFixedSize(400, 230);
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  auto* lay = new QVBoxLayout(this);
-  lay->addWidget(new QLabel(QStringLiteral("Printing QR-code cards is not available yet."), this));
-  auto* cancelBtn = new QPushButton(GeneralWords::CANCEL(), this);
-  lay->addWidget(cancelBtn, 0, Qt::AlignRight);
-  connect(cancelBtn, &QPushButton::clicked, this, &QrPdfWin::cancelBtn_Action);
-  // Until cards can be generated every way out of the dialog is a cancel.
-  mCancelled = true;
-  CenterAboveWindow1(this);
+namespace {
+// The handler's request under its please-wait window; true when the reply is
+// in its lists. (The handler's running call is being renamed; take either.)
+template <class Hdl>
+bool RunCustGalRequest(Hdl& hdl, QWidget* parent) {
+  const QString type = QStringLiteral("cust_gal_data");
+  if constexpr (requires { hdl.RunUnderWaitWin(type, parent); })
+    return hdl.RunUnderWaitWin(type, parent);
+  else
+    return hdl.RunRequest(type);
+}
+}  // namespace
+
+QrPdfWin::QrPdfWin(QWidget* parent)
+    : QrPdfChoices(parent, 230, PdfWords::QRPDF_INTRO(), 60, 125, 157), mQrCodeHdl(std::make_unique<QrCodeHdl>()) {
+  mCustNosCombo = new MruCombo(this);
+  mCustNosCombo->setObjectName(QStringLiteral("custNosCombo"));
+  mCustNosCombo->setGeometry(20, 89, 360, 24);
+  MakeButtons(189, 190);
+  setTabOrder(cancelBtn(), genBtn());
+  setTabOrder(genBtn(), dina4RB());
+  setTabOrder(dina4RB(), bcardRB());
+  setTabOrder(bcardRB(), framesCB());
+  setTabOrder(framesCB(), onlyCodeCB());
+  setTabOrder(onlyCodeCB(), mCustNosCombo);
+  Event_Open();
 }
 
 QrPdfWin::~QrPdfWin() = default;
 
+void QrPdfWin::Event_Open() {
+  mCancelled = false;
+  InitControls();
+}
+
 void QrPdfWin::cancelBtn_Action() {
   mCancelled = true;
-  close();
+  done(QDialog::Rejected);
+}
+
+void QrPdfWin::genBtn_Action() {
+  UpdateFromControls();
+  bool fromList = false;
+  const QString text = mCustNosCombo->GetSelected(fromList);
+  if (CsvNamesTooMany(text)) {
+    // Expanded it would be empty and read as "no galleries found".
+    ErrMsgBox(PdfWords::ERR_TOO_MANY_CUSTNOS());
+    return;
+  }
+  DoGen(PruneCsv(text));
+  done(QDialog::Accepted);
+}
+
+void QrPdfWin::DoGen(const QString& custCsv) {
+  if (custCsv.isEmpty()) return;
+  mQrCodeHdl->Init(true);
+  mCustRecs.clear();
+  mGalRecs.clear();
+  mBadNosCSV.clear();
+  DictPtr request = Dict::create();
+  request->set(QStringLiteral("cust_csv"), custCsv);
+  mQrCodeHdl->SetRequest(request);
+  if (RunCustGalRequest(*mQrCodeHdl, this)) {
+    mCustRecs = mQrCodeHdl->mCustRecs;
+    mGalRecs = mQrCodeHdl->mGalRecs;
+    BadCustNos(custCsv);
+    mGenFailed = false;
+  } else {
+    mGenFailed = true;
+  }
+}
+
+void QrPdfWin::BadCustNos(const QString& custCsv) {
+  QSet<QString> found;
+  for (const CustRecPtr& c : mCustRecs)
+    if (c) found.insert(QString::number(c->no));
+  QStringList missing;
+  for (const QString& piece : custCsv.split(QChar(u',')))
+    if (!found.contains(piece.trimmed())) missing << piece.trimmed();
+  mBadNosCSV = missing.join(QStringLiteral(", "));
 }

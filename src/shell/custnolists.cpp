@@ -113,3 +113,5 @@ QString CondenseCsv(const QString& text) {
   closeRun();
   return out;
 }
+
+bool CsvNamesTooMany(const QString& text) { return !text.isEmpty() && !expand(text).has_value(); }

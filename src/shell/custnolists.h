@@ -19,3 +19,5 @@ constexpr qint64 kMaxCustNos = 10000;
 
 QString PruneCsv(const QString& text);
 QString CondenseCsv(const QString& text);
+// Whether the list names more than kMaxCustNos numbers (PruneCsv then gives "").
+bool CsvNamesTooMany(const QString& text);

@@ -32,8 +32,9 @@ QString RecordingUi::chooseFolder(QWidget*, const QString&, const QString&, cons
   folderPrompts << prompt;
   return takeFront(folderAnswers);
 }
-QString RecordingUi::chooseSaveFile(QWidget*, const QString&, const QString&, const QString&,
-                                    const QString&, const QString&) {
+QString RecordingUi::chooseSaveFile(QWidget*, const QString& title, const QString& startDir,
+                                    const QString& suggestedName, const QString&, const QString& acceptLabel) {
+  lastSaveDialog = {title, startDir, suggestedName, acceptLabel};
   return takeFront(saveAnswers);
 }
 QString RecordingUi::chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) {
@@ -68,4 +69,5 @@ void RecordingUi::clear() {
   openRequests.clear();
   beeps = 0;
   openedUrls.clear();
+  lastSaveDialog.clear();
 }

@@ -27,6 +27,8 @@ public:
   // Called for each modal dialog; default rejects it.
   std::function<int(QDialog*)> dialogHandler;
   std::deque<QString> folderAnswers, saveAnswers, openAnswers;
+  // Title, start folder, suggested name and accept label of the last save dialog.
+  QStringList lastSaveDialog;
   QStringList folderPrompts;  // the prompt of each folder chooser, in order
   // Answers for choosePrinter, front first: a PDF file to print into, or an
   // empty text for a cancelled dialog (also when none is left).

@@ -1,0 +1,159 @@
+// The two card dialogs: starting choices from the preferences, the frames box
+// following the card kind, preferences stored on generate only, the count
+// entry, and the customer-number list's bound.
+
+#include "cards_fixture.h"
+
+#include "cards/qrpdfwin.h"
+#include "cards/qrpdfwin_wo.h"
+#include "shell/mrucombo.h"
+#include "shell/sysprefshdl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class DialogsTest : public CardsTest {
+protected:
+  static QStringList choicePrefs() {
+    return {SysPref(QStringLiteral("print_business_cards")), SysPref(QStringLiteral("print_bc_with_frames")),
+            SysPref(QStringLiteral("print_only_codes"))};
+  }
+};
+
+// Both dialogs the same way.
+template <class Dlg>
+void CheckStartingChoices(const char* label) {
+  SCOPED_TRACE(label);
+  {
+    Dlg d;  // the defaults: business cards, frames, not only codes
+    EXPECT_TRUE(d.bcardRB()->isChecked());
+    EXPECT_FALSE(d.dina4RB()->isChecked());
+    EXPECT_TRUE(d.framesCB()->isChecked());
+    EXPECT_TRUE(d.framesCB()->isEnabled());
+    EXPECT_FALSE(d.onlyCodeCB()->isChecked());
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("QR-Code output as PDF"));
+  }
+  SetSysPref(QStringLiteral("print_business_cards"), QStringLiteral("No"));
+  SetSysPref(QStringLiteral("print_bc_with_frames"), QStringLiteral("YES"));
+  SetSysPref(QStringLiteral("print_only_codes"), QStringLiteral("yes"));
+  Dlg d;
+  EXPECT_TRUE(d.dina4RB()->isChecked());
+  EXPECT_FALSE(d.framesCB()->isEnabled());
+  EXPECT_TRUE(d.framesCB()->isChecked());  // the tick stays while disabled
+  EXPECT_TRUE(d.onlyCodeCB()->isChecked());
+  d.bcardRB()->click();
+  EXPECT_TRUE(d.framesCB()->isEnabled());
+  EXPECT_TRUE(d.framesCB()->isChecked());
+  d.dina4RB()->click();
+  EXPECT_FALSE(d.framesCB()->isEnabled());
+  EXPECT_TRUE(d.framesCB()->isChecked());
+}
+
+TEST_F(DialogsTest, StartingChoicesFollowThePreferences) {
+  CheckStartingChoices<QrPdfWin_WO>("without server");
+  SysPrefsHdl().InitSysPrefs();
+  CheckStartingChoices<QrPdfWin>("with server");
+}
+
+TEST_F(DialogsTest, GenerateStoresTheChoicesCancelDoesNot) {
+  const QStringList defaults = choicePrefs();
+  {
+    QrPdfWin_WO d;
+    d.dina4RB()->click();
+    d.onlyCodeCB()->setChecked(true);
+    d.cancelBtn()->click();
+    EXPECT_EQ(d.mCount, 0);
+    EXPECT_EQ(d.result(), int(QDialog::Rejected));
+  }
+  {
+    QrPdfWin d;
+    d.dina4RB()->click();
+    d.reject();  // Escape
+    EXPECT_TRUE(d.mCancelled);
+  }
+  EXPECT_EQ(choicePrefs(), defaults);
+
+  QrPdfWin_WO d;
+  d.dina4RB()->click();  // A4 with the (disabled) frames box still ticked
+  d.onlyCodeCB()->setChecked(true);
+  d.countTxt()->setText(QStringLiteral("2"));
+  d.genBtn()->click();
+  EXPECT_EQ(d.result(), int(QDialog::Accepted));
+  EXPECT_EQ(d.mCount, 2);
+  EXPECT_FALSE(d.mGenBCards);
+  EXPECT_TRUE(d.mWithFrames);
+  EXPECT_TRUE(d.mPrintOnlyCodes);
+  EXPECT_EQ(choicePrefs(), (QStringList{QStringLiteral("no"), QStringLiteral("yes"), QStringLiteral("yes")}));
+  // The next dialog, of the other kind, starts from them.
+  QrPdfWin next;
+  EXPECT_TRUE(next.dina4RB()->isChecked());
+  EXPECT_TRUE(next.onlyCodeCB()->isChecked());
+}
+
+TEST_F(DialogsTest, CountEntries) {
+  const struct {
+    const char* text;
+    bool closes;
+    int count;
+    int beeps;
+    bool tooMany;
+  } cases[] = {
+      {" 12 ", true, 12, 0, false}, {"3.9", true, 3, 0, false},    {"-1", false, 0, 1, false},
+      {"-0.5", false, 0, 1, false}, {"", false, 0, 1, false},      {"   ", false, 0, 1, false},
+      {"0", true, 0, 0, false},     {"abc", true, 0, 0, false},    {"7 cards", true, 7, 0, false},
+      {"10000", true, 10000, 0, false}, {"10001", false, 0, 0, true},
+      {"99999999999999999999999", false, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    testUi().clear();
+    SysPrefsHdl().InitSysPrefs();
+    QrPdfWin_WO d;
+    EXPECT_EQ(d.countTxt()->text(), QStringLiteral("1"));
+    d.show();
+    d.countTxt()->setText(QString::fromUtf8(c.text));
+    d.dina4RB()->click();
+    d.genBtn()->click();
+    EXPECT_EQ(d.isVisible(), !c.closes);
+    EXPECT_EQ(d.mCount, c.count);
+    EXPECT_EQ(testUi().beeps, c.beeps);
+    EXPECT_EQ(testUi().texts(), c.tooMany ? QStringList{QStringLiteral("At most 10000 QR codes can be generated in one run.")}
+                                          : QStringList());
+    // Choices are stored only when the dialog closes with generate.
+    EXPECT_EQ(SysPref(QStringLiteral("print_business_cards")), c.closes ? QStringLiteral("no") : QStringLiteral("yes"));
+    d.hide();
+  }
+}
+
+TEST_F(DialogsTest, CustomerNumbersBeyondTheBoundAreRefusedWithAMessage) {
+  QrPdfWin d;
+  d.show();
+  d.custNosCombo()->SetText(QStringLiteral("1-20000"));
+  d.genBtn()->click();
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(testUi().texts(),
+            QStringList{QStringLiteral("The customer numbers name more than 10000 customers. Please choose a smaller range.")});
+  d.hide();
+}
+
+TEST_F(DialogsTest, AnEntryWithoutNumbersClosesWithoutAsking) {
+  for (const char* entry : {"", " x, y ", "5-3"}) {
+    QrPdfWin d;
+    d.show();
+    d.custNosCombo()->SetText(QString::fromUtf8(entry));
+    d.genBtn()->click();
+    EXPECT_FALSE(d.isVisible()) << entry;
+    EXPECT_FALSE(d.mCancelled);
+    EXPECT_FALSE(d.mGenFailed);
+    EXPECT_TRUE(d.mBadNosCSV.isEmpty());
+    EXPECT_TRUE(d.mGalRecs.empty());
+    EXPECT_TRUE(testUi().boxes.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The Qt-based PDF document: where text lands relative to the point it is
+// given, fonts, true-to-size pages, and the file only replaced on success.
+
+#include "cards_fixture.h"
+
+#include "cards/pdfprimitives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+struct Box {
+  QString word;
+  double xMin, yMin, xMax, yMax;  // points from the top-left corner
+};
+
+std::vector<Box> WordBoxes(const QString& pdf) {
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  p.waitForFinished(60000);
+  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  static const QRegularExpression re(QStringLiteral(
+      "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+  std::vector<Box> out;
+  for (auto it = re.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    out.push_back({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                   m.captured(4).toDouble()});
+  }
+  return out;
+}
+
+const Box* Find(const std::vector<Box>& boxes, const QString& word) {
+  for (const Box& b : boxes)
+    if (b.word == word) return &b;
+  return nullptr;
+}
+
+// The writers' page set-up on a real document.
+class Page : public PdfPrimitives {
+public:
+  bool open(const QString& file) { return OpenDocument(file); }
+};
+
+class PdfDocTest : public CardsTest {};
+
+TEST_F(PdfDocTest, TextPointsAreTheBaselineAndTheBoxTop) {
+  const QString pdf = path(QStringLiteral("points.pdf"));
+  Page page;
+  ASSERT_TRUE(page.open(pdf));
+  ASSERT_TRUE(page.StartNewPage());
+  EXPECT_NEAR(page.mPageW, 21.0, 1e-9);
+  EXPECT_NEAR(page.mPageH, 29.7, 1e-9);
+  // 1 cm font, text at x 3 cm with its baseline 10 cm below the top.
+  ASSERT_TRUE(page.DrawString(QStringLiteral("HXH"), 3.0, 10.0, 1.0, false));
+  // A box whose top lies 15 cm below the top, wrapped to 2.5 cm, lines 2 cm apart.
+  ASSERT_TRUE(page.DrawAlignedString(QStringLiteral("Wrapped MMMM NNNN"), 3.0, 15.0, 2.5, 0.5, 2.0, false, 0));
+  ASSERT_TRUE(page.EndCurrPage());
+  ASSERT_TRUE(page.EndPDF());
+
+  const double pt = 72.0 / 2.54;
+  const auto boxes = WordBoxes(pdf);
+  const Box* h = Find(boxes, QStringLiteral("HXH"));
+  ASSERT_NE(h, nullptr);
+  EXPECT_NEAR(h->xMin, 3.0 * pt, 0.5);
+  // The baseline lies between the word's top and bottom, the descent below it.
+  EXPECT_LT(h->yMin, 10.0 * pt);
+  EXPECT_GT(h->yMax, 10.0 * pt);
+  EXPECT_LT(h->yMax - 10.0 * pt, 0.35 * pt);
+  EXPECT_GT(10.0 * pt - h->yMin, 0.6 * pt);
+
+  const Box* first = Find(boxes, QStringLiteral("Wrapped"));
+  const Box* second = Find(boxes, QStringLiteral("MMMM"));
+  const Box* third = Find(boxes, QStringLiteral("NNNN"));
+  ASSERT_TRUE(first && second && third);
+  // The box's top is the top of its first line.
+  EXPECT_NEAR(first->yMin, 15.0 * pt, 0.12 * pt);
+  EXPECT_NEAR(first->xMin, 3.0 * pt, 0.5);
+  // Wrapped within 2.5 cm, one line per word, 2 cm apart.
+  EXPECT_NEAR(second->yMin - first->yMin, 2.0 * pt, 0.5);
+  EXPECT_NEAR(third->yMin - second->yMin, 2.0 * pt, 0.5);
+  EXPECT_LT(first->xMax, 5.5 * pt);
+}
+
+TEST_F(PdfDocTest, PagesAreA4WithEmbeddedHelveticaAndReadableText) {
+  const QString pdf = path(QStringLiteral("fonts.pdf"));
+  Page page;
+  ASSERT_TRUE(page.open(pdf));
+  ASSERT_TRUE(page.StartNewPage());
+  ASSERT_TRUE(page.DrawString(QStringLiteral("Grüße €5 Ωmega"), 2, 3, 0.5, true));
+  ASSERT_TRUE(page.DrawAlignedString(QStringLiteral("Customer\u2019s Ωmega"), 1, 5, 19, 0.5, 0.6, false, 1));
+  ASSERT_TRUE(page.EndCurrPage());
+  ASSERT_TRUE(page.EndPDF());
+
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {pdf});
+  info.waitForFinished();
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("(A4)")));
+  const QString fonts = PdfFonts(pdf);
+  EXPECT_TRUE(fonts.contains(QStringLiteral("NimbusSans"))) << fonts.toStdString();
+  // Every font listed is embedded ("emb" column yes).
+  for (const QString& line : fonts.split(QChar(u'\n')).mid(2)) {
+    if (line.trimmed().isEmpty()) continue;
+    EXPECT_TRUE(line.contains(QStringLiteral(" yes "))) << line.toStdString();
+  }
+  const QString text = PdfText(pdf, 1);
+  // One-line text goes through Windows-1252: what it cannot hold becomes "?".
+  EXPECT_TRUE(text.contains(QStringLiteral("Grüße €5 ?mega"))) << text.toStdString();
+  // Box text is Unicode.
+  EXPECT_TRUE(text.contains(QStringLiteral("Customer\u2019s Ωmega"))) << text.toStdString();
+}
+
+TEST_F(PdfDocTest, AnUnfinishedDocumentLeavesTheEarlierFileAlone) {
+  const QString pdf = path(QStringLiteral("keep.pdf"));
+  {
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("earlier");
+  }
+  {
+    Page page;
+    ASSERT_TRUE(page.open(pdf));
+    ASSERT_TRUE(page.StartNewPage());
+    ASSERT_TRUE(page.DrawString(QStringLiteral("half"), 2, 3, 0.5, false));
+  }  // dropped without closing, as a failed run does
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("earlier"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pdf")});
+  EXPECT_TRUE(testUi().openedUrls.empty());
+}
+
+TEST_F(PdfDocTest, ClosingReplacesTheFileAndOpensItByUrl) {
+  const QString pdf = path(QStringLiteral("name with blank; $(x).pdf"));
+  Page page;
+  ASSERT_TRUE(page.open(pdf));
+  ASSERT_TRUE(page.StartNewPage());
+  ASSERT_TRUE(page.EndCurrPage());
+  ASSERT_TRUE(page.EndPDF());
+  EXPECT_EQ(PdfPageCount(pdf), 1);
+  ASSERT_EQ(testUi().openedUrls.size(), 1u);
+  EXPECT_EQ(testUi().openedUrls[0], QUrl::fromLocalFile(pdf));
+}
+
+TEST_F(PdfDocTest, ErrorReportsShowTheBoxWarningsGoBy) {
+  RecordingPdf doc(std::make_shared<PdfLog>());
+  EXPECT_EQ(doc.Event_Error(11, QStringLiteral("Out of range"), kPdfErrWarning | 4), 0);
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_EQ(doc.Event_Error(11, QStringLiteral("Out of range"), 4), -1);
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].error);
+  EXPECT_EQ(testUi().boxes[0].text,
+            QStringLiteral("An error occurred while processing the PDF.") + DEOL() + QStringLiteral("11: Out of range"));
+}
+
+TEST_F(PdfDocTest, AnUncreatableFileShowsOneBoxAndLeavesNothing) {
+  const QString pdf = path(QStringLiteral("missing/sub/cards.pdf"));
+  Page page;
+  EXPECT_FALSE(page.open(pdf));
+  EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("An error occurred while processing the PDF.") + DEOL() +
+                                          QStringLiteral("(Can't open file: cards.pdf)")});
+  EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+}  // namespace
