@@ -1,11 +1,13 @@
 #include "shell/seams.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
@@ -124,6 +126,13 @@ public:
   }
 };
 
+class DesktopLauncher : public Launcher {
+public:
+  int openFile(const QString& path) override {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 0 : 1;
+  }
+};
+
 class SystemClock : public Clock {
 public:
   QDateTime now() override { return QDateTime::currentDateTime(); }
@@ -141,12 +150,14 @@ public:
 QtUi gQtUi;
 ExitFatal gExitFatal;
 SyslogSink gSyslog;
+DesktopLauncher gLauncher;
 SystemClock gClock;
 SystemRandom gRandom;
 
 Ui* gUi = nullptr;
 Fatal* gFatal = nullptr;
 SysLog* gLog = nullptr;
+Launcher* gLaunch = nullptr;
 Clock* gClk = nullptr;
 Random* gRnd = nullptr;
 
@@ -155,12 +166,14 @@ Random* gRnd = nullptr;
 Ui& ui() { return gUi ? *gUi : gQtUi; }
 Fatal& fatal() { return gFatal ? *gFatal : gExitFatal; }
 SysLog& sysLog() { return gLog ? *gLog : gSyslog; }
+Launcher& launcher() { return gLaunch ? *gLaunch : gLauncher; }
 Clock& clock() { return gClk ? *gClk : gClock; }
 Random& random() { return gRnd ? *gRnd : gRandom; }
 
 void setUi(Ui* u) { gUi = u; }
 void setFatal(Fatal* f) { gFatal = f; }
 void setSysLog(SysLog* l) { gLog = l; }
+void setLauncher(Launcher* l) { gLaunch = l; }
 void setClock(Clock* c) { gClk = c; }
 void setRandom(Random* r) { gRnd = r; }
 
