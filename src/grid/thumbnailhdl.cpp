@@ -5,6 +5,7 @@
 #include "grid/thumbscanvas.h"
 #include "grid/thumbspane.h"
 #include "grid/zoomwindow.h"
+#include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
 #include "shell/app.h"
 #include "shell/globals.h"
@@ -298,8 +299,15 @@ void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
   ShowZoom();
 }
 
+bool ThumbnailHdl::JobRunning() const {
+  const bool loading = mCreator && mCreator->mIterator && mCreator->mIterator->IsStarted();
+  return loading || (mMover && mMover->IsRunning());
+}
+
 void ThumbnailHdl::DoSort() {
   if (mThumbs.empty()) return;
+  // Files are moved only while nothing else works on them.
+  if (JobRunning()) return;
   DeselectAll();
   RepaintCanvas();
   mMover->Init(&mThumbs, InputFolder());
@@ -307,7 +315,7 @@ void ThumbnailHdl::DoSort() {
 }
 
 void ThumbnailHdl::MoveBack() {
-  if (mThumbs.empty()) return;
+  if (mThumbs.empty() || JobRunning()) return;
   mMover->Init(&mThumbs, InputFolder());
   mMover->StartMove(true);
   NotifyAll({kSort, kSortM}, true);

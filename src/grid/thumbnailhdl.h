@@ -73,6 +73,8 @@ public:
   virtual void InsertQRThumbnail(const QString& code);
   virtual void DoSort();
   virtual void MoveBack();
+  // A load, sort or move back is under way.
+  bool JobRunning() const;
   virtual bool ThumbsAvailable() const;
   // Moves the selected record directly behind the record at index a.
   virtual void InsertBehind(int32_t a);

@@ -33,7 +33,7 @@ TEST(Mover, KeepsTheModelsListItself) {
   ThumbnailMover m;
   m.Init(&rig.hdl->mThumbs, "/in");
   EXPECT_EQ(m.mThumbs, &rig.hdl->mThumbs);
-  EXPECT_EQ(m.mInputFolder, "/in");
+  EXPECT_EQ(m.mInputFolderItem, "/in");
   m.CancelCreation();  // no job: nothing happens
 }
 

@@ -1,0 +1,96 @@
+#include "sorting/fileops.h"
+
+#include "support/imaging_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray ReadAll(const QByteArray& path) {
+  QFile f(QFile::decodeName(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class PosixOps : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    dir = QFile::encodeName(tmp.path());
+    a = JoinPath(dir, "a.jpg");
+    b = JoinPath(dir, "b.jpg");
+    Write(a, "first picture");
+    Write(b, "second picture, longer");
+  }
+  static void Write(const QByteArray& path, const QByteArray& bytes) {
+    QFile f(QFile::decodeName(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QStringList Names() const { return QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden); }
+
+  QTemporaryDir tmp;
+  QByteArray dir, a, b;
+  PosixFileOps ops;
+};
+
+TEST_F(PosixOps, NeitherRenameNorCopyEverReplacesAFile) {
+  EXPECT_EQ(ops.RenameNoReplace(a, b), EEXIST);
+  EXPECT_EQ(ops.CopyNoReplace(a, b), EEXIST);
+  EXPECT_EQ(MoveNoReplace(ops, a, b).err, EEXIST);
+  EXPECT_EQ(ReadAll(a), "first picture");
+  EXPECT_EQ(ReadAll(b), "second picture, longer");
+  EXPECT_EQ(Names(), (QStringList{"a.jpg", "b.jpg"}));  // no temporary file left behind
+}
+
+TEST_F(PosixOps, ACopyIsWholeWithModeAndTimesAndLeavesNoTemporaryFile) {
+  const QByteArray big = ImagingFixtures::Jpeg(ImagingFixtures::Photo(900, 600), 0, 95);
+  Write(a, big);
+  ASSERT_EQ(::chmod(a.constData(), 0640), 0);
+  const QByteArray c = JoinPath(dir, "c.jpg");
+  ASSERT_EQ(ops.CopyNoReplace(a, c), 0);
+  EXPECT_EQ(ReadAll(c), big);
+  struct stat sa {}, sc {};
+  ASSERT_EQ(::stat(a.constData(), &sa), 0);
+  ASSERT_EQ(::stat(c.constData(), &sc), 0);
+  EXPECT_EQ(sc.st_mode & 0777, 0640u);
+  EXPECT_EQ(sc.st_mtim.tv_sec, sa.st_mtim.tv_sec);
+  EXPECT_EQ(Names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+  bool same = false;
+  ASSERT_EQ(ops.SameContent(a, c, same), 0);
+  EXPECT_TRUE(same);
+  ASSERT_EQ(ops.SameContent(a, b, same), 0);
+  EXPECT_FALSE(same);
+}
+
+TEST_F(PosixOps, RenameMovesAndLstatSeesLinksAsLinks) {
+  const QByteArray c = JoinPath(dir, "c.jpg");
+  ASSERT_EQ(ops.RenameNoReplace(a, c), 0);
+  EXPECT_EQ(ReadAll(c), "first picture");
+  FileOps::Info info;
+  EXPECT_EQ(ops.Lstat(a, info), ENOENT);
+  ASSERT_EQ(::symlink("c.jpg", a.constData()), 0);
+  ASSERT_EQ(ops.Lstat(a, info), 0);
+  EXPECT_TRUE(info.isLink);
+  EXPECT_FALSE(info.isFile);
+  EXPECT_FALSE(info.isDir);
+}
+
+TEST(PathParts, OnlySingleComponentsPass) {
+  for (const char* good : {"a.jpg", "..a", "a..", " ", "ok_IMG_1.JPG"}) EXPECT_TRUE(IsSinglePathComponent(good)) << good;
+  for (const char* bad : {"", ".", "..", "a/b", "/etc", "../x"}) EXPECT_FALSE(IsSinglePathComponent(bad)) << bad;
+  EXPECT_FALSE(IsSinglePathComponent(QByteArray(256, 'a')));
+  EXPECT_FALSE(IsSinglePathComponent(QByteArray("a\0b", 3)));
+  EXPECT_EQ(JoinPath("/x/", "y"), "/x/y");
+  EXPECT_EQ(DirName("/x/y/z.jpg"), "/x/y");
+  EXPECT_EQ(BaseName("/x/y/z.jpg"), "z.jpg");
+  EXPECT_EQ(DirName("/z.jpg"), "/");
+}
+
+}  // namespace

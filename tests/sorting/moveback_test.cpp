@@ -1,0 +1,137 @@
+#include "sort_fixture.h"
+
+#include "shell/globals.h"
+#include "sorting/thumbnailmoverwords.h"
+
+#include <atomic>
+#include <cerrno>
+
+namespace SortTests {
+namespace {
+
+namespace W = ThumbnailMoverWords;
+
+// Three images after a run of three cards: each goes into three galleries.
+class Sorted : public SortTest {
+protected:
+  void SetUp() override {
+    SortTest::SetUp();
+    Add(QStringLiteral("A.jpg"), QStringLiteral("A"));
+    Add(QStringLiteral("B.jpg"), QStringLiteral("B"));
+    Add(QStringLiteral("C.jpg"), QStringLiteral("C"));
+    for (const char* n : {"x.jpg", "y.jpg", "z.jpg"}) Add(QString::fromLatin1(n));
+    Sort(false);
+    ASSERT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+    ASSERT_EQ(Tree(hot).size(), 9);
+    mover.notes.clear();
+  }
+  QString Hot(const QString& rel) const { return QDir(hot).filePath(rel); }
+  bool Rename(const QString& from, const QString& to) { return QFile::rename(Hot(from), Hot(to)); }
+};
+
+TEST_F(Sorted, CopiesGoOnlyOnceTheOriginalIsBackByteForByte) {
+  const auto journal = mover.Journal();
+  ASSERT_EQ(journal.size(), 9u);
+  EXPECT_EQ(journal[0].kind, JournalEntry::Moved);
+  EXPECT_EQ(journal[3].kind, JournalEntry::Copied);
+  MoveBack();
+  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  ExpectInputRestored();
+  EXPECT_TRUE(Tree(hot).isEmpty());
+  EXPECT_TRUE(mover.notes.isEmpty());
+}
+
+TEST_F(Sorted, MarkedFilesComeBackUnderTheirOwnNameAndVanishedOnesAreSummarised) {
+  // The hot folder's program marked two files and took one away.
+  ASSERT_TRUE(Rename("A/x.jpg", "A/ok_x.jpg"));
+  ASSERT_TRUE(Rename("A/y.jpg", "A/mp_y.jpg"));
+  ASSERT_TRUE(QFile::copy(Hot("A/mp_y.jpg"), Hot("A/ok_y.jpg")));  // both marks: "ok_" wins
+  ASSERT_TRUE(QFile::remove(Hot("A/z.jpg")));
+  ASSERT_TRUE(QFile::remove(Hot("B/z.jpg")));
+  MoveBack();
+  // z came back from its last copy; the two files that had gone are named once.
+  ExpectInputRestored();
+  EXPECT_EQ(Tree(hot), QStringList{"A/mp_y.jpg"});
+  const QString expected = W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + " (missing, " + Hot("A/z.jpg") + ")\n" +
+                           " (missing, " + Hot("B/z.jpg") + ")";
+  EXPECT_EQ(testUi().texts(), QStringList{expected});
+  EXPECT_EQ(mover.PendingEntries(), 2);
+  // What is left can be moved back later: the move-back button stays.
+  EXPECT_TRUE(mover.notes.contains("movebackEVPBtn on"));
+  EXPECT_TRUE(mover.notes.contains("SortItem off"));
+}
+
+TEST_F(Sorted, ADifferentFileInTheInputFolderStopsThatEntryAndBothStay) {
+  const QByteArray theirs = "a new picture that took the name";
+  ASSERT_FALSE(ImagingFixtures::WriteFile(in, QStringLiteral("x.jpg"), theirs).isEmpty());
+  MoveBack();
+  EXPECT_EQ(ReadAll(QDir(in).filePath("x.jpg")), theirs);
+  // The moved x and both its copies stay in the hot folder, untouched.
+  EXPECT_EQ(Tree(hot), (QStringList{"A/x.jpg", "B/x.jpg", "C/x.jpg"}));
+  for (const QString& p : Tree(hot)) EXPECT_EQ(ReadAll(Hot(p)), original["x.jpg"]);
+  const QString exists = " (exists, " + QDir(in).filePath("x.jpg") + ")";
+  EXPECT_EQ(testUi().texts(), QStringList{W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + exists + '\n' + exists + '\n' + exists});
+  EXPECT_EQ(ReadAll(QDir(in).filePath("y.jpg")), original["y.jpg"]);
+  EXPECT_EQ(ReadAll(QDir(in).filePath("z.jpg")), original["z.jpg"]);
+}
+
+struct BackFailCase {
+  const char* what;
+  FaultyFileOps::Op op;
+  const char* pathPart;
+  int err;
+  bool throws;
+  const char* detail;  // %1 = the hot folder
+};
+
+const BackFailCase kBackFails[] = {
+    {"move fails", FaultyFileOps::kRename, "A/y.jpg", EIO, false, " (moving failed, 5, %1/A/y.jpg)"},
+    {"file unreadable", FaultyFileOps::kLstat, "A/y.jpg", EACCES, false, " (moving failed, 13, %1/A/y.jpg)"},
+    {"exception", FaultyFileOps::kRename, "A/y.jpg", 0, true, " (exception, %1/A/y.jpg)"},
+};
+
+class MoveBackFailure : public Sorted, public ::testing::WithParamInterface<BackFailCase> {};
+
+TEST_P(MoveBackFailure, TheEntryStaysAndTheOthersStillGoBack) {
+  const BackFailCase c = GetParam();
+  if (c.throws)
+    ops.AddThrow(c.op, c.pathPart);
+  else
+    ops.Add(c.op, c.pathPart, c.err);
+  MoveBack();
+  ops.Clear();
+  EXPECT_EQ(testUi().texts(),
+            QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + QString::fromLatin1(c.detail).arg(hot)});
+  // y's copies stood in for it; its own file stays in the hot folder, journaled.
+  EXPECT_EQ(Tree(hot), QStringList{"A/y.jpg"});
+  ExpectInputRestored();
+  EXPECT_EQ(mover.PendingEntries(), 1);
+  // A moved file is never deleted: with its name taken in the input folder
+  // (by its own copy) it is reported again and stays.
+  testUi().clear();
+  MoveBack();
+  EXPECT_EQ(Tree(hot), QStringList{"A/y.jpg"});
+  EXPECT_EQ(testUi().texts().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, MoveBackFailure, ::testing::ValuesIn(kBackFails),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(Sorted, CancelLeavesTheRestForTheNextMoveBack) {
+  std::atomic<int> renames{0};
+  ops.before = [&](FaultyFileOps::Op op, const QByteArray&) {
+    if (op == FaultyFileOps::kRename && ++renames == 2) mover.CancelCreation();
+  };
+  MoveBack();
+  ops.before = nullptr;
+  EXPECT_TRUE(testUi().texts().isEmpty());
+  EXPECT_EQ(Tree(in).size(), 3 + 2);
+  EXPECT_TRUE(mover.notes.contains("movebackEVPBtn on"));
+  MoveBack();
+  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  ExpectInputRestored();
+  EXPECT_TRUE(Tree(hot).isEmpty());
+}
+
+}  // namespace
+}  // namespace SortTests

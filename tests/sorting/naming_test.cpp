@@ -1,0 +1,158 @@
+#include "sort_fixture.h"
+
+#include "sorting/thumbnailmoverwords.h"
+
+namespace SortTests {
+namespace {
+
+struct NameCase {
+  const char* what;
+  const char* code;
+  int state;
+  const char* custNo;
+  const char* lastName;
+  const char* galNo;
+  const char* galPassword;
+  const char* parent;   // expected customer folder
+  const char* gallery;  // expected gallery folder; nullptr = refused
+};
+
+const NameCase kNames[] = {
+    {"group gallery of a known customer", "C", CodeKnown, "17", "Gro\u00DFer B\u00E4r", "5", "", "Grosser Baer-17",
+     "g5-group-C"},
+    {"individual gallery", "P8", CodeKnown, "17", "Gro\u00DFer B\u00E4r", "8", "pw", "Grosser Baer-17", "g8-P8"},
+    {"gallery without a number", "N", CodeKnown, "4", "Lee", "", "pw", "Lee-4", "N"},
+    {"empty last name", "E", CodeKnown, "9", "", "3", "", "-9", "g3-group-E"},
+    {"last name of other characters only", "O", CodeKnown, "6", "\u00C5\u00C5", "2", "", "_-6", "g2-group-O"},
+    {"number written anew from its value", "Z", CodeKnown, "017", "Ng", "05", "", "Ng-17", "g5-group-Z"},
+    {"unknown code", "XYZ", CodeUnknown, "", "", "", "", "", "XYZ"},
+    {"unchecked code", "QQ", CodeUnchecked, "", "", "", "", "", "QQ"},
+    {"code with a parent step", "../x", CodeUnknown, "", "", "", "", "", ".._x"},
+    {"absolute code", "/etc", CodeUnknown, "", "", "", "", "", "_etc"},
+    {"code with a separator", "a/b", CodeUnknown, "", "", "", "", "", "a_b"},
+    {"code with a backslash and a control character", "a\\b\tc", CodeUnknown, "", "", "", "", "", "a_b_c"},
+    {"known code with a separator", "k/../k", CodeKnown, "3", "Ray", "", "", "Ray-3", "group-k_.._k"},
+    {"code that is the parent folder", "..", CodeUnknown, "", "", "", "", "", nullptr},
+    {"code that is the folder itself", ".", CodeUnchecked, "", "", "", "", "", nullptr},
+    {"customer number that is a path", "H", CodeKnown, "../x", "Ray", "1", "", "", nullptr},
+    {"gallery number that is no number", "G", CodeKnown, "2", "Ray", "1/..", "", "", nullptr},
+};
+
+class Naming : public SortTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(Naming, FolderNamesComeFromTheRecordAsOneSafeComponent) {
+  const NameCase c = GetParam();
+  auto card = Add(QStringLiteral("card.jpg"), QString::fromUtf8(c.code));
+  Add(QStringLiteral("photo.jpg"));
+  if (c.state == CodeKnown)
+    Known(card, QString::fromUtf8(c.custNo), QString::fromUtf8(c.lastName), QString::fromUtf8(c.galNo),
+          QString::fromUtf8(c.galPassword));
+  else
+    card->mQrKnown = c.state;
+  mover.CustomerFolderNames();
+  mover.GalleryFolderNames();
+
+  const GalFoldNam* g = mover.mGalFolderNames.Find(QString::fromUtf8(c.code));
+  if (!c.gallery) {
+    EXPECT_FALSE(mover.mBadFolderNames.isEmpty());
+    EXPECT_EQ(g, nullptr);
+    // The sort stops before anything is asked or moved.
+    testUi().folderAnswers.push_back(hot);
+    mover.DoSort();
+    EXPECT_FALSE(mover.IsRunning());
+    ASSERT_EQ(testUi().texts().size(), 1);
+    EXPECT_TRUE(testUi().texts().first().startsWith(ThumbnailMoverWords::ERR_BAD_FOLDER_NAME()));
+    EXPECT_EQ(testUi().folderAnswers.size(), 1u);
+    EXPECT_TRUE(Tree(hot).isEmpty());
+    return;
+  }
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(mover.mBadFolderNames.isEmpty());
+  EXPECT_EQ(g->parentFolderName, QString::fromUtf8(c.parent));
+  EXPECT_EQ(g->galleryFolderName, QString::fromUtf8(c.gallery));
+
+  // On disk the photo lands exactly there, inside the hot folder.
+  Sort(false);
+  const QString parent = QString::fromUtf8(c.parent);
+  const QString where = (parent.isEmpty() ? QString() : parent + '/') + QString::fromUtf8(c.gallery) + "/photo.jpg";
+  EXPECT_EQ(Tree(hot), QStringList{where}) << Box().toStdString();
+  EXPECT_EQ(Tree(tmp.path()).filter(QStringLiteral("photo.jpg")), QStringList{"hot/" + where});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Naming, ::testing::ValuesIn(kNames),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(SortTest, TableHoldsOneEntryPerCodeIgnoringCasePlusUnknownAndTheLaterRecordDecides) {
+  auto a = Add(QStringLiteral("a.jpg"), QStringLiteral("abc"));
+  Known(a, QStringLiteral("1"), QStringLiteral("Old"), QStringLiteral("1"), QString());
+  auto b = Add(QStringLiteral("b.jpg"), QStringLiteral("ABC"));
+  Known(b, QStringLiteral("2"), QStringLiteral("New"), QStringLiteral("4"), QStringLiteral("pw"));
+  Add(QStringLiteral("c.jpg"), QStringLiteral("UNKNOWN"));
+  mover.CustomerFolderNames();
+  mover.GalleryFolderNames();
+  ASSERT_EQ(mover.mGalFolderNames.Count(), 2);
+  const GalFoldNam* g = mover.mGalFolderNames.Find(QStringLiteral("aBc"));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->parentFolderName, QStringLiteral("New-2"));
+  EXPECT_EQ(g->galleryFolderName, QStringLiteral("g4-ABC"));
+  // The card reading "unknown" has no entry of its own.
+  const GalFoldNam* u = mover.mGalFolderNames.Find(QStringLiteral("unknown"));
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->galleryFolderName, QStringLiteral("unknown"));
+  EXPECT_TRUE(u->parentFolderName.isEmpty());
+}
+
+// The worked example: a, X1, b, c, Y, Z, d, X2, e.
+struct AssignCase {
+  bool qrToo;
+  std::map<QString, QStringList> lists;
+};
+
+class Assigning : public SortTest, public ::testing::WithParamInterface<AssignCase> {};
+
+TEST_P(Assigning, ImagesGoToEveryCodeOfTheRunBeforeThem) {
+  Add(QStringLiteral("a"));
+  Add(QStringLiteral("X1"), QStringLiteral("X"));
+  Add(QStringLiteral("b"));
+  Add(QStringLiteral("c"));
+  Add(QStringLiteral("Y"), QStringLiteral("Y"));
+  Add(QStringLiteral("Z"), QStringLiteral("Z"));
+  Add(QStringLiteral("d"));
+  Add(QStringLiteral("X2"), QStringLiteral("x"));  // codes compare without regard to case
+  Add(QStringLiteral("e"));
+  mover.CustomerFolderNames();
+  mover.GalleryFolderNames();
+  mover.FileNames2Galleries(GetParam().qrToo);
+  std::map<QString, QStringList> got;
+  for (int i = 0; i < mover.mGalFolderNames.Count(); ++i)
+    got[mover.mGalFolderNames.KeyAt(i).toUpper()] = mover.mGalFolderNames.At(i).fileNames;
+  EXPECT_EQ(got, GetParam().lists);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExample, Assigning,
+    ::testing::Values(AssignCase{false,
+                                 {{"UNKNOWN", {"a"}}, {"X", {"b", "c", "e"}}, {"Y", {"d"}}, {"Z", {"d"}}}},
+                      AssignCase{true,
+                                 {{"UNKNOWN", {"a"}},
+                                  {"X", {"X1", "b", "c", "X2", "e"}},
+                                  {"Y", {"Y", "d"}},
+                                  {"Z", {"Z", "d"}}}}),
+    [](const auto& info) { return std::string(info.param.qrToo ? "yes" : "no"); });
+
+TEST_F(SortTest, FileNamesCompareExactlyAndEachStandsOncePerFolder) {
+  Add(QStringLiteral("K1.jpg"), QStringLiteral("K"));
+  Add(QStringLiteral("K2.jpg"), QStringLiteral("K"));  // the same code twice in one run
+  Add(QStringLiteral("IMG_1.JPG"));
+  Add(QStringLiteral("img_1.jpg"));
+  thumbs.push_back(GridMakeThumb(QString(), QStringLiteral("img_1.jpg")));  // a duplicated record
+  mover.CustomerFolderNames();
+  mover.GalleryFolderNames();
+  mover.FileNames2Galleries(false);
+  EXPECT_EQ(mover.mGalFolderNames.Find(QStringLiteral("K"))->fileNames,
+            (QStringList{QStringLiteral("IMG_1.JPG"), QStringLiteral("img_1.jpg")}));
+  EXPECT_TRUE(mover.mGalFolderNames.Find(QStringLiteral("unknown"))->fileNames.isEmpty());
+}
+
+}  // namespace
+}  // namespace SortTests

@@ -1,0 +1,121 @@
+#pragma once
+// A shoot on disk for the sorter: an input folder of small generated JPEGs,
+// their records (cards qualified by hand, as validation leaves them), a hot
+// folder, and a mover working through fault-injecting file operations.
+
+#include "faulty_fileops.h"
+#include "sorting/moveqwin.h"
+#include "sorting/thumbnailmover.h"
+#include "support/grid_fixtures.h"
+#include "support/imaging_fixtures.h"
+#include "support/recording_seams.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace SortTests {
+
+// A mover that records its command notifications.
+class RecordingMover : public ThumbnailMover {
+public:
+  QStringList notes;  // "Name on" / "Name off"
+protected:
+  void NotifyEButton(const QString& name, bool on) override {
+    notes << name + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
+  }
+};
+
+inline QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SortTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    GridSetDefaultPrefs();
+    in = tmp.filePath(QStringLiteral("in"));
+    hot = tmp.filePath(QStringLiteral("hot"));
+    ASSERT_TRUE(QDir().mkpath(in));
+    ASSERT_TRUE(QDir().mkpath(hot));
+    mover.SetFileOps(&ops);
+    mover.Init(&thumbs, in);
+  }
+
+  // Writes an image (a card when code is set) into the input folder and appends its record.
+  ThumbnailPtr Add(const QString& name, const QString& code = QString()) {
+    const QByteArray bytes = ImagingFixtures::Jpeg(ImagingFixtures::Photo(48, 32, QString(), ++seed), 0, 80) +
+                             name.toUtf8();  // distinct bytes per file
+    EXPECT_FALSE(ImagingFixtures::WriteFile(in, name, bytes).isEmpty()) << name.toStdString();
+    original[name] = bytes;
+    auto t = GridMakeThumb(code, name);
+    thumbs.push_back(t);
+    return t;
+  }
+  // The record as validation leaves a known code.
+  static void Known(const ThumbnailPtr& t, const QString& custNo, const QString& lastName, const QString& galNo,
+                    const QString& galPassword) {
+    t->mQrKnown = CodeKnown;
+    t->mCustNo = custNo;
+    t->mCustLastName = lastName;
+    t->mGalNo = galNo;
+    t->mGalPassword = galPassword;
+  }
+
+  // The sort command as the user gives it: the question answered, the hot folder chosen.
+  void Sort(bool qrToo, const QString& folder = QString()) {
+    testUi().folderAnswers.push_back(folder.isEmpty() ? hot : folder);
+    testUi().dialogHandler = [qrToo](QDialog* d) {
+      auto* q = qobject_cast<MoveQWin*>(d);
+      if (!q) return int(QDialog::Rejected);
+      (qrToo ? q->yesBtn : q->noBtn)->click();
+      return q->result();
+    };
+    mover.DoSort();
+    WaitIdle();
+  }
+  void MoveBack() {
+    mover.StartMove(true);
+    WaitIdle();
+  }
+  void WaitIdle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !mover.IsRunning(); }, 60000)); }
+
+  // Every file below folder, as paths relative to it, sorted.
+  static QStringList Tree(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+  }
+  // The input folder holds exactly the original names with their bytes.
+  void ExpectInputRestored() {
+    QStringList names;
+    for (const auto& [n, b] : original) {
+      names << n;
+      EXPECT_EQ(ReadAll(QDir(in).filePath(n)), b) << n.toStdString();
+    }
+    names.sort();
+    EXPECT_EQ(Tree(in), names);
+  }
+  QString Box() const { return testUi().texts().join(QStringLiteral("|")); }
+
+  QTemporaryDir tmp;
+  QString in, hot;
+  std::vector<ThumbnailPtr> thumbs;
+  std::map<QString, QByteArray> original;
+  FaultyFileOps ops;
+  RecordingMover mover;
+  unsigned seed = 0;
+};
+
+}  // namespace SortTests
