@@ -1,12 +1,9 @@
 #include "update/updaterengine.h"
 
 #include "grid/thumbnailhdl.h"
-#include "imaging/thumbcreatoriterator.h"
-#include "imaging/thumbnailcreator.h"
 #include "shell/app.h"
 #include "shell/globals.h"
 #include "shell/seams.h"
-#include "sorting/thumbnailmover.h"
 #include "update/updatehttpsocket.h"
 #include "update/updatewindow.h"
 
@@ -108,11 +105,7 @@ QString UpdaterEngine::findDomainName(const QString& url) {
 
 bool UpdaterEngine::BackgroundJobRunning() {
   App* app = App::instance();
-  ThumbnailHdl* hdl = app ? app->mThumbnailHdl.get() : nullptr;
-  if (!hdl) return false;
-  if (hdl->mCreator && hdl->mCreator->mIterator && hdl->mCreator->mIterator->IsStarted()) return true;
-  if (hdl->mMover && hdl->mMover->mIterator && hdl->mMover->mIterator->IsStarted()) return true;
-  return false;
+  return app && app->mThumbnailHdl && app->mThumbnailHdl->JobRunning();
 }
 
 // ------------------------------------------------------------------ checks
