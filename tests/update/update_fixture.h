@@ -5,6 +5,8 @@
 
 #include "fakeupdateserver.h"
 
+#include "../shell/shell_app_fixture.h"
+
 #include "support/recording_seams.h"
 #include "update/downloadfolder.h"
 #include "update/updaterengine.h"
@@ -27,6 +29,9 @@ namespace UpdTest {
 
 // Long enough for a loaded machine; nothing here measures time.
 inline constexpr int kPatienceMs = 20000;
+
+// Where the test server keeps the installer.
+inline const QString kInstallerPath = QStringLiteral("/dl/fennick-setup.exe");
 
 // A fixed Ed25519 key pair of the tests (the private key is 32 arbitrary bytes).
 struct KeyPair {
@@ -126,6 +131,25 @@ struct UpdaterSlate {
     if (present) *present = s.contains(key);
     return s.value(key).toString();
   }
+  // What the feed says of an installer.
+  struct Announced {
+    int length;
+    QString md5;
+    QString signature;
+  };
+  Announced Genuine(const QByteArray& data) const { return {int(data.size()), Md5Hex(data), keys.Sign(data)}; }
+  // Serves data as the installer and opens the update window for version 1.6
+  // with what the feed says of it (at url when given).
+  UpdateWindow* Offer(const QByteArray& served, const Announced& a, const QString& url = QString()) {
+    FakeUpdateReply r;
+    r.body = served;
+    server.serve(kInstallerPath, r);
+    UpdateWindow* w = UpdateWindow::Instance();
+    w->Init(QStringLiteral("1.6"), QString(), url.isEmpty() ? server.url(kInstallerPath) : url, a.length, a.md5,
+            QStringLiteral("Fennick"), a.signature);
+    return w;
+  }
+
   // The private download folder's file names.
   static QStringList DownloadedFiles() {
     return QDir(DownloadFolder::Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -140,6 +164,19 @@ class UpdaterTest : public ::testing::Test, public UpdaterSlate {
 protected:
   void SetUp() override { Begin(); }
   void TearDown() override { End(); }
+};
+
+// The same slate with the whole program started by the test.
+class AppUpdaterTest : public ShellAppTest, public UpdaterSlate {
+protected:
+  void SetUp() override {
+    ShellAppTest::SetUp();
+    Begin();
+  }
+  void TearDown() override {
+    End();
+    ShellAppTest::TearDown();
+  }
 };
 
 }  // namespace UpdTest

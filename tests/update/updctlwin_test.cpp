@@ -2,7 +2,6 @@
 
 #include "update_fixture.h"
 
-#include "../shell/shell_app_fixture.h"
 #include "update/updctlwin.h"
 
 #include <QCheckBox>
@@ -13,17 +12,7 @@ using namespace UpdTest;
 
 namespace {
 
-class UpdCtlWinTest : public ShellAppTest, public UpdaterSlate {
-protected:
-  void SetUp() override {
-    ShellAppTest::SetUp();
-    Begin();
-  }
-  void TearDown() override {
-    End();
-    ShellAppTest::TearDown();
-  }
-};
+using UpdCtlWinTest = AppUpdaterTest;
 
 TEST_F(UpdCtlWinTest, ShowsTheVersionAndTheSwitchWithoutWritingIt) {
   UpdCtlWin dlg;

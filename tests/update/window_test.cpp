@@ -3,7 +3,6 @@
 
 #include "update_fixture.h"
 
-#include "../shell/shell_app_fixture.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
 #include "update/updatehttpsocket.h"
@@ -11,9 +10,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
-
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <sys/stat.h>
@@ -22,28 +20,8 @@ using namespace UpdTest;
 
 namespace {
 
-const QString kInstallerPath = QStringLiteral("/dl/fennick-setup.exe");
-
-// What the feed says of the installer.
-struct Announced {
-  int length;
-  QString md5;
-  QString signature;
-};
-
 class WindowTest : public UpdaterTest {
 protected:
-  // Serves data as the installer and opens the window with what the feed says of it.
-  UpdateWindow* Offer(const QByteArray& served, const Announced& a, const QString& url = QString()) {
-    FakeUpdateReply r;
-    r.body = served;
-    server.serve(kInstallerPath, r);
-    UpdateWindow* w = UpdateWindow::Instance();
-    w->Init(QStringLiteral("1.6"), QString(), url.isEmpty() ? server.url(kInstallerPath) : url, a.length, a.md5,
-            QStringLiteral("Fennick"), a.signature);
-    return w;
-  }
-  Announced Genuine(const QByteArray& data) const { return {int(data.size()), Md5Hex(data), keys.Sign(data)}; }
   // Presses Install and waits for the first message box.
   void InstallUntilMessage(UpdateWindow* w) {
     w->InstallButton->click();
@@ -293,30 +271,14 @@ TEST_F(WindowTest, TheDownloadFolderIsPrivateAndNamesAreBounded) {
 
 // ------------------------------------------------------------------ with the whole program
 
-class InstallTest : public ShellAppTest, public UpdaterSlate {
-protected:
-  void SetUp() override {
-    ShellAppTest::SetUp();
-    Begin();
-  }
-  void TearDown() override {
-    End();
-    ShellAppTest::TearDown();
-  }
-};
+using InstallTest = AppUpdaterTest;
 
 TEST_F(InstallTest, TheGenuineInstallerIsWrittenUnderTheFirstFreeNameHandedOverAndTheProgramQuits) {
   Start();
   const QString folder = DownloadFolder::Path();
   for (const char* name : {"install.exe", "install1.exe"}) WriteFile(QDir(folder).filePath(QLatin1String(name)), "old");
   const QByteArray data = Payload(100 * 1024);
-  FakeUpdateReply r;
-  r.body = data;
-  server.serve(kInstallerPath, r);
-  UpdateWindow* w = UpdateWindow::Instance();
-  w->Init(QStringLiteral("1.6"), QString(), server.url(kInstallerPath), int(data.size()), Md5Hex(data),
-          QStringLiteral("Fennick"), keys.Sign(data));
-  w->InstallButton->click();
+  Offer(data, Genuine(data))->InstallButton->click();
   ASSERT_TRUE(QTest::qWaitFor([] { return !testLauncher().opened.isEmpty(); }, kPatienceMs));
   const QString installer = QDir(folder).filePath(QStringLiteral("install2.exe"));
   EXPECT_EQ(testLauncher().opened, QStringList{installer});
@@ -332,13 +294,7 @@ TEST_F(InstallTest, AFailedHandOverKeepsTheFileAndTheProgramRunning) {
   Start();
   testLauncher().code = 5;
   const QByteArray data = Payload(1000);
-  FakeUpdateReply r;
-  r.body = data;
-  server.serve(kInstallerPath, r);
-  UpdateWindow* w = UpdateWindow::Instance();
-  w->Init(QStringLiteral("1.6"), QString(), server.url(kInstallerPath), int(data.size()), QString(),
-          QStringLiteral("Fennick"), keys.Sign(data));
-  w->InstallButton->click();
+  Offer(data, Genuine(data))->InstallButton->click();
   ASSERT_TRUE(QTest::qWaitFor([] { return !testUi().boxes.empty(); }, kPatienceMs));
   EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("Failed to launch the updater. Error 5")});
   EXPECT_EQ(DownloadedFiles(), QStringList{QStringLiteral("install.exe")});
@@ -372,12 +328,7 @@ TEST_F(InstallTest, HandingOverAndQuittingWaitForTheRunningLoad) {
   ASSERT_TRUE(UpdaterEngine::BackgroundJobRunning());
 
   const QByteArray data = Payload(500);
-  FakeUpdateReply r;
-  r.body = data;
-  server.serve(kInstallerPath, r);
-  UpdateWindow* w = UpdateWindow::Instance();
-  w->Init(QStringLiteral("1.6"), QString(), server.url(kInstallerPath), int(data.size()), QString(),
-          QStringLiteral("Fennick"), keys.Sign(data));
+  UpdateWindow* w = Offer(data, Genuine(data));
   w->InstallButton->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->Info2->text() == UpdateWindow::kWaitingForJob(); }, kPatienceMs));
   QTest::qWait(400);
