@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     names << name;
   }
 
-  ThumbnailMover mover;
+  Joined<ThumbnailMover> mover;
   mover.Init(&thumbs, in);
   QElapsedTimer timer;
   timer.start();
