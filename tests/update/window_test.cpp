@@ -305,10 +305,6 @@ TEST_F(InstallTest, AFailedHandOverKeepsTheFileAndTheProgramRunning) {
 class HeldLoad : public ThumbCreatorIterator {
 public:
   std::atomic<bool> release{false};
-  ~HeldLoad() override {
-    release = true;
-    CancelAndWait();
-  }
   bool Process(int) override {
     while (!release && !CancelRequested()) QThread::msleep(5);
     return true;
@@ -321,7 +317,7 @@ TEST_F(InstallTest, HandingOverAndQuittingWaitForTheRunningLoad) {
   Start();
   ThumbnailCreator* creator = app->mThumbnailHdl->mCreator.get();
   ASSERT_NE(creator, nullptr);
-  auto held = std::make_unique<HeldLoad>();
+  auto held = std::make_unique<Joined<HeldLoad>>();
   HeldLoad* job = held.get();
   creator->mIterator = std::move(held);
   job->StartProcessing(1, true, nullptr);
