@@ -11,6 +11,7 @@
 #include "shell/sysprefshdl.h"
 #include "shell/utilfuncs.h"
 #include "shell/window1.h"
+#include "update/updatebuildsettings.h"
 #include "update/updaterengine.h"
 #include "validation/passwordgen.h"
 
@@ -133,8 +134,10 @@ void App::Log(const QString& msg) { ::Log(msg); }
 void App::Event_Open() {
   // 1. Qt draws with its own raster engine; there is no optional layer to switch on.
   // 2.
+  // The feed address is a build setting; the check it may start runs beside
+  // the event loop and never holds up the start.
   mUpdater = std::make_unique<UpdaterEngine>();
-  mUpdater->Init(QString::fromLatin1(kUpdateFeedUrl), QString());
+  mUpdater->Init(UpdateBuildSettings::FeedUrl(), QString());
   // 3.
   mSysPrefsFName = QStringLiteral("Tessmark fennick.xml");
   // 4. A failure of the preferences folder or file ends the program in here.

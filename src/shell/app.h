@@ -17,11 +17,6 @@
 #include <optional>
 #include <vector>
 
-// The update feed on the maker's update server, the one place that names it.
-// The path is the feed's own; the host is ours. The feed leads to an installer
-// that the program starts, so it is read over https and never plain http.
-inline constexpr char kUpdateFeedUrl[] = "https://update.tessmark.de/up/fennick/appcast.xml";
-
 class EnableObserver;
 class GvAsyncComm;
 class PasswordGen;

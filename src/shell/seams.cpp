@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -185,6 +186,13 @@ public:
   }
 };
 
+class DesktopLauncher : public Launcher {
+public:
+  int openFile(const QString& path) override {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 0 : 1;
+  }
+};
+
 class SystemClock : public Clock {
 public:
   QDateTime now() override { return QDateTime::currentDateTime(); }
@@ -202,12 +210,14 @@ public:
 QtUi gQtUi;
 ExitFatal gExitFatal;
 SyslogSink gSyslog;
+DesktopLauncher gLauncher;
 SystemClock gClock;
 SystemRandom gRandom;
 
 Ui* gUi = nullptr;
 Fatal* gFatal = nullptr;
 SysLog* gLog = nullptr;
+Launcher* gLaunch = nullptr;
 Clock* gClk = nullptr;
 Random* gRnd = nullptr;
 
@@ -216,12 +226,14 @@ Random* gRnd = nullptr;
 Ui& ui() { return gUi ? *gUi : gQtUi; }
 Fatal& fatal() { return gFatal ? *gFatal : gExitFatal; }
 SysLog& sysLog() { return gLog ? *gLog : gSyslog; }
+Launcher& launcher() { return gLaunch ? *gLaunch : gLauncher; }
 Clock& clock() { return gClk ? *gClk : gClock; }
 Random& random() { return gRnd ? *gRnd : gRandom; }
 
 void setUi(Ui* u) { gUi = u; }
 void setFatal(Fatal* f) { gFatal = f; }
 void setSysLog(SysLog* l) { gLog = l; }
+void setLauncher(Launcher* l) { gLaunch = l; }
 void setClock(Clock* c) { gClk = c; }
 void setRandom(Random* r) { gRnd = r; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small seams for everything a test must not block on or cannot control:
 // message boxes and modal questions, the fatal stop, the system debug log,
-// the clock and randomness. Production installs the real ones at start;
+// opening a file with the system's handler, the clock and randomness. Production installs the real ones at start;
 // tests install recording stand-ins (tests/support).
 
 #include <QByteArray>
@@ -103,6 +103,15 @@ public:
   virtual void write(const QString& line) = 0;
 };
 
+// Opening a file with the system's handler for its kind (the desktop's
+// default application), which comes to the front.
+class Launcher {
+public:
+  virtual ~Launcher() = default;
+  // 0 when a handler took the file; otherwise a non-zero error code.
+  virtual int openFile(const QString& path) = 0;
+};
+
 class Clock {
 public:
   virtual ~Clock() = default;
@@ -119,6 +128,7 @@ public:
 Ui& ui();
 Fatal& fatal();
 SysLog& sysLog();
+Launcher& launcher();
 Clock& clock();
 Random& random();
 
@@ -126,6 +136,7 @@ Random& random();
 void setUi(Ui* ui);
 void setFatal(Fatal* f);
 void setSysLog(SysLog* l);
+void setLauncher(Launcher* l);
 void setClock(Clock* c);
 void setRandom(Random* r);
 

@@ -1,21 +1,205 @@
 #include "update/updaterengine.h"
 
+#include "grid/thumbnailhdl.h"
+#include "shell/app.h"
+#include "shell/globals.h"
+#include "shell/seams.h"
+#include "update/updatehttpsocket.h"
+#include "update/updatewindow.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QUrl>
+#include <QHostInfo>
+#include <QNetworkProxyFactory>
+#include <QNetworkProxyQuery>
+#include <QSettings>
 
-void UpdaterEngine::Init(const QString& url, const QString& appname) {
-  mFeedUrl = url;
-  mHost = QUrl(url).host();
-  mAppName = appname;
-  if (mAppName.isEmpty()) {
-    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    for (const char* ext : {".exe", ".app", ".debug"}) {
-      if (name.endsWith(QLatin1String(ext), Qt::CaseInsensitive)) name.chop(int(qstrlen(ext)));
-    }
-    mAppName = name;
-  }
-  // Reading the feed comes with the updater itself.
+namespace {
+QString gShortVersionOverride;
+
+const QString kKeyLastVersion = QStringLiteral("LastUpdateVersion");
+const QString kKeySecondLaunch = QStringLiteral("SecondLaunchFlag");
+const QString kKeyAutoCheck = QStringLiteral("automaticallyChecksForUpdates");
+
+QSettings Store() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessmark"),
+                   QStringLiteral("Fennick"));
 }
 
-void UpdaterEngine::CheckNow() {}
+void PlainBox(const QString& text) { Seams::ui().messageBox(text, Seams::kOkOnly, QString()); }
+}  // namespace
+
+UpdaterEngine::UpdaterEngine(QObject* parent) : QObject(parent) {}
+
+UpdaterEngine::~UpdaterEngine() {
+  if (mLookupId >= 0) QHostInfo::abortHostLookup(mLookupId);
+}
+
+// ------------------------------------------------------------------ per-application values
+
+QString UpdaterEngine::PrefStoreFile() { return Store().fileName(); }
+
+QString UpdaterEngine::LoadPrefValue(const QString& key) {
+  const QVariant v = Store().value(key);
+  // Only a text counts; a value of another kind reads as empty.
+  return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+void UpdaterEngine::SavePrefValue(const QString& key, const QString& value) {
+  QSettings s = Store();
+  s.setValue(key, value);
+  s.sync();
+}
+
+QString UpdaterEngine::LastUpdateVersion() { return LoadPrefValue(kKeyLastVersion); }
+void UpdaterEngine::SetLastUpdateVersion(const QString& v) { SavePrefValue(kKeyLastVersion, v); }
+
+bool UpdaterEngine::SecondLaunchFlag() {
+  return LoadPrefValue(kKeySecondLaunch).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+void UpdaterEngine::SetSecondLaunchFlag(bool on) {
+  SavePrefValue(kKeySecondLaunch, on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+bool UpdaterEngine::automaticallyCheckForUpdates() {
+  return LoadPrefValue(kKeyAutoCheck).compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+}
+void UpdaterEngine::SetAutomaticallyCheckForUpdates(bool on) {
+  SavePrefValue(kKeyAutoCheck, on ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+// ------------------------------------------------------------------ shared helpers
+
+QString UpdaterEngine::ShortVersion() {
+  return gShortVersionOverride.isEmpty() ? QStringLiteral(FENNICK_VERSION) : gShortVersionOverride;
+}
+void UpdaterEngine::SetShortVersionForTesting(const QString& v) { gShortVersionOverride = v; }
+
+void UpdaterEngine::SetSocketProxy(UpdateGetSocket& socket, const QUrl& url) {
+  // A server on this machine is never reached through a proxy.
+  if (UpdateGetSocket::IsLoopback(url)) {
+    socket.SetProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    return;
+  }
+  const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+  for (const QNetworkProxy& p : proxies) {
+    if (p.type() != QNetworkProxy::HttpProxy) continue;
+    QNetworkProxy use = socket.Proxy();
+    use.setType(QNetworkProxy::HttpProxy);
+    if (!p.hostName().isEmpty()) use.setHostName(p.hostName());
+    if (p.port() > 0) use.setPort(p.port());
+    socket.SetProxy(use);
+    return;
+  }
+}
+
+void UpdaterEngine::DisplayError(const QString& text) { PlainBox(kFailedToFindUpdate() + DEOL() + text); }
+
+QString UpdaterEngine::findDomainName(const QString& url) {
+  const qsizetype start = url.indexOf(QLatin1String("//"));
+  if (start < 0) return {};
+  const qsizetype from = start + 2;
+  const qsizetype slash = url.indexOf(QLatin1Char('/'), from);
+  return slash < 0 ? url.mid(from) : url.mid(from, slash - from);
+}
+
+bool UpdaterEngine::BackgroundJobRunning() {
+  App* app = App::instance();
+  return app && app->mThumbnailHdl && app->mThumbnailHdl->JobRunning();
+}
+
+// ------------------------------------------------------------------ checks
+
+void UpdaterEngine::Init(const QString& url, const QString& name) {
+  URL = url;
+  domainName = findDomainName(url);
+  appname = name;
+  if (appname.isEmpty()) {
+    appname = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    for (const char* part : {".exe", ".app", ".debug"}) {
+      const qsizetype at = appname.indexOf(QLatin1String(part));
+      if (at >= 0) appname.remove(at, qsizetype(qstrlen(part)));
+    }
+  }
+  // There is no update framework here: every check is the program's own.
+  if (SecondLaunchFlag() && automaticallyCheckForUpdates()) SearchUpdate();
+  SetSecondLaunchFlag(true);
+}
+
+void UpdaterEngine::CheckForUpdates() {
+  // A check under way reports to the asker when it ends.
+  mOnRequest = true;
+  if (mChecking) return;
+  SearchUpdate();
+}
+
+void UpdaterEngine::SearchUpdate() {
+  if (mChecking) return;
+  mChecking = true;
+  const QString host = QUrl(URL).host();
+  if (host.isEmpty()) {
+    HostLookedUp(false);
+    return;
+  }
+  // The lookup runs beside the event loop, so the start never waits for it.
+  mLookupId = QHostInfo::lookupHost(host, this, [this](const QHostInfo& info) {
+    mLookupId = -1;
+    HostLookedUp(info.error() == QHostInfo::NoError && !info.addresses().isEmpty());
+  });
+}
+
+void UpdaterEngine::HostLookedUp(bool found) {
+  if (!found) {
+    if (mOnRequest) DisplayError(kNoInternetConnection());
+    EndCheck();
+    return;
+  }
+  updatesocket = std::make_unique<UpdateHTTPSocket>(this);
+  SetSocketProxy(*updatesocket, QUrl(URL));
+  if (!updatesocket->Get(QUrl(URL))) {
+    // The feed address is not a secure one: nothing is read from it.
+    if (mOnRequest) DisplayError(kInsecureAddress());
+    EndCheck();
+  }
+}
+
+void UpdaterEngine::EndCheck() {
+  mChecking = false;
+  mOnRequest = false;
+}
+
+void UpdaterEngine::FeedFailed(const QString& detail) {
+  EndCheck();
+  DisplayError(detail);
+}
+
+void UpdaterEngine::FeedUnreachable(const QString& detail) {
+  const bool report = mOnRequest;
+  EndCheck();
+  if (report) DisplayError(detail);
+}
+
+void UpdaterEngine::GotXML(const QByteArray& content) {
+  const bool report = mOnRequest;
+  EndCheck();
+  const std::unique_ptr<UpdateFeed::Node> doc = UpdateFeed::Parse(content);
+  if (!doc) {
+    PlainBox(kFailedToFindUpdate());
+    return;
+  }
+  const std::optional<UpdateFeed::Offer> offer = UpdateFeed::Walk(doc.get(), ShortVersion(), kLanguage());
+  if (!offer) {
+    if (report) PlainBox(kNoNewerVersion().arg(appname, ShortVersion()));
+    return;
+  }
+  UpdateWindow* w = UpdateWindow::Instance();
+  // A download under way is not interrupted by a later offer.
+  if (w->IsDownloading()) {
+    w->raise();
+    w->activateWindow();
+    return;
+  }
+  SetLastUpdateVersion(offer->version);
+  w->Init(offer->version, offer->notesURL, offer->url, offer->length, offer->md5, appname,
+          offer->signature);
+}

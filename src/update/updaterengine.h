@@ -1,27 +1,105 @@
 #pragma once
-// The software updater: keeps the update-feed address and the automatic-check
-// setting, and checks the feed for a newer version.
+// The software updater's engine: decides at start whether to look for a newer
+// version, keeps the updater's three values in the per-application settings,
+// requests the update feed and hands a newer version to the update window.
+//
+// There is no system update framework on this platform, so every check is the
+// program's own: at start from the second start on while automatic checks are
+// on, and on request from the check-for-updates dialog. The host test and the
+// feed request are asynchronous and never hold up the start.
 
+#include "shell/localize.h"
+#include "update/updatefeed.h"
+
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
-class UpdaterEngine {
+#include <memory>
+#include <optional>
+
+class UpdateGetSocket;
+class UpdateHTTPSocket;
+
+class UpdaterEngine : public QObject {
+  Q_OBJECT
 public:
-  UpdaterEngine() = default;
-  virtual ~UpdaterEngine() = default;
+  static FENNICK_TEXT("UpdaterEngine", kFailedToFindUpdate,
+                      "An error occurred in retrieving update information. Please try again later.")
+  // The language code a release-notes link's "xml:lang" must have to be chosen.
+  static FENNICK_TEXT("UpdaterEngine", kLanguage, "?")
+  // Texts of a check on request, which reports what it found.
+  static FENNICK_TEXT("UpdaterEngine", kNoInternetConnection, "The update server cannot be reached.")
+  static FENNICK_TEXT("UpdaterEngine", kNoNewerVersion, "You have the newest version of %1 (%2).")
+  static FENNICK_TEXT("UpdaterEngine", kFeedTooLarge, "The update information is too large.")
+  static FENNICK_TEXT("UpdaterEngine", kInsecureAddress,
+                      "The update address is not a secure (https) address, so nothing was read from it.")
 
-  // Starts the updater with the feed address; an empty appname takes the
-  // program's own file name. Reports nothing to its caller.
+  explicit UpdaterEngine(QObject* parent = nullptr);
+  ~UpdaterEngine() override;
+
+  // Starts the engine: keeps the feed address and the program name (an empty
+  // name takes the executable's), checks when it is due, then marks the start.
   virtual void Init(const QString& url, const QString& appname);
-  // Looks for an update now.
-  virtual void CheckNow();
+  // A check on request: the feed is read now, and the result is reported also
+  // when there is no newer version or the server cannot be reached.
+  virtual void CheckForUpdates();
+  // The own feed request: the host test, then an asynchronous GET.
+  virtual void SearchUpdate();
 
-  bool AutomaticChecks() const { return mAutomaticChecks; }
-  void SetAutomaticChecks(bool on) { mAutomaticChecks = on; }
+  // Parses and walks a feed text; offers the first newer version.
+  void GotXML(const QByteArray& content);
+  // The feed could not be read (redirect refused, body too large): the text
+  // follows the general failure message.
+  void FeedFailed(const QString& detail);
+  // The feed request failed in transport: silent at start, reported on request.
+  void FeedUnreachable(const QString& detail);
 
-  QString mFeedUrl;
-  QString mAppName;
-  QString mHost;
+  // True while a check started here has not come to an end.
+  bool IsChecking() const { return mChecking; }
+
+  // --- the shared part of the updater
+  // The per-application values, read and written through at once.
+  static QString LastUpdateVersion();
+  static void SetLastUpdateVersion(const QString& v);
+  static bool SecondLaunchFlag();
+  static void SetSecondLaunchFlag(bool on);
+  static bool automaticallyCheckForUpdates();
+  static void SetAutomaticallyCheckForUpdates(bool on);
+  static QString LoadPrefValue(const QString& key);
+  static void SavePrefValue(const QString& key, const QString& value);
+  // Empties the per-application values (tests).
+  static void ClearPrefValuesForTesting();
+  // The file that holds them.
+  static QString PrefStoreFile();
+
+  // Gives socket the system's HTTP proxy for url (before the GET), when one is
+  // switched on and url is not on this machine.
+  static void SetSocketProxy(UpdateGetSocket& socket, const QUrl& url);
+  // A plain message box: kFailedToFindUpdate, two line ends, text.
+  static void DisplayError(const QString& text);
+  // The host part of an address: between the first "//" and the next "/";
+  // empty without "//". A port or user information stays in it.
+  static QString findDomainName(const QString& url);
+
+  // The running program's short version text (tests may set another).
+  static QString ShortVersion();
+  static void SetShortVersionForTesting(const QString& v);
+
+  // True while a background job (loading or sorting) runs: installing waits.
+  static bool BackgroundJobRunning();
+
+  QString URL;
+  QString domainName;
+  QString appname;
+  std::unique_ptr<UpdateHTTPSocket> updatesocket;
 
 private:
-  bool mAutomaticChecks = true;
+  // After the host test: the GET, or the end of the check.
+  void HostLookedUp(bool found);
+  void EndCheck();
+
+  bool mChecking = false;
+  bool mOnRequest = false;  // the running check was asked for; it reports its result
+  int mLookupId = -1;
 };

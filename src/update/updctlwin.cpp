@@ -6,34 +6,38 @@
 #include "update/updaterengine.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-UpdCtlWin::UpdCtlWin(QWidget* parent) : QDialog(parent) {
+UpdCtlWin::UpdCtlWin(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle(GeneralWords::CHECK_FOR_UPDATES());
   setFixedSize(413, 176);
-  auto* lay = new QVBoxLayout(this);
-  versionLbl = new QLabel(GeneralWords::CURR_VERS() + QStringLiteral(" ") +
-                              QStringLiteral(FENNICK_VERSION),
-                          this);
-  lay->addWidget(versionLbl);
-  auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(GeneralWords::CHECK_MANUAL(), this));
-  auto* checkNowBtn = new QPushButton(GeneralWords::CHECK_UPD_NOW(), this);
-  row->addWidget(checkNowBtn);
-  lay->addLayout(row);
+  setSizeGripEnabled(false);
+  // Created in this order, which is also the order of the Tab key.
+  PushButton1 = new QPushButton(GeneralWords::CHECK_UPD_NOW(), this);
+  PushButton1->setAutoDefault(false);
+  PushButton1->setDefault(false);
+  Label1 = new QLabel(GeneralWords::CHECK_MANUAL(), this);
   autoCB = new QCheckBox(GeneralWords::CHECK_AUTO(), this);
-  lay->addWidget(autoCB);
-  auto* cancelBtn = new QPushButton(GeneralWords::CANCEL(), this);
-  lay->addWidget(cancelBtn, 0, Qt::AlignRight);
+  cancelBtn = new QPushButton(GeneralWords::CANCEL(), this);
+  cancelBtn->setAutoDefault(false);
+  currVsLbl = new QLabel(GeneralWords::CURR_VERS(), this);
 
-  if (UpdaterEngine* upd = Updater()) autoCB->setChecked(upd->AutomaticChecks());
-  connect(checkNowBtn, &QPushButton::clicked, this, &UpdCtlWin::checkNowBtn_Action);
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(20, 16, 20, 16);
+  grid->addWidget(currVsLbl, 0, 0, 1, 2);
+  grid->addWidget(Label1, 1, 0);
+  grid->addWidget(PushButton1, 1, 1, Qt::AlignRight);
+  grid->addWidget(autoCB, 2, 0, 1, 2);
+  grid->addWidget(cancelBtn, 3, 1, Qt::AlignRight);
+  grid->setColumnStretch(0, 1);
+
+  connect(PushButton1, &QPushButton::clicked, this, &UpdCtlWin::PushButton1_Action);
   connect(autoCB, &QCheckBox::toggled, this, &UpdCtlWin::autoCB_Action);
   connect(cancelBtn, &QPushButton::clicked, this, &UpdCtlWin::cancelBtn_Action);
-  CenterAboveWindow1(this);
+  Event_Open();
 }
 
 UpdaterEngine* UpdCtlWin::Updater() const {
@@ -41,13 +45,23 @@ UpdaterEngine* UpdCtlWin::Updater() const {
   return app ? app->mUpdater.get() : nullptr;
 }
 
-void UpdCtlWin::checkNowBtn_Action() {
-  if (UpdaterEngine* upd = Updater()) upd->CheckNow();
+void UpdCtlWin::Event_Open() {
+  currVsLbl->setText(GeneralWords::CURR_VERS() + QStringLiteral(" ") + UpdaterEngine::ShortVersion());
+  mIgnoreCheckBox = true;
+  autoCB->setChecked(UpdaterEngine::automaticallyCheckForUpdates());
+  CenterAboveWindow1(this);
+  mIgnoreCheckBox = false;
+}
+
+void UpdCtlWin::PushButton1_Action() {
+  if (UpdaterEngine* upd = Updater()) upd->CheckForUpdates();
   accept();
 }
 
-void UpdCtlWin::autoCB_Action(bool on) {
-  if (UpdaterEngine* upd = Updater()) upd->SetAutomaticChecks(on);
+void UpdCtlWin::autoCB_Action() {
+  if (mIgnoreCheckBox) return;
+  UpdaterEngine::SetAutomaticallyCheckForUpdates(autoCB->isChecked());
 }
 
+// The switch stays as set: cancel only closes.
 void UpdCtlWin::cancelBtn_Action() { reject(); }

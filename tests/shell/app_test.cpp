@@ -187,10 +187,10 @@ namespace {
 TEST_F(ShellAppTest, TheUpdaterStartsWithTheFeedOverHttps) {
   Start();
   ASSERT_NE(app->mUpdater, nullptr);
-  const QUrl feed(app->mUpdater->mFeedUrl);
+  const QUrl feed(app->mUpdater->URL);
   EXPECT_EQ(feed.scheme(), QStringLiteral("https"));
   EXPECT_EQ(feed.path(), QStringLiteral("/up/fennick/appcast.xml"));
-  EXPECT_FALSE(app->mUpdater->mHost.isEmpty());
+  EXPECT_FALSE(app->mUpdater->domainName.isEmpty());
 }
 }  // namespace
 

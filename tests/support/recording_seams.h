@@ -80,6 +80,17 @@ public:
   void write(const QString& line) override { lines << line; }
 };
 
+// Records the files handed to the system's handler and answers with code.
+class RecordingLauncher : public Seams::Launcher {
+public:
+  QStringList opened;
+  int code = 0;
+  int openFile(const QString& path) override {
+    opened << path;
+    return code;
+  }
+};
+
 class FixedClock : public Seams::Clock {
 public:
   QDateTime at = QDateTime(QDate(2026, 1, 1), QTime(12, 0));
@@ -90,3 +101,4 @@ public:
 RecordingUi& testUi();
 RecordingFatal& testFatal();
 RecordingLog& testLog();
+RecordingLauncher& testLauncher();

@@ -4,8 +4,10 @@
 #include "support/recording_seams.h"
 
 #include "shell/globals.h"
+#include "update/updaterengine.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@ namespace {
 RecordingUi gUi;
 RecordingFatal gFatal;
 RecordingLog gLog;
+RecordingLauncher gLauncher;
 
 class SeamReset : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
@@ -21,12 +24,21 @@ class SeamReset : public ::testing::EmptyTestEventListener {
     gFatal.messages.clear();
     gFatal.plain.clear();
     gLog.lines.clear();
+    gLauncher.opened.clear();
+    gLauncher.code = 0;
     Seams::setUi(&gUi);
     Seams::setFatal(&gFatal);
     Seams::setSysLog(&gLog);
+    Seams::setLauncher(&gLauncher);
     Seams::setClock(nullptr);
     Seams::setRandom(nullptr);
     SetLoggingEnabled(false);
+    // The updater never looks for a new version on its own in a test (that
+    // would reach the real update server); its own tests switch it on.
+    QSettings updater(UpdaterEngine::PrefStoreFile(), QSettings::IniFormat);
+    updater.clear();
+    updater.setValue(QStringLiteral("automaticallyChecksForUpdates"), QStringLiteral("false"));
+    updater.sync();
   }
 };
 }  // namespace
@@ -34,6 +46,7 @@ class SeamReset : public ::testing::EmptyTestEventListener {
 RecordingUi& testUi() { return gUi; }
 RecordingFatal& testFatal() { return gFatal; }
 RecordingLog& testLog() { return gLog; }
+RecordingLauncher& testLauncher() { return gLauncher; }
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,167 @@
+#include "update/updatehttpsocket.h"
+
+#include "update/updaterengine.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+
+#include <utility>
+
+QByteArray HeaderValue(const UpdateHeaders& headers, const char* name) {
+  for (const auto& [n, v] : headers)
+    if (n.compare(name, Qt::CaseInsensitive) == 0) return v;
+  return {};
+}
+
+UpdateGetSocket::UpdateGetSocket(QObject* parent) : QObject(parent) {
+  mNam = new QNetworkAccessManager(this);
+  // A new socket has no proxy until the engine gives it the system's.
+  mNam->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+UpdateGetSocket::~UpdateGetSocket() { Close(); }
+
+void UpdateGetSocket::SetProxy(const QNetworkProxy& proxy) { mNam->setProxy(proxy); }
+
+QNetworkProxy UpdateGetSocket::Proxy() const { return mNam->proxy(); }
+
+bool UpdateGetSocket::IsLoopback(const QUrl& url) {
+  const QString host = url.host();
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress addr(host);
+  return !addr.isNull() && addr.isLoopback();
+}
+
+bool UpdateGetSocket::IsAllowedAddress(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("https")) return true;
+  return scheme == QLatin1String("http") && IsLoopback(url);
+}
+
+QUrl UpdateGetSocket::RedirectTarget(const QUrl& current, const QString& location) {
+  if (location.trimmed().isEmpty()) return {};
+  const QUrl target = current.resolved(QUrl(location.trimmed()));
+  if (!IsAllowedAddress(target)) return {};
+  // Plain http only ever leads from one loopback address to another.
+  if (target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
+      !(current.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && IsLoopback(current)))
+    return {};
+  return target;
+}
+
+int UpdateGetSocket::ErrorCode(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::NoError: return 0;
+    case QNetworkReply::HostNotFoundError: return 103;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ConnectionRefusedError: return 102;
+    case QNetworkReply::UnknownNetworkError: return 100;
+    default:
+      // Qt's own number, above the range of the codes with a text of their own.
+      return 1000 + int(error);
+  }
+}
+
+bool UpdateGetSocket::Get(const QUrl& url) {
+  Close();
+  mUrl = url;
+  const bool plainHttp = mAllowHttp && url.isValid() && !url.host().isEmpty() &&
+                         url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+  if (!IsAllowedAddress(url) && !plainHttp) return false;
+  QNetworkRequest req(url);
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  // The body as stored on the server, so that its size is the announced one.
+  req.setRawHeader("Accept-Encoding", "identity");
+  mBody.clear();
+  mReply = mNam->get(req);
+  connect(mReply, &QNetworkReply::readyRead, this, &UpdateGetSocket::OnReadyRead);
+  connect(mReply, &QNetworkReply::finished, this, &UpdateGetSocket::OnFinished);
+  connect(mReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    if (mReply) emit ReceiveProgress(received, total);
+  });
+  return true;
+}
+
+void UpdateGetSocket::Close() {
+  if (!mReply) return;
+  QNetworkReply* r = mReply;
+  mReply = nullptr;
+  r->disconnect(this);
+  r->abort();
+  r->deleteLater();
+}
+
+void UpdateGetSocket::OnReadyRead() {
+  if (!mReply) return;
+  mBody += mReply->readAll();
+  if (mLimit >= 0 && mBody.size() > mLimit) {
+    Close();
+    mBody.clear();
+    emit BodyTooLong();
+  }
+}
+
+void UpdateGetSocket::OnFinished() {
+  QNetworkReply* r = mReply;
+  if (!r) return;
+  mReply = nullptr;
+  r->disconnect(this);
+  r->deleteLater();
+  mBody += r->readAll();
+  if (mLimit >= 0 && mBody.size() > mLimit) {
+    mBody.clear();
+    emit BodyTooLong();
+    return;
+  }
+  const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid()) {
+    emit Error(ErrorCode(r->error()), r->errorString());
+    return;
+  }
+  UpdateHeaders headers;
+  for (const auto& pair : r->rawHeaderPairs()) headers.append({pair.first, pair.second});
+  const QByteArray body = std::exchange(mBody, QByteArray());
+  emit PageReceived(mUrl, status.toInt(), headers, body);
+}
+
+// ------------------------------------------------------------------ UpdateHTTPSocket
+
+UpdateHTTPSocket::UpdateHTTPSocket(UpdaterEngine* engine, QObject* parent)
+    : UpdateGetSocket(parent), mEngine(engine) {
+  SetBodyLimit(kFeedLimit);
+  connect(this, &UpdateGetSocket::PageReceived, this, &UpdateHTTPSocket::Event_PageReceived);
+  connect(this, &UpdateGetSocket::BodyTooLong, this, [this] {
+    if (mEngine) mEngine->FeedFailed(UpdaterEngine::kFeedTooLarge());
+  });
+  connect(this, &UpdateGetSocket::Error, this, [this](int, const QString& description) {
+    if (mEngine) mEngine->FeedUnreachable(description);
+  });
+}
+
+void UpdateHTTPSocket::Event_PageReceived(const QUrl& url, int httpStatus, const UpdateHeaders& headers,
+                                          const QByteArray& content) {
+  if (!mEngine) return;
+  if (httpStatus >= 300 && httpStatus <= 399) {
+    ++RedirectCount;
+    if (RedirectCount >= 5) {
+      mEngine->FeedFailed(QStringLiteral("Too many redirects."));
+      return;
+    }
+    const QString location = QString::fromUtf8(HeaderValue(headers, "Location"));
+    if (!location.isEmpty()) {
+      const QUrl target = RedirectTarget(url, location);
+      if (!target.isValid()) {
+        mEngine->FeedFailed(UpdaterEngine::kInsecureAddress());
+        return;
+      }
+      Get(target);
+      return;
+    }
+  }
+  mEngine->GotXML(content);
+}

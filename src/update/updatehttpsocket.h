@@ -1,0 +1,104 @@
+#pragma once
+// The updater's HTTP GET client and the feed's socket.
+//
+// UpdateGetSocket serves the feed request, the installer download and the
+// release notes: one GET at a time, the whole body kept in memory and handed
+// over with the status and headers once the reply is complete. It speaks https
+// only, with the platform's certificate checks; plain http is accepted only
+// for a loopback host (a test server on this machine), and a redirect may not
+// leave https. Redirects are not followed here: each user counts them itself.
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+
+#include <cstdint>
+
+class QNetworkAccessManager;
+class UpdaterEngine;
+
+using UpdateHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The first value of header name (any letter case); empty when absent.
+QByteArray HeaderValue(const UpdateHeaders& headers, const char* name);
+
+class UpdateGetSocket : public QObject {
+  Q_OBJECT
+public:
+  explicit UpdateGetSocket(QObject* parent = nullptr);
+  ~UpdateGetSocket() override;
+
+  // Starts a GET of url, stopping one under way. False (and nothing started)
+  // when the address is not one the updater may read from.
+  bool Get(const QUrl& url);
+  // Stops a transfer under way; no event of it follows.
+  void Close();
+  bool IsBusy() const { return !mReply.isNull(); }
+  // The address of the request under way or last made.
+  QUrl CurrentUrl() const { return mUrl; }
+
+  // A body longer than this many bytes is cut off as soon as it is exceeded
+  // (BodyTooLong instead of PageReceived); negative means no limit.
+  void SetBodyLimit(qint64 bytes) { mLimit = bytes; }
+  // Lets plain http through for any host (pages that are only shown, never run).
+  void SetAllowPlainHttp(bool on) { mAllowHttp = on; }
+  void SetProxy(const QNetworkProxy& proxy);
+  QNetworkProxy Proxy() const;
+
+  // https, or http on a loopback host (127.0.0.0/8, ::1, "localhost").
+  static bool IsLoopback(const QUrl& url);
+  static bool IsAllowedAddress(const QUrl& url);
+  // The target of a redirect from current: a relative location is resolved
+  // against current. Invalid when location is empty or the target is not
+  // allowed; plain http stays possible only between loopback addresses.
+  static QUrl RedirectTarget(const QUrl& current, const QString& location);
+
+  // The code of a transport failure as the update window shows it.
+  static int ErrorCode(QNetworkReply::NetworkError error);
+
+signals:
+  // The whole reply has arrived (any HTTP status).
+  void PageReceived(const QUrl& url, int httpStatus, const UpdateHeaders& headers,
+                    const QByteArray& content);
+  // Data arrives; total is negative when the size is not announced.
+  void ReceiveProgress(qint64 bytesReceived, qint64 totalBytes);
+  // The transfer failed without an HTTP reply (code as ErrorCode gives it).
+  void Error(int code, const QString& description);
+  // The body exceeded the limit; the transfer has been stopped.
+  void BodyTooLong();
+
+private:
+  void OnReadyRead();
+  void OnFinished();
+
+  QNetworkAccessManager* mNam = nullptr;
+  QPointer<QNetworkReply> mReply;
+  QUrl mUrl;
+  QByteArray mBody;
+  qint64 mLimit = -1;
+  bool mAllowHttp = false;
+};
+
+// The socket of one own feed request: follows redirects (at most four) and
+// hands the final body to the engine's feed reader.
+class UpdateHTTPSocket : public UpdateGetSocket {
+  Q_OBJECT
+public:
+  // The feed body is never larger than this.
+  static constexpr qint64 kFeedLimit = 1024 * 1024;
+
+  explicit UpdateHTTPSocket(UpdaterEngine* engine, QObject* parent = nullptr);
+
+  virtual void Event_PageReceived(const QUrl& url, int httpStatus, const UpdateHeaders& headers,
+                                  const QByteArray& content);
+
+  int32_t RedirectCount = 0;
+
+private:
+  QPointer<UpdaterEngine> mEngine;
+};

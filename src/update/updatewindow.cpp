@@ -1,0 +1,393 @@
+#include "update/updatewindow.h"
+
+#include "shell/app.h"
+#include "shell/globals.h"
+#include "shell/seams.h"
+#include "update/downloadfolder.h"
+#include "update/updatehttpsocket.h"
+#include "update/updaterengine.h"
+#include "update/updatesignature.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+QPointer<UpdateWindow> gWindow;
+
+// Release notes larger than this are not shown.
+constexpr qint64 kNotesLimit = 1024 * 1024;
+
+// Replaces the first occurrence of what in s by with.
+QString ReplaceFirst(QString s, const QString& what, const QString& with) {
+  const qsizetype at = s.indexOf(what);
+  if (at >= 0) s.replace(at, what.size(), with);
+  return s;
+}
+
+QString SocketErrorDescription(int code) {
+  switch (code) {
+    case 0: return QStringLiteral(": No error.");
+    case 100: return QStringLiteral(": There was an error opening and initializing the drivers.");
+    case 102: return QStringLiteral(": This code means that you lost your connection.");
+    case 103: return QStringLiteral(": Unable to resolve the address that was specified.");
+    case 107: return QStringLiteral(": This error means that the port you specified is invalid.");
+    case 108: return QStringLiteral(": This error indicates that your application has run out of memory.");
+    default: return {};
+  }
+}
+
+// The text of a page in its declared (or detected) encoding.
+QString DecodeNotes(const QByteArray& body, const QByteArray& contentType) {
+  const qsizetype cs = contentType.toLower().indexOf("charset=");
+  if (cs >= 0) {
+    QByteArray name = contentType.mid(cs + 8).trimmed();
+    if (const qsizetype semi = name.indexOf(';'); semi >= 0) name = name.left(semi);
+    QStringDecoder dec(name.replace('"', "").constData());
+    if (dec.isValid()) return dec.decode(body);
+  }
+  QStringDecoder dec = QStringDecoder::decoderForHtml(body);
+  return dec.isValid() ? QString(dec.decode(body)) : QString::fromUtf8(body);
+}
+}  // namespace
+
+QVariant NotesBrowser::loadResource(int, const QUrl&) { return {}; }
+
+UpdateWindow* UpdateWindow::Instance() {
+  // A window that has been closed is on its way out; the next offer gets a fresh one.
+  if (!gWindow || gWindow->mClosed) gWindow = new UpdateWindow();
+  return gWindow;
+}
+
+UpdateWindow* UpdateWindow::Current() { return gWindow && !gWindow->mClosed ? gWindow.data() : nullptr; }
+
+UpdateWindow::UpdateWindow()
+    : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setModal(false);
+  setWindowTitle(kUpdateWindowTitle());
+  setMinimumSize(64, 64);
+  resize(600, 400);
+
+  Info1 = new QLabel(kNewUpdateAvailable(), this);
+  QFont bold = Info1->font();
+  bold.setBold(true);
+  Info1->setFont(bold);
+  Info2 = new QLabel(kXIsAvailable(), this);
+  QFont small = Info2->font();
+  small.setPointSizeF(std::max(1.0, small.pointSizeF() - 2));
+  Info2->setFont(small);
+  Info2->setWordWrap(true);
+  Info2->setTextFormat(Qt::PlainText);
+  Info1->setTextFormat(Qt::PlainText);
+  ReleaseNotesLabel = new QLabel(kReleaseNotesLabel(), this);
+  ReleaseNotesLabel->setFont(small);
+  web = new NotesBrowser(this);
+  web->setOpenLinks(false);
+  web->setOpenExternalLinks(false);
+  web->setMinimumSize(0, 0);
+  SkipButton = new QPushButton(kSkipThisVersion(), this);
+  LaterButton = new QPushButton(kRemindMeLater(), this);
+  InstallButton = new QPushButton(kInstallUpdate(), this);
+  InstallButton->setDefault(true);
+  bar = new QProgressBar(this);
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  bar->hide();
+  CancelButton = new QPushButton(kCancel(), this);
+  CancelButton->setAutoDefault(false);
+  CancelButton->hide();
+  for (QPushButton* b : {SkipButton, LaterButton}) b->setAutoDefault(false);
+  sock = new UpdateGetSocket(this);
+  EnableCancelButtonTimer = new QTimer(this);
+  EnableCancelButtonTimer->setSingleShot(true);
+  EnableCancelButtonTimer->setInterval(2000);
+  mNotesSock = new UpdateGetSocket(this);
+  mNotesSock->SetBodyLimit(kNotesLimit);
+  mNotesSock->SetAllowPlainHttp(true);
+  mIdleTimer = new QTimer(this);
+  mIdleTimer->setInterval(200);
+
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(20, 14, 20, 20);
+  lay->addWidget(Info1);
+  lay->addWidget(Info2);
+  lay->addWidget(ReleaseNotesLabel);
+  lay->addWidget(web, 1);
+  // The bar and Cancel stand in the row of the three buttons and take their
+  // place once those are hidden.
+  auto* row = new QHBoxLayout;
+  row->addWidget(SkipButton);
+  row->addWidget(bar, 1);
+  row->addStretch(0);
+  row->addWidget(LaterButton);
+  row->addWidget(InstallButton);
+  row->addWidget(CancelButton);
+  lay->addLayout(row);
+
+  connect(InstallButton, &QPushButton::clicked, this, &UpdateWindow::InstallButton_Action);
+  connect(LaterButton, &QPushButton::clicked, this, &UpdateWindow::LaterButton_Action);
+  connect(SkipButton, &QPushButton::clicked, this, &UpdateWindow::SkipButton_Action);
+  connect(CancelButton, &QPushButton::clicked, this, &UpdateWindow::CancelButton_Action);
+  connect(EnableCancelButtonTimer, &QTimer::timeout, this, &UpdateWindow::EnableCancelButtonTimer_Action);
+  connect(mIdleTimer, &QTimer::timeout, this, &UpdateWindow::InstallWhenIdle);
+  connect(sock, &UpdateGetSocket::PageReceived, this, &UpdateWindow::sock_PageReceived);
+  connect(sock, &UpdateGetSocket::ReceiveProgress, this, &UpdateWindow::sock_ReceiveProgress);
+  connect(sock, &UpdateGetSocket::Error, this,
+          [this](int code, const QString& description) { SockError(code, description); });
+  connect(sock, &UpdateGetSocket::BodyTooLong, this, [this] {
+    if (!mClosed) Message(kFailedToDownloadFile());
+  });
+  connect(mNotesSock, &UpdateGetSocket::PageReceived, this,
+          [this](const QUrl& url, int status, const UpdateHeaders& headers, const QByteArray& body) {
+            if (mClosed) return;
+            if (status >= 300 && status <= 399) {
+              const QString location = QString::fromUtf8(HeaderValue(headers, "Location")).trimmed();
+              if (++mNotesRedirects < 5 && !location.isEmpty()) mNotesSock->Get(url.resolved(QUrl(location)));
+              return;
+            }
+            if (status != 200) return;
+            const QByteArray type = HeaderValue(headers, "Content-Type");
+            const QString text = DecodeNotes(body, type);
+            if (type.toLower().startsWith("text/plain"))
+              web->setPlainText(text);
+            else
+              web->setHtml(text);
+          });
+}
+
+UpdateWindow::~UpdateWindow() { StopAll(); }
+
+void UpdateWindow::Message(const QString& text) { Seams::ui().messageBox(text, Seams::kOkOnly, QString()); }
+
+void UpdateWindow::StopAll() {
+  mClosed = true;
+  mDownloading = false;
+  if (sock) sock->Close();
+  if (mNotesSock) mNotesSock->Close();
+  if (EnableCancelButtonTimer) EnableCancelButtonTimer->stop();
+  if (mIdleTimer) mIdleTimer->stop();
+  mVerified.clear();
+}
+
+void UpdateWindow::closeEvent(QCloseEvent* e) {
+  // Not the dialog's own handling, which would turn the close into Escape.
+  StopAll();
+  e->accept();
+}
+
+void UpdateWindow::reject() {
+  if (LaterButton->isVisible())
+    LaterButton_Action();
+  else if (CancelButton->isVisible() && CancelButton->isEnabled())
+    CancelButton_Action();
+}
+
+// ------------------------------------------------------------------ offering
+
+void UpdateWindow::Init(const QString& version, const QString& notesURL, const QString& url, int32_t length,
+                        const QString& md5, const QString& appname, const QString& signature) {
+  setWindowTitle(kUpdateWindowTitle());
+  DownloadURL = url;
+  DownloadLength = length;
+  DownloadCheckSum = md5;
+  DownloadSignature = signature;
+  Info1->setText(ReplaceFirst(kNewUpdateAvailable(), QStringLiteral("%"), appname));
+  QString info = kXIsAvailable();
+  info = ReplaceFirst(info, QStringLiteral("%3"), UpdaterEngine::ShortVersion());
+  info = ReplaceFirst(info, QStringLiteral("%2"), version);
+  info = ReplaceFirst(info, QStringLiteral("%1"), appname);
+  Info2->setText(info);
+  LoadNotes(notesURL);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void UpdateWindow::LoadNotes(const QString& address) {
+  mNotesAddress = address;
+  mNotesRedirects = 0;
+  web->clear();
+  mNotesSock->Close();
+  // Only a web page is shown; any other address (a file, an empty one) shows nothing.
+  const QUrl u(address);
+  const QString scheme = u.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return;
+  UpdaterEngine::SetSocketProxy(*mNotesSock, u);
+  mNotesSock->Get(u);
+}
+
+void UpdateWindow::LaterButton_Action() {
+  UpdaterEngine::SetLastUpdateVersion(QString());
+  StopAll();
+  close();
+}
+
+void UpdateWindow::SkipButton_Action() {
+  StopAll();
+  close();
+}
+
+void UpdateWindow::CancelButton_Action() {
+  StopAll();
+  close();
+}
+
+void UpdateWindow::EnableCancelButtonTimer_Action() {
+  if (!mClosed) CancelButton->setEnabled(true);
+}
+
+// ------------------------------------------------------------------ downloading
+
+void UpdateWindow::InstallButton_Action() {
+  if (mClosed || mDownloading) return;
+  mDownloading = true;
+  InstallButton->hide();
+  LaterButton->hide();
+  SkipButton->hide();
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->show();
+  CancelButton->setEnabled(false);
+  CancelButton->show();
+  EnableCancelButtonTimer->start();
+  const QUrl url(DownloadURL);
+  if (!UpdateGetSocket::IsAllowedAddress(url)) {
+    Message(kInsecureDownload());
+    return;
+  }
+  // Nothing beyond the announced size is ever received.
+  sock->SetBodyLimit(std::max<qint64>(DownloadLength, 0));
+  UpdaterEngine::SetSocketProxy(*sock, url);
+  sock->Get(url);
+}
+
+void UpdateWindow::sock_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes) {
+  if (mClosed) return;
+  if (totalBytes <= 0) {
+    // Size not announced: a busy bar.
+    bar->setRange(0, 0);
+    return;
+  }
+  const double share = double(bytesReceived) * 100.0 / double(totalBytes);
+  bar->setRange(0, 100);
+  bar->setValue(int(std::clamp(std::floor(share), 0.0, 100.0)));
+}
+
+void UpdateWindow::sock_PageReceived(const QUrl& url, int httpStatus, const UpdateHeaders& headers,
+                                     const QByteArray& content) {
+  if (mClosed) return;
+  if (httpStatus >= 300 && httpStatus <= 399) {
+    ++RedirectCount;
+    if (RedirectCount >= 5) {
+      UpdaterEngine::DisplayError(QStringLiteral("Too many redirects on download."));
+      return;
+    }
+    const QString location = QString::fromUtf8(HeaderValue(headers, "Location"));
+    if (location.isEmpty()) {
+      UpdaterEngine::DisplayError(QStringLiteral("No new location in redirect."));
+      return;
+    }
+    const QUrl target = UpdateGetSocket::RedirectTarget(url, location);
+    if (!target.isValid()) {
+      Message(kInsecureDownload());
+      return;
+    }
+    sock->Get(target);
+    return;
+  }
+  // Only a complete answer is an installer; an error page is a failure.
+  if (httpStatus != 200) {
+    SockError(httpStatus);
+    return;
+  }
+  SockPageReceived(content);
+}
+
+void UpdateWindow::SockError(int code, const QString& description) {
+  if (mClosed) return;
+  UpdaterEngine::SetLastUpdateVersion(QString());
+  QString detail = SocketErrorDescription(code);
+  if (detail.isEmpty() && code >= 1000 && !description.isEmpty()) detail = QStringLiteral(": ") + description;
+  Message(ReplaceFirst(kNetworkError(), QStringLiteral("%"), QString::number(code)) + DEOL() +
+          QString::number(code) + detail);
+}
+
+void UpdateWindow::SockPageReceived(const QByteArray& content) {
+  if (content.size() != DownloadLength) {
+    Message(kFailedToDownloadFile());
+    return;
+  }
+  if (!DownloadCheckSum.isEmpty()) {
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+    if (md5.compare(DownloadCheckSum.trimmed(), Qt::CaseInsensitive) != 0) {
+      Message(kFailedToDownloadFile2());
+      return;
+    }
+  }
+  // Length and checksum only show that the file arrived whole; the signature
+  // shows that it is the maker's.
+  const QByteArray key = UpdateSignature::TrustedKey();
+  if (key.isEmpty()) {
+    Message(kNoUpdateKey());
+    return;
+  }
+  if (!UpdateSignature::Verify(content, DownloadSignature, key)) {
+    Message(kBadSignature());
+    return;
+  }
+  mVerified = content;
+  InstallWhenIdle();
+}
+
+void UpdateWindow::InstallWhenIdle() {
+  if (mClosed || mVerified.isNull()) return;
+  // Quitting while images are loaded or sorted would abandon the job halfway.
+  if (UpdaterEngine::BackgroundJobRunning()) {
+    if (!mIdleTimer->isActive()) {
+      Info2->setText(kWaitingForJob());
+      mIdleTimer->start();
+    }
+    return;
+  }
+  mIdleTimer->stop();
+  WriteAndLaunch();
+}
+
+void UpdateWindow::WriteAndLaunch() {
+  const QByteArray data = std::exchange(mVerified, QByteArray());
+  QString err;
+  const QString path = DownloadFolder::WriteInstaller(data, &err);
+  if (path.isEmpty()) {
+    UpdaterEngine::SetLastUpdateVersion(QString());
+    Message(kFailedToWriteUpdater() + DEOL() + QStringLiteral("(") + err + QStringLiteral(")"));
+    return;
+  }
+  const int code = Seams::launcher().openFile(path);
+  if (code != 0) {
+    Message(ReplaceFirst(kFailedToLaunchUpdater(), QStringLiteral("%"), QString::number(code)));
+    return;
+  }
+  if (App* app = App::instance())
+    app->Quit();
+  else
+    QCoreApplication::quit();
+}

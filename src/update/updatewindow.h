@@ -1,0 +1,132 @@
+#pragma once
+// The update window: offers a newer version with its release notes and, when
+// the user agrees, downloads the installer, checks its length, its MD5
+// checksum and its signature, writes it into the private download folder,
+// hands it to the system's handler and quits the program. Not modal; at most
+// one exists (Instance()). Closing it by any means stops the download, and
+// nothing that arrives afterwards is acted on.
+
+#include "shell/localize.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <cstdint>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class UpdateGetSocket;
+
+// The release-notes viewer: shows a page fetched from the web as text, runs no
+// scripts, loads nothing further (no images, no local files) and follows no links.
+class NotesBrowser : public QTextBrowser {
+  Q_OBJECT
+public:
+  using QTextBrowser::QTextBrowser;
+  QVariant loadResource(int type, const QUrl& name) override;
+};
+
+class UpdateWindow : public QDialog {
+  Q_OBJECT
+public:
+  static FENNICK_TEXT("UpdateWindow", kUpdateWindowTitle, "Software Update")
+  static FENNICK_TEXT("UpdateWindow", kNewUpdateAvailable, "A new version of % is available!")
+  static FENNICK_TEXT("UpdateWindow", kXIsAvailable,
+                      "%1 %2 is now available\u2014you have %3. Would you like to download it now?")
+  static FENNICK_TEXT("UpdateWindow", kReleaseNotesLabel, "Release notes:")
+  static FENNICK_TEXT("UpdateWindow", kInstallUpdate, "Install Update")
+  static FENNICK_TEXT("UpdateWindow", kRemindMeLater, "Remind Me Later")
+  static FENNICK_TEXT("UpdateWindow", kSkipThisVersion, "Skip This Version")
+  static FENNICK_TEXT("UpdateWindow", kCancel, "Cancel")
+  static FENNICK_TEXT("UpdateWindow", kNetworkError, "Download failed with a network error: %")
+  static FENNICK_TEXT("UpdateWindow", kFailedToDownloadFile,
+                      "Failed to download file. We got less bytes than we should.")
+  static FENNICK_TEXT("UpdateWindow", kFailedToDownloadFile2,
+                      "Failed to download file. The file does not match the checksum.")
+  static FENNICK_TEXT("UpdateWindow", kFailedToWriteUpdater,
+                      "Failed to write the updater to disc. No update was installed. ")
+  static FENNICK_TEXT("UpdateWindow", kFailedToLaunchUpdater, "Failed to launch the updater. Error %")
+  static FENNICK_TEXT("UpdateWindow", kBadSignature,
+                      "The downloaded file does not carry a valid signature of the maker. "
+                      "It was not installed.")
+  static FENNICK_TEXT("UpdateWindow", kNoUpdateKey,
+                      "This copy of the program has no key to verify updates with, so the update "
+                      "cannot be installed. Please download it from the maker's website.")
+  static FENNICK_TEXT("UpdateWindow", kInsecureDownload,
+                      "The installer's address is not a secure (https) address. Nothing was downloaded.")
+  static FENNICK_TEXT("UpdateWindow", kWaitingForJob,
+                      "The update will be installed as soon as the running job has finished.")
+
+  // The open update window, or a new hidden one.
+  static UpdateWindow* Instance();
+  // The open update window, or null.
+  static UpdateWindow* Current();
+
+  ~UpdateWindow() override;
+
+  // Fills the window for a version and shows it, not modal. signature is the
+  // feed's base64 Ed25519 signature of the installer.
+  virtual void Init(const QString& version, const QString& notesURL, const QString& url, int32_t length,
+                    const QString& md5, const QString& appname, const QString& signature = QString());
+
+  // The buttons.
+  virtual void InstallButton_Action();
+  virtual void LaterButton_Action();
+  virtual void SkipButton_Action();
+  virtual void CancelButton_Action();
+  virtual void EnableCancelButtonTimer_Action();
+
+  // Install was pressed and the window has not closed.
+  bool IsDownloading() const { return mDownloading; }
+  // The address the release-notes viewer was last given.
+  QString NotesAddress() const { return mNotesAddress; }
+
+  QString DownloadURL;
+  int32_t DownloadLength = 0;
+  QString DownloadCheckSum;
+  QString DownloadSignature;
+  int32_t RedirectCount = 0;
+
+  QLabel* Info1 = nullptr;
+  QLabel* Info2 = nullptr;
+  QLabel* ReleaseNotesLabel = nullptr;
+  NotesBrowser* web = nullptr;
+  QPushButton* SkipButton = nullptr;
+  QPushButton* LaterButton = nullptr;
+  QPushButton* InstallButton = nullptr;
+  QProgressBar* bar = nullptr;
+  QPushButton* CancelButton = nullptr;
+  UpdateGetSocket* sock = nullptr;
+  QTimer* EnableCancelButtonTimer = nullptr;
+
+protected:
+  UpdateWindow();
+  void closeEvent(QCloseEvent* e) override;
+  // Escape: Remind Me Later while offering, Cancel once it can be pressed.
+  void reject() override;
+
+private:
+  void sock_PageReceived(const QUrl& url, int httpStatus, const QList<QPair<QByteArray, QByteArray>>& headers,
+                         const QByteArray& content);
+  void sock_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes);
+  void SockError(int code, const QString& description = QString());
+  void SockPageReceived(const QByteArray& content);
+  // Writes, hands over and quits once no background job runs.
+  void InstallWhenIdle();
+  void WriteAndLaunch();
+  void LoadNotes(const QString& address);
+  void StopAll();
+  void Message(const QString& text);
+
+  bool mClosed = false;
+  bool mDownloading = false;
+  QByteArray mVerified;  // the checked installer, waiting to be written
+  QString mNotesAddress;
+  UpdateGetSocket* mNotesSock = nullptr;
+  int mNotesRedirects = 0;
+  QTimer* mIdleTimer = nullptr;
+};
