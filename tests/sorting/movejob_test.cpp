@@ -6,6 +6,7 @@
 #include "sorting/thumbnailmoverwords.h"
 
 #include <QLabel>
+#include <QThread>
 
 #include <atomic>
 #include <cerrno>
@@ -164,6 +165,26 @@ TEST_F(Shoot, CancelTakesEffectBetweenFilesSoDiskAndJournalAgree) {
   MoveBack();
   ExpectInputRestored();
   EXPECT_TRUE(Tree(hot).isEmpty());
+}
+
+TEST_F(Shoot, QuittingDuringASortWaitsForTheFileUnderWayAndStartsNoOther) {
+  MakeShoot();
+  auto m = std::make_unique<ThumbnailMover>();
+  m->SetFileOps(&ops);
+  m->Init(&thumbs, in);
+  std::atomic<int> renames{0};
+  ops.before = [&](FaultyFileOps::Op op, const QByteArray&) {
+    if (op == FaultyFileOps::kRename && ++renames == 2) QThread::msleep(300);  // a slow disk
+  };
+  testUi().folderAnswers.push_back(hot);
+  m->DoSort();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renames.load() == 2; }, 60000));
+  m.reset();  // as when the program ends
+  ops.before = nullptr;
+  EXPECT_EQ(renames.load(), 2);
+  EXPECT_EQ(Tree(hot), (QStringList{"Grosser Baer-17/g5-group-C/IMG_03.jpg", "XYZ/IMG_05.jpg"}));
+  ExpectTreeBytes();
+  EXPECT_EQ(Tree(in).size() + Tree(hot).size(), int(original.size()));
 }
 
 // Each failure of a sort step, put in where it happens, and the text it leaves.
