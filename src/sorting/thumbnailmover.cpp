@@ -12,10 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QSet>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -271,18 +269,9 @@ bool ThumbnailMover::SelHotfolder() {
   SetErrMsg(QString());
   mHotfolder.clear();
 
-  QString start;
-  const QString stored = SysPref(QStringLiteral("mruOutPath"));
-  if (!stored.isEmpty()) {
-    start = MyGetFolderItem(stored, QStringLiteral("PathTypeNative"));
-    if (!start.isEmpty() && !QFileInfo(start).isDir()) start = QFileInfo(start).absolutePath();
-    if (!start.isEmpty() && !QFileInfo(start).isDir()) start.clear();
-  }
-  if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  if (!QFileInfo(start).isDir()) start = QDir::homePath();
-
-  const QString folder = Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(),
-                                                  start, GeneralWords::SELECT_BTN());
+  const QString folder =
+      Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(),
+                               MruStartFolder(QStringLiteral("mruOutPath")), GeneralWords::SELECT_BTN());
   if (folder.isEmpty()) return false;
   const QByteArray raw = QFile::encodeName(folder);
   if (mOps->Access(raw, R_OK | X_OK) != 0) {

@@ -3,9 +3,11 @@
 #include "imaging/progresswin.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
+#include "shell/utilfuncs.h"
 #include "sorting/thumbnailmoverwords.h"
 
 #include <QLabel>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <atomic>
@@ -311,6 +313,24 @@ TEST_F(SortTest, HotFolderChoice) {
     EXPECT_FALSE(mover.IsRunning());
   }
   EXPECT_TRUE(SysPref(QStringLiteral("mruOutPath")).isEmpty());
+}
+
+TEST_F(SortTest, HotFolderDialogStartsAtTheStoredFolderOrTheNearestThatExists) {
+  const QString home = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).isDir()
+                           ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                           : QDir::homePath();
+  const QString pdf = ImagingFixtures::WriteFile(hot, QStringLiteral("QR-Codes.pdf"), "%PDF");
+  const struct {
+    QString stored, start;
+  } cases[] = {{hot, hot},
+               {QDir(hot).filePath("gone"), hot},  // a hot folder removed since: its parent
+               {pdf, hot},                          // after a card run: the PDF's folder
+               {tmp.filePath("gone/gone"), home},
+               {QString(), home}};
+  for (const auto& c : cases) {
+    GridSetPref(QStringLiteral("mruOutPath"), c.stored);
+    EXPECT_EQ(MruStartFolder(QStringLiteral("mruOutPath")), c.start) << c.stored.toStdString();
+  }
 }
 
 TEST_F(SortTest, MissingInputFolderAndEmptyJournalAreRefusedBeforeAnythingStarts) {
