@@ -572,27 +572,31 @@ bool ThumbnailMover::MoveBack(int index) {
   return true;
 }
 
+QByteArray ThumbnailMover::AdjustHotfolderSrc(const QByteArray& file, FileOps::Info& info, int& err) {
+  err = mOps->Lstat(file, info);
+  if (err != ENOENT) return file;
+  // The program that works on the hot folder may have marked the file; it
+  // keeps that name until the one rename that takes it back.
+  const QByteArray dir = DirName(file), base = BaseName(file);
+  for (const char* prefix : {"ok_", "mp_"}) {
+    const QByteArray candidate = JoinPath(dir, prefix + base);
+    if (mOps->Lstat(candidate, info) == 0) {
+      err = 0;
+      return candidate;
+    }
+  }
+  return file;
+}
+
 QString ThumbnailMover::RestoreEntry(JournalEntry& e) {
   const auto failed = [](int code, const QByteArray& path) {
     return QStringLiteral(" (moving failed, ") + QString::number(code) + QStringLiteral(", ") + Shown(path) +
            QStringLiteral(")");
   };
-  // The program that works on the hot folder may have marked the file.
-  QByteArray from = e.destination;
   FileOps::Info fromInfo;
-  int s = mOps->Lstat(from, fromInfo);
-  if (s == ENOENT) {
-    const QByteArray dir = DirName(from), base = BaseName(from);
-    for (const char* prefix : {"ok_", "mp_"}) {
-      const QByteArray candidate = JoinPath(dir, prefix + base);
-      if (mOps->Lstat(candidate, fromInfo) == 0) {
-        from = candidate;
-        s = 0;
-        break;
-      }
-    }
-    if (s != 0) return QStringLiteral(" (missing, ") + Shown(e.destination) + QStringLiteral(")");
-  }
+  int s = 0;
+  const QByteArray from = AdjustHotfolderSrc(e.destination, fromInfo, s);
+  if (s == ENOENT) return QStringLiteral(" (missing, ") + Shown(e.destination) + QStringLiteral(")");
   if (s != 0) return failed(s, from);
   if (!fromInfo.isFile && !fromInfo.isLink) return failed(EISDIR, from);
 

@@ -189,6 +189,27 @@ TEST_F(Shoot, QuittingDuringASortWaitsForTheFileUnderWayAndStartsNoOther) {
   EXPECT_EQ(Tree(in).size() + Tree(hot).size(), int(original.size()));
 }
 
+TEST_F(Shoot, NoSecondSortOrMoveBackWhileAJobRuns) {
+  MakeShoot();
+  std::atomic<bool> release{false};
+  ops.before = [&](FaultyFileOps::Op op, const QByteArray&) {
+    while (op == FaultyFileOps::kRename && !release.load()) QThread::msleep(1);
+  };
+  testUi().folderAnswers.push_back(hot);
+  mover.DoSort();
+  ASSERT_TRUE(mover.IsRunning());
+  testUi().folderAnswers.push_back(hot);
+  mover.DoSort();
+  mover.StartMove(true);
+  EXPECT_EQ(testUi().beeps, 2);
+  EXPECT_EQ(testUi().folderAnswers.size(), 1u);  // nothing asked
+  release = true;
+  WaitIdle();
+  ops.before = nullptr;
+  EXPECT_EQ(Tree(hot), kTreeNo);
+  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+}
+
 // Each failure of a sort step, put in where it happens, and the text it leaves.
 struct FailCase {
   const char* what;
