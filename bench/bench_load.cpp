@@ -1,18 +1,25 @@
-// Folder-loading benchmark. Generates a folder of camera-size JPEGs (6000 x
-// 4000, a QR card every 20 images, every seventh image stored turned with
-// EXIF orientation 6) and prints per image:
-//   - the real pipeline through the job runner (load, orient, reduce,
-//     recognise, thumbnail, record handed to the model),
-//   - the decode floor: the same files decoded at the same DCT scale, nothing else,
-//   - the QR read alone on the reduced pictures,
-//   - the naive full-size decode,
-// the resident memory before, at its peak during and after the load, the time
-// from Cancel to the end of a second load, and the cards recognised out of the
-// cards present.
+// Folder-loading benchmark on a generated shoot of realistic camera shots
+// (6000 x 4000 by default; cards tilted, keystoned, small, soft, under uneven
+// light, EXIF 6 and 8, and card-like clutter: ImagingFixtures::RandomShotSpec).
+// Prints, measured in one run on the same folder:
+//   - the real pipeline through the job runner with one worker, once with the
+//     single read of the reduced picture (as loads once were) and once with the
+//     further reads, side by side, and the cards each read;
+//   - the pipeline on all workers: throughput, speed-up, peak memory;
+//   - the decode floor: the same files decoded at the same DCT scale, nothing
+//     else, on one thread and on as many threads as the pipeline's workers;
+//   - the time from Cancel to the end of a load.
 //
-// Usage: bench_load [image count, default 30] [folder of your own JPEGs]
-// With a folder, its JPEGs are measured instead (the count is ignored) and
-// the codes found are listed, since the cards present are not known.
+// Usage: bench_load [--count N] [--distinct D] [--size WxH] [--workers W]
+//                   [--dir DIR] [--parallel-only] [--list]
+//   --count     images in the folder (default 240)
+//   --distinct  distinct shots among them; the rest are hard links to these,
+//               so that a large shoot needs little disk (default: all)
+//   --size      pixels of a shot (default 6000x4000)
+//   --workers   workers of the all-core runs (default: one per core, at most 8)
+//   --dir       generate into DIR (must not exist; removed afterwards)
+//   --parallel-only  only the all-core pipeline and the parallel floor
+//   --list      print every shot's parameters and what was read
 
 // The generated fixtures of the tests (no test framework inside).
 #include "../tests/support/imaging_fixtures.cpp"
@@ -31,10 +38,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,7 +93,33 @@ Magick::Blob fileBlob(const QString& path) {
   return Magick::Blob(b.constData(), size_t(b.size()));
 }
 
-double ms(qint64 ns) { return double(ns) / 1e6; }
+// The decode floor for one file: read it and decode it at the DCT scale the
+// loader asks for, nothing else.
+void decodeAtLoaderScale(const QString& path) {
+  Magick::Blob blob = fileBlob(path);
+  Magick::Image header = jpegReader();
+  header.ping(blob);
+  int32_t w = 0, h = 0;
+  ImageProcessing::ReducedDimensions(header.columns(), header.rows(), 1024, w, h);
+  Magick::Image img = jpegReader();
+  img.size(Magick::Geometry(unsigned(w), unsigned(h)));
+  img.read(blob);
+}
+
+// Runs fn(i) for i in [0, n) on threads threads; seconds taken.
+template <class Fn>
+double onThreads(int n, int threads, Fn fn) {
+  QElapsedTimer t;
+  t.start();
+  std::atomic<int> next{0};
+  std::vector<std::thread> pool;
+  for (int k = 0; k < threads; ++k)
+    pool.emplace_back([&] {
+      for (int i; (i = next++) < n;) fn(i);
+    });
+  for (auto& th : pool) th.join();
+  return double(t.nsecsElapsed()) / 1e9;
+}
 
 // A line of /proc/self/status in MB ("VmRSS", "VmHWM"); -1 where there is none.
 double statusMb(const char* key) {
@@ -98,10 +136,56 @@ void resetPeakMemory() {
   if (f.open(QIODevice::WriteOnly)) f.write("5");
 }
 
+double loadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  return f.readAll().split(' ').value(0).toDouble();
+}
+
+void waitForLoad(ThumbnailHdl& hdl) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!hdl.mCreator->mIterator || !hdl.mCreator->mIterator->IsStarted()) loop.quit();
+  });
+  poll.start(2);
+  loop.exec();
+}
+
+struct Run {
+  double seconds = 0;
+  double peakMb = 0;
+  int loaded = 0, read = 0, wrong = 0;
+  std::map<QString, QString> codes;  // file -> code read
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+  int count = 240, distinct = -1, width = 6000, height = 4000, workers = 0;
+  bool parallelOnly = false, list = false;
+  QString dirArg;
+  for (int i = 1; i < argc; ++i) {
+    const QString a = QString::fromLocal8Bit(argv[i]);
+    auto value = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
+    if (a == QLatin1String("--count")) count = std::max(1, value().toInt());
+    else if (a == QLatin1String("--distinct")) distinct = value().toInt();
+    else if (a == QLatin1String("--workers")) workers = value().toInt();
+    else if (a == QLatin1String("--dir")) dirArg = value();
+    else if (a == QLatin1String("--parallel-only")) parallelOnly = true;
+    else if (a == QLatin1String("--list")) list = true;
+    else if (a == QLatin1String("--size")) {
+      const QStringList wh = value().split(QLatin1Char('x'));
+      width = wh.value(0).toInt();
+      height = wh.value(1).toInt();
+    } else {
+      std::fprintf(stderr, "unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+  if (distinct <= 0 || distinct > count) distinct = count;
+  if (workers <= 0) workers = TimerThreadIterator::DefaultParallelWorkers();
+
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   setPrefs();
@@ -109,123 +193,100 @@ int main(int argc, char** argv) {
   Seams::setUi(&ui);
   ImageProcessing::InitializeOnce();
 
-  QTemporaryDir tmp;
-  const bool own = argc > 2;
-  const QDir dir(own ? QString::fromLocal8Bit(argv[2]) : tmp.path());
-  std::map<QString, QString> cards;  // file name -> code
-  QStringList files;
-  QElapsedTimer t;
-  t.start();
-  if (own) {
-    files = dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.jpe")},
-                          QDir::Files, QDir::Name | QDir::IgnoreCase);
-    std::printf("measuring %d images of %s\n", int(files.size()), qPrintable(dir.absolutePath()));
+  std::unique_ptr<QTemporaryDir> tmp;
+  QDir dir;
+  if (dirArg.isEmpty()) {
+    tmp = std::make_unique<QTemporaryDir>();
+    dir = QDir(tmp->path());
   } else {
-    qint64 bytes = 0;
-    for (int i = 0; i < count; ++i) {
-      const QString name = QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'));
-      const QString code = i % 20 == 0 ? QStringLiteral("CARD-%1-x7Qp").arg(i / 20 + 1) : QString();
-      QImage pic = ImagingFixtures::Photo(6000, 4000, code, unsigned(i + 1), 0.3);
-      int exif = 1;
-      if (i % 7 == 3) {  // stored as the camera held it: turned, with orientation 6
-        pic = pic.transformed(QTransform().rotate(-90));
-        exif = 6;
-      }
-      const QByteArray jpeg = ImagingFixtures::Jpeg(pic, exif, 90);
-      bytes += jpeg.size();
-      ImagingFixtures::WriteFile(dir.path(), name, jpeg);
-      files << name;
-      if (!code.isEmpty()) cards[name] = code;
+    if (QFileInfo::exists(dirArg) || !QDir().mkpath(dirArg)) {
+      std::fprintf(stderr, "--dir must name a folder that does not exist yet\n");
+      return 2;
     }
-    std::printf("generated %d images of 6000 x 4000 (%.1f MB each on average) in %.1f s\n", count,
-                double(bytes) / count / 1e6, double(t.elapsed()) / 1000.0);
+    dir = QDir(dirArg);
   }
-  const int total = int(files.size());
-  if (total == 0) return 1;
 
-  // 1. The real pipeline through the job runner.
+  // The shoot: 40 % of the shots hold a card.
+  std::vector<ImagingFixtures::ShotSpec> specs(static_cast<size_t>(distinct));
+  for (int i = 0; i < distinct; ++i) {
+    const unsigned seed = unsigned(i + 1);
+    specs[size_t(i)] = ImagingFixtures::RandomShotSpec(
+        seed, i % 5 < 2 ? ImagingFixtures::RandomCode(seed) : QString());
+  }
+  auto name = [](int i) { return QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0')); };
+  std::atomic<qint64> bytes{0};
+  const double genSeconds = onThreads(distinct, std::max(1, QThread::idealThreadCount()), [&](int i) {
+    const QByteArray jpeg =
+        ImagingFixtures::Jpeg(ImagingFixtures::Shot(width, height, specs[size_t(i)]), specs[size_t(i)].orientation, 90);
+    bytes += jpeg.size();
+    ImagingFixtures::WriteFile(dir.path(), name(i), jpeg);
+  });
+  std::map<QString, QString> cards;  // file name -> code
+  for (int i = 0; i < count; ++i) {
+    const auto& spec = specs[size_t(i % distinct)];
+    if (i >= distinct)
+      ::link(QFile::encodeName(dir.filePath(name(i % distinct))).constData(),
+             QFile::encodeName(dir.filePath(name(i))).constData());
+    if (!spec.code.isEmpty()) cards[name(i)] = spec.code;
+  }
+  std::printf("shoot: %d images of %d x %d (%d distinct shots, %.1f MB each on average), %d cards, "
+              "generated in %.0f s\n",
+              count, width, height, distinct, double(bytes.load()) / distinct / 1e6, int(cards.size()), genSeconds);
+  std::printf("shots: symbol 6-30 %% of the short edge, tilt +-30 deg, keystone up to 1.13, blur up to 0.45 module,\n"
+              "       noise 2-8, uneven light up to 0.5, clutter in half, EXIF 6/8 in a quarter\n");
+  std::printf("machine: %d cores, load average %.1f at the start; all-core runs use %d workers\n",
+              QThread::idealThreadCount(), loadAverage(), workers);
+
   ThumbnailHdl hdl;
   ui.folder = dir.absolutePath();
+  auto pipeline = [&](int w, bool further) {
+    Run r;
+    hdl.mCreator->mLoadWorkers = w;
+    hdl.mCreator->mFurtherQrReads = further;
+    resetPeakMemory();
+    QElapsedTimer t;
+    t.start();
+    hdl.LoadThumbs();
+    waitForLoad(hdl);
+    r.seconds = double(t.nsecsElapsed()) / 1e9;
+    r.peakMb = statusMb("VmHWM:");
+    r.loaded = int(hdl.mThumbs.size());
+    for (const auto& rec : hdl.mThumbs) {
+      r.codes[rec->mFname] = rec->mQrCode;
+      auto it = cards.find(rec->mFname);
+      if (it != cards.end() && rec->mQrCode == it->second) ++r.read;
+      else if (!rec->mQrCode.isEmpty()) ++r.wrong;
+    }
+    return r;
+  };
+  auto perImage = [&](double s) { return s * 1000.0 / count; };
   const double rssBefore = statusMb("VmRSS:");
-  resetPeakMemory();
-  t.restart();
-  hdl.LoadThumbs();
-  {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (!hdl.mCreator->mIterator || !hdl.mCreator->mIterator->IsStarted()) loop.quit();
-    });
-    poll.start(2);
-    loop.exec();
-  }
-  const qint64 pipelineNs = t.nsecsElapsed();
-  const double rssPeak = statusMb("VmHWM:"), rssAfter = statusMb("VmRSS:");
-  int recognised = 0, wrong = 0;
-  for (const auto& rec : hdl.mThumbs) {
-    if (own && !rec->mQrCode.isEmpty())
-      std::printf("  %s: code of %d characters\n", qPrintable(rec->mFname), int(rec->mQrCode.size()));
-    auto it = cards.find(rec->mFname);
-    if (it != cards.end() && rec->mQrCode == it->second) ++recognised;
-    else if (!rec->mQrCode.isEmpty()) ++wrong;
-  }
-  const int loaded = int(hdl.mThumbs.size());
 
-  // 2. The decode floor: read and decode at the same DCT scale, nothing else.
-  ImageProcessing ip;
-  qint64 floorNs = 0;
-  for (const QString& f : files) {
-    QElapsedTimer one;
-    one.start();
-    Magick::Blob blob = fileBlob(dir.filePath(f));
-    Magick::Image header = jpegReader();
-    header.ping(blob);
-    int32_t w = 0, h = 0;
-    ImageProcessing::ReducedDimensions(header.columns(), header.rows(), ip.mReducedSize, w, h);
-    Magick::Image img = jpegReader();
-    img.size(Magick::Geometry(unsigned(w), unsigned(h)));
-    img.read(blob);
-    floorNs += one.nsecsElapsed();
+  Run once, single;
+  double floor1 = 0;
+  if (!parallelOnly) {
+    once = pipeline(1, false);
+    single = pipeline(1, true);
+    floor1 = onThreads(count, 1, [&](int i) { decodeAtLoaderScale(dir.filePath(name(i))); });
   }
+  const Run all = pipeline(workers, true);
+  const double floorN = onThreads(count, workers, [&](int i) { decodeAtLoaderScale(dir.filePath(name(i))); });
 
-  // 3. The QR read alone, on the pictures the pipeline reads.
-  qint64 qrNs = 0;
-  for (const QString& f : files) {
-    GMImagePtr img = ip.LoadReducedGMImg(dir.path(), f);
-    const QString o = ip.GetImageOrientation(img);
-    ip.ReduceSize(img);
-    ip.Erect(o, img);
-    const QImage pic = ip.GMimg2Pic(img);
-    QElapsedTimer one;
-    one.start();
-    ip.Recognize(pic);
-    qrNs += one.nsecsElapsed();
-  }
-
-  // 4. The naive full-size decode.
-  qint64 fullNs = 0;
-  for (const QString& f : files) {
-    QElapsedTimer one;
-    one.start();
-    Magick::Image img = jpegReader();
-    img.read(fileBlob(dir.filePath(f)));
-    fullNs += one.nsecsElapsed();
-  }
-
-  // 5. Cancel in the middle of a load: how long until the job has ended.
+  // Cancel in the middle of a load: how long until the job has ended.
   double cancelMs = -1;
-  if (total >= 4) {
+  if (count >= 4 * workers) {
+    hdl.mCreator->mLoadWorkers = workers;
     hdl.LoadThumbs();
     QEventLoop loop;
     QTimer poll;
     QElapsedTimer since;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       const bool running = hdl.mCreator->mIterator && hdl.mCreator->mIterator->IsStarted();
-      if (!since.isValid() && running && hdl.mThumbs.size() >= 2) {
+      if (!since.isValid() && running && hdl.mThumbs.size() >= size_t(2 * workers)) {
         since.start();
         hdl.mCreator->CancelCreation();
       } else if (!running) {
-        if (since.isValid()) cancelMs = ms(since.nsecsElapsed());
+        if (since.isValid()) cancelMs = double(since.nsecsElapsed()) / 1e6;
         loop.quit();
       }
     });
@@ -233,19 +294,53 @@ int main(int argc, char** argv) {
     loop.exec();
   }
 
-  const double pipe = ms(pipelineNs) / total, floorMs = ms(floorNs) / total, qr = ms(qrNs) / total,
-               full = ms(fullNs) / total;
-  std::printf("images loaded            %d of %d\n", loaded, total);
-  std::printf("pipeline (job runner)    %8.1f ms per image\n", pipe);
-  std::printf("decode floor (DCT scale) %8.1f ms per image\n", floorMs);
-  std::printf("QR read alone            %8.1f ms per image\n", qr);
-  std::printf("naive full decode        %8.1f ms per image\n", full);
-  std::printf("pipeline / (floor + QR)  %8.2f   (goal <= 1.50)\n", pipe / (floorMs + qr));
-  std::printf("memory during the load   %.0f MB before, %.0f MB peak, %.0f MB after (%d thumbnails kept)\n",
-              rssBefore, rssPeak, rssAfter, loaded);
-  if (cancelMs >= 0) std::printf("cancel to end of job     %8.1f ms\n", cancelMs);
-  if (!own)
-    std::printf("cards recognised         %d / %d present (%d codes where no card was)\n", recognised,
-                int(cards.size()), wrong);
-  return loaded == total && recognised == int(cards.size()) ? 0 : 1;
+  if (list) {
+    for (int i = 0; i < count; ++i) {
+      const QString n = name(i);
+      const QString want = cards.count(n) ? cards[n] : QString();
+      const QString got = all.codes.count(n) ? all.codes.at(n) : QStringLiteral("(not loaded)");
+      const QString before = once.codes.count(n) ? once.codes.at(n) : QString();
+      std::printf("  %s %-60s %s%s\n", qPrintable(n), qPrintable(specs[size_t(i % distinct)].Describe()),
+                  got == want ? "ok" : "WRONG", !parallelOnly && before != want ? " (missed by the single read)" : "");
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    const QString n = name(i);
+    const QString want = cards.count(n) ? cards[n] : QString();
+    const QString got = all.codes.count(n) ? all.codes.at(n) : QString();
+    if (got != want)
+      std::printf("  not as expected: %s %s read \"%s\"\n", qPrintable(n),
+                  qPrintable(specs[size_t(i % distinct)].Describe()), qPrintable(got));
+  }
+
+  const int nCards = int(cards.size());
+  std::printf("\n");
+  if (!parallelOnly) {
+    std::printf("one worker, single read       %8.1f ms per image   cards read %d / %d, wrong %d\n",
+                perImage(once.seconds), once.read, nCards, once.wrong);
+    std::printf("one worker, further reads     %8.1f ms per image   cards read %d / %d, wrong %d\n",
+                perImage(single.seconds), single.read, nCards, single.wrong);
+    std::printf("  time of the further reads   %8.2f x the single read's pipeline (goal <= 1.10)\n",
+                single.seconds / once.seconds);
+  }
+  std::printf("%d workers, further reads     %8.1f ms per image   cards read %d / %d, wrong %d, %d of %d loaded\n",
+              workers, perImage(all.seconds), all.read, nCards, all.wrong, all.loaded, count);
+  std::printf("  whole folder                %8.1f s   (%.1f images per second)\n", all.seconds,
+              count / all.seconds);
+  if (!parallelOnly) {
+    const double speedUp = single.seconds / all.seconds;
+    std::printf("  speed-up over one worker    %8.2f x   = %.2f x workers (goal >= 0.70)\n", speedUp,
+                speedUp / workers);
+    std::printf("decode floor, one thread      %8.1f ms per image\n", perImage(floor1));
+  }
+  std::printf("decode floor, %d threads       %8.1f ms per image\n", workers, perImage(floorN));
+  std::printf("  pipeline / floor (%d)        %8.2f   (goal <= 1.30)\n", workers, all.seconds / floorN);
+  std::printf("memory: %.0f MB before; peak %.0f MB with %d workers", rssBefore, all.peakMb, workers);
+  if (!parallelOnly) std::printf(", %.0f MB with one", single.peakMb);
+  std::printf(" (%d thumbnails kept)\n", all.loaded);
+  if (cancelMs >= 0) std::printf("cancel to end of job          %8.1f ms\n", cancelMs);
+  std::printf("load average at the end %.1f\n", loadAverage());
+
+  if (!dirArg.isEmpty()) QDir(dirArg).removeRecursively();
+  return all.loaded == count && all.read == nCards && all.wrong == 0 ? 0 : 1;
 }

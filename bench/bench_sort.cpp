@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     names << name;
   }
 
-  TimedMover mover;
+  Joined<TimedMover> mover;
   mover.Init(&thumbs, in);
   QElapsedTimer timer;
   timer.start();

@@ -35,10 +35,10 @@ int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
 }  // namespace
 
 ThumbnailHdl::ThumbnailHdl()
-    : mCreator(std::make_shared<ThumbnailCreator>()),
+    : mCreator(std::make_shared<Joined<ThumbnailCreator>>()),
       mPainter(std::make_unique<ThumbPainter>()),
       mQrCodeHdl(std::make_shared<QrCodeHdl>()),
-      mMover(std::make_unique<ThumbnailMover>()) {}
+      mMover(std::make_unique<Joined<ThumbnailMover>>()) {}
 
 ThumbnailHdl::~ThumbnailHdl() = default;
 

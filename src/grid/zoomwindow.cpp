@@ -76,8 +76,6 @@ bool MakePic(ImageProcessing& service, const std::shared_ptr<Magick::Image>& img
 // request copied at the start and leaves its result here for the event loop.
 class ZoomLoader : public TimerThreadIterator {
 public:
-  ~ZoomLoader() override { CancelAndWait(); }
-
   void Start(ZoomWindow* win, const ZoomWindow::LoadRequest& req, ZoomWindow::LoadFunction fn) {
     mZWin = win;
     mRequest = req;
@@ -254,7 +252,7 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
   // Opening.
   mIsMinimized = false;
   mIProc = std::make_unique<ImageProcessing>();
-  mZL = std::make_unique<ZoomLoader>();
+  mZL = std::make_unique<Joined<ZoomLoader>>();
   mLoading = false;
   mImg.reset();
   mDispPic = QImage();

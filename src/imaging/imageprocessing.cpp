@@ -20,6 +20,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -116,14 +117,18 @@ QImage toPicture(const Magick::Image& img) {
 }  // namespace
 
 struct ImageProcessing::Reader {
-  ZXing::DecodeHints hints;
+  ZXing::DecodeHints hints;       // the first read: global-histogram binariser
+  ZXing::DecodeHints localHints;  // further reads: local-average binariser
   Reader() {
-    // One plain attempt: QR codes only, global-histogram binariser, no extra effort.
-    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    // QR codes only, no extra effort: a plain attempt per picture and binariser.
+    for (ZXing::DecodeHints* h : {&hints, &localHints}) {
+      h->setFormats(ZXing::BarcodeFormat::QRCode);
+      h->setTryHarder(false);
+      h->setTryRotate(false);
+      h->setTryDownscale(false);
+    }
     hints.setBinarizer(ZXing::Binarizer::GlobalHistogram);
-    hints.setTryHarder(false);
-    hints.setTryRotate(false);
-    hints.setTryDownscale(false);
+    localHints.setBinarizer(ZXing::Binarizer::LocalAverage);
   }
 };
 
@@ -150,14 +155,16 @@ ImageProcessing::ImageProcessing() {
 ImageProcessing::~ImageProcessing() = default;
 
 GMImagePtr ImageProcessing::LoadGMImg(const QString& folder, const QString& name) {
-  return LoadImpl(folder, name, false);
+  return LoadImpl(folder, name, false, nullptr);
 }
 
-GMImagePtr ImageProcessing::LoadReducedGMImg(const QString& folder, const QString& name) {
-  return LoadImpl(folder, name, true);
+GMImagePtr ImageProcessing::LoadReducedGMImg(const QString& folder, const QString& name, GMImagePtr* decoded) {
+  if (decoded) decoded->reset();
+  return LoadImpl(folder, name, true, decoded);
 }
 
-GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name, bool reduced) {
+GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name, bool reduced,
+                                     GMImagePtr* decoded) {
   // No folder at all. A folder that has vanished since it was listed is not
   // "no folder": opening the file fails below and says so.
   const QFileInfo folderInfo(folder);
@@ -190,15 +197,22 @@ GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name,
       readJpeg(*image, blob);
       reduced = false;
     }
-    if (reduced && (int64_t(image->columns()) != targetW || int64_t(image->rows()) != targetH))
+    if (reduced && (int64_t(image->columns()) != targetW || int64_t(image->rows()) != targetH)) {
+      // The copy shares the decoded pixels; scaling gives image pixels of its own.
+      if (decoded) *decoded = std::make_shared<Magick::Image>(*image);
       tolerateWarnings([&] { image->scale(exactGeometry(targetW, targetH)); });
+    }
     // A CMYK JPEG (print workflows) keeps cyan, magenta and yellow where the
     // picture expects red, green and blue.
     if (image->colorSpace() == Magick::CMYKColorspace) image->colorSpace(Magick::RGBColorspace);
   } catch (...) {
     return fail("open as GMImageMBS");
   }
-  if (image->columns() < 1 || image->rows() < 1) return fail("pic size = 0");
+  if (image->columns() < 1 || image->rows() < 1) {
+    if (decoded) decoded->reset();
+    return fail("pic size = 0");
+  }
+  if (decoded && !*decoded) *decoded = image;
   return image;
 }
 
@@ -339,6 +353,57 @@ QString ImageProcessing::Recognize(const QImage& source) {
     mErrorMsg = ImgProcWords::ERR_NO_QR_RECOGNITION() + DEOL() + why + QStringLiteral(".");
   } catch (...) {
     mErrorMsg = ImgProcWords::ERR_NO_QR_RECOGNITION() + DEOL() + QStringLiteral(" (out of memory?)");
+  }
+  return {};
+}
+
+namespace {
+// Orientations that mirror the picture: a mirrored QR symbol does not read.
+bool mirrors(const QString& orientationName) {
+  for (const auto& o : kOrientations)
+    if (orientationName.compare(QLatin1String(o.name), Qt::CaseInsensitive) == 0) return o.flop != o.flip;
+  return false;
+}
+
+QString readText(const ZXing::ImageView& view, const ZXing::DecodeHints& hints) {
+  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+  return result.isValid() ? QString::fromStdString(result.text()) : QString();
+}
+}  // namespace
+
+QString ImageProcessing::RecognizeHarder(const QImage& source, const GMImagePtr& decoded,
+                                         const QString& orientationName) {
+  try {
+    // The larger picture first: small codes need its pixels. Its grey values
+    // are all a reader looks at, taken straight from the decoder's pixels.
+    if (decoded && (int64_t(decoded->columns()) > source.width() || int64_t(decoded->rows()) > source.height()) &&
+        int64_t(decoded->columns()) * int64_t(decoded->rows()) > int64_t(source.width()) * source.height()) {
+      GMImagePtr big = decoded;
+      if (mirrors(orientationName)) {
+        big = std::make_shared<Magick::Image>(*decoded);
+        if (!Erect(orientationName, big)) big.reset();
+      }
+      if (big) {
+        const int w = int(big->columns()), h = int(big->rows());
+        std::vector<unsigned char> grey(size_t(w) * size_t(h));
+        big->write(0, 0, unsigned(w), unsigned(h), "I", Magick::CharPixel, grey.data());
+        const ZXing::ImageView view(grey.data(), w, h, ZXing::ImageFormat::Lum);
+        for (const ZXing::DecodeHints* hints : {&mReader->localHints, &mReader->hints}) {
+          QString text = readText(view, *hints);
+          if (!text.isEmpty()) return text;
+        }
+      }
+    }
+    if (!source.isNull()) {
+      const QImage pic = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+                             ? source
+                             : source.convertToFormat(QImage::Format_RGB32);
+      const ZXing::ImageView view(pic.constBits(), pic.width(), pic.height(), ZXing::ImageFormat::BGRX,
+                                  int(pic.bytesPerLine()));
+      return readText(view, mReader->localHints);
+    }
+  } catch (...) {
+    // As a picture without a readable code: Recognize has said why.
   }
   return {};
 }

@@ -33,7 +33,11 @@ public:
   // the size ReduceSize would give, and then scales to exactly that size: the
   // result has the dimensions ReduceSize gives for the full image, and its
   // EXIF attributes. For loading many images; the enlarged view uses LoadGMImg.
-  virtual GMImagePtr LoadReducedGMImg(const QString& folder, const QString& name);
+  // With decoded, that also receives the decoder's own picture before the
+  // exact scaling (the same image when none was needed): the largest picture
+  // the load has, kept for reading codes too small for the reduced size.
+  virtual GMImagePtr LoadReducedGMImg(const QString& folder, const QString& name,
+                                      GMImagePtr* decoded = nullptr);
   // Images with both sides over mReducedSize get their long side reduced to it.
   // On failure image becomes null and mErrorMsg is set.
   virtual void ReduceSize(GMImagePtr& image);
@@ -45,6 +49,14 @@ public:
   virtual QImage Fit2Pic(const QImage& pic, int32_t size);
   // The text of the QR code in pic; "" when none could be read (reason in mErrorMsg).
   virtual QString Recognize(const QImage& pic);
+  // The further reads after Recognize found nothing in pic: the larger decoded
+  // picture of the same image (when there is one; orientationName as read
+  // from the file, which it was not turned by) and pic, each with zxing's
+  // local-average binariser as well as the global-histogram one. Every read
+  // checks the symbol's error correction, so a read never guesses a code.
+  // "" when none reads (mErrorMsg as Recognize left it).
+  virtual QString RecognizeHarder(const QImage& pic, const GMImagePtr& decoded,
+                                  const QString& orientationName);
   // A copy of image scaled to width x height as a picture; image is unchanged.
   virtual QImage Scale2Pic(const GMImagePtr& image, int32_t width, int32_t height);
   // The picture of the QR code of code; null with the encoder's error name in mErrorMsg.
@@ -64,7 +76,7 @@ public:
   int32_t mReducedSize = 1024;
 
 private:
-  GMImagePtr LoadImpl(const QString& folder, const QString& name, bool reduced);
+  GMImagePtr LoadImpl(const QString& folder, const QString& name, bool reduced, GMImagePtr* decoded);
   struct Reader;
   std::unique_ptr<Reader> mReader;
 };

@@ -3,10 +3,9 @@
 #include "imaging/progresswin.h"
 #include "imaging/thumbnailcreator.h"
 
-ThumbCreatorIterator::~ThumbCreatorIterator() { CancelAndWait(); }
-
 void ThumbCreatorIterator::Start(ThumbnailCreator* creator) {
   mCreator = creator;
+  DrivenBy(creator);
   StartProcessing(int(creator->mImageFiles.size()), true,
                   creator->mDlg ? creator->mDlg->loadPBar() : nullptr);
 }
@@ -14,6 +13,8 @@ void ThumbCreatorIterator::Start(ThumbnailCreator* creator) {
 bool ThumbCreatorIterator::Process(int index) { return mCreator->CreateOne(index); }
 
 void ThumbCreatorIterator::ItemDone(int index) { mCreator->AppendLoadedThumb(index); }
+
+void ThumbCreatorIterator::ItemFailed(int index) { mCreator->TakeFailure(index); }
 
 void ThumbCreatorIterator::EndProcessing(bool error, bool cancelled) {
   if (error)

@@ -1,5 +1,5 @@
 #pragma once
-// The loading job: one item per image of the folder.
+// The loading job: one item per image of the folder. Made as Joined<>.
 
 #include "imaging/timerthreaditerator.h"
 
@@ -7,8 +7,6 @@ class ThumbnailCreator;
 
 class ThumbCreatorIterator : public TimerThreadIterator {
 public:
-  ~ThumbCreatorIterator() override;
-
   bool Process(int index) override;
   void EndProcessing(bool error, bool cancelled) override;
   // Keeps the pipeline and starts a job over its file list with its progress bar.
@@ -18,4 +16,5 @@ public:
 
 protected:
   void ItemDone(int index) override;
+  void ItemFailed(int index) override;
 };

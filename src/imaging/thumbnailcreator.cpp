@@ -73,10 +73,13 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, int& err) {
 ThumbnailCreator::ThumbnailCreator() : mIProc(std::make_unique<ImageProcessing>()) {}
 
 ThumbnailCreator::~ThumbnailCreator() {
-  // The job's worker may still be inside one of our steps.
-  if (mIterator) mIterator->CancelAndWait();
+  StopJobs();  // already done by Joined<>; the job's workers have returned
   mIterator.reset();
   if (mDlg) mDlg->mCreator = nullptr;
+}
+
+void ThumbnailCreator::StopJobs() {
+  if (mIterator) mIterator->StopJobs();
 }
 
 bool ThumbnailCreator::FolderAllows(const QString& folder, int mode) const {
@@ -142,14 +145,19 @@ void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
   mDlg->show();
   QCoreApplication::processEvents();  // let the window appear before the work starts
 
-  mIterator = std::make_unique<ThumbCreatorIterator>();
+  mIterator = std::make_unique<Joined<ThumbCreatorIterator>>();
+  const int workers = mLoadWorkers > 0 ? mLoadWorkers : TimerThreadIterator::DefaultParallelWorkers();
+  mIterator->SetWorkerCount(workers);
+  mWorkerIProcs.resize(size_t(workers));
+  for (auto& service : mWorkerIProcs)
+    if (!service) service = std::make_unique<ImageProcessing>();
   // Taken once per load: neither the worker nor each record reads the preferences.
   mThumbBound = ThumbBound();
   mCellSize = CellSize();
   mErrorMsg.clear();
-  mFatalMsg.clear();
   {
     std::lock_guard<std::mutex> lock(mFinishedMutex);
+    mFatalMsg.clear();
     mFinished.clear();
   }
   mThumbPics.assign(size_t(mImageFiles.size()), QImage());
@@ -229,14 +237,32 @@ bool ThumbnailCreator::SelNReadInput() {
   return true;
 }
 
+namespace {
+const QString kNoFolderMsg = QStringLiteral("CreateNRecognize() called without valid FolderItem. Must quit.");
+}
+
 bool ThumbnailCreator::CreateOne(int index) {
-  QImage pic;
-  QString code;
   if (index < 0 || index >= mImageFiles.size()) return false;
-  if (!CreateNRecognize(mImageFiles.at(index), pic, code)) return false;
+  const int slot = TimerThreadIterator::CurrentWorker();
+  const bool onWorker = slot >= 0 && size_t(slot) < mWorkerIProcs.size() && mWorkerIProcs[size_t(slot)];
+  if (mInputFolderItem.isEmpty()) {
+    if (!onWorker) {
+      QImage pic;
+      QString code;
+      return CreateNRecognize(mImageFiles.at(index), pic, code);  // the fatal stop
+    }
+    std::lock_guard<std::mutex> lock(mFinishedMutex);
+    mFatalMsg = kNoFolderMsg;  // stopped on the event loop when the job ends
+    return false;
+  }
+  Finished done;
+  done.ok = MakeThumb(onWorker ? *mWorkerIProcs[size_t(slot)] : *mIProc, mImageFiles.at(index),
+                      onWorker ? mThumbBound : ThumbBound(), done.pic, done.code, done.error);
+  if (!onWorker && !done.ok) mErrorMsg = done.error;
+  const bool ok = done.ok;
   std::lock_guard<std::mutex> lock(mFinishedMutex);
-  mFinished[index] = Finished{pic, code};
-  return true;
+  mFinished[index] = std::move(done);
+  return ok;
 }
 
 void ThumbnailCreator::AppendLoadedThumb(int index) {
@@ -248,9 +274,17 @@ void ThumbnailCreator::AppendLoadedThumb(int index) {
     done = std::move(it->second);
     mFinished.erase(it);
   }
-  if (index < 0 || size_t(index) >= mThumbPics.size()) return;
+  if (!done.ok || index < 0 || size_t(index) >= mThumbPics.size()) return;
+  // Logged as handed over, so that the log lists the images in folder order.
+  Log(mImageFiles.at(index) + QStringLiteral(" qr=") + MaskedCode(done.code));
   mThumbPics[size_t(index)] = done.pic;
   AppendRecord(mImageFiles.at(index), done.pic, done.code, mCellSize);
+}
+
+void ThumbnailCreator::TakeFailure(int index) {
+  std::lock_guard<std::mutex> lock(mFinishedMutex);
+  auto it = mFinished.find(index);
+  if (it != mFinished.end() && !it->second.ok) mErrorMsg = it->second.error;
 }
 
 QSize ThumbnailCreator::CellSize() const {
@@ -273,33 +307,52 @@ bool ThumbnailCreator::CreateNRecognize(const QString& fileName, QImage& thumbPi
   thumbPic = QImage();
   code.clear();
   if (mInputFolderItem.isEmpty()) {
-    const QString msg = QStringLiteral("CreateNRecognize() called without valid FolderItem. Must quit.");
-    if (onEventLoopThread()) Seams::FatalQuit(msg);
-    mFatalMsg = msg;  // stopped on the event loop when the job ends
+    if (onEventLoopThread()) Seams::FatalQuit(kNoFolderMsg);
+    std::lock_guard<std::mutex> lock(mFinishedMutex);
+    mFatalMsg = kNoFolderMsg;  // stopped on the event loop when the job ends
     return false;
   }
-  auto cancelled = [this] { return mIterator && mIterator->CancelRequested(); };
+  QString error;
+  const bool ok = MakeThumb(*mIProc, fileName, onEventLoopThread() ? ThumbBound() : mThumbBound, thumbPic,
+                            code, error);
+  if (!ok) {
+    mErrorMsg = error;
+    return false;
+  }
+  Log(fileName + QStringLiteral(" qr=") + MaskedCode(code));
+  return true;
+}
 
-  auto failed = [this] {
-    mErrorMsg = mIProc->mErrorMsg;
+bool ThumbnailCreator::LoadCancelled() const { return mIterator && mIterator->CancelRequested(); }
+
+bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QString& fileName, int32_t bound,
+                                 QImage& thumbPic, QString& code, QString& error) {
+  thumbPic = QImage();
+  code.clear();
+  auto failed = [&] {
+    error = service.mErrorMsg;
     return false;
   };
-
-  GMImagePtr image = mIProc->LoadReducedGMImg(mInputFolderItem, fileName);
+  // The decoder's DCT-scaled picture is kept beside the reduced one: a card
+  // too small or too skewed to read at the reduced size is read from it.
+  GMImagePtr decoded;
+  GMImagePtr image = service.LoadReducedGMImg(mInputFolderItem, fileName, &decoded);
   if (!image) return failed();
-  const QString orientation = mIProc->GetImageOrientation(image);
-  mIProc->ReduceSize(image);
+  const QString orientation = service.GetImageOrientation(image);
+  service.ReduceSize(image);
   if (!image) return failed();
-  if (cancelled()) return false;
-  if (!orientation.isEmpty()) mIProc->Erect(orientation, image);
-  QImage pic = mIProc->GMimg2Pic(image);
+  if (LoadCancelled()) return false;
+  if (!orientation.isEmpty()) service.Erect(orientation, image);
+  QImage pic = service.GMimg2Pic(image);
   if (pic.isNull()) return failed();
-  code = mIProc->Recognize(pic);
+  code = service.Recognize(pic);
+  if (code.isEmpty() && mFurtherQrReads && !LoadCancelled())
+    code = service.RecognizeHarder(pic, decoded, orientation);
   pic = QImage();
-  Log(fileName + QStringLiteral(" qr=") + MaskedCode(code));
-  if (cancelled()) return false;
+  decoded.reset();
+  if (LoadCancelled()) return false;
 
-  thumbPic = mIProc->Fit2Pic(image, onEventLoopThread() ? ThumbBound() : mThumbBound);
+  thumbPic = service.Fit2Pic(image, bound);
   image.reset();
   if (thumbPic.isNull()) return failed();
   return true;
@@ -323,7 +376,12 @@ void ThumbnailCreator::ForgetLoad() {
 }
 
 void ThumbnailCreator::HandleCreateError() {
-  if (!mFatalMsg.isEmpty()) Seams::FatalQuit(mFatalMsg);
+  QString fatal;
+  {
+    std::lock_guard<std::mutex> lock(mFinishedMutex);
+    fatal = mFatalMsg;
+  }
+  if (!fatal.isEmpty()) Seams::FatalQuit(fatal);
   ErrMsgBox(mErrorMsg);
   CloseDialog();
   ForgetLoad();

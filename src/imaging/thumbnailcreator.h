@@ -4,8 +4,13 @@
 // upright, QR code read, thumbnail made) and hands each finished record to the
 // model on the event loop. Also writes inserted QR-card images into the
 // input folder.
+//
+// The images of a load are made on several workers at once, each with an
+// image service of its own; the records still reach the model one by one in
+// index order, and a load stops at the first failing image in that order.
 
 #include "imaging/imageprocessing.h"
+#include "imaging/timerthreaditerator.h"
 
 #include <QImage>
 #include <QSize>
@@ -21,18 +26,22 @@ class ProgressWin;
 class ThumbCreatorIterator;
 class ThumbnailHdl;
 
-class ThumbnailCreator {
+// Its job's workers call into it: made as Joined<ThumbnailCreator> (or of a
+// class derived from it).
+class ThumbnailCreator : public JobHost {
 public:
   ThumbnailCreator();
-  virtual ~ThumbnailCreator();
-  ThumbnailCreator(const ThumbnailCreator&) = delete;
-  ThumbnailCreator& operator=(const ThumbnailCreator&) = delete;
+  ~ThumbnailCreator() override;
+
+  // Stops the running load and waits for its workers.
+  void StopJobs() override;
 
   // End of a cancelled load (event loop).
   virtual void UserCancelled();
   // The whole Open command for hdl; reports its own failures.
   virtual void CreateAll(ThumbnailHdl* hdl);
-  // The job's step for image index (worker). False with mErrorMsg on failure.
+  // The job's step for image index (worker). False on failure, with the
+  // message kept for the image (in mErrorMsg at once when called off a worker).
   virtual bool CreateOne(int index);
   // End of a load that stopped at a failing image (event loop).
   virtual void HandleCreateError();
@@ -54,6 +63,8 @@ public:
 
   // Hands the finished record of image index to the model (event loop).
   void AppendLoadedThumb(int index);
+  // The load stops at image index: its message becomes mErrorMsg (event loop).
+  void TakeFailure(int index);
 
   // The type name of a directory entry by its extension: "image/jpeg" or "".
   static QString FileTypeOf(const QString& fileName);
@@ -70,6 +81,12 @@ public:
   std::unique_ptr<ProgressWin> mDlg;
   ThumbnailHdl* mThumbsHdl = nullptr;  // not owned
   std::unique_ptr<ImageProcessing> mIProc;
+  // Workers of a load; 0: one per core, at most 8. One worker loads the
+  // images strictly one after another.
+  int mLoadWorkers = 0;
+  // False: only the one read of the reduced picture, as loads once did (for
+  // comparisons); true: the further reads of a picture where it found nothing.
+  bool mFurtherQrReads = true;
 
 protected:
   virtual void NotifyEButton(const QString& name, bool on);
@@ -82,6 +99,12 @@ private:
   // A record's cell as the painter sizes it; empty without a painter.
   QSize CellSize() const;
   void AppendRecord(const QString& fileName, const QImage& pic, const QString& code, QSize cell);
+  // The load, orientation, reduction, code and thumbnail of one file, with a
+  // service that only the calling thread uses. False with error on failure.
+  bool MakeThumb(ImageProcessing& service, const QString& fileName, int32_t bound, QImage& thumbPic,
+                 QString& code, QString& error);
+  // True once the running load was asked to stop.
+  bool LoadCancelled() const;
   // The Open command and its menu item, both on or both off.
   void EnableOpen(bool on);
   // After a failed or cancelled load: forget the folder, empty the lists and the grid.
@@ -91,10 +114,14 @@ private:
   struct Finished {
     QImage pic;
     QString code;
+    QString error;  // why the image failed; empty on success
+    bool ok = false;
   };
   std::mutex mFinishedMutex;
-  std::map<int, Finished> mFinished;  // worker -> event loop
-  QString mFatalMsg;                   // a contract violation seen on the worker
+  std::map<int, Finished> mFinished;  // workers -> event loop
+  QString mFatalMsg;                   // a contract violation seen on a worker (under mFinishedMutex)
+  // One image service per worker of the running load (a service serves one thread).
+  std::vector<std::unique_ptr<ImageProcessing>> mWorkerIProcs;
   int32_t mThumbBound = 0;             // ThumbBound() as the running load uses it
   QSize mCellSize;                     // CellSize() as the running load uses it
 };

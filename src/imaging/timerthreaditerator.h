@@ -1,17 +1,33 @@
 #pragma once
-// Base of every long job: a 20 ms timer on the event loop runs a job's items
-// one at a time, in index order, on a worker thread of its own, moves an
-// optional progress bar and reports the end exactly once on the event loop.
+// Base of every long job: a 20 ms timer on the event loop hands a job's items
+// over in index order, moves an optional progress bar and reports the end
+// exactly once on the event loop. The items run on worker threads of the job.
 //
-// The worker is a real thread, so:
+// The workers are real threads, so:
 //  - Cancel is a request. Process checks CancelRequested() at its safe points
 //    and returns early; the item's result is ignored and the job ends as
-//    cancelled once the worker has returned.
-//  - The next item starts, and EndProcessing runs, only after the worker has
-//    returned from Process.
+//    cancelled once every worker has returned.
+//  - With one worker (the default) the items run strictly one after another:
+//    the next item starts only after the previous one was handed over
+//    (ItemDone). With more workers (SetWorkerCount) several items run side by
+//    side, a bounded number ahead of the one handed over next, and Process
+//    must then be safe to run on several threads at once; hand-over, progress
+//    and the end stay exactly as with one worker.
 //  - Whatever Process produces for the event loop is kept by the derived class
-//    and applied in ItemDone, which the next tick calls on the event loop.
+//    and applied in ItemDone, which a later tick calls on the event loop, in
+//    index order.
+//  - With stop on error the job ends at the first failing item in index
+//    order: every earlier item is handed over first, later results are
+//    dropped, and ItemFailed names the failing item before the end is reported.
 //  - An exception escaping Process counts as a failed item.
+//
+// Lifetime contract: a worker calls virtual functions of its job and of the
+// object that drives the job. Every such object is a JobHost, and all its
+// workers are stopped and joined before any part of it is destroyed. A class
+// cannot promise that in its own destructor once other classes derive from it
+// (their parts are gone by the time it runs), so JobHosts are made as
+// Joined<T>, whose destructor runs first and stops the jobs. A job refuses to
+// start for a host that is not made so.
 
 #include <QObject>
 #include <QPointer>
@@ -19,27 +35,57 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 class QTimer;
 
-class TimerThreadIterator {
+class JobHost {
+public:
+  JobHost() = default;
+  virtual ~JobHost() = default;
+  JobHost(const JobHost&) = delete;
+  JobHost& operator=(const JobHost&) = delete;
+
+  // Stops every job that calls into this object and waits until their workers
+  // have returned. Harmless when none runs; event loop.
+  virtual void StopJobs() = 0;
+  // True when this object is made as Joined<T>: its jobs stop before it goes.
+  bool StopsJobsFirst() const { return mStopsJobsFirst; }
+
+private:
+  template <class>
+  friend class Joined;
+  bool mStopsJobsFirst = false;
+};
+
+// T as the most derived class, so that its destructor, which stops the jobs,
+// runs before any destructor of T or of T's bases.
+template <class T>
+class Joined final : public T {
+public:
+  template <class... Args>
+  explicit Joined(Args&&... args) : T(std::forward<Args>(args)...) {
+    static_cast<JobHost*>(this)->mStopsJobsFirst = true;
+  }
+  ~Joined() override { this->StopJobs(); }
+};
+
+class TimerThreadIterator : public JobHost {
 public:
   TimerThreadIterator();
-  virtual ~TimerThreadIterator();
-  TimerThreadIterator(const TimerThreadIterator&) = delete;
-  TimerThreadIterator& operator=(const TimerThreadIterator&) = delete;
+  ~TimerThreadIterator() override;
 
   // Starts a job of count items and returns at once. A second start while a
   // job runs shows a message and changes nothing.
   virtual void StartProcessing(int count, bool stopOnError, QProgressBar* progressBar);
-  // The work of one item, on the worker. True means success.
+  // The work of one item, on a worker. True means success.
   virtual bool Process(int index);
   // Called once per job on the event loop; at most one flag is true.
   virtual void EndProcessing(bool error, bool cancelled);
   // The job timer's tick (event loop).
   virtual void TimerAction();
-  // The worker's run handler (worker thread).
-  virtual void ThreadAction();
+  // A worker's run handler for one item (worker thread); its result.
+  virtual bool ThreadAction(int index);
   // Asks the running job to stop; safe at any time, also with no job.
   virtual void Cancel();
 
@@ -50,23 +96,40 @@ public:
   bool CancelRequested() const { return mCancelled.load(); }
   // A job has been started and has not yet ended.
   bool IsStarted() const { return mStarted; }
-  // The worker is inside Process.
+  // A worker is inside Process.
   bool ItemUnderWay() const { return mProcessing.load(); }
 
-  // Cancels the job and waits for the worker to leave Process. A derived
-  // class whose Process uses its own members calls this in its destructor,
-  // so the worker never runs into a half-destroyed object.
+  // Cancels the job and waits for every worker to leave Process.
   void CancelAndWait();
+  void StopJobs() override { CancelAndWait(); }
+
+  // Workers of the jobs started from now on (at least 1; 1 by default).
+  void SetWorkerCount(int workers);
+  int WorkerCount() const { return mWorkerCount; }
+  // Workers for a job whose items may run side by side: one per core, at most 8.
+  static int DefaultParallelWorkers();
+  // The slot (0 .. workers - 1) of the worker running the calling thread's
+  // item; -1 on any other thread. Lets Process use per-worker resources.
+  static int CurrentWorker();
 
   // The fixed tick of every job.
   static constexpr int kTickMs = 20;
+  // Items a parallel job may have started or finished ahead of the one it
+  // hands over next, per worker: bounds what waits in memory.
+  static constexpr int kAheadPerWorker = 3;
 
 protected:
   // The item index succeeded and the job goes on with it: hand its result to
   // the event loop here. Not called for failed or cancelled items.
   virtual void ItemDone(int index);
+  // The job stops at the failed item index (stop on error), every earlier item
+  // handed over; called on the event loop just before EndProcessing.
+  virtual void ItemFailed(int index);
+  // The object whose functions Process calls (not owned); it must be a
+  // Joined<> host as this job itself must. Set by a derived Start.
+  void DrivenBy(const JobHost* host) { mHost = host; }
 
-  int mIndex = -1;
+  int mIndex = -1;  // the next item to hand over; -1 until the first tick
   int mCnt = 0;
   std::unique_ptr<QTimer> mTimer;
   std::atomic<bool> mProcessing{false};
@@ -80,7 +143,9 @@ protected:
 
 private:
   void FinishJob(bool error, bool cancelled, bool report);
-  // Lives as long as the runner (on the event loop's thread): the worker
-  // posts an early tick to it when an item returns.
+  int mWorkerCount = 1;
+  const JobHost* mHost = nullptr;
+  // Lives as long as the runner (on the event loop's thread): a worker posts
+  // an early tick to it when an item returns.
   std::unique_ptr<QObject> mWake;
 };

@@ -1,26 +1,310 @@
 #include "prefswindow/prefswin.h"
 
+#include "grid/thumbnailhdl.h"
+#include "grid/thumbspane.h"
+#include "prefswindow/prefsmenubar.h"
+#include "prefswindow/prefwords.h"
+#include "prefswindow/printprefcontrol.h"
 #include "shell/app.h"
-#include "shell/generalwords.h"
+#include "shell/globals.h"
 #include "shell/sysprefshdl.h"
+#include "shell/utilfuncs.h"
 #include "shell/window1.h"
+#include "validation/qrcodehdl.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
 
-PrefsWin::PrefsWin(QWidget* parent) : QWidget(parent, Qt::Window) {
+namespace {
+QFont BodyFont() {
+  QFont f;
+  f.setPixelSize(13);
+  return f;
+}
+
+// The main window's thumbnail model; null before the program has one.
+ThumbnailHdl* MainModel() {
+  App* app = App::instance();
+  if (!app || !app->mWindow1 || !app->mWindow1->theThumbsPane()) return nullptr;
+  return app->mWindow1->theThumbsPane()->mThumbsHdl;
+}
+
+QString Pref(const char* key) { return SysPref(QString::fromLatin1(key)); }
+void SetPref(const char* key, const QString& value) { SetSysPref(QString::fromLatin1(key), value); }
+}  // namespace
+
+PrefsWin::PrefsWin(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(GeneralWords::PREFERENCES());
-  resize(600, 400);
-  auto* lay = new QVBoxLayout(this);
-  lay->addWidget(new QLabel(QStringLiteral("The preferences cannot be edited here yet."), this));
+  setObjectName(QStringLiteral("PrefsWin"));
+  setWindowTitle(PrefWords::PREF_TITLE());
+  Build();
+  AddMenuHandlers();
+  thePPControl->Event_Open();
+  Event_Open();
+}
+
+PrefsWin::~PrefsWin() {
+  // The menu bar serves the next preferences window too.
+  if (PrefsMenuBar* bar = MenuBar()) bar->Release(this);
+}
+
+void PrefsWin::Build() {
+  PrefsMenuBar* bar = PrefsMenuBar::instance();
+  bar->InstallIn(this);
+  const int barHeight = bar->height();
+  setFixedSize(kWidth, kHeight + barHeight);
+  bar->resize(kWidth, barHeight);
+
+  mBody = new QWidget(this);
+  mBody->setGeometry(0, barHeight, kWidth, kHeight);
+  mBody->setFont(BodyFont());
+
+  PrefPanel = new QTabWidget(mBody);
+  PrefPanel->setObjectName(QStringLiteral("PrefPanel"));
+  PrefPanel->setGeometry(20, 11, 560, 379);
+  auto* printPage = new QWidget();
+  auto* galvoraPage = new QWidget();
+  PrefPanel->addTab(printPage, PrefWords::QR_CODE_PRINTING());
+  PrefPanel->addTab(galvoraPage, QStringLiteral("Galvora"));
+
+  const auto label = [galvoraPage](const QString& text, const QRect& r) {
+    auto* l = new QLabel(galvoraPage);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    l->setGeometry(r);
+    return l;
+  };
+  const auto field = [galvoraPage](const QRect& r) {
+    auto* f = new QLineEdit(galvoraPage);
+    f->setGeometry(r);
+    return f;
+  };
+  constexpr int kLeft = 12, kLabelWidth = 250, kRight = 272, kFieldWidth = 250;
+  constexpr int kRowHeight = 22, kFirstRow = 110, kRowStep = 36;
+  const auto row = [](int i) { return kFirstRow + i * kRowStep; };
+
+  Label1 = label(PrefWords::GALVORA_INTRO(), QRect(kLeft, 12, 520, 80));
+  Label1->setWordWrap(true);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  linkLbl = label(PrefWords::LABEL_GALVORA_URL(), QRect(kLeft, row(0), kLabelWidth, kRowHeight));
+  linkTxt = field(QRect(kRight, row(0), kFieldWidth, kRowHeight));
+  licenseLbl = label(PrefWords::LABEL_LICENSE(), QRect(kLeft, row(1), kLabelWidth, kRowHeight));
+  licenseTxt = field(QRect(kRight, row(1), kFieldWidth, kRowHeight));
+  keltcodeLbl = label(PrefWords::LABEL_KELT_CODE(), QRect(kLeft, row(2), kLabelWidth, kRowHeight));
+  keltcodeTxt = field(QRect(kRight, row(2), kFieldWidth, kRowHeight));
+  // The field only ever holds the stored digest or a code being typed.
+  keltcodeTxt->setEchoMode(QLineEdit::Password);
+  testConnBtn = new QPushButton(QStringLiteral("test ..."), galvoraPage);
+  testConnBtn->setGeometry(kRight, row(3) + 1, 80, 20);
+  testConnLbl = label(PrefWords::LABEL_TEST_CONN(), QRect(kLeft, row(3), kLabelWidth, kRowHeight));
+
+  thePPControl = new PrintPrefControl(printPage);
+  thePPControl->move(9, 8);
+
+  const std::pair<QWidget*, const char*> names[] = {
+      {Label1, "Label1"},         {linkLbl, "linkLbl"},         {linkTxt, "linkTxt"},
+      {licenseLbl, "licenseLbl"}, {licenseTxt, "licenseTxt"},   {keltcodeLbl, "keltcodeLbl"},
+      {keltcodeTxt, "keltcodeTxt"}, {testConnBtn, "testConnBtn"}, {testConnLbl, "testConnLbl"}};
+  for (const auto& [w, name] : names) w->setObjectName(QString::fromLatin1(name));
+
+  QWidget::setTabOrder(linkTxt, licenseTxt);
+  QWidget::setTabOrder(licenseTxt, keltcodeTxt);
+  QWidget::setTabOrder(keltcodeTxt, testConnBtn);
+
+  PrefPanel->setCurrentIndex(0);
+  connect(PrefPanel, &QTabWidget::currentChanged, this, [this] { PrefPanel_Change(); });
+  connect(testConnBtn, &QPushButton::clicked, this, [this] { testConnBtn_Action(); });
+  linkTxt->installEventFilter(this);
+  keltcodeTxt->installEventFilter(this);
+}
+
+// ------------------------------------------------------------------ menu bar
+
+PrefsMenuBar* PrefsWin::MenuBar() const {
+  PrefsMenuBar* bar = PrefsMenuBar::instance();
+  return bar->parentWidget() == this ? bar : nullptr;
+}
+
+QAction* PrefsWin::MenuItem(const char* name) const {
+  PrefsMenuBar* bar = MenuBar();
+  return bar ? bar->Item(QString::fromLatin1(name)) : nullptr;
+}
+
+QMenu* PrefsWin::FileMenu() const {
+  PrefsMenuBar* bar = MenuBar();
+  return bar ? bar->Menu(QStringLiteral("FileMenu")) : nullptr;
+}
+QMenu* PrefsWin::EditMenu() const {
+  PrefsMenuBar* bar = MenuBar();
+  return bar ? bar->Menu(QStringLiteral("EditMenu")) : nullptr;
+}
+QAction* PrefsWin::CloseWin() const { return MenuItem("CloseWin"); }
+QAction* PrefsWin::FileQuit() const { return MenuItem("FileQuit"); }
+QAction* PrefsWin::EditUndo() const { return MenuItem("EditUndo"); }
+QAction* PrefsWin::EditSeparator1() const { return MenuItem("EditSeparator1"); }
+QAction* PrefsWin::EditCut() const { return MenuItem("EditCut"); }
+QAction* PrefsWin::EditCopy() const { return MenuItem("EditCopy"); }
+QAction* PrefsWin::EditPaste() const { return MenuItem("EditPaste"); }
+QAction* PrefsWin::EditClear() const { return MenuItem("EditClear"); }
+QAction* PrefsWin::EditSeparator2() const { return MenuItem("EditSeparator2"); }
+QAction* PrefsWin::EditSelectAll() const { return MenuItem("EditSelectAll"); }
+
+void PrefsWin::AddMenuHandlers() {
+  // The bar outlives this window: the binding goes with the window.
+  if (QAction* item = CloseWin())
+    connect(item, &QAction::triggered, this, [this] { _CloseWin_Action(); });
+}
+
+bool PrefsWin::_CloseWin_Action() {
+  close();
+  return true;
+}
+
+// ------------------------------------------------------------------ events
+
+bool PrefsWin::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == keltcodeTxt) {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: {
+        const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+        if (keltcodeTxt_MouseDown(p.x(), p.y())) return true;
+        break;
+      }
+      case QEvent::MouseButtonRelease: {
+        const QPoint p = static_cast<QMouseEvent*>(e)->position().toPoint();
+        keltcodeTxt_MouseUp(p.x(), p.y());
+        return true;
+      }
+      case QEvent::FocusOut: {
+        // Another window coming to the front, or a menu opening (to paste the
+        // code, say), leaves the focus in the field: the code is not read yet.
+        const auto reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+          keltcodeTxt_LostFocus();
+        break;
+      }
+      default: break;
+    }
+  } else if (watched == linkTxt && e->type() == QEvent::FocusOut) {
+    linkTxt_LostFocus();
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void PrefsWin::closeEvent(QCloseEvent* e) {
+  if (!mClosed) {
+    mClosed = true;
+    Event_Close();
+  }
+  e->accept();
+}
+
+void PrefsWin::Event_Open() {
+  CenterAboveWindow1(this);
+  linkTxt->setText(Pref("galvora_url"));
+  keltcodeTxt->setText(Pref("keltcode"));
+  licenseTxt->setText(Pref("license"));
+
+  thePPControl->mLogoPath = Pref("print_logo");
+  thePPControl->headingTxt->setText(Pref("print_heading"));
+  thePPControl->logoTxt->setText(PrintPrefControl::ShownLogoPath(thePPControl->mLogoPath));
+  thePPControl->adrTA->setPlainText(Pref("print_adr"));
+  thePPControl->welcomeTA->setPlainText(Pref("print_welcome"));
+  thePPControl->bcWelcomeTA->setPlainText(Pref("print_bc_welcome"));
+  thePPControl->bcOnlineShopTA->setPlainText(Pref("print_bc_shop"));
+}
+
+void PrefsWin::PrefPanel_Change() {
+  if (PrefPanel->currentIndex() != 0) return;
   App* app = App::instance();
-  // While the program quits, its closing write stores the preferences once.
+  thePPControl->EnableEventCust(!(app && app->mWithGalvora));
+}
+
+void PrefsWin::linkTxt_LostFocus() {
+  const QString url = linkTxt->text().trimmed();
+  SetPref("galvora_url", url);
+  App* app = App::instance();
+  if (!app) return;
+  if (!url.isEmpty()) {
+    app->mWithGalvora = true;
+    app->NotifyEButton(QStringLiteral("CreateItem"), true);
+    app->NotifyEButton(QStringLiteral("CreateMItem"), true);
+    ThumbnailHdl* model = MainModel();
+    if (model && !model->mThumbs.empty()) {
+      app->NotifyEButton(QStringLiteral("ValidateItem"), true);
+      app->NotifyEButton(QStringLiteral("ValidateMItem"), true);
+    }
+  } else {
+    app->mWithGalvora = false;
+    for (const char* name : {"ValidateItem", "ValidateMItem", "CreateItem", "CreateMItem"})
+      app->NotifyEButton(QString::fromLatin1(name), false);
+  }
+}
+
+void PrefsWin::keltcodeTxt_LostFocus() { ReadKeltcodeTxt(); }
+
+void PrefsWin::ReadKeltcodeTxt() {
+  const QString typed = keltcodeTxt->text().trimmed();
+  const QString stored = Pref("keltcode");
+  // The stored digest shown in the field, in either case, is no new code.
+  if (typed.compare(stored, Qt::CaseInsensitive) != 0) SetPref("keltcode", typed.isEmpty() ? QString() : Dm5(typed));
+  keltcodeTxt->setText(Pref("keltcode"));
+}
+
+bool PrefsWin::keltcodeTxt_MouseDown(int, int) { return true; }
+
+void PrefsWin::keltcodeTxt_MouseUp(int, int) {
+  keltcodeTxt->setFocus(Qt::MouseFocusReason);
+  if (!keltcodeTxt->text().trimmed().isEmpty()) keltcodeTxt->selectAll();
+}
+
+void PrefsWin::testConnBtn_Action() {
+  ReadKeltcodeTxt();
+  SetPref("galvora_url", linkTxt->text().trimmed());
+  SetPref("license", licenseTxt->text());
+  CheckConnectivity();
+}
+
+void PrefsWin::CheckConnectivity() {
+  ThumbnailHdl* model = MainModel();
+  if (!model || !model->mQrCodeHdl) return;
+  const std::shared_ptr<QrCodeHdl> h = model->mQrCodeHdl;
+  h->Init(false);
+  h->SetWaitWin(nullptr, QStringLiteral("check_connectivity"));
+  h->RunRequest(QStringLiteral("check_connectivity"));
+}
+
+void PrefsWin::Event_Close() {
+  App* app = App::instance();
+  // The address step has not run yet for an address still being typed: the
+  // server flag and the commands follow the address that is stored.
+  if (focusWidget() == linkTxt) linkTxt_LostFocus();
+  ReadKeltcodeTxt();
+  SetPref("galvora_url", linkTxt->text().trimmed());
+  SetPref("keltcode", keltcodeTxt->text());
+  SetPref("license", licenseTxt->text());
+
+  SetPref("print_heading", thePPControl->headingTxt->text());
+  SetPref("print_logo", thePPControl->mLogoPath);
+  SetPref("print_adr", thePPControl->adrTA->toPlainText());
+  SetPref("print_welcome", thePPControl->welcomeTA->toPlainText());
+  SetPref("print_bc_welcome", thePPControl->bcWelcomeTA->toPlainText());
+  SetPref("print_bc_shop", thePPControl->bcOnlineShopTA->toPlainText());
+  if (!(app && app->mWithGalvora) && thePPControl->eventTxt->isEnabled())
+    SetPref("print_event", thePPControl->eventTxt->text());
+
+  // While the program quits, its own closing write stores the preferences once.
   if (app && app->mSysPrefsHdl && !app->IsQuitting()) app->mSysPrefsHdl->WritePrefs();
   if (app && app->mWindow1 && app->mWindow1->mPrefsWin == this) app->mWindow1->mPrefsWin = nullptr;
-  e->accept();
 }

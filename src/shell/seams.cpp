@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QThread>
@@ -90,6 +92,27 @@ public:
   QString chooseOpenFile(QWidget* parent, const QString& title, const QString& startDir,
                          const QString& filter) override {
     return QFileDialog::getOpenFileName(parent, title, startDir, filter);
+  }
+  QString chooseOpenFileWith(QWidget* parent, const QString& title, const QString& prompt,
+                             const QString& startDir, const QString& suggestedName,
+                             const QString& acceptLabel) override {
+    QFileDialog d(parent, title, startDir);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    // Qt's own dialog, which has room for the prompt.
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (!suggestedName.isEmpty()) d.selectFile(suggestedName);
+    if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (!prompt.isEmpty()) {
+      if (auto* grid = qobject_cast<QGridLayout*>(d.layout())) {
+        auto* label = new QLabel(&d);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(prompt);
+        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+      }
+    }
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    return d.selectedFiles().first();
   }
   void beep() override { QApplication::beep(); }
 };

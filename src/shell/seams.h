@@ -59,6 +59,17 @@ public:
   // Open chooser; empty when cancelled.
   virtual QString chooseOpenFile(QWidget* parent, const QString& title, const QString& startDir,
                                  const QString& filter) = 0;
+  // Open chooser of any file, with a prompt, a suggested file in startDir and
+  // the accept button's caption; empty when cancelled. The plain open chooser
+  // unless a seam does more.
+  virtual QString chooseOpenFileWith(QWidget* parent, const QString& title, const QString& prompt,
+                                     const QString& startDir, const QString& suggestedName,
+                                     const QString& acceptLabel) {
+    (void)prompt;
+    (void)suggestedName;
+    (void)acceptLabel;
+    return chooseOpenFile(parent, title, startDir, QString());
+  }
   virtual void beep() = 0;
 };
 

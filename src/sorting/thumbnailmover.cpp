@@ -98,6 +98,7 @@ const GalFoldNam* GalTable::Find(const QString& key) const {
 
 void ThumbnailMoveIterator::Start(ThumbnailMover* mover, int count) {
   mMover = mover;
+  DrivenBy(mover);
   StartProcessing(count, true, mover && mover->mDlg ? mover->mDlg->loadPBar() : nullptr);
 }
 
@@ -121,10 +122,14 @@ void ThumbnailMoveIterator::EndProcessing(bool error, bool cancelled) {
 ThumbnailMover::ThumbnailMover() : mOps(&SystemFileOps()) {}
 
 ThumbnailMover::~ThumbnailMover() {
+  StopJobs();  // already done by Joined<>; the job's worker has returned
+  if (mDlg) mDlg->mMover = nullptr;
+}
+
+void ThumbnailMover::StopJobs() {
   // The worker finishes the file under way (file and journal entry stay one
   // unit) and stops before anything here goes away.
-  if (mIterator) mIterator->CancelAndWait();
-  if (mDlg) mDlg->mMover = nullptr;
+  if (mIterator) mIterator->StopJobs();
 }
 
 void ThumbnailMover::Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs, const QString& inputFolder) {
@@ -352,7 +357,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
   mDlg->introLbl()->setText(moveBack ? W::TXT_MOVE_BACK() : W::TXT_SORTING_IMAGES());
   mDlg->mMover = this;
 
-  mIterator = std::make_unique<ThumbnailMoveIterator>();
+  mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
   if (moveBack) {
     mIterator->Start(this, JournalSize());
     return;

@@ -69,10 +69,10 @@ struct JournalEntry {
 };
 
 // The mover's background job: one item per gallery folder (sort) or per
-// journal entry (move back).
+// journal entry (move back), on one worker, so that files move one at a time
+// in journal order. Made as Joined<>.
 class ThumbnailMoveIterator : public TimerThreadIterator {
 public:
-  ~ThumbnailMoveIterator() override { CancelAndWait(); }
   // Starts count items with the progress window's bar of the mover.
   void Start(ThumbnailMover* mover, int count);
   bool Process(int index) override;
@@ -81,12 +81,15 @@ public:
   ThumbnailMover* mMover = nullptr;
 };
 
-class ThumbnailMover {
+// Its job's worker calls into it: made as Joined<ThumbnailMover> (or of a
+// class derived from it).
+class ThumbnailMover : public JobHost {
 public:
   ThumbnailMover();
-  virtual ~ThumbnailMover();
-  ThumbnailMover(const ThumbnailMover&) = delete;
-  ThumbnailMover& operator=(const ThumbnailMover&) = delete;
+  ~ThumbnailMover() override;
+
+  // Stops the running job and waits for its worker.
+  void StopJobs() override;
 
   // Keeps the model's list itself (not a copy) and the input folder.
   virtual void Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs, const QString& inputFolder);

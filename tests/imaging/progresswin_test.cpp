@@ -65,7 +65,7 @@ TEST(ProgressWin, CancelButtonAndEscapeCancelTheOwnerOnce) {
   enum class Via { Button, Escape };
   for (Via via : {Via::Button, Via::Escape}) {
     SCOPED_TRACE(int(via));
-    CountingCreator creator;
+    Joined<CountingCreator> creator;
     ProgressWin w;
     w.mCreator = &creator;
     if (via == Via::Button)
@@ -83,7 +83,7 @@ TEST(ProgressWin, CancelButtonAndEscapeCancelTheOwnerOnce) {
 }
 
 TEST(ProgressWin, MoverOwnerIsCancelledLikeTheCreator) {
-  CountingMover mover;
+  Joined<CountingMover> mover;
   ProgressWin w;
   w.mMover = &mover;
   w.cancelBtn_Action();
@@ -95,7 +95,7 @@ TEST(ProgressWin, MoverOwnerIsCancelledLikeTheCreator) {
 }
 
 TEST(ProgressWin, ClosingCancelsWithoutTouchingTheButton) {
-  CountingCreator creator;
+  Joined<CountingCreator> creator;
   ProgressWin w;
   w.mCreator = &creator;
   w.close();

@@ -52,7 +52,7 @@ protected:
 
 struct LoadRig {
   GridRig grid;
-  std::shared_ptr<TestCreator> creatorPtr = std::make_shared<TestCreator>();
+  std::shared_ptr<TestCreator> creatorPtr = std::make_shared<Joined<TestCreator>>();
   TestCreator& creator = *creatorPtr;
   QTemporaryDir dir;
 
@@ -267,6 +267,93 @@ TEST(ThumbnailCreator, EveryOrientationComesBackUpright) {
     EXPECT_TRUE(F::Near(QColor(pic.pixel(3, 3)), c.topLeft)) << QColor(pic.pixel(3, 3)).name().toStdString();
     EXPECT_TRUE(F::Near(QColor(pic.pixel(pic.width() - 4, 3)), c.topRight));
   }
+}
+
+TEST(ThumbnailCreator, OneWorkerAndManyLoadTheSameRecords) {
+  // Images of different cost (sizes, cards, turned ones) finish out of order
+  // on several workers; the model must still get the same records, in order.
+  LoadRig rig;
+  for (int i = 1; i <= 14; ++i) {
+    const int w = i % 3 == 0 ? 2400 : 400 + 40 * i;
+    rig.addJpeg(QStringLiteral("IMG_%1.jpg").arg(i), w, w * 2 / 3,
+                i % 4 == 1 ? QStringLiteral("CODE%1").arg(i) : QString(), i % 5 == 2 ? 6 : 0);
+  }
+  struct Loaded {
+    QStringList names, codes;
+    std::vector<QImage> pics;
+  };
+  std::vector<Loaded> runs;
+  for (int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    rig.creator.mLoadWorkers = workers;
+    testUi().folderAnswers.push_back(rig.dir.path());
+    rig.grid.hdl->LoadThumbs();  // as Open does: the model empties itself first
+    rig.waitForEnd();
+    ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
+    Loaded l;
+    for (const auto& t : rig.grid.hdl->mThumbs) {
+      l.names << t->mFname;
+      l.codes << t->mQrCode;
+      l.pics.push_back(t->mPic);
+    }
+    EXPECT_EQ(l.names.size(), 14);
+    EXPECT_EQ(l.codes.count(QString()), 14 - 4);
+    runs.push_back(l);
+  }
+  EXPECT_EQ(runs[0].names, runs[1].names);
+  EXPECT_EQ(runs[0].codes, runs[1].codes);
+  ASSERT_EQ(runs[0].pics.size(), runs[1].pics.size());
+  for (size_t i = 0; i < runs[0].pics.size(); ++i) EXPECT_EQ(runs[0].pics[i], runs[1].pics[i]) << i;
+}
+
+TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
+  // Shots at a quarter of camera size (the loader's larger decode then has
+  // the pixels it has for a 24 MP shot): cards keystoned, tilted, small,
+  // soft, under uneven light, stored turned; photos full of card-like clutter.
+  struct Case {
+    const char* what;
+    double share, tilt, keystone;
+    int side;
+    double blur, light;
+    bool clutter;
+    int exif;
+    bool card;
+  };
+  const Case cases[] = {
+      {"large, sharp, keystoned", 0.28, 25, 1.13, 0, 0.0, 0.3, false, 1, true},
+      {"large, keystoned sideways, turned", 0.26, -30, 1.12, 1, 0.05, 0.2, false, 8, true},
+      {"small", 0.07, 10, 1.04, 0, 0.1, 0.1, false, 1, true},
+      {"small, tilted, soft, turned", 0.08, -28, 1.06, 1, 0.3, 0.5, false, 6, true},
+      {"soft under uneven light, clutter", 0.14, 5, 1.08, 0, 0.45, 0.5, true, 1, true},
+      {"small among clutter", 0.09, 30, 1.1, 1, 0.15, 0.3, true, 1, true},
+      {"clutter only", 0, 0, 1, 0, 0, 0.3, true, 1, false},
+      {"clutter only, turned", 0, 0, 1, 0, 0, 0.1, true, 6, false},
+      {"clutter only, dim", 0, 0, 1, 0, 0, 0.6, true, 8, false},
+  };
+  LoadRig rig;
+  QStringList want;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    F::ShotSpec spec;
+    spec.seed = unsigned(i + 11);
+    spec.code = c.card ? F::RandomCode(spec.seed) : QString();
+    spec.codeShare = c.share;
+    spec.tiltDeg = c.tilt;
+    spec.keystone = c.keystone;
+    spec.keystoneSide = c.side;
+    spec.blur = c.blur;
+    spec.light = c.light;
+    spec.noise = 5;
+    spec.clutter = c.clutter;
+    spec.orientation = c.exif;
+    want << spec.code;
+    F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), F::Jpeg(F::Shot(1500, 1000, spec), c.exif));
+  }
+  rig.open(rig.dir.path());
+  ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(rig.grid.hdl->mThumbs.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(rig.grid.hdl->mThumbs[i]->mQrCode, want[int(i)]) << cases[i].what;
 }
 
 TEST(ThumbnailCreator, FilesGoneAfterListingStopTheLoadWithTheirName) {
@@ -506,7 +593,7 @@ TEST(ThumbnailCreator, ModelPlacesAndSelectsTheInsertedCard) {
 }
 
 TEST(ThumbnailCreator, StepWithoutFolderIsAFatalStop) {
-  ThumbnailCreator creator;
+  Joined<ThumbnailCreator> creator;
   QImage pic;
   QString code;
   EXPECT_THROW(creator.CreateNRecognize(QStringLiteral("IMG_1.jpg"), pic, code), Seams::FatalStopped);

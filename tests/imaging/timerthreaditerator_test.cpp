@@ -1,8 +1,12 @@
 // The job runner: progress, order, stop on error, cancel at its edges,
-// refused second start and a restart from the end handler.
+// refused second start, a restart from the end handler, and the lifetime
+// contract of the jobs and the objects they call into.
 
 #include "imaging/timerthreaditerator.h"
 
+#include "imaging/thumbcreatoriterator.h"
+#include "imaging/thumbnailcreator.h"
+#include "sorting/thumbnailmover.h"
 #include "support/recording_seams.h"
 
 #include <QProgressBar>
@@ -10,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -37,7 +42,6 @@ public:
   std::atomic<int> running{0};
   std::atomic<int> maxRunning{0};
 
-  ~ScriptedJob() override { CancelAndWait(); }
 
   std::vector<int> started() {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -66,8 +70,15 @@ public:
     return QTest::qWaitFor([&] { return ends.size() >= n; }, 20000);
   }
 
+  std::vector<int> failed;  // ItemFailed, event loop
+  std::atomic<int> handedOver{0};
+
 protected:
-  void ItemDone(int index) override { done.push_back(index); }
+  void ItemDone(int index) override {
+    done.push_back(index);
+    ++handedOver;
+  }
+  void ItemFailed(int index) override { failed.push_back(index); }
 
 private:
   std::mutex mMutex;
@@ -94,7 +105,7 @@ TEST(TimerThreadIterator, ProgressSharesAndOrderForWholeJobs) {
                         Case{5, {0, 20, 40, 60, 80, 100}}}) {
     SCOPED_TRACE(c.count);
     BarLog log;
-    ScriptedJob job;
+    Joined<ScriptedJob> job;
     job.StartProcessing(c.count, true, &log.bar);
     ASSERT_TRUE(job.waitForEnds(1));
     QTest::qWait(3 * TimerThreadIterator::kTickMs);
@@ -110,7 +121,7 @@ TEST(TimerThreadIterator, ProgressSharesAndOrderForWholeJobs) {
 }
 
 TEST(TimerThreadIterator, SingleItemWithoutBar) {
-  ScriptedJob job;
+  Joined<ScriptedJob> job;
   job.StartProcessing(1, true, nullptr);
   EXPECT_TRUE(job.IsStarted());
   ASSERT_TRUE(job.waitForEnds(1));
@@ -123,7 +134,7 @@ TEST(TimerThreadIterator, StopsAtTheFailedItem) {
   for (bool byException : {false, true}) {
     SCOPED_TRACE(byException);
     BarLog log;
-    ScriptedJob job;
+    Joined<ScriptedJob> job;
     job.work = [byException](int i) {
       if (i != 1) return true;
       if (byException) throw std::runtime_error("decoder fell over");
@@ -135,13 +146,14 @@ TEST(TimerThreadIterator, StopsAtTheFailedItem) {
     EXPECT_EQ(job.started(), (std::vector<int>{0, 1}));
     EXPECT_EQ(job.done, std::vector<int>{0});
     EXPECT_EQ(job.ends, (std::vector<End>{{true, false}}));
+    EXPECT_EQ(job.failed, std::vector<int>{1});
     ASSERT_FALSE(log.values.empty());
     EXPECT_EQ(log.values.back(), 20);
   }
 }
 
 TEST(TimerThreadIterator, FailureIgnoredWhenNotStoppingOnError) {
-  ScriptedJob job;
+  Joined<ScriptedJob> job;
   job.work = [](int i) { return i != 1; };
   job.StartProcessing(3, false, nullptr);
   ASSERT_TRUE(job.waitForEnds(1));
@@ -152,7 +164,7 @@ TEST(TimerThreadIterator, FailureIgnoredWhenNotStoppingOnError) {
 
 TEST(TimerThreadIterator, CancelBeforeTheFirstTickRunsNoItem) {
   BarLog log;
-  ScriptedJob job;
+  Joined<ScriptedJob> job;
   job.StartProcessing(4, true, &log.bar);
   job.Cancel();
   ASSERT_TRUE(job.waitForEnds(1));
@@ -190,7 +202,7 @@ struct CancelAfterItem {
 
 TEST(TimerThreadIterator, CancelAfterTheLastItemReportsCancelled) {
   CancelAfterItem gate;
-  ScriptedJob job;
+  Joined<ScriptedJob> job;
   gate.run(job, 3, 2, true);
   ASSERT_TRUE(job.waitForEnds(1));
   EXPECT_EQ(job.ends, (std::vector<End>{{false, true}}));
@@ -200,14 +212,14 @@ TEST(TimerThreadIterator, CancelAfterTheLastItemReportsCancelled) {
 
 TEST(TimerThreadIterator, CancelWinsOverAFailure) {
   CancelAfterItem gate;
-  ScriptedJob job;
+  Joined<ScriptedJob> job;
   gate.run(job, 2, 0, false);
   ASSERT_TRUE(job.waitForEnds(1));
   EXPECT_EQ(job.ends, (std::vector<End>{{false, true}}));
 }
 
 TEST(TimerThreadIterator, CancelDuringAnItemWaitsForItsSafePoint) {
-  ScriptedJob job;
+  Joined<ScriptedJob> job;
   std::atomic<bool> inside{false}, left{false};
   job.work = [&](int i) {
     if (i == 1) {
@@ -230,7 +242,7 @@ TEST(TimerThreadIterator, CancelDuringAnItemWaitsForItsSafePoint) {
 }
 
 TEST(TimerThreadIterator, SecondStartIsRefusedAndTheJobGoesOn) {
-  ScriptedJob job;
+  Joined<ScriptedJob> job;
   job.StartProcessing(3, true, nullptr);
   job.StartProcessing(7, true, nullptr);
   ASSERT_EQ(testUi().boxes.size(), 1u);
@@ -244,7 +256,7 @@ TEST(TimerThreadIterator, SecondStartIsRefusedAndTheJobGoesOn) {
 }
 
 TEST(TimerThreadIterator, EndHandlerCanStartTheNextJob) {
-  ScriptedJob job;
+  Joined<ScriptedJob> job;
   job.onEnd = [](ScriptedJob& j, End e) {
     if (e.cancelled) j.StartProcessing(1, true, nullptr);
   };
@@ -258,7 +270,7 @@ TEST(TimerThreadIterator, EndHandlerCanStartTheNextJob) {
 }
 
 TEST(TimerThreadIterator, CancelWhileIdleReportsNothingAndNextStartRuns) {
-  ScriptedJob job;
+  Joined<ScriptedJob> job;
   job.Cancel();
   QTest::qWait(3 * TimerThreadIterator::kTickMs);
   EXPECT_TRUE(job.ends.empty());
@@ -269,7 +281,7 @@ TEST(TimerThreadIterator, CancelWhileIdleReportsNothingAndNextStartRuns) {
 }
 
 TEST(TimerThreadIterator, EmptyJobEndsSilently) {
-  ScriptedJob job;
+  Joined<ScriptedJob> job;
   job.StartProcessing(0, true, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !job.IsStarted(); }, 20000));
   QTest::qWait(3 * TimerThreadIterator::kTickMs);
@@ -281,7 +293,7 @@ TEST(TimerThreadIterator, ReleasedWhileAnItemRunsWaitsForItAndReportsNothing) {
   std::atomic<bool> inside{false}, left{false};
   bool ended = false;
   {
-    ScriptedJob job;
+    Joined<ScriptedJob> job;
     job.work = [&](int) {
       inside = true;
       while (!job.CancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -295,4 +307,211 @@ TEST(TimerThreadIterator, ReleasedWhileAnItemRunsWaitsForItAndReportsNothing) {
   EXPECT_TRUE(left.load());  // the worker was out of the item before the runner went
   QTest::qWait(3 * TimerThreadIterator::kTickMs);
   EXPECT_FALSE(ended);
+}
+
+// ------------------------------------------------------------ several workers
+
+namespace {
+
+// Item gates: an item can wait until another one has returned, so that items
+// finish out of index order on purpose. A wait gives up after a while rather
+// than hang a broken runner.
+struct Gates {
+  std::atomic<bool> returned[64] = {};
+  void waitFor(int index, const TimerThreadIterator& job) {
+    for (int i = 0; i < 20000 && !returned[index] && !job.CancelRequested(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+}  // namespace
+
+TEST(ParallelJob, HandsOverInIndexOrderWhateverOrderTheItemsFinishIn) {
+  constexpr int kCount = 24, kWorkers = 4;
+  BarLog log;
+  Gates gates;
+  Joined<ScriptedJob> job;
+  job.SetWorkerCount(kWorkers);
+  std::atomic<int> tooFarAhead{0};
+  job.work = [&](int i) {
+    if (i - job.handedOver.load() >= kWorkers * TimerThreadIterator::kAheadPerWorker) ++tooFarAhead;
+    if (i % 2 == 0 && i + 1 < kCount) gates.waitFor(i + 1, job);  // the next one finishes first
+    gates.returned[i] = true;
+    return true;
+  };
+  job.StartProcessing(kCount, true, &log.bar);
+  ASSERT_TRUE(job.waitForEnds(1));
+  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  std::vector<int> all;
+  for (int i = 0; i < kCount; ++i) all.push_back(i);
+  EXPECT_EQ(job.done, all);
+  EXPECT_EQ(job.ends, (std::vector<End>{{false, false}}));
+  EXPECT_TRUE(job.failed.empty());
+  EXPECT_GT(job.maxRunning.load(), 1);
+  EXPECT_LE(job.maxRunning.load(), kWorkers);
+  EXPECT_EQ(tooFarAhead.load(), 0);  // bounded: never far ahead of the hand-over
+  ASSERT_FALSE(log.values.empty());
+  EXPECT_TRUE(std::is_sorted(log.values.begin(), log.values.end()));
+  EXPECT_EQ(log.values.front(), 0);
+  EXPECT_EQ(log.values.back(), 100);
+}
+
+TEST(ParallelJob, StopsAtTheFirstFailingIndexAfterHandingOverEveryEarlierItem) {
+  // Item 3 fails first in time, then item 2 succeeds, item 1 fails and item 0
+  // succeeds last of all. The job stops at item 1 with item 0 handed over.
+  constexpr int kCount = 8;
+  BarLog log;
+  Gates gates;
+  Joined<ScriptedJob> job;
+  job.SetWorkerCount(4);
+  job.work = [&](int i) {
+    bool ok = true;
+    if (i < 3) gates.waitFor(3, job);
+    if (i < 2) gates.waitFor(2, job);
+    if (i == 0) gates.waitFor(1, job);
+    if (i == 1 || i == 3) ok = false;
+    gates.returned[i] = true;
+    return ok;
+  };
+  job.StartProcessing(kCount, true, &log.bar);
+  ASSERT_TRUE(job.waitForEnds(1));
+  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  EXPECT_EQ(job.done, std::vector<int>{0});
+  EXPECT_EQ(job.failed, std::vector<int>{1});
+  EXPECT_EQ(job.ends, (std::vector<End>{{true, false}}));
+  for (int i : job.started()) EXPECT_LT(i, 4) << "nothing starts after a failure";
+  ASSERT_FALSE(log.values.empty());
+  EXPECT_EQ(log.values.back(), 12);  // the share before the failing item
+}
+
+TEST(ParallelJob, CancelStopsEveryWorkerAndReportsOnce) {
+  Joined<ScriptedJob> job;
+  job.SetWorkerCount(4);
+  std::atomic<int> inside{0};
+  job.work = [&](int i) {
+    if (i < 2) return true;
+    ++inside;
+    while (!job.CancelRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  };
+  job.StartProcessing(40, true, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inside.load() == 4 && job.done.size() == 2; }, 20000));
+  job.Cancel();
+  ASSERT_TRUE(job.waitForEnds(1));
+  const size_t started = job.started().size();
+  QTest::qWait(5 * TimerThreadIterator::kTickMs);
+  EXPECT_EQ(job.ends, (std::vector<End>{{false, true}}));
+  EXPECT_EQ(job.done, (std::vector<int>{0, 1}));
+  EXPECT_EQ(job.started().size(), started);  // nothing started after the end
+  EXPECT_FALSE(job.ItemUnderWay());
+}
+
+// ------------------------------------------------------------ lifetime contract
+
+namespace {
+
+// The derived part of a host whose job's item keeps using it: the item polls
+// a member of the derived part until the job is cancelled, and notes whether
+// that part was already gone.
+struct Probe {
+  std::atomic<bool> inside{false}, left{false}, sawDerivedGone{false};
+};
+
+template <class Base>
+class ProbedHost : public Base {
+public:
+  explicit ProbedHost(Probe& p) : probe(p) {}
+  ~ProbedHost() override { gone = true; }
+  bool Item(const TimerThreadIterator& job) {
+    probe.inside = true;
+    while (!job.CancelRequested()) {
+      if (gone) probe.sawDerivedGone = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (gone) probe.sawDerivedGone = true;
+    probe.left = true;
+    return true;
+  }
+  Probe& probe;
+  std::atomic<bool> gone{false};
+};
+
+class ProbedJob : public ProbedHost<ScriptedJob> {
+public:
+  using ProbedHost::ProbedHost;
+  bool Process(int) override { return Item(*this); }
+  void Start() { StartProcessing(3, true, nullptr); }
+};
+
+class ProbedCreator : public ProbedHost<ThumbnailCreator> {
+public:
+  using ProbedHost::ProbedHost;
+  bool CreateOne(int) override { return Item(*mIterator); }
+  void Start() {
+    mImageFiles = QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+    mIterator = std::make_unique<Joined<ThumbCreatorIterator>>();
+    mIterator->Start(this);
+  }
+};
+
+class ProbedMover : public ProbedHost<ThumbnailMover> {
+public:
+  using ProbedHost::ProbedHost;
+  bool MoveCopy(int) override { return Item(*mIterator); }
+  void Start() {
+    mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
+    mIterator->Start(this, 3);
+  }
+};
+
+template <class Host>
+void ReleaseDuringAnItem() {
+  Probe probe;
+  {
+    Joined<Host> host(probe);
+    host.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.inside.load(); }, 20000));
+  }
+  EXPECT_TRUE(probe.left.load());  // the worker had returned before the host went
+  EXPECT_FALSE(probe.sawDerivedGone.load());
+  QTest::qWait(3 * TimerThreadIterator::kTickMs);  // no tick reaches the released host
+}
+
+}  // namespace
+
+// The job itself, the loading pipeline and the mover, each with a derived
+// part that its worker uses, released while the worker is inside an item
+// (the program quitting during a load or a sort). ThreadSanitizer watches
+// this test for a worker that outlives part of its host.
+TEST(JobLifetime, HostReleasedDuringAnItemStopsItsWorkerBeforeAnyPartGoes) {
+  {
+    SCOPED_TRACE("job");
+    ReleaseDuringAnItem<ProbedJob>();
+  }
+  {
+    SCOPED_TRACE("loading pipeline");
+    ReleaseDuringAnItem<ProbedCreator>();
+  }
+  {
+    SCOPED_TRACE("mover");
+    ReleaseDuringAnItem<ProbedMover>();
+  }
+  EXPECT_TRUE(testUi().boxes.empty());
+}
+
+TEST(JobLifetimeDeathTest, AJobForAHostNotMadeAsJoinedRefusesToStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ScriptedJob job;  // not Joined<>: nothing would stop it before its derived part goes
+        job.StartProcessing(1, true, nullptr);
+      },
+      "not made as Joined");
+  Probe probe;
+  EXPECT_DEATH(
+      {
+        ProbedMover mover(probe);  // the job is Joined<>, the mover it calls into is not
+        mover.Start();
+      },
+      "not made as Joined");
 }

@@ -171,7 +171,7 @@ TEST_F(Shoot, CancelTakesEffectBetweenFilesSoDiskAndJournalAgree) {
 
 TEST_F(Shoot, QuittingDuringASortWaitsForTheFileUnderWayAndStartsNoOther) {
   MakeShoot();
-  auto m = std::make_unique<ThumbnailMover>();
+  auto m = std::make_unique<Joined<ThumbnailMover>>();
   m->SetFileOps(&ops);
   m->Init(&thumbs, in);
   std::atomic<int> renames{0};

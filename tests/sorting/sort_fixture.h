@@ -114,7 +114,7 @@ protected:
   std::vector<ThumbnailPtr> thumbs;
   std::map<QString, QByteArray> original;
   FaultyFileOps ops;
-  RecordingMover mover;
+  Joined<RecordingMover> mover;
   unsigned seed = 0;
 };
 

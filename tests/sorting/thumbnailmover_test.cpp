@@ -30,7 +30,7 @@ public:
 TEST(Mover, KeepsTheModelsListItself) {
   GridRig rig;
   rig.Add({"A", ""});
-  ThumbnailMover m;
+  Joined<ThumbnailMover> m;
   m.Init(&rig.hdl->mThumbs, "/in");
   EXPECT_EQ(m.mThumbs, &rig.hdl->mThumbs);
   EXPECT_EQ(m.mInputFolderItem, "/in");
@@ -38,8 +38,8 @@ TEST(Mover, KeepsTheModelsListItself) {
 }
 
 TEST(Mover, CancelStopsTheJobOnceAndIsHarmlessAfterwards) {
-  GatedMover m;
-  m.mIterator = std::make_unique<ThumbnailMoveIterator>();
+  Joined<GatedMover> m;
+  m.mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
   m.mIterator->Start(&m, 3);
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.started.load() == 1; }, 20000));
   m.CancelCreation();

@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace ImagingFixtures {
@@ -120,6 +122,235 @@ QString WriteFile(const QString& dir, const QString& name, const QByteArray& byt
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
   if (f.write(bytes) != bytes.size()) return {};
   return path;
+}
+
+// ------------------------------------------------------------ realistic shots
+
+namespace {
+
+// Fast deterministic noise for tens of millions of pixels.
+struct XorShift {
+  uint64_t s;
+  explicit XorShift(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  uint32_t next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return uint32_t(s >> 32);
+  }
+  double unit() { return next() / 4294967296.0; }
+  double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
+};
+
+// A finder-like mark: dark, light and dark squares of 7, 5 and 3 units.
+void drawFinderLike(QPainter& p, QPointF at, double unit) {
+  p.fillRect(QRectF(at, QSizeF(7 * unit, 7 * unit)), Qt::black);
+  p.fillRect(QRectF(at + QPointF(unit, unit), QSizeF(5 * unit, 5 * unit)), Qt::white);
+  p.fillRect(QRectF(at + QPointF(2 * unit, 2 * unit), QSizeF(3 * unit, 3 * unit)), Qt::black);
+}
+
+// Clutter that looks like cards to a reader: symbols with three finder marks
+// whose modules are random (no format or data that checks), lone finder
+// marks, chequerboards, bar stripes and lines of text on light cards.
+void drawClutter(QPainter& p, int w, int h, XorShift& rng) {
+  const double s = std::min(w, h);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  for (int i = 0; i < 6; ++i) {
+    const double side = s * rng.range(0.06, 0.22);
+    const QPointF c(rng.range(side, w - side), rng.range(side, h - side));
+    p.save();
+    p.translate(c);
+    p.rotate(rng.range(-35, 35));
+    p.translate(-side / 2, -side / 2);
+    p.fillRect(QRectF(-side * 0.15, -side * 0.15, side * 1.3, side * 1.3), QColor(245, 245, 240));
+    switch (i % 5) {
+      case 0: {  // a fake symbol: 21 x 21 random modules with finder marks
+        const double u = side / 21.0;
+        for (int y = 0; y < 21; ++y)
+          for (int x = 0; x < 21; ++x)
+            if (rng.next() & 1) p.fillRect(QRectF(x * u, y * u, u, u), Qt::black);
+        for (QPointF at : {QPointF(0, 0), QPointF(14 * u, 0), QPointF(0, 14 * u)}) {
+          p.fillRect(QRectF(at - QPointF(u, u), QSizeF(9 * u, 9 * u)), Qt::white);
+          drawFinderLike(p, at, u);
+        }
+        break;
+      }
+      case 1: {  // lone finder marks
+        const double u = side / 16.0;
+        drawFinderLike(p, QPointF(0, 0), u);
+        drawFinderLike(p, QPointF(9 * u, 9 * u), u);
+        break;
+      }
+      case 2: {  // a chequerboard
+        const double u = side / 8.0;
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x)
+            if ((x + y) % 2) p.fillRect(QRectF(x * u, y * u, u, u), Qt::black);
+        break;
+      }
+      case 3: {  // bar stripes
+        double x = 0;
+        while (x < side) {
+          const double bw = side * rng.range(0.01, 0.05);
+          p.fillRect(QRectF(x, 0, bw, side * 0.6), Qt::black);
+          x += bw + side * rng.range(0.01, 0.05);
+        }
+        break;
+      }
+      default: {  // text
+        QFont f;
+        f.setPixelSize(std::max(6, int(side / 8)));
+        p.setFont(f);
+        p.setPen(Qt::black);
+        for (int line = 0; line < 6; ++line)
+          p.drawText(QPointF(0, (line + 1) * side / 7), QStringLiteral("Klasse 4b  Foto %1").arg(rng.next() % 1000));
+        break;
+      }
+    }
+    p.restore();
+  }
+  p.restore();
+}
+
+}  // namespace
+
+QString ShotSpec::Describe() const {
+  return QStringLiteral("%1 symbol %2% tilt %3 keystone %4%5 blur %6 noise %7 light %8%9 exif %10")
+      .arg(code.isEmpty() ? QStringLiteral("no card") : QStringLiteral("card"))
+      .arg(codeShare * 100, 0, 'f', 1)
+      .arg(tiltDeg, 0, 'f', 0)
+      .arg(keystone, 0, 'f', 2)
+      .arg(keystoneSide ? QStringLiteral("lr") : QStringLiteral("tb"))
+      .arg(blur, 0, 'f', 2)
+      .arg(noise)
+      .arg(light, 0, 'f', 2)
+      .arg(clutter ? QStringLiteral(" clutter") : QString())
+      .arg(orientation);
+}
+
+QString RandomCode(unsigned seed) {
+  static const char kAlphabet[] = "abcdefghijkmnopqrstuvwxyz123456789";
+  XorShift rng(seed + 7777);
+  QString code;
+  for (int i = 0; i < 9; ++i) code += QLatin1Char(kAlphabet[rng.next() % 34]);
+  return code;
+}
+
+ShotSpec RandomShotSpec(unsigned seed, const QString& code) {
+  XorShift rng(seed);
+  ShotSpec s;
+  s.code = code;
+  s.seed = seed;
+  s.codeShare = rng.range(0.06, 0.30);
+  s.tiltDeg = rng.range(-30, 30);
+  s.keystone = rng.range(1.0, 1.13);
+  s.keystoneSide = int(rng.next() % 2);
+  s.blur = rng.range(0.0, 0.45);
+  s.noise = 2 + int(rng.next() % 7);
+  s.light = rng.range(0.0, 0.5);
+  s.clutter = rng.next() % 2 == 0;
+  const uint32_t o = rng.next() % 8;
+  s.orientation = o == 0 ? 6 : o == 1 ? 8 : 1;
+  return s;
+}
+
+QImage Shot(int w, int h, const ShotSpec& spec) {
+  XorShift rng(spec.seed);
+  // The scene: the photo-like background without its own noise (added last).
+  QImage pic(w, h, QImage::Format_RGB32);
+  {
+    QPainter p(&pic);
+    QLinearGradient g(0, 0, w, h);
+    g.setColorAt(0, QColor::fromHsv(int(rng.next() % 360), 80, 190));
+    g.setColorAt(1, QColor::fromHsv(int(rng.next() % 360), 110, 90));
+    p.fillRect(pic.rect(), g);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 30; ++i) {
+      QColor c = QColor::fromHsv(int(rng.next() % 360), int(rng.next() % 200), int(rng.next() % 256));
+      c.setAlpha(130);
+      p.setBrush(c);
+      const double r = rng.range(2, std::min(w, h) / 4.0);
+      p.drawEllipse(QPointF(rng.range(0, w), rng.range(0, h)), r, r);
+    }
+    if (spec.clutter) drawClutter(p, w, h, rng);
+
+    if (!spec.code.isEmpty()) {
+      // The card: white paper around the symbol, drawn from a picture whose
+      // modules are fewer pixels the softer the card, and mapped onto the
+      // tilted, keystoned outline with smooth (bilinear) sampling.
+      const double symbol = spec.codeShare * std::min(w, h);
+      const QImage probe = QrPicture(spec.code, 1);
+      const int modules = std::max(1, probe.width());  // with the quiet zone
+      const double targetModule = symbol / (modules - 8);
+      const int srcModule = std::clamp(int(std::lround(targetModule / (1.0 + 4.0 * spec.blur))), 1, 24);
+      const QImage qr = QrPicture(spec.code, srcModule);
+      QImage card(int(qr.width() * 1.5), int(qr.height() * 1.8), QImage::Format_RGB32);
+      card.fill(QColor(250, 250, 246));
+      {
+        QPainter cp(&card);
+        cp.drawImage((card.width() - qr.width()) / 2, (card.height() - qr.height()) / 4, qr);
+        QFont f;
+        f.setPixelSize(std::max(4, qr.height() / 10));
+        cp.setFont(f);
+        cp.setPen(Qt::black);
+        cp.drawText(QRectF(0, qr.height() * 1.3, card.width(), qr.height() * 0.4), Qt::AlignCenter,
+                    QStringLiteral("Your photos online: ") + spec.code);
+      }
+      const double scale = targetModule / srcModule;
+      const double cw = card.width() * scale, ch = card.height() * scale;
+      // Outline: the near edge longer by the keystone ratio, then turned.
+      const double k = std::sqrt(spec.keystone);
+      QPolygonF quad;
+      if (spec.keystoneSide == 0)
+        quad << QPointF(-cw / 2 / k, -ch / 2) << QPointF(cw / 2 / k, -ch / 2) << QPointF(cw / 2 * k, ch / 2)
+             << QPointF(-cw / 2 * k, ch / 2);
+      else
+        quad << QPointF(-cw / 2, -ch / 2 / k) << QPointF(cw / 2, -ch / 2 * k) << QPointF(cw / 2, ch / 2 * k)
+             << QPointF(-cw / 2, ch / 2 / k);
+      const double margin = std::hypot(cw, ch) / 2 * 1.1;
+      const QPointF centre(rng.range(std::min(margin, w / 2.0), std::max(w - margin, w / 2.0)),
+                           rng.range(std::min(margin, h / 2.0), std::max(h - margin, h / 2.0)));
+      const QTransform turn = QTransform().translate(centre.x(), centre.y()).rotate(spec.tiltDeg);
+      QPolygonF target = turn.map(quad);
+      QTransform map;
+      QPolygonF source;
+      source << QPointF(0, 0) << QPointF(card.width(), 0) << QPointF(card.width(), card.height())
+             << QPointF(0, card.height());
+      if (QTransform::quadToQuad(source, target, map)) {
+        p.save();
+        p.setTransform(map);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(QPointF(0, 0), card);
+        p.restore();
+      }
+    }
+
+    if (spec.light > 0) {  // light falling off towards one side
+      QLinearGradient shade(rng.range(0, w), 0, rng.range(0, w), h);
+      shade.setColorAt(0, QColor(0, 0, 0, 0));
+      shade.setColorAt(1, QColor(0, 0, 0, int(255 * spec.light)));
+      p.setRenderHint(QPainter::Antialiasing, false);
+      p.fillRect(pic.rect(), shade);
+    }
+  }
+  if (spec.noise > 0) {
+    const int span = 2 * spec.noise + 1;
+    for (int y = 0; y < h; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(pic.scanLine(y));
+      for (int x = 0; x < w; ++x) {
+        const int n = int(rng.next() % unsigned(span)) - spec.noise;
+        const QRgb c = line[x];
+        line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                       std::clamp(qBlue(c) + n, 0, 255));
+      }
+    }
+  }
+  // Stored as the camera held it: a viewer turns 6 clockwise, 8 anticlockwise.
+  if (spec.orientation == 6) return pic.transformed(QTransform().rotate(-90));
+  if (spec.orientation == 8) return pic.transformed(QTransform().rotate(90));
+  return pic;
 }
 
 QImage CornerPicture(int w, int h) {

@@ -30,6 +30,39 @@ QString WriteFile(const QString& dir, const QString& name, const QByteArray& byt
 // Corner colours of CornerPicture: top left, top right, bottom left, bottom right.
 inline const QColor kCornerTL{220, 30, 30}, kCornerTR{30, 200, 30}, kCornerBL{30, 30, 220},
     kCornerBR{240, 240, 240};
+// ------------------------------------------------------------ realistic shots
+// Camera-like shots of a shoot: a scene, perhaps a card held into it (tilted,
+// in perspective, small or large, soft), uneven light, sensor noise, and
+// card-like clutter (finder-like squares, fake symbols whose data does not
+// check, chequerboards, stripes, text). Deterministic for a spec.
+struct ShotSpec {
+  QString code;            // the card's code; empty: no card
+  double codeShare = 0.15; // side of the QR symbol (its modules) / short edge of the shot
+  double tiltDeg = 0;      // turn of the card in the picture plane
+  double keystone = 1.0;   // perspective: ratio of the card's opposite edges (>= 1)
+  int keystoneSide = 0;    // which pair of edges: 0 top/bottom, 1 left/right
+  double blur = 0;         // softness of the card, in modules (0 sharp .. 0.6 soft)
+  int noise = 4;           // sensor noise, +- grey levels
+  double light = 0.3;      // uneven light: darkening towards one side (0 even .. 0.6)
+  bool clutter = false;    // card-like clutter in the scene
+  int orientation = 1;     // EXIF orientation of the file: 1, 6 or 8
+  unsigned seed = 1;
+  // "code 9 chars, symbol 12% , tilt -20, keystone 1.10, ..." for reports.
+  QString Describe() const;
+};
+
+// A spec drawn from seed, from the ranges of a hard shoot: symbol 6-30 % of
+// the short edge, tilt +-30 degrees, keystone up to 1.13, blur up to 0.45
+// module, noise 2-8, light 0-0.5, clutter in half the shots, EXIF 6 or 8 in a
+// quarter. code empty: no card.
+ShotSpec RandomShotSpec(unsigned seed, const QString& code);
+// A code as the program makes them: 9 characters of lower-case letters
+// without "l" and the digits 1-9.
+QString RandomCode(unsigned seed);
+// The shot upright in w x h (landscape when w > h), then turned as the
+// camera stores it for spec.orientation (6 and 8 store it h x w).
+QImage Shot(int w, int h, const ShotSpec& spec);
+
 // A w x h picture in four coloured quadrants (kCorner*).
 QImage CornerPicture(int w, int h);
 // True when c is within tolerance of want in every channel (JPEG is lossy).

@@ -50,5 +50,6 @@ void RecordingUi::clear() {
   folderAnswers.clear();
   saveAnswers.clear();
   openAnswers.clear();
+  openRequests.clear();
   beeps = 0;
 }

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 struct ShownBox {
   QString text;
@@ -35,6 +36,17 @@ public:
   QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                          const QString&) override;
   QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override;
+  // What each open chooser with a prompt was asked to show; answered from openAnswers.
+  struct OpenRequest {
+    QString title, prompt, startDir, suggestedName, acceptLabel;
+  };
+  std::vector<OpenRequest> openRequests;
+  QString chooseOpenFileWith(QWidget* parent, const QString& title, const QString& prompt,
+                             const QString& startDir, const QString& suggestedName,
+                             const QString& acceptLabel) override {
+    openRequests.push_back({title, prompt, startDir, suggestedName, acceptLabel});
+    return chooseOpenFile(parent, title, startDir, QString());
+  }
   void beep() override { ++beeps; }
 
   QStringList texts() const;
