@@ -283,7 +283,7 @@ void ZoomWindow::SetLoadFunction(LoadFunction fn) { mLoadFn = std::move(fn); }
 
 // ---------------------------------------------------------------- loading
 
-void ZoomWindow::Load(const QString& folder, const QString& fname) {
+void ZoomWindow::Load(const QByteArray& folder, const QByteArray& fname) {
   mFolder = folder;
   mFname = fname;
   ++mGeneration;

@@ -5,6 +5,7 @@
 
 #include "shell/localize.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -41,7 +42,7 @@ public:
   ~ZoomWindow() override;
 
   // Request to show the named file of the folder (the most recent request wins).
-  void Load(const QString& folder, const QString& fname);
+  void Load(const QByteArray& folder, const QByteArray& fname);
   // Drop the shown image (the selection was cleared).
   void Unload();
 
@@ -66,8 +67,8 @@ public:
   static void SetAppQuitting(bool quitting);
 
   bool mLoading = false;
-  QString mFolder;
-  QString mFname;
+  QByteArray mFolder;  // the file system's bytes (imaging/filenames.h)
+  QByteArray mFname;
   QImage mDispPic;  // null = none
   bool mOne2One = false;
   int32_t mCvasW = 0;
@@ -93,8 +94,8 @@ public:
 
   // What one load needs, copied when the job starts, so the worker never reads the window.
   struct LoadRequest {
-    QString folder;
-    QString fname;
+    QByteArray folder;
+    QByteArray fname;
     QString mode;
     int32_t cw = 0;
     int32_t ch = 0;

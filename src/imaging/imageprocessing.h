@@ -8,6 +8,7 @@
 // message in mErrorMsg; nothing is shown here. One instance is used by one
 // thread at a time.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -27,8 +28,9 @@ public:
   virtual ~ImageProcessing();
 
   // Opens name in folder as a JPEG image (only the JPEG decoder is ever used).
+  // Both are the file system's bytes (imaging/filenames.h).
   // No folder: null, mErrorMsg untouched. Other failures: null with a message.
-  virtual GMImagePtr LoadGMImg(const QString& folder, const QString& name);
+  virtual GMImagePtr LoadGMImg(const QByteArray& folder, const QByteArray& name);
   // As LoadGMImg, but lets the JPEG decoder scale in the DCT domain towards
   // the size ReduceSize would give, and then scales to exactly that size: the
   // result has the dimensions ReduceSize gives for the full image, and its
@@ -36,7 +38,7 @@ public:
   // With decoded, that also receives the decoder's own picture before the
   // exact scaling (the same image when none was needed): the largest picture
   // the load has, kept for reading codes too small for the reduced size.
-  virtual GMImagePtr LoadReducedGMImg(const QString& folder, const QString& name,
+  virtual GMImagePtr LoadReducedGMImg(const QByteArray& folder, const QByteArray& name,
                                       GMImagePtr* decoded = nullptr);
   // Images with both sides over mReducedSize get their long side reduced to it.
   // On failure image becomes null and mErrorMsg is set.
@@ -76,7 +78,7 @@ public:
   int32_t mReducedSize = 1024;
 
 private:
-  GMImagePtr LoadImpl(const QString& folder, const QString& name, bool reduced, GMImagePtr* decoded);
+  GMImagePtr LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced, GMImagePtr* decoded);
   struct Reader;
   std::unique_ptr<Reader> mReader;
 };

@@ -4,6 +4,7 @@
 
 #include "grid/zoomwindow.h"
 
+#include <QFile>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -67,7 +68,7 @@ struct GatedLoads {
     return [this](const ZoomWindow::LoadRequest& req) {
       {
         std::lock_guard<std::mutex> lock(m);
-        asked << req.fname;
+        asked << QString::fromUtf8(req.fname);
       }
       ++running;
       while (!open.load()) QThread::msleep(1);
@@ -134,7 +135,7 @@ TEST(EnlargedView, RealFilesAllModesAndOneErrorBoxForAnUnreadableFile) {
                    .isEmpty());
 
   ZoomWindow w(nullptr);
-  w.Load(dir.path(), "wide.jpg");
+  w.Load(QFile::encodeName(dir.path()), "wide.jpg");
   ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
   ASSERT_TRUE(w.HasImage());
   EXPECT_EQ(w.mDispPic.size(), QSize(600, 450));
@@ -151,11 +152,11 @@ TEST(EnlargedView, RealFilesAllModesAndOneErrorBoxForAnUnreadableFile) {
   EXPECT_TRUE(w.mOne2One);
 
   w.zoomTypeBtn_Action(1);
-  w.Load(dir.path(), "turned.jpg");
+  w.Load(QFile::encodeName(dir.path()), "turned.jpg");
   ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
   EXPECT_EQ(w.mDispPic.size(), QSize(274, 366));
 
-  w.Load(dir.path(), "broken.jpg");
+  w.Load(QFile::encodeName(dir.path()), "broken.jpg");
   ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_TRUE(testUi().boxes[0].error);
@@ -163,7 +164,7 @@ TEST(EnlargedView, RealFilesAllModesAndOneErrorBoxForAnUnreadableFile) {
   EXPECT_FALSE(w.HasImage());
 
   // Afterwards the next request loads normally.
-  w.Load(dir.path(), "wide.jpg");
+  w.Load(QFile::encodeName(dir.path()), "wide.jpg");
   ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
   EXPECT_TRUE(w.HasImage());
   EXPECT_EQ(testUi().boxes.size(), 1u);
@@ -177,7 +178,7 @@ TEST(EnlargedView, OneToOneScrollRangesAndWheel) {
   ZoomWindow w(nullptr);
   w.show();
   w.zoomTypeBtn_Action(0);
-  w.Load(dir.path(), "big.jpg");
+  w.Load(QFile::encodeName(dir.path()), "big.jpg");
   ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
   // Ranges against the whole canvas (600 x 366), centred after the load.
   EXPECT_EQ(w.hScrollBar->maximum(), 400);
@@ -216,7 +217,7 @@ TEST(EnlargedView, ResizeRemakesThePictureAndCloseOnlyHides) {
   ZoomWindow w(nullptr);
   w.show();
   w.zoomTypeBtn_Action(1);
-  w.Load(dir.path(), "a.jpg");
+  w.Load(QFile::encodeName(dir.path()), "a.jpg");
   ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
   EXPECT_EQ(w.mDispPic.size(), QSize(488, 366));
   w.resize(900, 634);  // canvas 900 x 600
@@ -269,7 +270,7 @@ TEST(EnlargedView, SelectedImageRemovedDuringALoad) {
     GridRig rig;
     rig.Add(QStringList(c.records, QString()));
     auto& h = *rig.hdl;
-    h.inputFolder = QStringLiteral("/f");
+    h.inputFolder = "/f";
     ZoomWindow w(&h);
     GatedLoads loads;
     w.SetLoadFunction(loads.fn());
@@ -281,7 +282,7 @@ TEST(EnlargedView, SelectedImageRemovedDuringALoad) {
     ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
     EXPECT_EQ(loads.Asked(), c.asked);
     EXPECT_EQ(w.HasImage(), c.shown);
-    if (c.shown) EXPECT_EQ(w.mFname, c.asked.last());
+    if (c.shown) EXPECT_EQ(w.mFname, c.asked.last().toUtf8());
     EXPECT_TRUE(testUi().boxes.empty());
   }
 }
@@ -337,7 +338,7 @@ TEST(EnlargedView, ASupersededLoadStopsBeforeMakingItsPicture) {
   QTemporaryDir dir;
   ImagingFixtures::WriteFile(dir.path(), "a.jpg", ImagingFixtures::Jpeg(ImagingFixtures::Photo(400, 300)));
   ZoomWindow::LoadRequest req;
-  req.folder = dir.path();
+  req.folder = QFile::encodeName(dir.path());
   req.fname = "a.jpg";
   req.mode = "filling";
   req.cw = 600;

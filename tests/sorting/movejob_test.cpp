@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 
 namespace SortTests {
@@ -130,7 +131,7 @@ TEST_F(SortTest, SortingAFolderOfTheHotFolderIntoItLeavesItsImagesInPlace) {
   // The user loaded a gallery folder of the hot folder and sorts into the same hot folder.
   in = QDir(hot).filePath(QStringLiteral("XYZ"));
   ASSERT_TRUE(QDir().mkpath(in));
-  mover.Init(&thumbs, in);
+  mover.Init(&thumbs, QFile::encodeName(in));
   Add(QStringLiteral("card.jpg"), QStringLiteral("XYZ"))->mQrKnown = CodeUnknown;
   Add(QStringLiteral("b.jpg"));
   Add(QStringLiteral("other.jpg"), QStringLiteral("QQ"));
@@ -173,7 +174,7 @@ TEST_F(Shoot, QuittingDuringASortWaitsForTheFileUnderWayAndStartsNoOther) {
   MakeShoot();
   auto m = std::make_unique<Joined<ThumbnailMover>>();
   m->SetFileOps(&ops);
-  m->Init(&thumbs, in);
+  m->Init(&thumbs, QFile::encodeName(in));
   std::atomic<int> renames{0};
   ops.before = [&](FaultyFileOps::Op op, const QByteArray&) {
     if (op == FaultyFileOps::kRename && ++renames == 2) QThread::msleep(300);  // a slow disk
@@ -264,6 +265,29 @@ TEST_P(SortFailure, StopsWithItsDetailAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, SortFailure, ::testing::ValuesIn(kFails),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(SortTest, NamesThatAreNotUtf8GoAndComeBackByteForByte) {
+  Add(QStringLiteral("card.jpg"), QStringLiteral("K"));
+  const QByteArray latin1 = "caf\xe9.jpg";  // from an old camera's card
+  const QByteArray path = JoinPath(QFile::encodeName(in), latin1);
+  {
+    FILE* f = std::fopen(path.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("picture", f);
+    std::fclose(f);
+  }
+  auto t = GridMakeThumb(QString(), QStringLiteral("x"));
+  t->mFname = latin1;
+  thumbs.push_back(t);
+  Sort(false);
+  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  FileOps::Info info;
+  EXPECT_EQ(ops.Lstat(JoinPath(QFile::encodeName(hot), "K/" + latin1), info), 0);
+  MoveBack();
+  EXPECT_EQ(ops.Lstat(path, info), 0);
+  EXPECT_EQ(info.size, 7);
+  EXPECT_TRUE(Tree(hot).isEmpty());
+}
 
 TEST_F(SortTest, AnImageWhoseNameIsNoFileNameStopsTheSort) {
   Add(QStringLiteral("card.jpg"), QStringLiteral("K"));
@@ -361,7 +385,7 @@ TEST_F(SortTest, MissingInputFolderAndEmptyJournalAreRefusedBeforeAnythingStarts
   EXPECT_FALSE(mover.IsRunning());
   EXPECT_FALSE(mover.mDlg);
   testUi().clear();
-  mover.Init(&thumbs, QString());
+  mover.Init(&thumbs, QByteArray());
   mover.DoSort();
   mover.StartMove(true);
   EXPECT_EQ(testUi().texts(), (QStringList{"FATAL ERROR: input folder item is NIL!",
