@@ -1,21 +1,73 @@
 #include "customers/cngwin.h"
 
-#include "shell/generalwords.h"
+#include "customers/cggenmanager.h"
+#include "customers/cggenstrings.h"
+#include "customers/cgcreatecontainer.h"
+#include "customers/pdfoutcontainer.h"
 #include "shell/utilfuncs.h"
 
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QTabBar>
+#include <QTabWidget>
 
-CnGWin::CnGWin(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(GeneralWords::CNG_CUSTNGALS().replace(QStringLiteral("&&"), QStringLiteral("&")));
+
+CnGWin::CnGWin(QWidget* parent, std::shared_ptr<GvAsyncComm> client) : QDialog(parent) {
+  setWindowTitle(QString());
   setFixedSize(600, 312);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  auto* lay = new QVBoxLayout(this);
-  lay->addWidget(
-      new QLabel(QStringLiteral("Creating customers and galleries is not available yet."), this));
-  auto* closeBtn = new QPushButton(GeneralWords::CANCEL(), this);
-  lay->addWidget(closeBtn, 0, Qt::AlignRight);
-  connect(closeBtn, &QPushButton::clicked, this, &QDialog::reject);
-  CenterAboveWindow1(this);
+  setModal(true);
+
+  mCgPanel = new QTabWidget(this);
+  mCgPanel->setObjectName(QStringLiteral("cgPanel"));
+  mCgPanel->setGeometry(20, 0, 560, 292);
+  mCgCreate = new CGCreateContainer();
+  mCgPdfOut = new PdfOutContainer();
+  mCgPanel->addTab(mCgCreate, CGGenStrings::CREATECUSTGAL());
+  mCgPanel->addTab(mCgPdfOut, CGGenStrings::OUTPASSLIST());
+  mCgPanel->setCurrentIndex(0);
+  connect(mCgPanel, &QTabWidget::currentChanged, this, &CnGWin::cgPanel_Change);
+
+  mCGGenManager = std::make_shared<CGGenManager>();
+  mCGGenManager->Constructor(this, std::move(client));
+}
+
+CnGWin::~CnGWin() {
+  if (mCGGenManager) mCGGenManager->WindowClosed();
+}
+
+void CnGWin::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!mCentred) {
+    mCentred = true;
+    CenterAboveWindow1(this);
+  }
+}
+
+void CnGWin::cgPanel_Change(int index) {
+  if (index == 0) mCgCreate->Init();
+  if (index == 1) mCgPdfOut->Init();
+}
+
+void CnGWin::FinishCreate(bool ok) { mCgCreate->FinishCreate(ok); }
+
+void CnGWin::SetExchangeRunning(bool running) {
+  mCgPanel->tabBar()->setEnabled(!running);
+  mCgPdfOut->EnableGUI(!running);
+}
+
+bool CnGWin::CancelUsable() const {
+  QWidget* page = mCgPanel->currentWidget();
+  if (page == mCgCreate) return mCgCreate->isEnabled() && mCgCreate->cancelBtn->isEnabled();
+  if (page == mCgPdfOut) return mCgPdfOut->cancelBtn->isEnabled();
+  return true;
+}
+
+void CnGWin::reject() {
+  if (CancelUsable()) QDialog::reject();
+}
+
+void CnGWin::done(int r) {
+  // From here on no answer of the server may act on this window.
+  if (mCGGenManager) mCGGenManager->WindowClosed();
+  QDialog::done(r);
 }

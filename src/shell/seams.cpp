@@ -1,6 +1,7 @@
 #include "shell/seams.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -144,6 +145,8 @@ public:
     return d.selectedFiles().first();
   }
   void beep() override { QApplication::beep(); }
+  // By URL, never through a shell: a file name cannot turn into a command.
+  void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
 };
 
 class ExitFatal : public Fatal {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 
 class QDialog;
 class QWidget;
@@ -71,6 +72,9 @@ public:
     return chooseOpenFile(parent, title, startDir, QString());
   }
   virtual void beep() = 0;
+  // Opens a file or address with the system's handler for it (a finished PDF
+  // in the default viewer). Does nothing unless the production seam is installed.
+  virtual void openUrl(const QUrl& url) { (void)url; }
 };
 
 class Fatal {

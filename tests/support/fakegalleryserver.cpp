@@ -578,46 +578,8 @@ FakeGalleryServer::Reply FakeGalleryServer::commandReply(FakeRequest& req, int32
                     "{\"c" + QByteArray::number(c->id) + "\":" + customerJson(*c) + "}");
   }
 
-  if (req.command == QLatin1String("create_custgals")) {
-    const int count = qMax(0, in.value(QStringLiteral("cust_num")).toString().toInt());
-    const int galCount = qMax(0, in.value(QStringLiteral("gal_num")).toString().toInt());
-    const QString prefix = in.value(QStringLiteral("cust_prefix")).toString();
-    QByteArray members;
-    for (int i = 0; i < count; ++i) {
-      FakeCustomer c;
-      c.id = ++mNextId;
-      for (const FakeCustomer& o : customers) c.no = qMax(c.no, o.no);
-      c.no += 1;
-      c.password = newPassword();
-      c.lastname = prefix + QString::number(c.no);
-      c.eventname = c.lastname;
-      customers.append(c);
-      qint64 galNo = 0;
-      if (in.value(QStringLiteral("group_gal")).toString() == QLatin1String("yes"))
-        galleries.append({++mNextId, ++galNo, c.id, QString(), in.value(QStringLiteral("gal_appid")).toString()});
-      for (int j = 0; j < galCount; ++j) {
-        const bool own = in.value(QStringLiteral("gal_pass")).toString() == QLatin1String("yes");
-        galleries.append({++mNextId, ++galNo, c.id, own ? newPassword() : QString(),
-                          in.value(QStringLiteral("gal_appid")).toString()});
-      }
-      if (!members.isEmpty()) members += ",";
-      members += "\"c" + QByteArray::number(i) + "\":" + customerJson(c);
-    }
-    return xmlReply(replyName, nonce, QStringLiteral("0"), listOf(members));
-  }
-
-  if (req.command == QLatin1String("update_name_event")) {
-    for (auto it = in.constBegin(); it != in.constEnd(); ++it) {
-      const QJsonObject o = it.value().toObject();
-      const qint64 id = qint64(o.value(QStringLiteral("id")).toString().toDouble());
-      for (FakeCustomer& c : customers) {
-        if (c.id != id) continue;
-        c.lastname = o.value(QStringLiteral("lastname")).toString();
-        c.eventname = o.value(QStringLiteral("eventname")).toString();
-      }
-    }
-    return xmlReply(replyName, nonce, QStringLiteral("0"), QByteArrayLiteral("[]"));
-  }
+  if (req.command == QLatin1String("create_custgals")) return createCustGalsReply(req, nonce);
+  if (req.command == QLatin1String("update_name_event")) return updateNameEventReply(req, nonce);
 
   if (req.command == QLatin1String("gettest"))
     return xmlReply(replyName, nonce, QStringLiteral("0"), QByteArrayLiteral("{\"test\":\"ok\"}"));
@@ -640,4 +602,61 @@ void FakeGalleryServer::send(QTcpSocket* socket, const Reply& reply) {
   socket->write(head);
   socket->write(reply.body);
   socket->disconnectFromHost();
+}
+
+// ---- customers and galleries created and renamed --------------------------
+
+qint64 FakeGalleryServer::nextCustomerNo() {
+  if (!nextCustomerNos.empty()) {
+    const qint64 no = nextCustomerNos.front();
+    nextCustomerNos.pop_front();
+    return no;
+  }
+  qint64 no = 0;
+  for (const FakeCustomer& o : customers) no = qMax(no, o.no);
+  return no + 1;
+}
+
+FakeGalleryServer::Reply FakeGalleryServer::createCustGalsReply(FakeRequest& req, int32_t nonce) {
+  const QString replyName = req.command + QStringLiteral("_reply");
+  const QJsonObject& in = req.json;
+  const int count = qMax(0, in.value(QStringLiteral("cust_num")).toString().toInt());
+  const int galCount = qMax(0, in.value(QStringLiteral("gal_num")).toString().toInt());
+  const QString prefix = in.value(QStringLiteral("cust_prefix")).toString();
+  const QString application = in.value(QStringLiteral("gal_appid")).toString();
+  const bool ownPasswords = in.value(QStringLiteral("gal_pass")).toString() == QLatin1String("yes");
+  const bool groupGallery = in.value(QStringLiteral("group_gal")).toString() == QLatin1String("yes");
+  QByteArray members;
+  for (int i = 0; i < count; ++i) {
+    FakeCustomer c;
+    c.id = ++mNextId;
+    c.no = nextCustomerNo();
+    c.password = newPassword();
+    c.lastname = prefix + QString::number(c.no);
+    c.eventname = c.lastname;
+    customers.append(c);
+    qint64 galNo = 0;
+    if (groupGallery) galleries.append({++mNextId, ++galNo, c.id, QString(), application});
+    for (int j = 0; j < galCount; ++j)
+      galleries.append({++mNextId, ++galNo, c.id, ownPasswords ? newPassword() : QString(), application});
+    if (!members.isEmpty()) members += ",";
+    members += "\"c" + QByteArray::number(i) + "\":" + customerJson(c);
+  }
+  return xmlReply(replyName, nonce, QStringLiteral("0"),
+                  members.isEmpty() ? QByteArrayLiteral("[]") : "{" + members + "}");
+}
+
+FakeGalleryServer::Reply FakeGalleryServer::updateNameEventReply(FakeRequest& req, int32_t nonce) {
+  const QString replyName = req.command + QStringLiteral("_reply");
+  const QJsonObject& in = req.json;
+  for (auto it = in.constBegin(); it != in.constEnd(); ++it) {
+    const QJsonObject o = it.value().toObject();
+    const qint64 id = qint64(o.value(QStringLiteral("id")).toString().toDouble());
+    for (FakeCustomer& c : customers) {
+      if (c.id != id) continue;
+      c.lastname = o.value(QStringLiteral("lastname")).toString();
+      c.eventname = o.value(QStringLiteral("eventname")).toString();
+    }
+  }
+  return xmlReply(replyName, nonce, QStringLiteral("0"), QByteArrayLiteral("[]"));
 }

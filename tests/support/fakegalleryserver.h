@@ -179,6 +179,9 @@ public:
   // nothing matched; numbers are JSON numbers.
   void addSampleData();
   const FakeCustomer* customerByNo(qint64 no) const;
+  // The numbers "create_custgals" gives its next customers, front first; when
+  // empty, each new customer gets the highest number so far plus one.
+  std::deque<qint64> nextCustomerNos;
 
   // Sets "galvora_url", "license", "keltcode" and "timeout" in prefs (adding
   // the keys when missing).
@@ -245,6 +248,10 @@ private:
   Reply serverError(const QString& replyName, int32_t nonce, int code, const QString& text) const;
   void send(QTcpSocket* socket, const Reply& reply);
   std::optional<FakeFault> takeFault(const QString& command);
+
+  Reply createCustGalsReply(FakeRequest& req, int32_t nonce);
+  Reply updateNameEventReply(FakeRequest& req, int32_t nonce);
+  qint64 nextCustomerNo();
 
   QByteArray customerJson(const FakeCustomer& c) const;
   QByteArray galleriesJson(qint64 custId) const;

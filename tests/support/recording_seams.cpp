@@ -55,4 +55,5 @@ void RecordingUi::clear() {
   openAnswers.clear();
   openRequests.clear();
   beeps = 0;
+  openedUrls.clear();
 }

@@ -29,6 +29,7 @@ public:
   std::deque<QString> folderAnswers, saveAnswers, openAnswers;
   QStringList folderPrompts;  // the prompt of each folder chooser, in order
   int beeps = 0;
+  std::vector<QUrl> openedUrls;  // what openUrl was asked to open
 
   void errorBox(const QString& msg) override;
   int messageBox(const QString& msg, int type, const QString& title) override;
@@ -49,6 +50,7 @@ public:
     return chooseOpenFile(parent, title, startDir, QString());
   }
   void beep() override { ++beeps; }
+  void openUrl(const QUrl& url) override { openedUrls.push_back(url); }
 
   QStringList texts() const;
   void clear();

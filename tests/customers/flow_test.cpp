@@ -1,0 +1,84 @@
+#include "customers/cggenstrings.h"
+#include "shell/autohidelabel.h"
+
+#include "customers_fixture.h"
+
+#include <QJsonObject>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+namespace {
+
+// The whole way a photographer goes before a school shoot: create the
+// classes, name one, switch to the output and write the password list.
+TEST_F(CustomersTest, CreateNameAndWriteThePasswordList) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  Open();
+  bool spinnerSeen = false;
+  QString label;
+  testUi().dialogHandler = [&](QDialog* dlg) {
+    auto* names = qobject_cast<cgNumNameWin*>(dlg);
+    if (!names) return int(QDialog::Rejected);
+    names->show();
+    label = names->cgAHLabel->isVisible() ? names->cgAHLabel->text() : QString();
+    CustNameLister* list = names->cgNameListBox;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(1, 2)).center());
+    auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(list->model()->index(1, 2)));
+    EXPECT_NE(editor, nullptr);
+    if (editor) QTest::keyClicks(editor, QStringLiteral("2b"));  // replaces the selected number
+    QTest::mouseClick(names->cgCreateStoreBtn, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([names] { return names->isHidden(); }, 15000));
+    return int(QDialog::Accepted);
+  };
+  server.injectFault(FakeFault::delay(150), "create_custgals");
+  PressCreate("3", QStringLiteral("Klasse "));
+  spinnerSeen = create()->cgCreateSpinWheel->isVisible() && !create()->isEnabled();
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(spinnerSeen);
+  EXPECT_EQ(label, CGGenStrings::CUSTGALS_SUCCESS());
+  EXPECT_EQ(server.customers[1].eventname, "Klasse 2b");
+  EXPECT_EQ(win->cgPanel()->currentIndex(), 1);
+  EXPECT_EQ(out()->custNosCombo->GetText(), "1-3");
+
+  const QString xls = tmp.filePath("CnG-Overview.xls");
+  testUi().saveAnswers = {xls};
+  QTest::mouseClick(out()->excelGenBtn, Qt::LeftButton);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join("|").toStdString();
+  QFile f(xls);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray sheet = f.readAll();
+  EXPECT_TRUE(sheet.contains("<Cell><Data ss:Type=\"String\">Klasse 2b</Data></Cell>"));
+  EXPECT_EQ(sheet.count("<Row>"), 4);
+  ASSERT_EQ(testUi().openedUrls.size(), 1u);
+  EXPECT_EQ(testUi().openedUrls[0].toLocalFile(), xls);
+}
+
+}  // namespace
+
+namespace {
+
+// Names come from the server: no label of the window or of the names dialog
+// may read them as markup.
+TEST_F(CustomersTest, EveryLabelShowsItsTextAsPlainText) {
+  server.nextCustomerNos = {1};
+  Open();
+  testUi().dialogHandler = [](QDialog*) { return int(QDialog::Accepted); };
+  PressCreate("1", QStringLiteral("<b>Klasse</b> "));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(names()->cgNameListBox->item(0, 2)->text(), "<b>Klasse</b> 1");
+  QList<QLabel*> labels = win->findChildren<QLabel*>();
+  labels += names()->findChildren<QLabel*>();
+  ASSERT_GT(labels.size(), 10);
+  for (QLabel* l : labels) {
+    // The help icons show a picture and no text.
+    if (l->text().isEmpty() && !l->pixmap().isNull()) continue;
+    // The recent-values combo's own label shows a date.
+    if (qobject_cast<MruCombo*>(l->parentWidget())) continue;
+    EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+  }
+}
+
+}  // namespace
