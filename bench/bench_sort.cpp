@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,8 +61,26 @@ QByteArray SmallJpeg(int i) {
 }
 
 void WaitIdle(ThumbnailMover& m) {
-  while (m.IsRunning()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (m.IsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
+
+// Measures the time the job's items spend on the worker, apart from the runner's hand-overs.
+class TimedMover : public ThumbnailMover {
+public:
+  std::atomic<qint64> itemNs{0};
+  bool MoveCopy(int i) override { return Timed([&] { return ThumbnailMover::MoveCopy(i); }); }
+  bool MoveBack(int i) override { return Timed([&] { return ThumbnailMover::MoveBack(i); }); }
+
+private:
+  template <typename F>
+  bool Timed(F f) {
+    QElapsedTimer t;
+    t.start();
+    const bool ok = f();
+    itemNs += t.nsecsElapsed();
+    return ok;
+  }
+};
 
 double PerSecond(int files, qint64 ns) { return ns > 0 ? files * 1e9 / double(ns) : 0; }
 
@@ -103,13 +122,14 @@ int main(int argc, char** argv) {
     names << name;
   }
 
-  Joined<ThumbnailMover> mover;
+  Joined<TimedMover> mover;
   mover.Init(&thumbs, QFile::encodeName(in));
   QElapsedTimer timer;
   timer.start();
   mover.DoSort();
   WaitIdle(mover);
   const qint64 sortNs = timer.nsecsElapsed();
+  const qint64 sortItemNs = mover.itemNs.exchange(0);
   const int placed = mover.JournalSize();
   int copies = 0;
   for (const JournalEntry& e : mover.Journal()) copies += e.kind == JournalEntry::Copied;
@@ -118,6 +138,7 @@ int main(int argc, char** argv) {
   mover.StartMove(true);
   WaitIdle(mover);
   const qint64 backNs = timer.nsecsElapsed();
+  const qint64 backItemNs = mover.itemNs.exchange(0);
   const int left = mover.PendingEntries();
 
   // The floor: rename(2) of the same files into one folder and back.
@@ -144,5 +165,7 @@ int main(int argc, char** argv) {
               sortNs / 1e6, plainThere, plainThere > 0 ? sortRate / plainThere : 0);
   std::printf("move back: %8.0f files/s  (%.1f ms)   plain rename loop: %9.0f files/s   ratio %.3f\n", backRate,
               backNs / 1e6, plainBack, plainBack > 0 ? backRate / plainBack : 0);
+  std::printf("time inside the items (file work): sort %.1f ms, move back %.1f ms\n", sortItemNs / 1e6,
+              backItemNs / 1e6);
   return left == 0 && QDir(in).entryList(QDir::Files).size() == count ? 0 : 2;
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
 
@@ -127,6 +128,21 @@ QString GetNativePath(const QString& item) {
 void SetMruPath(const QString& key, const QString& item) {
   if (item.isEmpty()) return;
   SetSysPref(key, GetNativePath(item));
+}
+
+QString MruStartFolder(const QString& key) {
+  QString start;
+  const QString stored = SysPref(key);
+  if (!stored.isEmpty()) {
+    start = MyGetFolderItem(stored, QStringLiteral("PathTypeNative"));
+    if (!start.isEmpty() && !QFileInfo(start).isDir()) start = QFileInfo(start).absolutePath();
+    if (!start.isEmpty() && !QFileInfo(start).isDir()) start.clear();
+  }
+  if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  // Many Linux homes have no Desktop folder: a dialog would offer a name that
+  // it then reports as not found.
+  if (!QFileInfo(start).isDir()) start = QDir::homePath();
+  return start;
 }
 
 namespace {

@@ -60,6 +60,10 @@ QString GetNativePath(const QString& item);
 // Stores the native path of item under the preference key; an empty item
 // (none) changes nothing. The preferences file is not written here.
 void SetMruPath(const QString& key, const QString& item);
+// Where a folder dialog starts from the path stored under the preference key:
+// that folder; for a file or a folder that is gone, its parent folder while
+// that exists; else the desktop, or the home folder where there is none.
+QString MruStartFolder(const QString& key);
 
 // A number read from the numeric part at the start of a text (blanks before
 // it skipped): "12px" -> 12, "-3.5" -> -3.5, "abc" or "" -> 0. Any thread.

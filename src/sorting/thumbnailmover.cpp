@@ -1,5 +1,6 @@
 #include "sorting/thumbnailmover.h"
 
+#include "imaging/filenames.h"
 #include "imaging/progresswin.h"
 #include "shell/app.h"
 #include "shell/generalwords.h"
@@ -12,10 +13,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QSet>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -243,7 +242,7 @@ void ThumbnailMover::FileNames2Galleries(bool qrToo) {
     if (listed[size_t(i)].contains(raw)) return;
     listed[size_t(i)].insert(raw);
     GalFoldNam& g = mGalFolderNames.At(i);
-    g.fileNames << t.Caption;
+    g.fileNames << FileNames::Display(raw);
     g.fileBytes.push_back(raw);
   };
   const int unknown = mGalFolderNames.IndexOf(kUnknown);
@@ -276,18 +275,9 @@ bool ThumbnailMover::SelHotfolder() {
   SetErrMsg(QString());
   mHotfolder.clear();
 
-  QString start;
-  const QString stored = SysPref(QStringLiteral("mruOutPath"));
-  if (!stored.isEmpty()) {
-    start = MyGetFolderItem(stored, QStringLiteral("PathTypeNative"));
-    if (!start.isEmpty() && !QFileInfo(start).isDir()) start = QFileInfo(start).absolutePath();
-    if (!start.isEmpty() && !QFileInfo(start).isDir()) start.clear();
-  }
-  if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  if (!QFileInfo(start).isDir()) start = QDir::homePath();
-
-  const QString folder = Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(),
-                                                  start, GeneralWords::SELECT_BTN());
+  const QString folder =
+      Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(),
+                               MruStartFolder(QStringLiteral("mruOutPath")), GeneralWords::SELECT_BTN());
   if (folder.isEmpty()) return false;
   const QByteArray raw = QFile::encodeName(folder);
   if (mOps->Access(raw, R_OK | X_OK) != 0) {
@@ -588,27 +578,31 @@ bool ThumbnailMover::MoveBack(int index) {
   return true;
 }
 
+QByteArray ThumbnailMover::AdjustHotfolderSrc(const QByteArray& file, FileOps::Info& info, int& err) {
+  err = mOps->Lstat(file, info);
+  if (err != ENOENT) return file;
+  // The program that works on the hot folder may have marked the file; it
+  // keeps that name until the one rename that takes it back.
+  const QByteArray dir = DirName(file), base = BaseName(file);
+  for (const char* prefix : {"ok_", "mp_"}) {
+    const QByteArray candidate = JoinPath(dir, prefix + base);
+    if (mOps->Lstat(candidate, info) == 0) {
+      err = 0;
+      return candidate;
+    }
+  }
+  return file;
+}
+
 QString ThumbnailMover::RestoreEntry(JournalEntry& e) {
   const auto failed = [](int code, const QByteArray& path) {
     return QStringLiteral(" (moving failed, ") + QString::number(code) + QStringLiteral(", ") + Shown(path) +
            QStringLiteral(")");
   };
-  // The program that works on the hot folder may have marked the file.
-  QByteArray from = e.destination;
   FileOps::Info fromInfo;
-  int s = mOps->Lstat(from, fromInfo);
-  if (s == ENOENT) {
-    const QByteArray dir = DirName(from), base = BaseName(from);
-    for (const char* prefix : {"ok_", "mp_"}) {
-      const QByteArray candidate = JoinPath(dir, prefix + base);
-      if (mOps->Lstat(candidate, fromInfo) == 0) {
-        from = candidate;
-        s = 0;
-        break;
-      }
-    }
-    if (s != 0) return QStringLiteral(" (missing, ") + Shown(e.destination) + QStringLiteral(")");
-  }
+  int s = 0;
+  const QByteArray from = AdjustHotfolderSrc(e.destination, fromInfo, s);
+  if (s == ENOENT) return QStringLiteral(" (missing, ") + Shown(e.destination) + QStringLiteral(")");
   if (s != 0) return failed(s, from);
   if (!fromInfo.isFile && !fromInfo.isLink) return failed(EISDIR, from);
 

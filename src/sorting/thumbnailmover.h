@@ -157,6 +157,10 @@ protected:
 private:
   // Puts one file into the gallery folder dir; false with mErrMsg.
   bool PlaceFile(const QString& name, const QByteArray& raw, const QByteArray& dir);
+  // Where a journal file lies now: its own path, or the same name marked
+  // "ok_" (tried first) or "mp_" by the hot folder's program. err is 0 when
+  // it was found (info then describes it), else lstat's error for the path.
+  QByteArray AdjustHotfolderSrc(const QByteArray& file, FileOps::Info& info, int& err);
   // Moves journal entry e back; empty on success, else the detail line.
   QString RestoreEntry(JournalEntry& e);
   void FailMove(const QString& detail);

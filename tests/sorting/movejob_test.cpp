@@ -3,11 +3,15 @@
 #include "imaging/progresswin.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
+#include "shell/utilfuncs.h"
 #include "sorting/thumbnailmoverwords.h"
 
 #include <QLabel>
+#include <QStandardPaths>
+#include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 
 namespace SortTests {
@@ -166,6 +170,47 @@ TEST_F(Shoot, CancelTakesEffectBetweenFilesSoDiskAndJournalAgree) {
   EXPECT_TRUE(Tree(hot).isEmpty());
 }
 
+TEST_F(Shoot, QuittingDuringASortWaitsForTheFileUnderWayAndStartsNoOther) {
+  MakeShoot();
+  auto m = std::make_unique<Joined<ThumbnailMover>>();
+  m->SetFileOps(&ops);
+  m->Init(&thumbs, QFile::encodeName(in));
+  std::atomic<int> renames{0};
+  ops.before = [&](FaultyFileOps::Op op, const QByteArray&) {
+    if (op == FaultyFileOps::kRename && ++renames == 2) QThread::msleep(300);  // a slow disk
+  };
+  testUi().folderAnswers.push_back(hot);
+  m->DoSort();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renames.load() == 2; }, 60000));
+  m.reset();  // as when the program ends
+  ops.before = nullptr;
+  EXPECT_EQ(renames.load(), 2);
+  EXPECT_EQ(Tree(hot), (QStringList{"Grosser Baer-17/g5-group-C/IMG_03.jpg", "XYZ/IMG_05.jpg"}));
+  ExpectTreeBytes();
+  EXPECT_EQ(Tree(in).size() + Tree(hot).size(), int(original.size()));
+}
+
+TEST_F(Shoot, NoSecondSortOrMoveBackWhileAJobRuns) {
+  MakeShoot();
+  std::atomic<bool> release{false};
+  ops.before = [&](FaultyFileOps::Op op, const QByteArray&) {
+    while (op == FaultyFileOps::kRename && !release.load()) QThread::msleep(1);
+  };
+  testUi().folderAnswers.push_back(hot);
+  mover.DoSort();
+  ASSERT_TRUE(mover.IsRunning());
+  testUi().folderAnswers.push_back(hot);
+  mover.DoSort();
+  mover.StartMove(true);
+  EXPECT_EQ(testUi().beeps, 2);
+  EXPECT_EQ(testUi().folderAnswers.size(), 1u);  // nothing asked
+  release = true;
+  WaitIdle();
+  ops.before = nullptr;
+  EXPECT_EQ(Tree(hot), kTreeNo);
+  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+}
+
 // Each failure of a sort step, put in where it happens, and the text it leaves.
 struct FailCase {
   const char* what;
@@ -220,6 +265,29 @@ TEST_P(SortFailure, StopsWithItsDetailAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, SortFailure, ::testing::ValuesIn(kFails),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(SortTest, NamesThatAreNotUtf8GoAndComeBackByteForByte) {
+  Add(QStringLiteral("card.jpg"), QStringLiteral("K"));
+  const QByteArray latin1 = "caf\xe9.jpg";  // from an old camera's card
+  const QByteArray path = JoinPath(QFile::encodeName(in), latin1);
+  {
+    FILE* f = std::fopen(path.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("picture", f);
+    std::fclose(f);
+  }
+  auto t = GridMakeThumb(QString(), QStringLiteral("x"));
+  t->mFname = latin1;
+  thumbs.push_back(t);
+  Sort(false);
+  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  FileOps::Info info;
+  EXPECT_EQ(ops.Lstat(JoinPath(QFile::encodeName(hot), "K/" + latin1), info), 0);
+  MoveBack();
+  EXPECT_EQ(ops.Lstat(path, info), 0);
+  EXPECT_EQ(info.size, 7);
+  EXPECT_TRUE(Tree(hot).isEmpty());
+}
 
 TEST_F(SortTest, AnImageWhoseNameIsNoFileNameStopsTheSort) {
   Add(QStringLiteral("card.jpg"), QStringLiteral("K"));
@@ -290,6 +358,24 @@ TEST_F(SortTest, HotFolderChoice) {
     EXPECT_FALSE(mover.IsRunning());
   }
   EXPECT_TRUE(SysPref(QStringLiteral("mruOutPath")).isEmpty());
+}
+
+TEST_F(SortTest, HotFolderDialogStartsAtTheStoredFolderOrTheNearestThatExists) {
+  const QString home = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).isDir()
+                           ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                           : QDir::homePath();
+  const QString pdf = ImagingFixtures::WriteFile(hot, QStringLiteral("QR-Codes.pdf"), "%PDF");
+  const struct {
+    QString stored, start;
+  } cases[] = {{hot, hot},
+               {QDir(hot).filePath("gone"), hot},  // a hot folder removed since: its parent
+               {pdf, hot},                          // after a card run: the PDF's folder
+               {tmp.filePath("gone/gone"), home},
+               {QString(), home}};
+  for (const auto& c : cases) {
+    GridSetPref(QStringLiteral("mruOutPath"), c.stored);
+    EXPECT_EQ(MruStartFolder(QStringLiteral("mruOutPath")), c.start) << c.stored.toStdString();
+  }
 }
 
 TEST_F(SortTest, MissingInputFolderAndEmptyJournalAreRefusedBeforeAnythingStarts) {
