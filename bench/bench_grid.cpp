@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   pic.fill(QColor(0x40, 0x80, 0x60));
   for (int i = 0; i < count; ++i) {
     auto t = std::make_shared<Thumbnail>(hdl.mPainter->ThumbWidth(), hdl.mPainter->ThumbHeight());
-    t->Caption = t->mFname = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+    t->Caption = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+    t->mFname = t->Caption.toUtf8();
     t->mPic = pic;
     if (i % 20 == 0) {
       t->mQrCode = QStringLiteral("code%1").arg(i);

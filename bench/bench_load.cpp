@@ -60,7 +60,9 @@ public:
     return Seams::kBtnOk;
   }
   int execDialog(QDialog*) override { return 0; }
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&) override { return folder; }
+  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    return folder;
+  }
   QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                          const QString&) override {
     return {};

@@ -35,7 +35,9 @@ public:
     return Seams::kBtnOk;
   }
   int execDialog(QDialog*) override { return 0; }  // the question: QR-card images stay
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&) override { return folder; }
+  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    return folder;
+  }
   QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                          const QString&) override {
     return {};
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
     QFile f(QDir(in).filePath(name));
     if (!f.open(QIODevice::WriteOnly) || f.write(SmallJpeg(i)) < 0) return 1;
     auto t = std::make_shared<Thumbnail>(128, 150);
-    t->mFname = name;
+    t->Caption = name;
+    t->mFname = QFile::encodeName(name);
     const bool card = i % 20 == 0 || (i % 100 == 1);  // every fifth card has a second one behind it
     if (card) t->mQrCode = QStringLiteral("CODE%1").arg(++cards);
     thumbs.push_back(t);
@@ -101,7 +104,7 @@ int main(int argc, char** argv) {
   }
 
   Joined<ThumbnailMover> mover;
-  mover.Init(&thumbs, in);
+  mover.Init(&thumbs, QFile::encodeName(in));
   QElapsedTimer timer;
   timer.start();
   mover.DoSort();

@@ -40,7 +40,9 @@ public:
     return Seams::kBtnOk;
   }
   int execDialog(QDialog*) override { return 0; }
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
   QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                          const QString&) override {
     return {};
@@ -158,10 +160,12 @@ int main(int argc, char** argv) {
   std::printf("folder: %d shots of %d x %d (a quarter stored turned, EXIF 6/8); %d cores, load average %.1f\n",
               count, width, height, QThread::idealThreadCount(), loadAverage());
 
+  const QByteArray folder = QFile::encodeName(dir.path());
   ThumbnailHdl hdl;
   for (int i = 0; i < count; ++i) {
     auto t = std::make_shared<Thumbnail>(128, 160);
-    t->mFname = t->Caption = name(i);
+    t->Caption = name(i);
+    t->mFname = QFile::encodeName(name(i));
     hdl.mThumbs.push_back(t);
   }
   ZoomWindow w(&hdl);
@@ -176,7 +180,7 @@ int main(int argc, char** argv) {
     w.zoomTypeBtn_Action(mode == QLatin1String("complete") ? 1 : 2);
     hdl.DeselectAll();
     hdl.SetSelected(0);
-    w.Load(dir.path(), name(0));
+    w.Load(folder, QFile::encodeName(name(0)));
     QElapsedTimer first;
     first.start();
     untilShown(w, first);
@@ -186,7 +190,7 @@ int main(int argc, char** argv) {
       since.start();
       hdl.DeselectAll();
       hdl.SetSelected(i);
-      w.Load(dir.path(), name(i));  // as the arrow key's ShowZoom does
+      w.Load(folder, QFile::encodeName(name(i)));  // as the arrow key's ShowZoom does
       s.ms.push_back(untilShown(w, since));
       idle(pause);
     }
@@ -229,7 +233,7 @@ int main(int argc, char** argv) {
       resetPeakMemory();
       QElapsedTimer since;
       since.start();
-      w.Load(dir.path(), QStringLiteral("huge.jpg"));
+      w.Load(folder, "huge.jpg");
       const double ms = untilShown(w, since);
       std::printf("%d x %d in %-8s %7.1f ms, memory %.0f MB before, peak %.0f MB (+%.0f MB; goal about 600 at most)\n",
                   huge, huge, mode, ms, before, statusMb("VmHWM:"), statusMb("VmHWM:") - before);

@@ -4,6 +4,7 @@
 // Records are shared between the model, its undo stack, the sorter and the
 // headline composer, hence std::shared_ptr everywhere.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -34,10 +35,10 @@ public:
   int32_t Left = 0;
   int32_t Width = 0;   // fixed at construction
   int32_t Height = 0;  // fixed at construction
-  QString Caption;
+  QString Caption;  // the file name as shown
   bool Selected = false;
   QImage mPic;  // null = no picture
-  QString mFname;
+  QByteArray mFname;  // the file's name in the input folder, as the file system's bytes
   QString mQrCode;  // empty = an ordinary photograph
   QString mCustNo;
   QString mGalNo;

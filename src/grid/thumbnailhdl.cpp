@@ -55,7 +55,7 @@ bool ThumbnailHdl::WithGalvora() const {
   return app && app->mWithGalvora;
 }
 
-QString ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->mInputFolderItem : QString(); }
+QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->mInputFolderItem : QByteArray(); }
 
 void ThumbnailHdl::SetThumbspane(Thumbspane* pane) {
   myThumbspane = pane;
@@ -161,7 +161,7 @@ void ThumbnailHdl::ShowZoom() {
   }
   if (!zw->isVisible()) zw->show();
   // Without an input folder there is nothing to read.
-  const QString folder = InputFolder();
+  const QByteArray folder = InputFolder();
   if (folder.isEmpty()) return;
   zw->Load(folder, t->mFname);
 }

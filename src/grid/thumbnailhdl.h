@@ -108,8 +108,8 @@ protected:
   virtual void NotifyEButton(const QString& name, bool on);
   // A gallery server is configured.
   virtual bool WithGalvora() const;
-  // The folder of the current load; empty when none.
-  virtual QString InputFolder() const;
+  // The folder of the current load as the file system's bytes; empty when none.
+  virtual QByteArray InputFolder() const;
 
 private:
   void RepaintCanvas();

@@ -56,11 +56,11 @@ QString TooLargeText(QSize size) {
   return ZoomWords::ERR_TOO_LARGE_FOR_ONE2ONE()
       .arg(size.width())
       .arg(size.height())
-      .arg(ZoomWindow::kMaxOne2OnePixels / 1000000);
+      .arg(ZoomWindow::sMaxOne2OnePixels / 1000000);
 }
 
 bool TooLargeForOne2One(QSize size) {
-  return int64_t(size.width()) * int64_t(size.height()) > ZoomWindow::kMaxOne2OnePixels;
+  return int64_t(size.width()) * int64_t(size.height()) > ZoomWindow::sMaxOne2OnePixels;
 }
 
 // The size mode shows an image of size upright in a canvas of cw x ch.
@@ -289,6 +289,10 @@ private:
 
 void ZoomWindow::SetAppQuitting(bool quitting) { gAppQuitting = quitting; }
 
+int64_t ZoomWindow::sMaxOne2OnePixels = 50LL * 1000 * 1000;
+
+QSize ZoomWindow::DecodedSize() const { return ImageSize(mImg); }
+
 ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinMaxButtonsHint) {
@@ -369,7 +373,7 @@ void ZoomWindow::SetLoadFunction(LoadFunction fn) { mLoadFn = std::move(fn); }
 
 // ---------------------------------------------------------------- loading
 
-void ZoomWindow::Load(const QString& folder, const QString& fname) {
+void ZoomWindow::Load(const QByteArray& folder, const QByteArray& fname) {
   mFolder = folder;
   mFname = fname;
   ++mGeneration;
@@ -416,11 +420,12 @@ void ZoomWindow::ShowResult(LoadResult result) {
 }
 
 void ZoomWindow::StartReadAhead() {
+  if (!mReadAhead) mCache.clear();  // switched off: nothing is held either
   if (!mReadAhead || !mThumbsHdl || mViewing == QLatin1String("one2one") || mFolder.isEmpty()) return;
   const int32_t cw = zoomCvas->width(), ch = zoomCvas->height();
   if (cw < 1 || ch < 1) return;
   // The next two and the previous one: arrows step one at a time, mostly forwards.
-  std::vector<QString> names;
+  std::vector<QByteArray> names;
   const int32_t sel = mThumbsHdl->mSelectedThumb;
   for (int32_t i : {sel + 1, sel - 1, sel + 2})
     if (auto t = mThumbsHdl->Thumb(i); t && sel >= 0 && t->mFname != mFname) names.push_back(t->mFname);
@@ -433,7 +438,7 @@ void ZoomWindow::StartReadAhead() {
                               }),
                mCache.end());
   std::vector<LoadRequest> reqs;
-  for (const QString& n : names) {
+  for (const QByteArray& n : names) {
     const bool held = std::any_of(mCache.begin(), mCache.end(), [&](const Cached& c) { return c.req.fname == n; });
     if (held) continue;
     LoadRequest req;
@@ -675,7 +680,8 @@ void ZoomWindow::SetZoomBtn(const QString& mode) {
 void ZoomWindow::zoomTypeBtn_Action(int index) {
   const QString mode = ModeOfButton(index);
   if (mode == QLatin1String("one2one") && mImg && TooLargeForOne2One(mFullSize)) {
-    SetZoomBtn(mViewing);  // the view stays as it is
+    const QString current = mViewing;  // SetZoomBtn clears mViewing first
+    SetZoomBtn(current);               // the view stays as it is
     ErrMsgBox(TooLargeText(mFullSize));
     return;
   }

@@ -9,6 +9,7 @@
 
 #include "shell/localize.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -51,7 +52,7 @@ public:
   ~ZoomWindow() override;
 
   // Request to show the named file of the folder (the most recent request wins).
-  void Load(const QString& folder, const QString& fname);
+  void Load(const QByteArray& folder, const QByteArray& fname);
   // Drop the shown image (the selection was cleared).
   void Unload();
 
@@ -76,8 +77,8 @@ public:
   static void SetAppQuitting(bool quitting);
 
   bool mLoading = false;
-  QString mFolder;
-  QString mFname;
+  QByteArray mFolder;  // the file system's bytes (imaging/filenames.h)
+  QByteArray mFname;
   QImage mDispPic;  // null = none
   bool mOne2One = false;
   int32_t mCvasW = 0;
@@ -93,6 +94,9 @@ public:
 
   // True while a full-resolution image is held.
   bool HasImage() const { return mImg != nullptr; }
+  // The size of the image held as decoded (upright): the whole image, or in
+  // the fit modes the DCT scale just above the size shown.
+  QSize DecodedSize() const;
 
   QLabel* Label1 = nullptr;
   QPushButton* zoomTypeBtn[3] = {nullptr, nullptr, nullptr};
@@ -103,8 +107,8 @@ public:
 
   // What one load needs, copied when the job starts, so the worker never reads the window.
   struct LoadRequest {
-    QString folder;
-    QString fname;
+    QByteArray folder;
+    QByteArray fname;
     QString mode;
     int32_t cw = 0;
     int32_t ch = 0;
@@ -122,8 +126,8 @@ public:
     bool reduced = false;  // img is smaller than the whole image
   };
   // At 1:1 an image holds its picture twice (decoded and shown); beyond this
-  // it could take gigabytes, so 1:1 refuses it with a message.
-  static constexpr int64_t kMaxOne2OnePixels = 50LL * 1000 * 1000;
+  // many pixels it could take gigabytes, so 1:1 refuses it with a message.
+  static int64_t sMaxOne2OnePixels;
   // Reads the neighbours of the selection ahead (on by default).
   bool mReadAhead = true;
   using LoadFunction = std::function<LoadResult(const LoadRequest&)>;

@@ -1,5 +1,7 @@
 #include "imaging/imageprocessing.h"
 
+#include "imaging/exiforientation.h"
+#include "imaging/filenames.h"
 #include "imaging/imgprocwords.h"
 #include "shell/globals.h"
 
@@ -8,8 +10,6 @@
 #include <ZXing/ReadBarcode.h>
 #include <zint.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,22 +32,22 @@ constexpr int64_t kMaxMapBytes = 3LL << 30;
 constexpr int64_t kMaxFileBytes = 512LL * 1024 * 1024;  // far above any camera JPEG
 
 struct OrientationStep {
-  const char* exif;
+  int exif;
   const char* name;
   bool rotate, flop, flip;
 };
 // Steps run in the order rotate, flop, flip.
 constexpr OrientationStep kOrientations[] = {
-    {"1", "Top left", false, false, false},    {"2", "Top right", false, true, false},
-    {"3", "Bottom right", false, true, true},  {"4", "Bottom left", false, false, true},
-    {"5", "Left top", true, true, false},      {"6", "Right top", true, false, false},
-    {"7", "Right bottom", true, false, true},  {"8", "Left bottom", true, true, true},
+    {1, "Top left", false, false, false},    {2, "Top right", false, true, false},
+    {3, "Bottom right", false, true, true},  {4, "Bottom left", false, false, true},
+    {5, "Left top", true, true, false},      {6, "Right top", true, false, false},
+    {7, "Right bottom", true, false, true},  {8, "Left bottom", true, true, true},
 };
 
 // Reads a regular file whole straight into the blob the decoder reads (no
 // second copy of the bytes). Never blocks on FIFOs or devices.
-bool readRegularFile(const QString& path, Magick::Blob& out) {
-  int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+bool readRegularFile(const QByteArray& path, Magick::Blob& out) {
+  int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
   const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
@@ -72,9 +72,8 @@ bool readRegularFile(const QString& path, Magick::Blob& out) {
 }
 
 // A name that stands for one entry of the folder.
-bool isEntryName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-         !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+bool isEntryName(const QByteArray& name) {
+  return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0');
 }
 
 Magick::Geometry exactGeometry(int32_t w, int32_t h) {
@@ -154,41 +153,43 @@ ImageProcessing::ImageProcessing() {
 
 ImageProcessing::~ImageProcessing() = default;
 
-GMImagePtr ImageProcessing::LoadGMImg(const QString& folder, const QString& name) {
+GMImagePtr ImageProcessing::LoadGMImg(const QByteArray& folder, const QByteArray& name) {
   return LoadImpl(folder, name, false, nullptr, nullptr);
 }
 
-GMImagePtr ImageProcessing::LoadReducedGMImg(const QString& folder, const QString& name) {
+GMImagePtr ImageProcessing::LoadReducedGMImg(const QByteArray& folder, const QByteArray& name) {
   return LoadImpl(folder, name, true, nullptr, nullptr);
 }
 
-GMImagePtr ImageProcessing::LoadDecodedGMImg(const QString& folder, const QString& name, QSize& reducedSize) {
+GMImagePtr ImageProcessing::LoadDecodedGMImg(const QByteArray& folder, const QByteArray& name, QSize& reducedSize) {
   reducedSize = QSize();
   return LoadImpl(folder, name, true, &reducedSize, nullptr);
 }
 
-GMImagePtr ImageProcessing::LoadGMImgAtLeast(const QString& folder, const QString& name,
+GMImagePtr ImageProcessing::LoadGMImgAtLeast(const QByteArray& folder, const QByteArray& name,
                                              const std::function<QSize(const GMImagePtr& header)>& smallest) {
   return LoadImpl(folder, name, true, nullptr, &smallest);
 }
 
-GMImagePtr ImageProcessing::LoadImpl(const QString& folder, const QString& name, bool reduced,
+GMImagePtr ImageProcessing::LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced,
                                      QSize* reducedSize, const std::function<QSize(const GMImagePtr&)>* smallest) {
   // No folder at all. A folder that has vanished since it was listed is not
   // "no folder": opening the file fails below and says so.
-  const QFileInfo folderInfo(folder);
-  if (folder.isEmpty() || (folderInfo.exists() && !folderInfo.isDir())) return nullptr;
+  struct stat folderInfo {};
+  if (folder.isEmpty() || folder.contains('\0') ||
+      (::stat(folder.constData(), &folderInfo) == 0 && !S_ISDIR(folderInfo.st_mode)))
+    return nullptr;
   mErrorMsg.clear();
   auto fail = [&](const char* step) {
     mErrorMsg = ImgProcWords::ERR_FILE_CANT_READ() + DEOL() + QStringLiteral(" (") +
-                QLatin1String(step) + QStringLiteral(", ") + name + QStringLiteral(")");
+                QLatin1String(step) + QStringLiteral(", ") + FileNames::Display(name) + QStringLiteral(")");
     return nullptr;
   };
   if (!isEntryName(name)) return fail("fi = nil");
   auto image = std::make_shared<Magick::Image>();
   try {
     Magick::Blob blob;
-    if (!readRegularFile(QDir(folder).filePath(name), blob)) throw std::runtime_error("not a readable file");
+    if (!readRegularFile(FileNames::Join(folder, name), blob)) throw std::runtime_error("not a readable file");
     int32_t targetW = 0, targetH = 0;
     if (reduced) {
       auto header = std::make_shared<Magick::Image>();
@@ -484,17 +485,28 @@ QImage ImageProcessing::GenQRImage(const QString& code) {
   return mErrorMsg.isEmpty() ? pic : QImage();
 }
 
+namespace {
+// The image's EXIF block as the JPEG carried it; empty when it has none.
+Magick::Blob exifBlock(const Magick::Image& image) {
+  try {
+    return image.profile("EXIF");
+  } catch (...) {
+    return {};
+  }
+}
+
+ExifOrientation::Entry orientationOf(const Magick::Blob& exif) {
+  return ExifOrientation::Read(static_cast<const unsigned char*>(exif.data()), exif.length());
+}
+}  // namespace
+
 QString ImageProcessing::GetImageOrientation(const GMImagePtr& image) {
   if (!image) return {};
-  QString value;
-  try {
-    value = QString::fromStdString(image->attribute("EXIF:Orientation"));
-  } catch (...) {
-    value = QStringLiteral("1");
-  }
-  if (value.size() > 1) value = value.left(1);
+  // The decoder's text for the entry is not enough: it renders 65535, "66"
+  // or a rational 8 as text starting with a valid digit.
+  const ExifOrientation::Entry e = orientationOf(exifBlock(*image));
   for (const auto& o : kOrientations)
-    if (value == QLatin1String(o.exif)) return QString::fromLatin1(o.name);
+    if (e.value == o.exif) return QString::fromLatin1(o.name);
   return {};
 }
 
@@ -510,6 +522,15 @@ bool ImageProcessing::Erect(const QString& orientationName, GMImagePtr& image) {
       break;
     }
     image->attribute("EXIF:Orientation", "1");
+    // The block itself says upright too, so that the image is never turned twice.
+    const Magick::Blob exif = exifBlock(*image);
+    const ExifOrientation::Entry e = orientationOf(exif);
+    if (e.value > 1) {
+      QByteArray bytes(static_cast<const char*>(exif.data()), qsizetype(exif.length()));
+      bytes[qsizetype(e.valueOffset)] = char(e.bigEndian ? 0 : 1);
+      bytes[qsizetype(e.valueOffset + 1)] = char(e.bigEndian ? 1 : 0);
+      image->profile("EXIF", Magick::Blob(bytes.constData(), size_t(bytes.size())));
+    }
     return true;
   } catch (...) {
     image.reset();

@@ -8,6 +8,7 @@
 // message in mErrorMsg; nothing is shown here. One instance is used by one
 // thread at a time.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -28,22 +29,23 @@ public:
   virtual ~ImageProcessing();
 
   // Opens name in folder as a JPEG image (only the JPEG decoder is ever used).
+  // Both are the file system's bytes (imaging/filenames.h).
   // No folder: null, mErrorMsg untouched. Other failures: null with a message.
-  virtual GMImagePtr LoadGMImg(const QString& folder, const QString& name);
+  virtual GMImagePtr LoadGMImg(const QByteArray& folder, const QByteArray& name);
   // As LoadGMImg, but lets the JPEG decoder scale in the DCT domain towards
   // the size ReduceSize would give, and then scales to exactly that size: the
   // result has the dimensions ReduceSize gives for the full image, and its
   // EXIF attributes. For loading many images; the enlarged view uses LoadGMImg.
-  virtual GMImagePtr LoadReducedGMImg(const QString& folder, const QString& name);
+  virtual GMImagePtr LoadReducedGMImg(const QByteArray& folder, const QByteArray& name);
   // The first half of LoadReducedGMImg: the decoder's own DCT-scaled picture,
   // never below the size ReduceSize gives the full image (which comes back in
   // reducedSize), not yet scaled to it. Null with a message on failure.
-  virtual GMImagePtr LoadDecodedGMImg(const QString& folder, const QString& name, QSize& reducedSize);
+  virtual GMImagePtr LoadDecodedGMImg(const QByteArray& folder, const QByteArray& name, QSize& reducedSize);
   // As LoadGMImg, but the decoder may scale in the DCT domain down to the
   // size smallest gives (as stored) for the file's header (its size and EXIF
   // attributes); an empty size reads the whole image. The picture is never
   // below that size and is not scaled further.
-  virtual GMImagePtr LoadGMImgAtLeast(const QString& folder, const QString& name,
+  virtual GMImagePtr LoadGMImgAtLeast(const QByteArray& folder, const QByteArray& name,
                                       const std::function<QSize(const GMImagePtr& header)>& smallest);
   // A copy of pic scaled to exactly size by averaging (the picture form of
   // ReduceSize); null with a message on failure.
@@ -88,7 +90,7 @@ public:
   int32_t mReducedSize = 1024;
 
 private:
-  GMImagePtr LoadImpl(const QString& folder, const QString& name, bool reduced, QSize* reducedSize,
+  GMImagePtr LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced, QSize* reducedSize,
                       const std::function<QSize(const GMImagePtr&)>* smallest);
   struct Reader;
   std::unique_ptr<Reader> mReader;

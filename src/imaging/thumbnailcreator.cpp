@@ -3,6 +3,7 @@
 #include "grid/thumbnail.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
+#include "imaging/filenames.h"
 #include "imaging/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreatorwords.h"
@@ -41,8 +42,8 @@ bool onEventLoopThread() {
 }
 
 // Writes bytes into a new file; never replaces an entry that exists. errno on failure.
-bool writeNewFile(const QString& path, const QByteArray& bytes, int& err) {
-  const int fd = ::open(QFile::encodeName(path).constData(),
+bool writeNewFile(const QByteArray& path, const QByteArray& bytes, int& err) {
+  const int fd = ::open(path.constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
     err = errno;
@@ -55,17 +56,36 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, int& err) {
     if (n <= 0) {
       err = n < 0 ? errno : EIO;
       ::close(fd);
-      ::unlink(QFile::encodeName(path).constData());
+      ::unlink(path.constData());
       return false;
     }
     done += n;
   }
   if (::close(fd) != 0) {
     err = errno;
-    ::unlink(QFile::encodeName(path).constData());
+    ::unlink(path.constData());
     return false;
   }
   return true;
+}
+
+// folder as an absolute path with "." and ".." steps and doubled slashes
+// resolved (symbolic links are kept), by bytes.
+QByteArray AbsoluteFolder(const QByteArray& folder) {
+  QByteArray path = folder;
+  if (!path.startsWith('/')) path = FileNames::Join(QFile::encodeName(QDir::currentPath()), path);
+  QList<QByteArray> kept;
+  for (const QByteArray& part : path.split('/')) {
+    if (part.isEmpty() || part == ".") continue;
+    if (part == "..") {
+      if (!kept.isEmpty()) kept.removeLast();
+      continue;
+    }
+    kept << part;
+  }
+  QByteArray out;
+  for (const QByteArray& part : kept) out += '/' + part;
+  return out.isEmpty() ? QByteArray("/") : out;
 }
 
 }  // namespace
@@ -82,8 +102,8 @@ void ThumbnailCreator::StopJobs() {
   if (mIterator) mIterator->StopJobs();
 }
 
-bool ThumbnailCreator::FolderAllows(const QString& folder, int mode) const {
-  return ::access(QFile::encodeName(folder).constData(), mode) == 0;
+bool ThumbnailCreator::FolderAllows(const QByteArray& folder, int mode) const {
+  return ::access(folder.constData(), mode) == 0;
 }
 
 void ThumbnailCreator::NotifyEButton(const QString& name, bool on) {
@@ -183,10 +203,11 @@ bool ThumbnailCreator::SelNReadInput() {
   mErrorMsg.clear();
   EnableOpen(false);
 
-  const QString folder =
+  const QString chosen =
       Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), start,
-                               GeneralWords::SELECT_BTN());
-  if (folder.isEmpty()) return true;
+                               GeneralWords::SELECT_BTN(), ThumbnailCreatorWords::TXT_SELECT_DIR_WITH_IMAGES());
+  if (chosen.isEmpty()) return true;
+  const QByteArray folder = FileNames::FromChosenPath(chosen);
 
   if (!FolderAllows(folder, R_OK | X_OK)) {
     mErrorMsg = GeneralWords::ERR_DIR_NOT_READABLE();
@@ -198,16 +219,18 @@ bool ThumbnailCreator::SelNReadInput() {
   }
 
   // "(code=…)" or "(name, code=…)" after the message, from errno.
-  auto notAccessible = [this](const QString& name) {
+  auto notAccessible = [this](const QByteArray& name) {
     const int err = errno;
     mErrorMsg = ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() + QStringLiteral(" (") +
-                (name.isEmpty() ? QString() : name + QStringLiteral(", ")) + QStringLiteral("code=") +
+                (name.isEmpty() ? QString() : FileNames::Display(name) + QStringLiteral(", ")) + QStringLiteral("code=") +
                 QString::number(err) + QStringLiteral(")");
     return false;
   };
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(QFile::encodeName(folder).constData()), &::closedir);
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
   if (!dir) return notAccessible({});
-  QStringList names;
+  // The names stay the bytes readdir gives: decoded and encoded again, a name
+  // that is not UTF-8 would name no file.
+  QList<QByteArray> names;
   for (;;) {
     errno = 0;
     dirent* e = ::readdir(dir.get());
@@ -215,11 +238,11 @@ bool ThumbnailCreator::SelNReadInput() {
       if (errno != 0) return notAccessible({});
       break;
     }
-    const QString name = QFile::decodeName(e->d_name);
-    if (name.startsWith(QLatin1Char('.'))) continue;  // also "." and ".."
-    if (!IsCorrectType(FileTypeOf(name))) continue;
+    const QByteArray name(e->d_name);
+    if (name.startsWith('.')) continue;  // also "." and ".."
+    if (!IsCorrectType(FileTypeOf(FileNames::Display(name)))) continue;
     // Regular files only: a FIFO or a device would block the loading job.
-    const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+    const QByteArray path = FileNames::Join(folder, name);
     struct stat st {};
     if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::access(path.constData(), R_OK) != 0) return notAccessible(name);
@@ -232,8 +255,8 @@ bool ThumbnailCreator::SelNReadInput() {
   }
   natsorter().sort(names);
   mImageFiles = names;
-  mInputFolderItem = QDir(folder).absolutePath();
-  SetMruPath(QStringLiteral("mruInPath"), mInputFolderItem);
+  mInputFolderItem = AbsoluteFolder(folder);
+  SetMruPath(QStringLiteral("mruInPath"), FileNames::Display(mInputFolderItem));
   return true;
 }
 
@@ -276,7 +299,7 @@ void ThumbnailCreator::AppendLoadedThumb(int index) {
   }
   if (!done.ok || index < 0 || size_t(index) >= mThumbPics.size()) return;
   // Logged as handed over, so that the log lists the images in folder order.
-  Log(mImageFiles.at(index) + QStringLiteral(" qr=") + MaskedCode(done.code));
+  Log(FileNames::Display(mImageFiles.at(index)) + QStringLiteral(" qr=") + MaskedCode(done.code));
   mThumbPics[size_t(index)] = done.pic;
   AppendRecord(mImageFiles.at(index), done.pic, done.code, mCellSize);
 }
@@ -292,18 +315,18 @@ QSize ThumbnailCreator::CellSize() const {
   return QSize(mThumbsHdl->mPainter->ThumbWidth(), mThumbsHdl->mPainter->ThumbHeight());
 }
 
-void ThumbnailCreator::AppendRecord(const QString& fileName, const QImage& pic, const QString& code,
+void ThumbnailCreator::AppendRecord(const QByteArray& fileName, const QImage& pic, const QString& code,
                                     QSize cell) {
   if (!mThumbsHdl || !mThumbsHdl->mPainter) return;
   auto t = std::make_shared<Thumbnail>(cell.width(), cell.height());
   mThumbsHdl->mThumbs.push_back(t);
-  t->Caption = fileName;
+  t->Caption = FileNames::Display(fileName);
   t->mFname = fileName;
   t->mPic = pic;
   t->mQrCode = code;
 }
 
-bool ThumbnailCreator::CreateNRecognize(const QString& fileName, QImage& thumbPic, QString& code) {
+bool ThumbnailCreator::CreateNRecognize(const QByteArray& fileName, QImage& thumbPic, QString& code) {
   thumbPic = QImage();
   code.clear();
   if (mInputFolderItem.isEmpty()) {
@@ -319,13 +342,13 @@ bool ThumbnailCreator::CreateNRecognize(const QString& fileName, QImage& thumbPi
     mErrorMsg = error;
     return false;
   }
-  Log(fileName + QStringLiteral(" qr=") + MaskedCode(code));
+  Log(FileNames::Display(fileName) + QStringLiteral(" qr=") + MaskedCode(code));
   return true;
 }
 
 bool ThumbnailCreator::LoadCancelled() const { return mIterator && mIterator->CancelRequested(); }
 
-bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QString& fileName, int32_t bound,
+bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fileName, int32_t bound,
                                  QImage& thumbPic, QString& code, QString& error) {
   thumbPic = QImage();
   code.clear();
@@ -409,11 +432,13 @@ void ThumbnailCreator::CancelCreation() {
 
 bool ThumbnailCreator::AppendNewQRImage(const QString& code) {
   const QString cantCreate = ThumbnailCreatorWords::ERR_CANT_CREATE_THUMB() + DEOL();
-  if (mInputFolderItem.isEmpty() || !QFileInfo(mInputFolderItem).isDir() ||
-      !FolderAllows(mInputFolderItem, W_OK | X_OK)) {
+  struct stat folderStat {};
+  if (mInputFolderItem.isEmpty() || ::stat(mInputFolderItem.constData(), &folderStat) != 0 ||
+      !S_ISDIR(folderStat.st_mode) || !FolderAllows(mInputFolderItem, W_OK | X_OK)) {
     // The folder went away or became read-only since the load: say so and keep the session.
     mErrorMsg = cantCreate + GeneralWords::ERR_DIR_BE_WRITABLE() + QStringLiteral(" (") +
-                (mInputFolderItem.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(mInputFolderItem)) +
+                (mInputFolderItem.isEmpty() ? QStringLiteral("-")
+                                            : QDir::toNativeSeparators(FileNames::Display(mInputFolderItem))) +
                 QStringLiteral(")");
     return false;
   }
@@ -423,7 +448,7 @@ bool ThumbnailCreator::AppendNewQRImage(const QString& code) {
   }
 
   QString name = code + QStringLiteral(".jpg");
-  QString writtenPath;
+  QByteArray writtenPath;
   try {
     QImage card(600, 600, QImage::Format_RGB32);
     if (card.isNull()) throw std::bad_alloc();
@@ -446,23 +471,22 @@ bool ThumbnailCreator::AppendNewQRImage(const QString& code) {
     }
 
     // The first free name, taken in the same step that creates the file.
-    const QDir folder(mInputFolderItem);
     for (int n = 0;; ++n) {
       name = n == 0 ? code + QStringLiteral(".jpg")
                     : code + QStringLiteral("(") + QString::number(n) + QStringLiteral(").jpg");
       int err = 0;
-      if (writeNewFile(folder.filePath(name), jpeg, err)) break;
+      if (writeNewFile(FileNames::Join(mInputFolderItem, FileNames::FromText(name)), jpeg, err)) break;
       if (err == EEXIST) continue;
       mErrorMsg = cantCreate + QStringLiteral(" (error code = ") + QString::number(err) +
                   QStringLiteral(", ") + name + QStringLiteral(")");
       return false;
     }
-    writtenPath = folder.filePath(name);
+    writtenPath = FileNames::Join(mInputFolderItem, FileNames::FromText(name));
 
     struct stat st {};
-    if (::stat(QFile::encodeName(writtenPath).constData(), &st) != 0 || st.st_size < 128) {
+    if (::stat(writtenPath.constData(), &st) != 0 || st.st_size < 128) {
       const int err = errno;
-      QFile::remove(writtenPath);
+      ::unlink(writtenPath.constData());
       mErrorMsg = cantCreate + QStringLiteral(" (error code = ") + QString::number(err) +
                   QStringLiteral(", ") + name + QStringLiteral(")");
       return false;
@@ -470,16 +494,16 @@ bool ThumbnailCreator::AppendNewQRImage(const QString& code) {
 
     const QImage thumb = mIProc->Fit2Pic(card, ThumbBound());
     if (thumb.isNull()) {
-      QFile::remove(writtenPath);  // an orphan card would regroup the next load
+      ::unlink(writtenPath.constData());  // an orphan card would regroup the next load
       mErrorMsg = mIProc->mErrorMsg;
       return false;
     }
     mThumbPics.push_back(thumb);
-    mImageFiles << name;
-    AppendRecord(name, thumb, code, CellSize());
+    mImageFiles << FileNames::FromText(name);
+    AppendRecord(FileNames::FromText(name), thumb, code, CellSize());
     return true;
   } catch (...) {
-    if (!writtenPath.isEmpty()) QFile::remove(writtenPath);
+    if (!writtenPath.isEmpty()) ::unlink(writtenPath.constData());
     mErrorMsg = cantCreate + QStringLiteral(" (out of RAM memory?, ") + name + QStringLiteral(")");
     return false;
   }

@@ -59,7 +59,7 @@ public:
   // True for the type name "image/jpeg" (any letter case).
   bool IsCorrectType(const QString& typeName) const;
   // Load, orient, reduce, recognise and make the thumbnail of one file (worker).
-  bool CreateNRecognize(const QString& fileName, QImage& thumbPic, QString& code);
+  bool CreateNRecognize(const QByteArray& fileName, QImage& thumbPic, QString& code);
 
   // Hands the finished record of image index to the model (event loop).
   void AppendLoadedThumb(int index);
@@ -73,9 +73,10 @@ public:
   // The code as the log shows it: its first two characters and "…".
   static QString MaskedCode(const QString& code);
 
-  QStringList mImageFiles;
+  // Names and folder as the file system's bytes (imaging/filenames.h).
+  QList<QByteArray> mImageFiles;
   QString mErrorMsg;
-  QString mInputFolderItem;  // the input folder's path; empty = unset
+  QByteArray mInputFolderItem;  // the input folder's path; empty = unset
   std::vector<QImage> mThumbPics;
   std::unique_ptr<ThumbCreatorIterator> mIterator;
   std::unique_ptr<ProgressWin> mDlg;
@@ -91,17 +92,17 @@ public:
 protected:
   virtual void NotifyEButton(const QString& name, bool on);
   // access(2) on the folder with mode (R_OK, W_OK, X_OK).
-  virtual bool FolderAllows(const QString& folder, int mode) const;
+  virtual bool FolderAllows(const QByteArray& folder, int mode) const;
 
 private:
   // The thumbnail's bound: cell width less twice the image padding.
   int32_t ThumbBound() const;
   // A record's cell as the painter sizes it; empty without a painter.
   QSize CellSize() const;
-  void AppendRecord(const QString& fileName, const QImage& pic, const QString& code, QSize cell);
+  void AppendRecord(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell);
   // The load, orientation, reduction, code and thumbnail of one file, with a
   // service that only the calling thread uses. False with error on failure.
-  bool MakeThumb(ImageProcessing& service, const QString& fileName, int32_t bound, QImage& thumbPic,
+  bool MakeThumb(ImageProcessing& service, const QByteArray& fileName, int32_t bound, QImage& thumbPic,
                  QString& code, QString& error);
   // True once the running load was asked to stop.
   bool LoadCancelled() const;

@@ -41,10 +41,11 @@ bool HasDtd(const QString& xml) {
   return false;
 }
 
-// Commands that create customers or galleries: sent twice, they create twice.
-bool CreatesData(const QString& command) {
-  return command.compare(QStringLiteral("create_custgals"), Qt::CaseInsensitive) == 0 ||
-         command.compare(QStringLiteral("create_gal"), Qt::CaseInsensitive) == 0;
+// The server's error text for a session it has let expire.
+bool IsSessionExpired(const QString& error) {
+  QString t = error.trimmed();
+  if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  return t.compare(QStringLiteral("session expired"), Qt::CaseInsensitive) == 0;
 }
 
 DictPtr ConnectAnswer() {
@@ -68,7 +69,15 @@ void GvAsyncComm::SetParams(const DictPtr& prefs) {
   const QString url = prefs->str(QStringLiteral("galvora_url"));
   const QString license = prefs->str(QStringLiteral("license"));
   const QString keltCode = prefs->str(QStringLiteral("keltcode"));
-  const GvProtocolSettings protocol = GvProtocolSettings::FromPrefs(prefs);
+  bool ivRefused = false;
+  const GvProtocolSettings protocol = GvProtocolSettings::FromPrefs(prefs, &ivRefused);
+  // Said once, until the setting changes to a usable form; the value itself is a secret.
+  if (!ivRefused) {
+    mIvRefusalLogged = false;
+  } else if (!mIvRefusalLogged && LoggingEnabled()) {
+    LogMsg(QStringLiteral("galvora_iv setting ignored: not 8 lower-case letters or digits; the built-in value is used"));
+    mIvRefusalLogged = true;
+  }
   // A session belongs to the server and account it was opened with: answering
   // a connect for changed settings from it would report a connection that was
   // never tried.
@@ -160,6 +169,13 @@ bool GvAsyncComm::InitEncryption(const QString& name) {
 
 void GvAsyncComm::SessionTouched() { mSessLastAccess = Seams::clock().now(); }
 
+void GvAsyncComm::DropSession(const QString& why) {
+  if (mGvSID.isEmpty() && mGvGcMaxLifetime == 0) return;
+  mGvSID.clear();
+  mGvGcMaxLifetime = 0;
+  LogMsg(QStringLiteral("session dropped: ") + why);
+}
+
 bool GvAsyncComm::SessionStillValid() {
   if (mGvSID.isEmpty() || mGvGcMaxLifetime <= 0) return false;
   const qint64 now = Seams::clock().now().toSecsSinceEpoch();
@@ -209,7 +225,8 @@ void GvAsyncComm::Connect() {
   LogMsg(QStringLiteral("--> GvAsyncComm connect to ") + url);
   LogMsg(QStringLiteral("  using license=") + kMask + QStringLiteral(" and later keltcode=") + kMask);
   LogMsg(QStringLiteral("  using sequencer=") + QString::number(mLastNonce));
-  mHTTPRequest->SetSingleAttempt(false);
+  // The protocol has no retries: every request goes out once (see Comm).
+  mHTTPRequest->SetSingleAttempt(true);
   SetFormData(form);
   Post(url, mTimeout);
 }
@@ -241,7 +258,10 @@ void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
     return;
   }
   const DictPtr form = PrepFormData(command, data);
-  mHTTPRequest->SetSingleAttempt(CreatesData(command));
+  // Every command goes out exactly once: the server may have acted on a
+  // request whose connection closed unanswered (a name changed, an order's
+  // state set, customers created), so a lost connection is reported instead.
+  mHTTPRequest->SetSingleAttempt(true);
   SetFormData(form);
   Post(url, mTimeout);
 }
@@ -327,11 +347,21 @@ bool GvAsyncComm::AnalyseResponse(const QString& replyName, const QByteArray& bo
         if (!InitEncryption(replyName)) throw Hash_encryption::Error("no key for the reply");
         const QString plain =
             QString::fromUtf8(mHCrypter->decrypt(doc->str(QStringLiteral("code2"))));
-        // Masked before it is cut, so that no part of a secret is left over.
-        if (LoggingEnabled())
+        reply = CommUtil::JsonString2Dict(plain);
+        if (!LoggingEnabled()) {
+        } else if (replyName.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0) {
+          // The connect reply carries the session id: none of its text
+          // reaches the log, only the names of its members. (With a wrong
+          // kelt code only its first block deciphers to garbage, so no
+          // pattern would find the id in the rest.)
+          LogMsg(QStringLiteral("decrypted connect response code2: ") +
+                 (reply->isEmpty() ? QStringLiteral("not JSON, not shown")
+                                   : QStringLiteral("members ") + reply->keys().join(QStringLiteral(", "))));
+        } else {
+          // Masked before it is cut, so that no part of a secret is left over.
           LogMsg(QStringLiteral("decrypted response code2=") + MaskSecrets(plain).left(100) +
                  QStringLiteral("..."));
-        reply = CommUtil::JsonString2Dict(plain);
+        }
         if (reply->isEmpty() && plain != QLatin1String("[]")) outcome = Outcome::NotJson;
       }
     }
@@ -355,6 +385,11 @@ bool GvAsyncComm::AnalyseResponse(const QString& replyName, const QByteArray& bo
       LogMsg(QStringLiteral("ERROR: mal formed XML in response"));
       break;
   }
+  // A server that no longer knows the session (it was restarted) answers a
+  // command with keys the client does not have: its code2 deciphers to
+  // garbage. The next request connects afresh; this one is not sent again.
+  if (outcome == Outcome::NotJson && replyName.compare(QStringLiteral("connect"), Qt::CaseInsensitive) != 0)
+    DropSession(QStringLiteral("the reply to a request in the session could not be deciphered"));
   ErrorHandler(kInvalidReply, HTTPRequest::InvalidContentText(), QString());
   return false;
 }
@@ -364,6 +399,9 @@ bool GvAsyncComm::HandleErrorInReply(int32_t code, const DictPtr& reply) {
   QString detail = QStringLiteral("- no error details -");
   if (reply && reply->hasKey(QStringLiteral("error")))
     detail = reply->str(QStringLiteral("error"));
+  // The next request connects afresh instead of failing until our own
+  // lifetime of the session runs out. The failed one is not sent again.
+  if (IsSessionExpired(detail)) DropSession(QStringLiteral("the server says the session expired"));
   ErrorHandler(code, GvCommWords::ERR_FROM_GV(), detail);
   return false;
 }

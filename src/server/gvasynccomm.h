@@ -83,6 +83,8 @@ private:
   // when the name has no offset or the account is not set up.
   bool InitEncryption(const QString& name);
   void SessionTouched();
+  // Forgets the session so that the next request connects afresh.
+  void DropSession(const QString& why);
   bool SessionStillValid();
   DictPtr PrepFormData(const QString& command, const DictPtr& data);
   bool AnalyseResponse(const QString& replyName, const QByteArray& body, int32_t& code,
@@ -121,4 +123,5 @@ private:
   HeldResponse mCallResponse;
   QString mCallType;
   QDateTime mSessLastAccess;
+  bool mIvRefusalLogged = false;  // the refused "galvora_iv" was reported
 };

@@ -45,12 +45,16 @@ GvProtocolSettings GvProtocolSettings::Defaults() {
   return s;
 }
 
-GvProtocolSettings GvProtocolSettings::FromPrefs(const DictPtr& prefs) {
+GvProtocolSettings GvProtocolSettings::FromPrefs(const DictPtr& prefs, bool* ivRefused) {
   GvProtocolSettings s = Defaults();
+  if (ivRefused) *ivRefused = false;
   if (!prefs) return s;
   if (prefs->hasKey(IvKey())) {
     const QByteArray iv = prefs->str(IvKey()).trimmed().toLatin1();
-    if (IsValidIv(iv)) s.iv = iv;
+    if (IsValidIv(iv))
+      s.iv = iv;
+    else if (ivRefused && !iv.isEmpty())  // an empty value is no setting
+      *ivRefused = true;
   }
   if (prefs->hasKey(OffsetsKey())) {
     const QStringList pairs =

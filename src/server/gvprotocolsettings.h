@@ -27,8 +27,9 @@ struct GvProtocolSettings {
   QList<QPair<QString, int32_t>> offsets;
 
   static GvProtocolSettings Defaults();
-  // The defaults with every well-formed value present in prefs put in their place.
-  static GvProtocolSettings FromPrefs(const DictPtr& prefs);
+  // The defaults with every well-formed value present in prefs put in their
+  // place. ivRefused (when given) tells whether prefs held a vector of the wrong form.
+  static GvProtocolSettings FromPrefs(const DictPtr& prefs, bool* ivRefused = nullptr);
 
   std::optional<int32_t> Offset(const QString& name) const;
   static bool IsValidIv(const QByteArray& iv);

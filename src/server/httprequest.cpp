@@ -131,6 +131,7 @@ void HTTPRequest::Post() {
   mResponseStatus = 0;
   mPollingState = QStringLiteral("waiting");
   QNetworkReply* reply = nullptr;
+  mPostedOnce = false;
   // A server behind a password (user:password@host) answers the first sending
   // with a challenge and must get the request again, with the password.
   if (mSingleAttempt && QUrl(mUrl).userInfo().isEmpty()) {
@@ -144,6 +145,7 @@ void HTTPRequest::Post() {
     // The plain HTTP/1.1 exchange, whose refusal to send again is known.
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     auto* body = new OneShotBody(mContent, this);
+    mPostedOnce = true;
     reply = mNam->post(req, body);
     connect(reply, &QObject::destroyed, body, &QObject::deleteLater);
   } else {
@@ -190,9 +192,11 @@ void HTTPRequest::OnReplyFinished() {
   if (status.isValid()) {
     // Any HTTP status, errors included, is a page: the client judges it.
     Event_PageReceived(int32_t(status.toInt()), mBody, contentType, hasType);
-  } else if (error == QNetworkReply::ContentReSendError) {
-    // Only a single-attempt request gets here: its connection closed before
-    // any answer, and the server may have acted on it.
+  } else if (error == QNetworkReply::ContentReSendError ||
+             (mPostedOnce && error == QNetworkReply::RemoteHostClosedError)) {
+    // A single-attempt request whose connection closed before any answer
+    // (the network layer either gave up sending it again or did not try):
+    // the server may have acted on it.
     Event_Error(int32_t(QNetworkReply::RemoteHostClosedError), ClosedUnansweredText());
   } else {
     Event_Error(int32_t(error), reason);

@@ -93,6 +93,7 @@ private:
   double mStartTime = 0;
   double mTimeout = 0;
   bool mSingleAttempt = false;
+  bool mPostedOnce = false;  // the request under way can never be sent again
   // Since the last outcome; a kept-alive connection idle longer than this may
   // be closing on the server's side.
   QElapsedTimer mSinceLastOutcome;

@@ -84,14 +84,19 @@ namespace {
 
 constexpr qsizetype kMaxXmlDepth = 256;
 
-bool isNameStart(QChar c) {
-  return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char(':');
+// Name characters as XML 1.0 (fifth edition) has them, for the reader and the
+// writer alike: a key the reader accepts must never stop the next save.
+bool isNameStart(char32_t c) {
+  return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') ||
+         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+         (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
 
-bool isNameChar(QChar c) {
-  return isNameStart(c) || c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.') ||
-         c.category() == QChar::Mark_NonSpacing || c.category() == QChar::Mark_SpacingCombining ||
-         c.unicode() == 0xB7;
+bool isNameChar(char32_t c) {
+  return isNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
 // Whitespace-only text beside elements is layout, not content.
@@ -148,11 +153,37 @@ void writeElement(QString& out, const XmlNode& e, int depth) {
 
 }  // namespace
 
-bool XmlDocument::isValidName(const QString& name) {
-  if (name.isEmpty() || !isNameStart(name.front())) return false;
-  for (QChar c : name)
-    if (!isNameChar(c)) return false;
+namespace {
+bool isFifthEditionName(QStringView name) {
+  if (name.isEmpty()) return false;
+  bool first = true;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    char32_t c = name[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+      ++i;
+    } else if (QChar::isSurrogate(c)) {
+      return false;  // half a character
+    }
+    if (first ? !isNameStart(c) : !isNameChar(c)) return false;
+    first = false;
+  }
   return true;
+}
+
+// Qt's reader refuses a few names the fifth edition allows (some letters of
+// recent Unicode versions as the first character, for instance).
+bool qtReaderTakes(QStringView name) {
+  QXmlStreamReader r(QStringLiteral("<") + name.toString() + QStringLiteral("/>"));
+  while (!r.atEnd()) r.readNext();
+  return !r.hasError();
+}
+}  // namespace
+
+bool XmlDocument::isValidName(QStringView name) {
+  // Exactly the names the reader below takes: what one writes, the other
+  // reads, and a key that was read can always be written back.
+  return isFifthEditionName(name) && qtReaderTakes(name);
 }
 
 XmlNodePtr XmlDocument::createElement(const QString& name, XmlError* err) const {
@@ -164,8 +195,19 @@ XmlNodePtr XmlDocument::createElement(const QString& name, XmlError* err) const 
 }
 
 XmlDocument XmlDocument::parse(const QString& text, XmlError* err) {
-  XmlDocument doc;
   QXmlStreamReader r(text);
+  return parse(r, err);
+}
+
+XmlDocument XmlDocument::parse(const QByteArray& bytes, XmlError* err) {
+  // From the bytes, the reader honours the encoding the document declares
+  // (or its byte-order mark) and fails on bytes not valid in it.
+  QXmlStreamReader r(bytes);
+  return parse(r, err);
+}
+
+XmlDocument XmlDocument::parse(QXmlStreamReader& r, XmlError* err) {
+  XmlDocument doc;
   r.setNamespaceProcessing(false);
   QList<XmlNodePtr> stack;
   XmlNodePtr root;
@@ -176,6 +218,11 @@ XmlDocument XmlDocument::parse(const QString& text, XmlError* err) {
         // must fail here rather than exhaust the stack when it is walked.
         if (stack.size() >= kMaxXmlDepth) {
           r.raiseError(QStringLiteral("elements nested deeper than %1 levels").arg(kMaxXmlDepth));
+          break;
+        }
+        // Qt's reader has checked its own rule already.
+        if (!isFifthEditionName(r.qualifiedName())) {
+          r.raiseError(QStringLiteral("invalid element name"));
           break;
         }
         XmlNodePtr e = XmlNode::element(r.qualifiedName().toString());
@@ -278,6 +325,14 @@ DictPtr CommUtil::XMLNode2Dict(DictPtr d, const XmlNodePtr& node) {
     }
   }
   return d;
+}
+
+DictPtr CommUtil::XMLBytes2Dict(const QByteArray& bytes, XmlError* err) {
+  XmlError e;
+  XmlDocument doc = XmlDocument::parse(bytes, &e);
+  if (err) *err = e;
+  if (e.isError()) return nullptr;
+  return XMLDocument2Dict(doc);
 }
 
 DictPtr CommUtil::XMLString2Dict(const QString& text, XmlError* err) {

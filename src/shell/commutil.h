@@ -20,8 +20,10 @@
 
 #include "shell/dict.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 
@@ -37,6 +39,7 @@ enum XmlBuildError : int {
   kXmlInvalidName = 5,  // a key that is no valid XML element name
 };
 
+class QXmlStreamReader;
 class XmlNode;
 using XmlNodePtr = std::shared_ptr<XmlNode>;
 
@@ -70,9 +73,15 @@ class XmlDocument {
 public:
   // Parses an XML 1.0 text. On a parse error returns a document without a root
   // element and fills err (when given). No external entity is ever fetched.
+  // Element names follow the same rule as isValidName.
   static XmlDocument parse(const QString& text, XmlError* err = nullptr);
-  // True when name is a valid XML element name.
-  static bool isValidName(const QString& name);
+  // As above from the document's bytes, in the encoding it declares (UTF-8
+  // without a declaration); bytes not valid in that encoding are an error.
+  static XmlDocument parse(const QByteArray& bytes, XmlError* err = nullptr);
+  // True when name is a valid XML element name: XML 1.0 fifth edition, and
+  // taken by the reader (which refuses a few of those names). The reader
+  // takes exactly these names.
+  static bool isValidName(QStringView name);
 
   XmlNodePtr documentElement() const { return mRoot; }
   void setDocumentElement(const XmlNodePtr& root) { mRoot = root; }
@@ -85,6 +94,7 @@ public:
   QString toString() const;
 
 private:
+  static XmlDocument parse(QXmlStreamReader& reader, XmlError* err);
   XmlNodePtr mRoot;
 };
 
@@ -112,5 +122,7 @@ DictPtr XMLNode2Dict(DictPtr d, const XmlNodePtr& node);
 // Parses text and converts it with XMLDocument2Dict; null with err filled
 // when the text is not well-formed XML.
 DictPtr XMLString2Dict(const QString& text, XmlError* err = nullptr);
+// The same from a document's bytes, in the encoding it declares.
+DictPtr XMLBytes2Dict(const QByteArray& bytes, XmlError* err = nullptr);
 
 }  // namespace CommUtil

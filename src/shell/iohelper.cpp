@@ -34,6 +34,20 @@ QString targetPath(const QString& folder, const QString& name) {
   return QFileInfo(p).absoluteFilePath();
 }
 
+// The path a chain of symbolic links ends at, whether or not that exists;
+// path itself when it is no link; empty for a chain that never ends.
+QString linkTarget(const QString& path) {
+  QString current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    const QFileInfo fi(current);
+    if (!fi.isSymLink()) return current;
+    const QString next = fi.symLinkTarget();  // absolute, even when dangling
+    if (next.isEmpty()) return current;
+    current = next;
+  }
+  return {};
+}
+
 bool writeAll(int fd, const QByteArray& data, int& err) {
   const char* p = data.constData();
   qsizetype left = data.size();
@@ -56,7 +70,8 @@ ioHelper::ioHelper(bool showErrors) : mShowErrors(showErrors) {}
 
 int ioHelper::openOnce(QByteArray& path, bool createTemp) {
   if (createTemp) return ::mkostemp(path.data(), O_CLOEXEC);
-  return ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: opening a FIFO must not wait for a writer.
+  return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
 
 void ioHelper::pauseBeforeRetry() { QThread::msleep(kRetryMs); }
@@ -73,8 +88,8 @@ int ioHelper::openWithRetries(QByteArray& path, bool createTemp, int& err) {
   }
 }
 
-bool ioHelper::ReadTextFile(const QString& folder, const QString& name, QString& text) {
-  text.clear();
+bool ioHelper::ReadFileBytes(const QString& folder, const QString& name, QByteArray& bytes) {
+  bytes.clear();
   if (folder.isEmpty()) {
     ShowReadError(QStringLiteral("folderitem is nil for reading"), name);
     return false;
@@ -85,30 +100,57 @@ bool ioHelper::ReadTextFile(const QString& folder, const QString& name, QString&
   QByteArray path = QFile::encodeName(target);
   int err = 0;
   const int fd = openWithRetries(path, false, err);
-  if (fd >= 0) {
-    err = 0;
-    QByteArray data;
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n == 0) break;
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        err = errno;
-        data.clear();
-        break;
-      }
-      data.append(buf, n);
-    }
-    ::close(fd);
-    text = QString::fromUtf8(data);
-    // A byte-order mark from some editor is not part of the text.
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-    if (!text.isEmpty()) return true;
-    if (!data.isEmpty() && err == 0) return true;  // the file held only a byte-order mark
+  if (fd < 0) {
+    ShowReadError(detail(err), target);
+    return false;
   }
+  struct stat st {};
+  QString refusal;
+  if (::fstat(fd, &st) != 0)
+    refusal = detail(errno);
+  else if (!S_ISREG(st.st_mode))
+    refusal = QStringLiteral("(not a regular file)");
+  else if (st.st_size > kMaxFileBytes)
+    refusal = QStringLiteral("(larger than %1 MiB)").arg(kMaxFileBytes >> 20);
+  if (!refusal.isEmpty()) {
+    ::close(fd);
+    ShowReadError(refusal, target);
+    return false;
+  }
+  // The descriptor is non-blocking, which a regular file never is in effect.
+  // A file that grows while it is read is cut off one byte past the limit.
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    bytes.append(buf, n);
+    if (bytes.size() > kMaxFileBytes) {
+      ::close(fd);
+      bytes.clear();
+      ShowReadError(QStringLiteral("(larger than %1 MiB)").arg(kMaxFileBytes >> 20), target);
+      return false;
+    }
+  }
+  ::close(fd);
+  if (err == 0 && !bytes.isEmpty()) return true;
+  bytes.clear();
   ShowReadError(detail(err), target);
   return false;
+}
+
+bool ioHelper::ReadTextFile(const QString& folder, const QString& name, QString& text) {
+  text.clear();
+  QByteArray data;
+  if (!ReadFileBytes(folder, name, data)) return false;
+  text = QString::fromUtf8(data);
+  // A byte-order mark from some editor is not part of the text.
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  return true;
 }
 
 bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const QString& text) {
@@ -116,11 +158,14 @@ bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const Q
     ShowWriteError(QStringLiteral("folderitem is nil for writing"), name);
     return false;
   }
-  QString target = targetPath(folder, name);
   // A file kept as a link elsewhere (settings under version control, a synced
-  // folder) stays a link: the new text replaces the file it points to.
-  if (const QFileInfo link(target); link.isSymLink() && !link.canonicalFilePath().isEmpty())
-    target = link.canonicalFilePath();
+  // folder not mounted yet) stays a link: the new text replaces or creates
+  // the file it points to.
+  const QString target = linkTarget(targetPath(folder, name));
+  if (target.isEmpty()) {
+    ShowWriteError(detail(ELOOP), targetPath(folder, name));
+    return false;
+  }
   const QFileInfo fi(target);
   QByteArray tmp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
                                      QStringLiteral(".XXXXXX"));

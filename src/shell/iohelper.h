@@ -8,12 +8,18 @@
 // reading"/"... for writing" or "(<errno>, <system message>)", and, when the
 // object was made with showErrors, also shows it in the error box.
 //
+// Only regular files are read (checked on the opened descriptor, opened
+// without blocking): a FIFO or a link to a device would hang the program or
+// fill its memory. Files above kMaxFileBytes are refused with a clear detail.
+//
 // Writing never leaves a half-written file: the text goes into a temporary
 // file in the same folder, is flushed to disk and then renamed over the
 // target. A failed write, flush or rename reports failure and leaves the old
 // file exactly as it was. The written file is readable and writable by its
 // owner only (0600): the files written here hold account keys and customer
-// numbers.
+// numbers. A target that is a symbolic link stays one: the file it points to
+// is replaced (or created, when the link dangles; when even the target's
+// folder is missing the write fails and names the target).
 //
 // Folders and files are paths; an empty folder path stands for "no folder".
 // An empty file name makes the folder path itself the target.
@@ -29,12 +35,18 @@ public:
   static FENNICK_TEXT("ioHelper", ERROR, "Error:")
   static FENNICK_TEXT("ioHelper", ERR_WRITE, "The file %s could not be written to disk!")
 
+  // The largest file read: no text file of the program comes near it.
+  static constexpr qint64 kMaxFileBytes = 16LL * 1024 * 1024;
+
   explicit ioHelper(bool showErrors);
   virtual ~ioHelper() = default;
 
   // True when text holds the file's content, or the file does not exist (text
   // empty). False on failure, including an existing file of zero bytes.
   virtual bool ReadTextFile(const QString& folder, const QString& name, QString& text);
+  // As ReadTextFile, but the file's bytes as they are (for a reader that
+  // honours an encoding the file declares).
+  virtual bool ReadFileBytes(const QString& folder, const QString& name, QByteArray& bytes);
   // Creates or replaces the file with exactly text (atomically, owner-only).
   virtual bool WriteTextFile(const QString& folder, const QString& name, const QString& text);
 

@@ -79,8 +79,14 @@ void natsorter::sort(QStringList& names) {
   quick_sort(names, keys, 0, names.size() - 1);
 }
 
-void natsorter::quick_sort(QStringList& names, QList<QByteArray>& keys, qsizetype first,
-                           qsizetype last) {
+void natsorter::sort(QList<QByteArray>& names) {
+  if (names.size() < 2) return;
+  QList<QByteArray> keys = names;
+  quick_sort(names, keys, 0, names.size() - 1);
+}
+
+template <typename List>
+void natsorter::quick_sort(List& names, QList<QByteArray>& keys, qsizetype first, qsizetype last) {
   // The larger part is handled by the loop, the smaller by recursion, so the
   // depth stays logarithmic whatever the input.
   while (first < last) {

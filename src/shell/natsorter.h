@@ -23,6 +23,8 @@ public:
   virtual int strnatcmp(const QString& a, const QString& b);
   // Sorts in place, ascending. Not stable: equal names may come back in either order.
   virtual void sort(QStringList& names);
+  // The same order for names given as bytes (file names as the file system has them).
+  void sort(QList<QByteArray>& names);
 
 protected:
   // The comparison on the UTF-8 bytes of the two names.
@@ -36,7 +38,9 @@ private:
   bool is_fraction(qsizetype i, qsizetype j) const;
   int compare_right(qsizetype i, qsizetype j) const;
   int compare_left(qsizetype i, qsizetype j) const;
-  void quick_sort(QStringList& names, QList<QByteArray>& keys, qsizetype first, qsizetype last);
+  // Sorts keys and makes the same swaps in names.
+  template <typename List>
+  void quick_sort(List& names, QList<QByteArray>& keys, qsizetype first, qsizetype last);
 
   QByteArray a_str;
   QByteArray b_str;

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <syslog.h>
@@ -42,6 +43,30 @@ int codeFor(QMessageBox::StandardButton b) {
   }
 }
 
+// Puts prompt in a line of its own above everything else of Qt's file dialog.
+void addPrompt(QFileDialog& d, const QString& prompt) {
+  auto* grid = qobject_cast<QGridLayout*>(d.layout());
+  auto* label = new QLabel(prompt, &d);
+  label->setObjectName(QStringLiteral("promptLabel"));
+  label->setWordWrap(true);
+  if (!grid) return;  // shown nowhere rather than in the wrong place
+  struct Placed {
+    QLayoutItem* item;
+    int row, col, rows, cols;
+  };
+  QList<Placed> placed;
+  while (grid->count() > 0) {
+    Placed p{};
+    grid->getItemPosition(0, &p.row, &p.col, &p.rows, &p.cols);
+    p.item = grid->takeAt(0);
+    placed.append(p);
+  }
+  int columns = 1;
+  for (const Placed& p : placed) columns = std::max(columns, p.col + p.cols);
+  grid->addWidget(label, 0, 0, 1, columns);
+  for (const Placed& p : placed) grid->addItem(p.item, p.row + 1, p.col, p.rows, p.cols);
+}
+
 class QtUi : public Ui {
 public:
   void errorBox(const QString& msg) override {
@@ -71,10 +96,14 @@ public:
   }
   int execDialog(QDialog* dlg) override { return dlg->exec(); }
   QString chooseFolder(QWidget* parent, const QString& title, const QString& startDir,
-                       const QString& acceptLabel) override {
+                       const QString& acceptLabel, const QString& prompt) override {
     QFileDialog d(parent, title, startDir);
     d.setFileMode(QFileDialog::Directory);
     d.setOption(QFileDialog::ShowDirsOnly, true);
+    // Qt's own dialog: a desktop's dialog may show neither the prompt nor the
+    // title, nor the button's text.
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (!prompt.isEmpty()) addPrompt(d, prompt);
     if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
     return d.selectedFiles().first();

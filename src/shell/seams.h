@@ -49,9 +49,9 @@ public:
   virtual int messageBox(const QString& msg, int type, const QString& title) = 0;
   // Shows a dialog modally; returns its result code (QDialog::Accepted/Rejected).
   virtual int execDialog(QDialog* dlg) = 0;
-  // Folder chooser; empty when cancelled.
+  // Folder chooser; empty when cancelled. A prompt is shown above the folders.
   virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& startDir,
-                               const QString& acceptLabel) = 0;
+                               const QString& acceptLabel, const QString& prompt = QString()) = 0;
   // Save chooser; empty when cancelled.
   virtual QString chooseSaveFile(QWidget* parent, const QString& title, const QString& startDir,
                                  const QString& suggestedName, const QString& filter,

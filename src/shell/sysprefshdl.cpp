@@ -27,6 +27,12 @@ QString xmlDetail(const XmlError& e, const char* during) {
       .arg(e.message, QString::fromLatin1(during));
 }
 
+// Nothing but blanks, after a UTF-8 byte-order mark if there is one.
+bool isBlank(QByteArrayView bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+  return bytes.trimmed().isEmpty();
+}
+
 }  // namespace
 
 SysPrefsHdl::SysPrefsHdl(const QString& fileName) : mSysPrefsFName(fileName) {}
@@ -124,16 +130,17 @@ void SysPrefsHdl::ReadPrefs() {
     quit(QStringLiteral("FATAL ERROR: Can't access preferences file ") + name +
          QStringLiteral(", must quit!"));
 
-  QString text;
-  if (!reader.ReadTextFile(folder, name, text))
+  // Parsed from the bytes, so that an encoding the file declares holds.
+  QByteArray bytes;
+  if (!reader.ReadFileBytes(folder, name, bytes))
     quit(GeneralWords::ERR_CANT_READ_PREFS() + DEOL() + reader.mAdditionalErrorInfo);
-  if (text.trimmed().isEmpty()) {
+  if (isBlank(bytes)) {
     mReadIncomplete = false;
     return;
   }
 
   XmlError err;
-  DictPtr fromFile = CommUtil::XMLString2Dict(text, &err);
+  DictPtr fromFile = CommUtil::XMLBytes2Dict(bytes, &err);
   if (!fromFile) quit(GeneralWords::ERR_XML_PREFS() + DEOL() + xmlDetail(err, "read"));
   if (fromFile->isEmpty())
     quit(GeneralWords::ERR_CANT_READ_PREFS() + DEOL() + QStringLiteral("(prefs are empty)"));

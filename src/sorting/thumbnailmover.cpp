@@ -134,7 +134,7 @@ void ThumbnailMover::StopJobs() {
   if (mIterator) mIterator->StopJobs();
 }
 
-void ThumbnailMover::Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs, const QString& inputFolder) {
+void ThumbnailMover::Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs, const QByteArray& inputFolder) {
   mThumbs = thumbs;
   mInputFolderItem = inputFolder;
 }
@@ -143,9 +143,9 @@ void ThumbnailMover::NotifyEButton(const QString& name, bool on) {
   if (App* app = App::instance()) app->NotifyEButton(name, on);
 }
 
-QByteArray ThumbnailMover::RecordFileBytes(const Thumbnail& t) const { return QFile::encodeName(t.mFname); }
+QByteArray ThumbnailMover::RecordFileBytes(const Thumbnail& t) const { return t.mFname; }
 
-QByteArray ThumbnailMover::InputBytes() const { return QFile::encodeName(mInputFolderItem); }
+QByteArray ThumbnailMover::InputBytes() const { return mInputFolderItem; }
 QByteArray ThumbnailMover::HotBytes() const { return QFile::encodeName(mHotfolder); }
 
 bool ThumbnailMover::IsRunning() const { return mIterator && mIterator->IsStarted(); }
@@ -243,7 +243,7 @@ void ThumbnailMover::FileNames2Galleries(bool qrToo) {
     if (listed[size_t(i)].contains(raw)) return;
     listed[size_t(i)].insert(raw);
     GalFoldNam& g = mGalFolderNames.At(i);
-    g.fileNames << t.mFname;
+    g.fileNames << t.Caption;
     g.fileBytes.push_back(raw);
   };
   const int unknown = mGalFolderNames.IndexOf(kUnknown);

@@ -92,7 +92,8 @@ public:
   void StopJobs() override;
 
   // Keeps the model's list itself (not a copy) and the input folder.
-  virtual void Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs, const QString& inputFolder);
+  // The folder is the file system's bytes, as the records' mFname.
+  virtual void Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs, const QByteArray& inputFolder);
   // The item of a sort job: makes the folders of gallery i and puts its files in.
   virtual bool MoveCopy(int index);
   // The whole sort command up to the start of the job.
@@ -139,7 +140,7 @@ public:
   GalTable mGalFolderNames;
   // Folder names refused by the naming steps (shown instead of sorting).
   QStringList mBadFolderNames;
-  QString mInputFolderItem;
+  QByteArray mInputFolderItem;
   QString mHotfolder;
   bool mMoveBack = false;
   std::unique_ptr<ThumbnailMoveIterator> mIterator;

@@ -50,6 +50,7 @@ EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
   CenterAboveWindow1(this);
   mCode = mThumbsHdl ? mThumbsHdl->GetSelectedQR() : QString();
   codeTxt->setText(mCode);
+  codeTxt->setFocus(Qt::OtherFocusReason);  // typing goes into the code from the start
   if (mThumbsHdl) mThumbsHdl->BuildValidationReport(nullptr);
   mCanceled = false;
 }

@@ -106,7 +106,7 @@ protected:
     ZoomWindow* zw = app->mZoomWindow;
     ASSERT_NE(zw, nullptr);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return zw->mFname == name && !zw->mLoading && !zw->HasPendingRequest() && zw->HasImage(); },
+        [&] { return QFile::decodeName(zw->mFname) == name && !zw->mLoading && !zw->HasPendingRequest() && zw->HasImage(); },
         kPatienceMs))
         << "shown: " << zw->mFname.toStdString() << " wanted: " << name.toStdString();
   }
@@ -134,7 +134,7 @@ protected:
   // The file names of the grid in display order.
   QStringList Names() const {
     QStringList out;
-    for (const auto& t : model()->mThumbs) out << t->mFname;
+    for (const auto& t : model()->mThumbs) out << QFile::decodeName(t->mFname);
     return out;
   }
   QStringList Codes() const {
@@ -145,7 +145,7 @@ protected:
   int IndexOf(const QString& name) const { return int(Names().indexOf(name)); }
   QString SelectedName() const {
     auto t = model()->Thumb(model()->mSelectedThumb);
-    return t ? t->mFname : QString();
+    return t ? QFile::decodeName(t->mFname) : QString();
   }
 
   // A click of the left button in the middle of the record's cell.

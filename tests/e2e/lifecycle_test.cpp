@@ -63,7 +63,7 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
 
   Open(second);
   EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg"}));
-  EXPECT_EQ(model()->mCreator->mInputFolderItem, second);
+  EXPECT_EQ(model()->mCreator->mInputFolderItem, QFile::encodeName(second));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CancelALoad,

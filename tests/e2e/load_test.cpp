@@ -39,7 +39,7 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(Names(), kDayOrder);
   EXPECT_EQ(Codes(), (QStringList{kCodeA, QString(), QString(), kCodeB, QString()}));
-  EXPECT_EQ(model()->mCreator->mInputFolderItem, folder);
+  EXPECT_EQ(model()->mCreator->mInputFolderItem, QFile::encodeName(folder));
 
   // Each card opens a group: a new row below a headline band.
   ASSERT_TRUE(model()->mStructuredView);
@@ -161,7 +161,7 @@ TEST_F(AppTest, ASecondFolderReplacesTheFirstWithItsUndoStackAndEnlargedImage) {
   Open(second);
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Names(), (QStringList{QStringLiteral("DSC_5.jpg"), QStringLiteral("DSC_6.jpg")}));
-  EXPECT_EQ(model()->mCreator->mInputFolderItem, second);
+  EXPECT_EQ(model()->mCreator->mInputFolderItem, QFile::encodeName(second));
   EXPECT_TRUE(model()->mRemovedThumbs.empty());
   EXPECT_EQ(model()->mSelectedThumb, -1);
   EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveItem")));

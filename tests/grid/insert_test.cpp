@@ -4,6 +4,7 @@
 #include "imaging/thumbnailcreator.h"
 #include "validation/qrcodehdl.h"
 
+#include <QFile>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -14,7 +15,7 @@ namespace {
 struct InsertRig : GridRig {
   QTemporaryDir dir;
   InsertRig() {
-    hdl->mCreator->mInputFolderItem = dir.path();
+    hdl->mCreator->mInputFolderItem = QFile::encodeName(dir.path());
     hdl->mCreator->mThumbsHdl = hdl.get();
   }
 };

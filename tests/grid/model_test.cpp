@@ -6,6 +6,7 @@
 #include "imaging/thumbnailcreator.h"
 #include "support/recording_seams.h"
 
+#include <QFile>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -18,14 +19,14 @@ namespace {
 
 QStringList Names(const ThumbnailHdl& h) {
   QStringList out;
-  for (const auto& t : h.mThumbs) out << t->mFname;
+  for (const auto& t : h.mThumbs) out << QString::fromUtf8(t->mFname);
   return out;
 }
 
 QStringList Selected(const ThumbnailHdl& h) {
   QStringList out;
   for (const auto& t : h.mThumbs)
-    if (t->Selected) out << t->mFname;
+    if (t->Selected) out << QString::fromUtf8(t->mFname);
   return out;
 }
 
@@ -251,7 +252,7 @@ TEST(GridModel, EnlargedViewLoadsOnlyWithAFolderAndStopsOnDeselect) {
   EXPECT_FALSE(zw->mLoading);
   EXPECT_TRUE(zw->mFname.isEmpty());
 
-  h.inputFolder = QStringLiteral("/nonexistent-folder");
+  h.inputFolder = "/nonexistent-folder";
   h.ShowZoom();
   EXPECT_TRUE(zw->mLoading);
   EXPECT_EQ(zw->mFname, "IMG_1.jpg");
@@ -375,7 +376,7 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
   struct InsertRig : GridRig {
     QTemporaryDir dir;
   } rig;
-  rig.hdl->mCreator->mInputFolderItem = rig.dir.path();
+  rig.hdl->mCreator->mInputFolderItem = QFile::encodeName(rig.dir.path());
   rig.hdl->mCreator->mThumbsHdl = rig.hdl.get();
   rig.Add({"", ""});
   rig.hdl->SetSelected(1);
@@ -444,7 +445,7 @@ TEST(GridModel, MovingTheSelectionNeverDuplicatesOrDropsARecord) {
           const QString where = QStringLiteral("n=%1 s=%2 a=%3 behind=%4").arg(n).arg(s).arg(a).arg(behind);
           EXPECT_EQ(Names(h), want) << where.toStdString();
           ASSERT_EQ(Selected(h), QStringList{before[s]}) << where.toStdString();
-          EXPECT_EQ(h.mThumbs[size_t(h.mSelectedThumb)]->mFname, before[s]) << where.toStdString();
+          EXPECT_EQ(h.mThumbs[size_t(h.mSelectedThumb)]->mFname, before[s].toUtf8()) << where.toStdString();
           EXPECT_EQ(h.mLastSelected, h.mSelectedThumb);
         }
 }

@@ -56,7 +56,7 @@ TEST(ImageProcessing, OrientationNamesAndErectTurnTheImageUpright) {
     SCOPED_TRACE(c.exif);
     const QString name = QStringLiteral("o%1.jpg").arg(c.exif);
     ASSERT_FALSE(F::WriteFile(dir.path(), name, F::Jpeg(F::CornerPicture(64, 32), c.exif)).isEmpty());
-    GMImagePtr img = ip.LoadGMImg(dir.path(), name);
+    GMImagePtr img = ip.LoadGMImg(QFile::encodeName(dir.path()), QFile::encodeName(name));
     ASSERT_TRUE(img);
     EXPECT_EQ(img->attribute("EXIF:Orientation"), std::to_string(c.exif));
     const QString orientation = ip.GetImageOrientation(img);
@@ -79,11 +79,11 @@ TEST(ImageProcessing, OrientationOutsideTheTableAndNone) {
   };
   QTemporaryDir dir;
   ImageProcessing ip;
-  for (const Case& c : {Case{0, QString()}, Case{12, QStringLiteral("Top left")}, Case{9, QString()}}) {
+  for (const Case& c : {Case{0, QString()}, Case{12, QString()}, Case{9, QString()}}) {
     SCOPED_TRACE(c.exif);
     const QString file = QStringLiteral("x%1.jpg").arg(c.exif);
     F::WriteFile(dir.path(), file, F::Jpeg(F::CornerPicture(40, 20), c.exif));
-    GMImagePtr img = ip.LoadGMImg(dir.path(), file);
+    GMImagePtr img = ip.LoadGMImg(QFile::encodeName(dir.path()), QFile::encodeName(file));
     ASSERT_TRUE(img);
     EXPECT_EQ(ip.GetImageOrientation(img), c.name);
     if (c.name.isEmpty()) {
@@ -142,10 +142,10 @@ TEST(ImageProcessing, ReducedLoadEndsAtTheSizesOfAFullLoadAndReduce) {
     SCOPED_TRACE(c.size.width());
     const QString name = QStringLiteral("r%1x%2.jpg").arg(c.size.width()).arg(c.size.height());
     F::WriteFile(dir.path(), name, F::Jpeg(F::CornerPicture(c.size.width(), c.size.height()), c.exif, 80));
-    GMImagePtr full = ip.LoadGMImg(dir.path(), name);
+    GMImagePtr full = ip.LoadGMImg(QFile::encodeName(dir.path()), QFile::encodeName(name));
     ASSERT_TRUE(full);
     ip.ReduceSize(full);
-    GMImagePtr reduced = ip.LoadReducedGMImg(dir.path(), name);
+    GMImagePtr reduced = ip.LoadReducedGMImg(QFile::encodeName(dir.path()), QFile::encodeName(name));
     ASSERT_TRUE(reduced);
     EXPECT_EQ(sizeOf(reduced), sizeOf(full));
     ip.ReduceSize(reduced);  // the pipeline still calls it: nothing left to do
@@ -174,20 +174,20 @@ TEST(ImageProcessing, LoadFailuresNameTheirStep) {
   for (const char* n : {"missing.jpg", "text.jpg", "cut.jpg", "half.jpg", "png.jpg", "pipe.jpg", "folder.jpg"}) {
     SCOPED_TRACE(n);
     const QString name = QString::fromLatin1(n);
-    EXPECT_FALSE(ip.LoadGMImg(dir.path(), name));
+    EXPECT_FALSE(ip.LoadGMImg(QFile::encodeName(dir.path()), QFile::encodeName(name)));
     EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (open as GMImageMBS, ") + name + QStringLiteral(")"));
-    EXPECT_FALSE(ip.LoadReducedGMImg(dir.path(), name));
+    EXPECT_FALSE(ip.LoadReducedGMImg(QFile::encodeName(dir.path()), QFile::encodeName(name)));
     EXPECT_TRUE(ip.mErrorMsg.startsWith(kCantRead));
   }
   for (const char* n : {"", "..", "../escape.jpg"}) {
     SCOPED_TRACE(n);
-    EXPECT_FALSE(ip.LoadGMImg(dir.path(), QString::fromLatin1(n)));
+    EXPECT_FALSE(ip.LoadGMImg(QFile::encodeName(dir.path()), n));
     EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (fi = nil, ") + QString::fromLatin1(n) + QStringLiteral(")"));
   }
   // No folder: no image, and the message stays as it was.
   ip.mErrorMsg = QStringLiteral("earlier");
-  EXPECT_FALSE(ip.LoadGMImg(QString(), QStringLiteral("a.jpg")));
-  EXPECT_FALSE(ip.LoadGMImg(dir.filePath(QStringLiteral("text.jpg")), QStringLiteral("a.jpg")));
+  EXPECT_FALSE(ip.LoadGMImg(QByteArray(), "a.jpg"));
+  EXPECT_FALSE(ip.LoadGMImg(QFile::encodeName(dir.filePath(QStringLiteral("text.jpg"))), "a.jpg"));
   EXPECT_EQ(ip.mErrorMsg, QStringLiteral("earlier"));
 }
 
@@ -282,8 +282,8 @@ TEST(ImageProcessing, FilesFromTheFieldLoadWithTheirColoursOrFailCleanly) {
   for (bool reduced : {false, true}) {
     SCOPED_TRACE(reduced);
     auto load = [&](const char* name) {
-      return reduced ? ip.LoadReducedGMImg(dir.path(), QString::fromLatin1(name))
-                     : ip.LoadGMImg(dir.path(), QString::fromLatin1(name));
+      return reduced ? ip.LoadReducedGMImg(QFile::encodeName(dir.path()), name)
+                     : ip.LoadGMImg(QFile::encodeName(dir.path()), name);
     };
     const QSize expected = reduced ? QSize(1024, 768) : QSize(1600, 1200);
 
@@ -332,7 +332,7 @@ TEST(ImageProcessing, FolderGoneSinceListingFailsWithTheOpenStep) {
   const QString gone = dir.filePath(QStringLiteral("gone"));
   ImageProcessing ip;
   ip.mErrorMsg = QStringLiteral("a stale message from the previous image");
-  EXPECT_FALSE(ip.LoadReducedGMImg(gone, QStringLiteral("IMG_1.jpg")));
+  EXPECT_FALSE(ip.LoadReducedGMImg(QFile::encodeName(gone), "IMG_1.jpg"));
   EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (open as GMImageMBS, IMG_1.jpg)"));
 }
 

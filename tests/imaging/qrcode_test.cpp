@@ -4,6 +4,7 @@
 
 #include "support/imaging_fixtures.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -71,7 +72,7 @@ TEST(QrCodes, CardPhotographedSidewaysIsReadAfterLoading) {
   QImage stored = upright.transformed(QTransform().rotate(-90));
   F::WriteFile(dir.path(), QStringLiteral("card.jpg"), F::Jpeg(stored, 6));
   ImageProcessing ip;
-  GMImagePtr img = ip.LoadReducedGMImg(dir.path(), QStringLiteral("card.jpg"));
+  GMImagePtr img = ip.LoadReducedGMImg(QFile::encodeName(dir.path()), "card.jpg");
   ASSERT_TRUE(img);
   const QString orientation = ip.GetImageOrientation(img);
   EXPECT_EQ(orientation, QStringLiteral("Right top"));

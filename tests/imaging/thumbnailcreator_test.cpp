@@ -3,6 +3,7 @@
 
 #include "imaging/thumbnailcreator.h"
 
+#include "imaging/filenames.h"
 #include "imaging/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "shell/globals.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,8 +44,8 @@ protected:
   void NotifyEButton(const QString& name, bool on) override {
     notes << name + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
   }
-  bool FolderAllows(const QString& folder, int mode) const override {
-    const QString f = QDir(folder).absolutePath();
+  bool FolderAllows(const QByteArray& folder, int mode) const override {
+    const QString f = QDir(QFile::decodeName(folder)).absolutePath();
     if ((mode & W_OK) && deniedWrite.contains(f)) return false;
     if ((mode & R_OK) && deniedRead.contains(f)) return false;
     return ThumbnailCreator::FolderAllows(folder, mode);
@@ -75,9 +77,16 @@ struct LoadRig {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !creator.mIterator || !creator.mIterator->IsStarted(); }, 60000));
   }
+  // The records' names as shown.
   QStringList names() const {
     QStringList out;
-    for (const auto& t : grid.hdl->mThumbs) out << t->mFname;
+    for (const auto& t : grid.hdl->mThumbs) out << FileNames::Display(t->mFname);
+    return out;
+  }
+  QStringList listed() const { return shown(creator.mImageFiles); }
+  static QStringList shown(const QList<QByteArray>& names) {
+    QStringList out;
+    for (const QByteArray& n : names) out << FileNames::Display(n);
     return out;
   }
 };
@@ -105,19 +114,19 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
                                 QStringLiteral("IMG_2.jpg"), QStringLiteral("IMG_10.jpg"),
                                 QStringLiteral("tall.jpg")};
   EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
-  EXPECT_EQ(rig.creator.mImageFiles, expected);
+  EXPECT_EQ(rig.listed(), expected);
   EXPECT_EQ(rig.names(), expected);
-  EXPECT_EQ(rig.creator.mInputFolderItem, rig.path());
+  EXPECT_EQ(rig.creator.mInputFolderItem, QFile::encodeName(rig.path()));
   EXPECT_EQ(SysPref(QStringLiteral("mruInPath")), QDir::toNativeSeparators(rig.path()));
   ASSERT_EQ(rig.creator.mThumbPics.size(), size_t(expected.size()));
   for (size_t i = 0; i < rig.grid.hdl->mThumbs.size(); ++i) {
     const auto& t = rig.grid.hdl->mThumbs[i];
     SCOPED_TRACE(t->mFname.toStdString());
-    EXPECT_EQ(t->Caption, t->mFname);
+    EXPECT_EQ(t->Caption, FileNames::Display(t->mFname));
     EXPECT_EQ(t->Width, 128);
     EXPECT_EQ(std::max(t->mPic.width(), t->mPic.height()), 120);
     EXPECT_EQ(t->mPic.cacheKey(), rig.creator.mThumbPics[i].cacheKey());
-    EXPECT_EQ(t->mQrCode, t->mFname == QStringLiteral("a.jpeg") ? QStringLiteral("ABC123") : QString());
+    EXPECT_EQ(t->mQrCode, t->mFname == "a.jpeg" ? QStringLiteral("ABC123") : QString());
   }
   // Stored 90 x 240 with orientation 6: upright it is landscape.
   EXPECT_EQ(rig.grid.hdl->mThumbs.back()->mPic.size(), QSize(120, 45));
@@ -135,6 +144,53 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
   EXPECT_EQ(rig.creator.mDlg->loadPBar()->value(), 100);
   EXPECT_FALSE(rig.creator.mDlg->isVisible());
   EXPECT_EQ(rig.creator.mDlg->windowTitle(), QStringLiteral("Loading Image ...s"));
+}
+
+namespace {
+// Writes bytes to the file path given as bytes (a name Qt could not spell).
+bool writeByName(const QByteArray& path, const QByteArray& bytes) {
+  std::FILE* f = std::fopen(path.constData(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+  return std::fclose(f) == 0 && ok;
+}
+}  // namespace
+
+TEST(ThumbnailCreator, NamesThatAreNotUtf8LoadAsTheFileSystemGivesThem) {
+  // Old cameras and Windows card readers write Latin-1 names; a folder may be
+  // named that way too. Each file is kept by its bytes and shown decoded.
+  for (const bool oddFolder : {false, true}) {
+    SCOPED_TRACE(oddFolder ? "folder not UTF-8" : "plain folder");
+    testUi().clear();
+    LoadRig rig;
+    QByteArray folder = QFile::encodeName(rig.path());
+    if (oddFolder) {
+      folder += "/Sch\xf6ler 4b";
+      ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    }
+    const QByteArray card("M\xfcller.jpg"), odd("bad\xff.jpg");
+    ASSERT_TRUE(writeByName(folder + "/a.jpg", F::Jpeg(F::Photo(160, 120))));
+    ASSERT_TRUE(writeByName(folder + '/' + card, F::Jpeg(F::Photo(300, 200, QStringLiteral("KL77QX"), 3, 0.6))));
+    ASSERT_TRUE(writeByName(folder + '/' + odd, F::Jpeg(F::Photo(160, 120), 6)));
+
+    // The chooser answers as Qt's own does: the path decoded, U+FFFD for what is not UTF-8.
+    rig.open(QFile::decodeName(folder));
+
+    ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rig.creator.mInputFolderItem, folder);
+    ASSERT_EQ(rig.creator.mImageFiles, (QList<QByteArray>{"a.jpg", odd, card}));
+    ASSERT_EQ(rig.grid.hdl->mThumbs.size(), 3u);
+    const auto& thumbs = rig.grid.hdl->mThumbs;
+    EXPECT_EQ(thumbs[1]->mFname, odd);
+    EXPECT_EQ(thumbs[1]->Caption, QStringLiteral("bad\uFFFD.jpg"));
+    EXPECT_EQ(thumbs[1]->mPic.size(), QSize(90, 120));  // its orientation was read and applied
+    EXPECT_EQ(thumbs[2]->mFname, card);
+    EXPECT_EQ(thumbs[2]->Caption, QStringLiteral("M\uFFFDller.jpg"));
+    EXPECT_EQ(thumbs[2]->mQrCode, QStringLiteral("KL77QX"));
+    // The record's folder and name open the very file again (enlarged view, sorting).
+    ImageProcessing ip;
+    EXPECT_TRUE(ip.LoadGMImg(rig.creator.mInputFolderItem, thumbs[2]->mFname)) << ip.mErrorMsg.toStdString();
+  }
 }
 
 TEST(ThumbnailCreator, ListingFailuresShowTheirMessageAndForgetTheFolder) {
@@ -384,11 +440,13 @@ TEST(ThumbnailCreator, FilesGoneAfterListingStopTheLoadWithTheirName) {
 
 TEST(ThumbnailCreator, FolderDialogStartsAtTheRememberedFolderOrNearest) {
   struct AskedUi : RecordingUi {
-    QString title, start, button;
-    QString chooseFolder(QWidget*, const QString& t, const QString& s, const QString& b) override {
+    QString title, start, button, prompt;
+    QString chooseFolder(QWidget*, const QString& t, const QString& s, const QString& b,
+                         const QString& p) override {
       title = t;
       start = s;
       button = b;
+      prompt = p;
       return {};
     }
   };
@@ -427,6 +485,7 @@ TEST(ThumbnailCreator, FolderDialogStartsAtTheRememberedFolderOrNearest) {
     EXPECT_EQ(QDir(ui.start).absolutePath(), QDir(c.start).absolutePath());
     EXPECT_EQ(ui.title, QStringLiteral("Select Directory"));
     EXPECT_EQ(ui.button, QStringLiteral("select"));
+    EXPECT_EQ(ui.prompt, QStringLiteral("Select the directory that contains JPEG images to be processed."));
     EXPECT_TRUE(ui.boxes.empty());
   }
   qputenv("HOME", realHome);
@@ -459,7 +518,7 @@ struct InsertRig : LoadRig {
   }
   QString decode(const QString& name) {
     ImageProcessing ip;
-    GMImagePtr img = ip.LoadGMImg(dir.path(), name);
+    GMImagePtr img = ip.LoadGMImg(QFile::encodeName(dir.path()), QFile::encodeName(name));
     if (!img) return QStringLiteral("<unreadable>");
     if (img->columns() != 600 || img->rows() != 600) return QStringLiteral("<size>");
     return ip.Recognize(ip.GMimg2Pic(img));
@@ -485,12 +544,12 @@ TEST(ThumbnailCreator, InsertedCardsTakeTheNextFreeName) {
     EXPECT_EQ(rig.decode(s.file), s.code);
     ASSERT_EQ(rig.grid.hdl->mThumbs.size(), ++records);
     const auto& t = rig.grid.hdl->mThumbs.back();
-    EXPECT_EQ(t->mFname, s.file);
+    EXPECT_EQ(t->mFname, s.file.toUtf8());
     EXPECT_EQ(t->Caption, s.file);
     EXPECT_EQ(t->mQrCode, s.code);
     EXPECT_EQ(t->mPic.size(), QSize(120, 120));
     EXPECT_EQ(t->mQrKnown, CodeUnchecked);
-    EXPECT_EQ(rig.creator.mImageFiles.last(), s.file);
+    EXPECT_EQ(rig.creator.mImageFiles.last(), s.file.toUtf8());
     EXPECT_EQ(rig.creator.mThumbPics.size(), size_t(rig.creator.mImageFiles.size()));
   }
 }
@@ -596,7 +655,7 @@ TEST(ThumbnailCreator, StepWithoutFolderIsAFatalStop) {
   Joined<ThumbnailCreator> creator;
   QImage pic;
   QString code;
-  EXPECT_THROW(creator.CreateNRecognize(QStringLiteral("IMG_1.jpg"), pic, code), Seams::FatalStopped);
+  EXPECT_THROW(creator.CreateNRecognize("IMG_1.jpg", pic, code), Seams::FatalStopped);
   EXPECT_EQ(testFatal().messages,
             QStringList{QStringLiteral("CreateNRecognize() called without valid FolderItem. Must quit.")});
 }

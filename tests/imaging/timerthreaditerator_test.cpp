@@ -448,7 +448,7 @@ public:
   using ProbedHost::ProbedHost;
   bool CreateOne(int) override { return Item(*mIterator); }
   void Start() {
-    mImageFiles = QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+    mImageFiles = QList<QByteArray>{"a.jpg", "b.jpg"};
     mIterator = std::make_unique<Joined<ThumbCreatorIterator>>();
     mIterator->Start(this);
   }

@@ -185,6 +185,9 @@ struct FailureCase {
   int32_t code;
   QString msg;
   QString detail;
+  // A command reply the client cannot decipher is what a server answers that
+  // no longer knows the session: the session is dropped.
+  bool dropsSession = false;
 };
 }  // namespace
 
@@ -205,8 +208,8 @@ TEST_F(GvAsyncCommTest, EveryFailureReachesTheCallbackWithItsCodeMessageAndDetai
       {"no code2", cgd, FakeFault::missingCode2(), 919, other, invalid},
       {"code2 not Base64", cgd, FakeFault::undecipherableCode2(), 919, other, invalid},
       {"code2 of no whole block", cgd, FakeFault::wrongLengthCode2(), 919, other, invalid},
-      {"code2 deciphers to {}", cgd, FakeFault::plainReply("{}"), 919, other, invalid},
-      {"code2 deciphers to no JSON", cgd, FakeFault::plainReply("no json"), 919, other, invalid},
+      {"code2 deciphers to {}", cgd, FakeFault::plainReply("{}"), 919, other, invalid, true},
+      {"code2 deciphers to no JSON", cgd, FakeFault::plainReply("no json"), 919, other, invalid, true},
       {"connect without SID", "connect", FakeFault::connectWithoutSid(), 919, connMsg, invalid},
       {"connect without lifetime", "connect", FakeFault::connectWithoutLifetime(), 919, connMsg, invalid},
       {"server error with text", cgd, FakeFault::serverError(7, QStringLiteral("no such customer")), 7, fromGv, "no such customer"},
@@ -242,8 +245,8 @@ TEST_F(GvAsyncCommTest, EveryFailureReachesTheCallbackWithItsCodeMessageAndDetai
     if (tc.command == QLatin1String("connect")) {
       EXPECT_FALSE(client.HasSession());
     } else {
-      // A failed command leaves the session open.
-      EXPECT_TRUE(client.HasSession());
+      // Any other failed command leaves the session open.
+      EXPECT_EQ(client.HasSession(), !tc.dropsSession);
     }
     server.clearFaults();
   }
@@ -276,13 +279,137 @@ TEST_F(GvAsyncCommTest, ARefusedOrDroppedConnectionReportsTheTransportError) {
 
   server.fillPrefs(prefs);
   comm.SetParams(prefs);
-  // The network layer sends a request again on a fresh connection when the
-  // first one closes before any answer; the server here never answers.
-  for (int i = 0; i < 5; ++i) server.injectFault(FakeFault::closeConnection(), "connect");
+  // The connection closes before any answer: reported, never sent again.
+  server.injectFault(FakeFault::closeConnection(), "connect");
   connectAndWait();
   EXPECT_TRUE(cb->last().error);
   EXPECT_EQ(cb->last().code, 2);  // remote host closed
   EXPECT_FALSE(cb->last().detail.isEmpty());
+  EXPECT_EQ(server.countOf("connect"), 1);
+}
+
+TEST_F(GvAsyncCommTest, EveryRequestGoesOutOnceAndALostConnectionIsReported) {
+  // The protocol has no retries: the server may have acted on a request whose
+  // connection closed unanswered, whatever the command.
+  const struct {
+    const char* command;  // "connect": the connect request itself
+    DictPtr data;
+    QString msg;
+  } cases[] = {
+      {"connect", nullptr, GvCommWords::ERR_NO_GV_CONN()},
+      {"update_name_event", Data({{"c0", "x"}}), GvCommWords::ERR_UPDATE_CUST_NAMES_EVENTS()},
+      {"set_order_state", Data({{"order", "7"}, {"state", "done"}}), GvCommWords::ERR_OCCURED()},
+      {"cust_gal_data", Data({{"cust_csv", "1"}}), GvCommWords::ERR_OCCURED()},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.command);
+    const bool isConnect = QLatin1String(tc.command) == QLatin1String("connect");
+    if (!isConnect && !comm.HasSession()) connectAndWait();
+    const int sent = server.countOf(tc.command);
+    const int total = server.requestCount();
+    const int n = int(cb->outcomes.size());
+    server.injectFault(FakeFault::closeConnection(), tc.command);
+    if (isConnect)
+      comm.Connect();
+    else
+      comm.Comm(tc.command, tc.data);
+    ASSERT_TRUE(cb->waitForOutcomes(n + 1));
+    EXPECT_TRUE(cb->last().error);
+    EXPECT_EQ(cb->last().code, 2);
+    EXPECT_EQ(cb->last().msg, tc.msg);
+    EXPECT_EQ(cb->last().detail, HTTPRequest::ClosedUnansweredText());
+    EXPECT_EQ(server.countOf(tc.command), sent + 1);
+    EXPECT_EQ(server.requestCount(), total + 1);
+  }
+  // The network layer would send again about a second later: nothing more comes.
+  const int total = server.requestCount();
+  QTest::qWait(1500);
+  EXPECT_EQ(server.requestCount(), total);
+}
+
+TEST_F(GvAsyncCommTest, ASessionTheServerNoLongerKnowsIsDroppedAndTheNextRequestConnects) {
+  enum class Loss { Expired, Restarted, OtherError };
+  const struct {
+    Loss loss;
+    int32_t code;
+    const char* detail;
+    bool dropped;
+  } cases[] = {
+      {Loss::Expired, FakeGalleryServer::kErrSessionExpired, "session expired", true},
+      // The reply to an unknown session is enciphered with keys the client lacks.
+      {Loss::Restarted, GvAsyncComm::kInvalidReply, nullptr, true},
+      // Any other answer of the server leaves the session alone.
+      {Loss::OtherError, FakeGalleryServer::kErrUnknownCustomer, "Customer unknown.", false},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(int(tc.loss));
+    FakeGalleryServer srv;
+    ASSERT_TRUE(srv.start());
+    srv.addSampleData();
+    srv.fillPrefs(prefs);
+    comm.SetParams(prefs);
+    connectAndWait();
+    ASSERT_TRUE(comm.HasSession());
+    if (tc.loss == Loss::Expired) srv.expireSessions();
+    if (tc.loss == Loss::Restarted) srv.restart();
+    const int n = int(cb->outcomes.size());
+    comm.Comm(QStringLiteral("create_gal"), Data({{"cust_no", tc.loss == Loss::OtherError ? "99" : "1"},
+                                                 {"gal_appid", ""}, {"gal_pass", "no"}}));
+    ASSERT_TRUE(cb->waitForOutcomes(n + 1));
+    EXPECT_TRUE(cb->last().error);
+    EXPECT_EQ(cb->last().code, tc.code);
+    if (tc.detail) EXPECT_EQ(cb->last().detail, QString::fromUtf8(tc.detail));
+    EXPECT_EQ(comm.HasSession(), !tc.dropped);
+    // The failed request is not sent again on the client's own.
+    QTest::qWait(50);
+    EXPECT_EQ(srv.countOf("create_gal"), 1);
+
+    // The next request of the user opens a new session at once.
+    runCommand(QStringLiteral("cust_gal_data"), Data({{"cust_csv", "1"}}));
+    EXPECT_FALSE(cb->last().error) << cb->last().detail.toStdString();
+    EXPECT_EQ(srv.countOf("connect"), tc.dropped ? 2 : 1);
+    EXPECT_EQ(srv.lastRequest("cust_gal_data").code1, srv.sessionIds.last());
+  }
+}
+
+TEST_F(GvAsyncCommTest, TheConnectReplyNeverReachesTheLogEvenWhenItDeciphersToGarbage) {
+  // With a wrong kelt code only the first block deciphers wrongly; the
+  // session id follows in readable text.
+  SetLoggingEnabled(true);
+  prefs->set("keltcode", "00000000000000000000000000000000");
+  comm.SetParams(prefs);
+  connectAndWait();
+  EXPECT_TRUE(cb->last().error);
+  EXPECT_EQ(cb->last().code, GvAsyncComm::kInvalidReply);
+  ASSERT_EQ(server.sessionIds.size(), 1);
+  const QString all = testLog().lines.join('\n');
+  EXPECT_TRUE(testLog().lines.contains("decrypted connect response code2: not JSON, not shown")) << all.toStdString();
+  const QString sid = server.sessionIds.first();
+  for (qsizetype i = 0; i + 6 <= sid.size(); ++i)
+    EXPECT_FALSE(all.contains(sid.mid(i, 6))) << sid.mid(i, 6).toStdString();
+  EXPECT_FALSE(all.contains("gc_maxlifetime"));
+}
+
+TEST_F(GvAsyncCommTest, AVectorSettingOfTheWrongFormIsReportedOnceWithoutItsValue) {
+  SetLoggingEnabled(true);
+  auto reports = [] {
+    int n = 0;
+    for (const QString& l : testLog().lines) n += l.contains("galvora_iv") ? 1 : 0;
+    return n;
+  };
+  const struct {
+    const char* iv;
+    int reportsAfter;
+  } steps[] = {{"Q7M2X9K4", 1}, {"Q7M2X9K4", 1}, {"z9y8x7w6", 1}, {"", 1}, {"abc", 2}, {"abc", 2}};
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.iv);
+    prefs->set(GvProtocolSettings::IvKey(), st.iv);
+    comm.SetParams(prefs);
+    EXPECT_EQ(reports(), st.reportsAfter);
+  }
+  const QString all = testLog().lines.join('\n');
+  EXPECT_FALSE(all.contains("Q7M2X9K4"));
+  EXPECT_FALSE(all.contains("z9y8x7w6"));
 }
 
 TEST_F(GvAsyncCommTest, DetailsAbove100BytesLoseLineEndsAndAreCut) {
@@ -505,7 +632,7 @@ TEST_F(GvAsyncCommTest, TheLogKeepsItsLinesButShowsNoSecret) {
   EXPECT_TRUE(lines.contains("code1 (=SID) sent: ***"));
   EXPECT_TRUE(lines.contains("response error=0"));
   EXPECT_TRUE(all.contains("JSON data to be sent:{\"gal_csv\":\"***\"}"));
-  EXPECT_TRUE(all.contains("decrypted response code2={\"SID\":\"***\""));
+  EXPECT_TRUE(lines.contains("decrypted connect response code2: members SID, gc_maxlifetime"));
   EXPECT_TRUE(all.contains("\"password\":\"***\""));
 
   QStringList secrets = {server.license, server.license.remove('-'), server.keltcode,

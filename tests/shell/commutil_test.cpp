@@ -117,6 +117,42 @@ TEST(CommUtilXml, InvalidKeyIsAnXmlError) {
   }
 }
 
+TEST(CommUtilXml, ReaderAndWriterAcceptTheSameNames) {
+  // A name the reader takes must also be written (or every save stops), and
+  // one written must be read back (or the next start stops). Names outside
+  // XML 1.0 fifth edition are refused by both.
+  const struct {
+    char32_t cp;
+    bool fifthStart, fifthInside;  // allowed first, allowed after the first
+  } cases[] = {
+      {0x3007, true, true},  {0x2180, true, true},  {0x2181, true, true},  {0x2182, true, true},
+      {0x3021, true, true},  {0x3029, true, true},  {0x212E, true, true},  {0x0387, true, true},
+      {0x06DD, true, true},  {0x06DE, true, true},  {0x200C, true, true},  {0xF900, true, true},
+      {0x10000, true, true}, {0xEFFFF, true, true}, {0x00B7, false, true}, {0x0300, false, true},
+      {0x203F, false, true}, {'7', false, true},    {'-', false, true},    {0x00D7, false, false},
+      {0x037E, false, false}, {0x2000, false, false}, {0xFDD0, false, false}, {0xE000, false, false},
+      {0xF0000, false, false}, {0x2190, false, false}, {0x3000, false, false},
+  };
+  // Refused until now by the writer though read: each must work inside a name.
+  const QList<char32_t> oncePrevented = {0x3007, 0x2180, 0x2181, 0x2182, 0x3021, 0x3029, 0x212E, 0x0387, 0x06DD, 0x06DE};
+  for (const auto& c : cases) {
+    const QString ch = QString::fromUcs4(&c.cp, 1);
+    for (const bool first : {true, false}) {
+      const QString name = first ? ch + QStringLiteral("k") : QStringLiteral("k") + ch;
+      SCOPED_TRACE(std::to_string(uint32_t(c.cp)) + (first ? " first" : " inside"));
+      XmlError written;
+      Dict2XMLDocument(dictOf({{name, "v"}}), &written);
+      XmlError read;
+      const DictPtr d = XMLBytes2Dict("<root><" + name.toUtf8() + ">v</" + name.toUtf8() + "></root>", &read);
+      EXPECT_EQ(written.isError(), read.isError()) << read.message.toStdString();
+      EXPECT_EQ(XmlDocument::isValidName(name), !written.isError());
+      if (!(first ? c.fifthStart : c.fifthInside)) EXPECT_TRUE(written.isError());
+      if (!first && oncePrevented.contains(c.cp)) EXPECT_FALSE(written.isError());
+      if (!read.isError()) EXPECT_EQ(d->str(name), QStringLiteral("v"));
+    }
+  }
+}
+
 TEST(CommUtilXml, ReadsElementsByTheirFirstChild) {
   XmlError err;
   DictPtr d = XMLString2Dict(QStringLiteral(

@@ -189,3 +189,71 @@ TEST(IoHelper, WritingThroughALinkKeepsTheLinkAndReplacesItsFile) {
   EXPECT_TRUE(io.ReadTextFile(dir.path(), QStringLiteral("prefs.xml"), text));
   EXPECT_EQ(text, QStringLiteral("new"));
 }
+
+TEST(IoHelper, OnlyRegularFilesAreReadAndNeverAboveTheLimit) {
+  // A FIFO would hang the program, a link to /dev/zero would fill its memory.
+  QTemporaryDir dir;
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.xml")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.xml")));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.xml"));
+  {
+    QFile big(dir.filePath("big.xml"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(ioHelper::kMaxFileBytes + 1));  // sparse: no disk taken
+  }
+  {
+    QFile atLimit(dir.filePath("limit.xml"));
+    ASSERT_TRUE(atLimit.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(atLimit.resize(ioHelper::kMaxFileBytes));
+  }
+  const struct {
+    const char* name;
+    bool ok;
+    QString detail;
+  } cases[] = {
+      {"fifo.xml", false, QStringLiteral("(not a regular file)")},
+      {"zero.xml", false, QStringLiteral("(not a regular file)")},
+      {"folder.xml", false, QStringLiteral("(not a regular file)")},
+      {"big.xml", false, QStringLiteral("(larger than 16 MiB)")},
+      {"limit.xml", true, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testUi().clear();
+    ioHelper io(true);
+    QString text;
+    EXPECT_EQ(io.ReadTextFile(dir.path(), QString::fromLatin1(c.name), text), c.ok);
+    EXPECT_EQ(io.mAdditionalErrorInfo, c.detail);
+    if (!c.ok) {
+      EXPECT_TRUE(text.isEmpty());
+      ASSERT_EQ(testUi().boxes.size(), 1u);
+      EXPECT_TRUE(testUi().texts().first().contains(c.detail)) << testUi().texts().first().toStdString();
+    }
+  }
+}
+
+TEST(IoHelper, ADanglingLinkIsWrittenThroughAndStaysALink) {
+  // A synced folder not mounted yet, or its file not there yet.
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("synced"));
+  const QString link = dir.filePath("prefs.xml");
+  const QString real = dir.filePath("synced/prefs.xml");
+  ASSERT_TRUE(QFile::link(real, link));
+  ioHelper io(false);
+  QString text;
+  EXPECT_TRUE(io.ReadTextFile(dir.path(), QStringLiteral("prefs.xml"), text));  // as a missing file
+  EXPECT_TRUE(text.isEmpty());
+  ASSERT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("prefs.xml"), QStringLiteral("new")));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(readBytes(real), QByteArray("new"));
+  EXPECT_EQ(QFileInfo(real).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+  // The link's folder is not there at all: refused with the target's name, the link kept.
+  const QString farLink = dir.filePath("far.xml");
+  const QString farTarget = dir.filePath("unmounted/far.xml");
+  ASSERT_TRUE(QFile::link(farTarget, farLink));
+  EXPECT_FALSE(io.WriteTextFile(dir.path(), QStringLiteral("far.xml"), QStringLiteral("x")));
+  EXPECT_EQ(io.mAdditionalErrorInfo.left(3), QStringLiteral("(2,"));
+  EXPECT_TRUE(QFileInfo(farLink).isSymLink());
+  EXPECT_EQ(QFileInfo(farLink).symLinkTarget(), farTarget);
+}

@@ -310,3 +310,69 @@ TEST_F(SysPrefsTest, FatalStopOnAWorkerThreadEndsTheProgramWithoutABox) {
       },
       ::testing::ExitedWithCode(1), "no_such_key");
 }
+
+TEST_F(SysPrefsTest, ADeclaredEncodingIsHonouredAndTheFileComesBackAsUtf8) {
+  // The studio's address with its accents, in the encoding the file declares.
+  const QString address = QStringLiteral("Fotostudio Müller\nGänseblümchenweg 3\nÆrøskøbing");
+  const struct {
+    const char* encoding;
+    QByteArray bytes;  // of the address in that encoding
+  } cases[] = {
+      {"ISO-8859-1", address.toLatin1()},
+      {"UTF-8", address.toUtf8()},
+      {"windows-1252", address.toLatin1()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    writePrefsFile(QByteArray("<?xml version=\"1.0\" encoding=\"") + c.encoding +
+                   "\"?>\n<root><print_adr>" + c.bytes + "</print_adr></root>\n");
+    SysPrefsHdl store;
+    store.ReadPrefs();
+    ASSERT_TRUE(testFatal().messages.isEmpty()) << testFatal().messages.join('|').toStdString();
+    EXPECT_EQ(SysPref("print_adr"), address);
+    store.WritePrefs();
+    const QByteArray written = prefsBytes();
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE(written.contains(address.toUtf8()));
+    EXPECT_FALSE(QString::fromUtf8(written).contains(QChar(QChar::ReplacementCharacter)));
+  }
+}
+
+TEST_F(SysPrefsTest, AFileNotValidInItsEncodingIsAReadFailureAndStaysAsItIs) {
+  for (const QByteArray& bytes :
+       {QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><print_adr>M\xfcller</print_adr></root>"),
+        QByteArray("<root><print_adr>M\xfcller</print_adr></root>")}) {
+    SCOPED_TRACE(bytes.toStdString());
+    testFatal().messages.clear();
+    testFatal().plain.clear();
+    writePrefsFile(bytes);
+    SysPrefsHdl store;
+    EXPECT_THROW(store.ReadPrefs(), Seams::FatalStopped);
+    ASSERT_EQ(testFatal().messages.size(), 1);
+    EXPECT_TRUE(testFatal().messages[0].startsWith(GeneralWords::ERR_XML_PREFS()));
+    store.WritePrefs();
+    EXPECT_EQ(prefsBytes(), bytes);
+  }
+}
+
+TEST_F(SysPrefsTest, EveryKeyThatReadsAlsoWrites) {
+  // XML 1.0 fifth-edition names, some of which older rules refused; a key the
+  // reader takes must never stop the save at quit.
+  const char32_t accepted[] = {0x3007, 0x2180, 0x2181, 0x2182, 0x3021, 0x3029,
+                               0x212E, 0x0387, 0x06DD, 0x06DE, 0x00C0};
+  for (char32_t cp : accepted) {
+    SCOPED_TRACE(std::to_string(uint32_t(cp)));
+    const QString key = QStringLiteral("k") + QString::fromUcs4(&cp, 1);
+    testFatal().messages.clear();
+    writePrefsFile("<root><" + key.toUtf8() + ">v</" + key.toUtf8() + "><pass_offset>7</pass_offset></root>");
+    SysPrefsHdl store;
+    ASSERT_NO_THROW(store.ReadPrefs()) << testFatal().messages.join('|').toStdString();
+    EXPECT_EQ(SysPref(key), QStringLiteral("v"));
+    SetSysPref(QStringLiteral("pass_offset"), QStringLiteral("8"));
+    ASSERT_NO_THROW(store.WritePrefs()) << testFatal().messages.join('|').toStdString();
+    SysPrefsHdl again;
+    ASSERT_NO_THROW(again.ReadPrefs()) << testFatal().messages.join('|').toStdString();
+    EXPECT_EQ(SysPref(key), QStringLiteral("v"));
+    EXPECT_EQ(SysPref("pass_offset"), QStringLiteral("8"));
+  }
+}

@@ -127,7 +127,7 @@ TEST_F(SortTest, SortingAFolderOfTheHotFolderIntoItLeavesItsImagesInPlace) {
   // The user loaded a gallery folder of the hot folder and sorts into the same hot folder.
   in = QDir(hot).filePath(QStringLiteral("XYZ"));
   ASSERT_TRUE(QDir().mkpath(in));
-  mover.Init(&thumbs, in);
+  mover.Init(&thumbs, QFile::encodeName(in));
   Add(QStringLiteral("card.jpg"), QStringLiteral("XYZ"))->mQrKnown = CodeUnknown;
   Add(QStringLiteral("b.jpg"));
   Add(QStringLiteral("other.jpg"), QStringLiteral("QQ"));
@@ -299,7 +299,7 @@ TEST_F(SortTest, MissingInputFolderAndEmptyJournalAreRefusedBeforeAnythingStarts
   EXPECT_FALSE(mover.IsRunning());
   EXPECT_FALSE(mover.mDlg);
   testUi().clear();
-  mover.Init(&thumbs, QString());
+  mover.Init(&thumbs, QByteArray());
   mover.DoSort();
   mover.StartMove(true);
   EXPECT_EQ(testUi().texts(), (QStringList{"FATAL ERROR: input folder item is NIL!",

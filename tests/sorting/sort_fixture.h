@@ -48,7 +48,7 @@ protected:
     ASSERT_TRUE(QDir().mkpath(in));
     ASSERT_TRUE(QDir().mkpath(hot));
     mover.SetFileOps(&ops);
-    mover.Init(&thumbs, in);
+    mover.Init(&thumbs, QFile::encodeName(in));
   }
 
   // Writes an image (a card when code is set) into the input folder and appends its record.

@@ -411,6 +411,9 @@ FakeGalleryServer::Reply FakeGalleryServer::answer(FakeRequest& req,
   } else if (mSessions.contains(req.code1) &&
              !(fault && fault->kind == FakeFault::UnknownSid)) {
     nonce = mSessions.value(req.code1);
+    if (mExpired.contains(req.code1))
+      return serverError(req.command + QStringLiteral("_reply"), nonce, kErrSessionExpired,
+                         QStringLiteral("session expired"));
   } else {
     // Answer with the last connect's keys, so a client can still read why.
     return serverError(req.command + QStringLiteral("_reply"), mLastConnectNonce, kErrUnknownSid,

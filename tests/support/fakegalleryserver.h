@@ -135,6 +135,7 @@ public:
   static constexpr int kErrAuth = 10;
   static constexpr int kErrUnknownSid = 11;
   static constexpr int kErrBadRequest = 12;
+  static constexpr int kErrSessionExpired = 13;
   static constexpr int kErrUnknownCustomer = 20;
   static constexpr int kErrUnknownCommand = 99;
 
@@ -196,6 +197,18 @@ public:
   QStringList sessionIds;
   // Forget every session: later commands get server error 11.
   void forgetSessions() { mSessions.clear(); }
+  // Every session handed out so far expires: a command in one of them gets
+  // server error 13 "session expired" (readable with the session's keys).
+  void expireSessions() { mExpired = mSessions.keys(); }
+  // As after a restart of the server: no session is known, and a command in
+  // one is answered with keys its client does not hold (nonce 0), so that the
+  // client cannot read the reply.
+  void restart() {
+    mSessions.clear();
+    mLastConnectNonce = 0;
+  }
+  // Every request received, commands and connects alike.
+  int requestCount() const { return int(requests.size()); }
 
   // Cipher and key derivation of the server, usable by tests to build or read
   // messages by hand.
@@ -241,6 +254,7 @@ private:
   QHash<QTcpSocket*, QByteArray> mBuffers;
   std::deque<QPair<QString, FakeFault>> mFaults;
   QHash<QString, int32_t> mSessions;  // session id → nonce
+  QStringList mExpired;                // session ids answered "session expired"
   int32_t mLastConnectNonce = 0;
   qint64 mNextId = 1000;
   int mPasswordCounter = 0;

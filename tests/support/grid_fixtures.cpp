@@ -50,7 +50,7 @@ std::shared_ptr<Thumbnail> GridMakeThumb(const QString& code, const QString& nam
   ThumbPainter p;
   auto t = std::make_shared<Thumbnail>(p.ThumbWidth(), p.ThumbHeight());
   t->Caption = name;
-  t->mFname = name;
+  t->mFname = name.toUtf8();
   t->mQrCode = code;
   QImage pic(120, 90, QImage::Format_RGB32);
   pic.fill(QColor(0x20, 0x80, 0x40));

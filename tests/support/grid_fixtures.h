@@ -23,14 +23,14 @@ class RecordingThumbnailHdl : public ThumbnailHdl {
 public:
   std::vector<std::pair<QString, bool>> notes;
   bool withGalvora = false;
-  QString inputFolder;
+  QByteArray inputFolder;
 
   QStringList NotesText() const;  // "Name on" / "Name off"
 
 protected:
   void NotifyEButton(const QString& name, bool on) override { notes.emplace_back(name, on); }
   bool WithGalvora() const override { return withGalvora; }
-  QString InputFolder() const override { return inputFolder; }
+  QByteArray InputFolder() const override { return inputFolder; }
 };
 
 // A model bound to a pane whose canvas is canvasWidth x canvasHeight.

@@ -26,7 +26,9 @@ static QString takeFront(std::deque<QString>& q) {
   return s;
 }
 
-QString RecordingUi::chooseFolder(QWidget*, const QString&, const QString&, const QString&) {
+QString RecordingUi::chooseFolder(QWidget*, const QString&, const QString&, const QString&,
+                                  const QString& prompt) {
+  folderPrompts << prompt;
   return takeFront(folderAnswers);
 }
 QString RecordingUi::chooseSaveFile(QWidget*, const QString&, const QString&, const QString&,
@@ -48,6 +50,7 @@ void RecordingUi::clear() {
   answers.clear();
   dialogHandler = nullptr;
   folderAnswers.clear();
+  folderPrompts.clear();
   saveAnswers.clear();
   openAnswers.clear();
   openRequests.clear();

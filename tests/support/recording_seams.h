@@ -27,12 +27,13 @@ public:
   // Called for each modal dialog; default rejects it.
   std::function<int(QDialog*)> dialogHandler;
   std::deque<QString> folderAnswers, saveAnswers, openAnswers;
+  QStringList folderPrompts;  // the prompt of each folder chooser, in order
   int beeps = 0;
 
   void errorBox(const QString& msg) override;
   int messageBox(const QString& msg, int type, const QString& title) override;
   int execDialog(QDialog* dlg) override;
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&) override;
+  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString& prompt) override;
   QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                          const QString&) override;
   QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override;

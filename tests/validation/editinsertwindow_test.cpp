@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,23 @@ TEST(CodeDialog, EditModeStartsWithTheSelectedCodeAndSavesTrimmed) {
   blank.saveBtn_Action();  // an empty code is a valid edit
   EXPECT_EQ(blank.mCode, "");
   EXPECT_EQ(blank.result(), QDialog::Accepted);
+}
+
+TEST(CodeDialog, TypingGoesIntoTheCodeFieldAsSoonAsTheDialogOpens) {
+  GridRig rig;
+  rig.Add({"abc"});
+  rig.hdl->SetSelected(0);
+  for (const bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "insert" : "edit");
+    EditInsertWindow dlg(rig.hdl.get());
+    if (insert) dlg.UseAsInsertDlg();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_EQ(QApplication::focusWidget(), dlg.codeTxt);
+    dlg.codeTxt->selectAll();  // as a user would replace the code
+    QTest::keyClicks(QApplication::focusWidget(), "K7");
+    EXPECT_EQ(dlg.codeTxt->text(), "K7");
+  }
 }
 
 TEST(CodeDialog, InsertModeRefusesAnEmptyCodeAndCancelIsRecorded) {

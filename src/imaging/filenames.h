@@ -1,0 +1,25 @@
+#pragma once
+// File names as the file system gives them. Linux names are bytes, not text:
+// a card copied from an old camera may name its files in Latin-1, and a name
+// that went through QString and back is no longer the name of any file. The
+// loading pipeline, the records, the enlarged view and the sorter therefore
+// keep names and the input folder as bytes, and decode them only to show them.
+
+#include <QByteArray>
+#include <QString>
+
+namespace FileNames {
+
+// The name as shown to the user; bytes that are not UTF-8 show as U+FFFD.
+QString Display(const QByteArray& name);
+// The bytes of a name typed or made up by the program (UTF-8).
+QByteArray FromText(const QString& name);
+// folder/name; name alone when folder is empty.
+QByteArray Join(const QByteArray& folder, const QByteArray& name);
+// The path a chooser gave, as bytes. Qt's choosers decode names with U+FFFD
+// in place of bytes that are not UTF-8; such a component is looked up among
+// its folder's entries by its shown name and taken when exactly one entry
+// shows that way. Otherwise the path's UTF-8 bytes.
+QByteArray FromChosenPath(const QString& path);
+
+}  // namespace FileNames
