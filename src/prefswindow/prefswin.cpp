@@ -5,6 +5,7 @@
 #include "prefswindow/prefsmenubar.h"
 #include "prefswindow/prefwords.h"
 #include "prefswindow/printprefcontrol.h"
+#include "server/gvasynccomm.h"
 #include "shell/app.h"
 #include "shell/globals.h"
 #include "shell/sysprefshdl.h"
@@ -277,6 +278,10 @@ void PrefsWin::testConnBtn_Action() {
 }
 
 void PrefsWin::CheckConnectivity() {
+  // The test must reach the server: a session opened earlier, even with these
+  // very values, says nothing about the server now.
+  if (App* app = App::instance(); app && app->mGvAsyncComm)
+    app->mGvAsyncComm->DropSession(QStringLiteral("connection test"));
   ThumbnailHdl* model = MainModel();
   if (!model || !model->mQrCodeHdl) return;
   const std::shared_ptr<QrCodeHdl> h = model->mQrCodeHdl;

@@ -64,6 +64,9 @@ public:
   // object afterwards. For windows that close while their request runs.
   void AbortRequest();
   bool IsRequestRunning() const;
+  // Forgets the session so that the next request connects afresh (a
+  // connection test must reach the server, not trust a session).
+  void DropSession(const QString& why);
 
   // Session state, for requesters and tests.
   bool HasSession() const { return !mGvSID.isEmpty() && mGvGcMaxLifetime > 0; }
@@ -83,8 +86,6 @@ private:
   // when the name has no offset or the account is not set up.
   bool InitEncryption(const QString& name);
   void SessionTouched();
-  // Forgets the session so that the next request connects afresh.
-  void DropSession(const QString& why);
   bool SessionStillValid();
   DictPtr PrepFormData(const QString& command, const DictPtr& data);
   bool AnalyseResponse(const QString& replyName, const QByteArray& body, int32_t& code,

@@ -146,16 +146,6 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
   EXPECT_EQ(rig.creator.mDlg->windowTitle(), QStringLiteral("Loading Image ...s"));
 }
 
-namespace {
-// Writes bytes to the file path given as bytes (a name Qt could not spell).
-bool writeByName(const QByteArray& path, const QByteArray& bytes) {
-  std::FILE* f = std::fopen(path.constData(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
-  return std::fclose(f) == 0 && ok;
-}
-}  // namespace
-
 TEST(ThumbnailCreator, NamesThatAreNotUtf8LoadAsTheFileSystemGivesThem) {
   // Old cameras and Windows card readers write Latin-1 names; a folder may be
   // named that way too. Each file is kept by its bytes and shown decoded.
@@ -169,9 +159,9 @@ TEST(ThumbnailCreator, NamesThatAreNotUtf8LoadAsTheFileSystemGivesThem) {
       ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
     }
     const QByteArray card("M\xfcller.jpg"), odd("bad\xff.jpg");
-    ASSERT_TRUE(writeByName(folder + "/a.jpg", F::Jpeg(F::Photo(160, 120))));
-    ASSERT_TRUE(writeByName(folder + '/' + card, F::Jpeg(F::Photo(300, 200, QStringLiteral("KL77QX"), 3, 0.6))));
-    ASSERT_TRUE(writeByName(folder + '/' + odd, F::Jpeg(F::Photo(160, 120), 6)));
+    ASSERT_TRUE(F::WriteFileAt(folder + "/a.jpg", F::Jpeg(F::Photo(160, 120))));
+    ASSERT_TRUE(F::WriteFileAt(folder + '/' + card, F::Jpeg(F::Photo(300, 200, QStringLiteral("KL77QX"), 3, 0.6))));
+    ASSERT_TRUE(F::WriteFileAt(folder + '/' + odd, F::Jpeg(F::Photo(160, 120), 6)));
 
     // The chooser answers as Qt's own does: the path decoded, U+FFFD for what is not UTF-8.
     rig.open(QFile::decodeName(folder));

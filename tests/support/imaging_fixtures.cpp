@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace ImagingFixtures {
@@ -114,6 +115,13 @@ QByteArray Jpeg(const QImage& pic, int orientation, int quality) {
   if (!pic.save(&buf, "JPG", quality)) return {};
   if (orientation != 0 && bytes.size() > 2) bytes.insert(2, exifSegment(orientation));
   return bytes;
+}
+
+bool WriteFileAt(const QByteArray& path, const QByteArray& bytes) {
+  std::FILE* f = std::fopen(path.constData(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+  return std::fclose(f) == 0 && ok;
 }
 
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {

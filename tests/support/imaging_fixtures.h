@@ -26,6 +26,9 @@ QByteArray Jpeg(const QImage& pic, int orientation = 0, int quality = 90);
 
 // Writes bytes to dir/name and gives the path; empty on failure.
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes);
+// Writes bytes to a path given as the file system's bytes (a name Qt could
+// not spell, such as Latin-1 "M\xfcller.jpg"); false on failure.
+bool WriteFileAt(const QByteArray& path, const QByteArray& bytes);
 
 // Corner colours of CornerPicture: top left, top right, bottom left, bottom right.
 inline const QColor kCornerTL{220, 30, 30}, kCornerTR{30, 200, 30}, kCornerBL{30, 30, 220},
