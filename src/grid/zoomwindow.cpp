@@ -28,6 +28,7 @@
 
 #include <Magick++.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -42,6 +43,30 @@ int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
 QSize ImageSize(const std::shared_ptr<Magick::Image>& img) {
   if (!img) return QSize();
   return QSize(static_cast<int>(img->columns()), static_cast<int>(img->rows()));
+}
+
+// EXIF orientations 5 to 8 turn the picture a quarter: width and height swap.
+bool TurnsQuarter(const QString& orientationName) {
+  for (const char* n : {"Left top", "Right top", "Right bottom", "Left bottom"})
+    if (orientationName.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+QString TooLargeText(QSize size) {
+  return ZoomWords::ERR_TOO_LARGE_FOR_ONE2ONE()
+      .arg(size.width())
+      .arg(size.height())
+      .arg(ZoomWindow::sMaxOne2OnePixels / 1000000);
+}
+
+bool TooLargeForOne2One(QSize size) {
+  return int64_t(size.width()) * int64_t(size.height()) > ZoomWindow::sMaxOne2OnePixels;
+}
+
+// The size mode shows an image of size upright in a canvas of cw x ch.
+QSize ShownSize(const QString& mode, QSize upright, int32_t cw, int32_t ch) {
+  return mode == QLatin1String("complete") ? ZoomWindow::CompleteSize(upright.width(), upright.height(), cw, ch)
+                                           : ZoomWindow::FillSize(upright.width(), upright.height(), cw, ch);
 }
 
 QString ModeOfButton(int index) {
@@ -118,6 +143,62 @@ private:
   ZoomWindow::LoadFunction mFn;
   std::mutex mMutex;
   ZoomWindow::LoadResult mResult;
+};
+
+// Reads the neighbours of the selection ahead, one item each, two at a time.
+// The worker sees only the requests copied at the start; each finished
+// picture goes to the window's cache on the event loop. A neighbour that
+// fails is simply not cached: stepping to it loads it as usual.
+class ZoomReadAhead : public TimerThreadIterator {
+public:
+  void Start(ZoomWindow* win, std::vector<ZoomWindow::LoadRequest> reqs, ZoomWindow::LoadFunction fn) {
+    mZWin = win;
+    mRequests = std::move(reqs);
+    for (auto& r : mRequests) r.cancelled = [this] { return CancelRequested(); };
+    mFn = std::move(fn);
+    mResults.assign(mRequests.size(), {});
+    SetWorkerCount(2);
+    StartProcessing(int(mRequests.size()), false, nullptr);
+  }
+
+  bool Process(int index) override {
+    ZoomWindow::LoadResult r;
+    try {
+      r = mFn ? mFn(mRequests[size_t(index)]) : ZoomWindow::LoadImageFile(mRequests[size_t(index)]);
+    } catch (...) {
+      r = {};
+    }
+    const bool ok = r.ok && !CancelRequested();
+    std::lock_guard<std::mutex> lock(mMutex);
+    mResults[size_t(index)] = std::move(r);
+    return ok;
+  }
+
+  void EndProcessing(bool, bool) override {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mResults.clear();
+    }
+    if (mZWin) mZWin->ReadAheadEnded();
+  }
+
+  ZoomWindow* mZWin = nullptr;
+
+protected:
+  void ItemDone(int index) override {
+    ZoomWindow::LoadResult r;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      r = std::move(mResults[size_t(index)]);
+    }
+    if (mZWin) mZWin->ReadAheadDone(mRequests[size_t(index)], std::move(r));
+  }
+
+private:
+  std::vector<ZoomWindow::LoadRequest> mRequests;
+  ZoomWindow::LoadFunction mFn;
+  std::mutex mMutex;
+  std::vector<ZoomWindow::LoadResult> mResults;
 };
 
 // ---------------------------------------------------------------- canvas and spinner
@@ -208,6 +289,10 @@ private:
 
 void ZoomWindow::SetAppQuitting(bool quitting) { gAppQuitting = quitting; }
 
+int64_t ZoomWindow::sMaxOne2OnePixels = 50LL * 1000 * 1000;
+
+QSize ZoomWindow::DecodedSize() const { return ImageSize(mImg); }
+
 ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowMinMaxButtonsHint) {
@@ -253,6 +338,7 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
   mIsMinimized = false;
   mIProc = std::make_unique<ImageProcessing>();
   mZL = std::make_unique<Joined<ZoomLoader>>();
+  mRA = std::make_unique<Joined<ZoomReadAhead>>();
   mLoading = false;
   mImg.reset();
   mDispPic = QImage();
@@ -267,7 +353,11 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
 ZoomWindow::~ZoomWindow() {
   if (mZL) {
     mZL->mZWin = nullptr;
-    mZL->CancelAndWait();
+    mZL->StopJobs();
+  }
+  if (mRA) {
+    mRA->mZWin = nullptr;
+    mRA->StopJobs();
   }
 }
 
@@ -287,13 +377,95 @@ void ZoomWindow::Load(const QByteArray& folder, const QByteArray& fname) {
   mFolder = folder;
   mFname = fname;
   ++mGeneration;
-  if (mLoading) {
+  if (ShowReadAhead()) return;
+  if (mLoading || mZL->IsStarted()) {
     // The running job ends as cancelled; its end starts this request.
     mPending = true;
     mZL->Cancel();
+    if (!mLoading) {  // a picture read ahead is shown while that job ends
+      mLoading = true;
+      mImg.reset();
+      mDispPic = QImage();
+      RepaintCanvas();
+    }
     return;
   }
   StartJob();
+}
+
+bool ZoomWindow::ShowReadAhead() {
+  auto it = std::find_if(mCache.begin(), mCache.end(), [this](const Cached& c) {
+    return c.req.folder == mFolder && c.req.fname == mFname && c.req.mode == mViewing &&
+           c.req.cw == zoomCvas->width() && c.req.ch == zoomCvas->height();
+  });
+  if (it == mCache.end()) return false;
+  LoadResult result = std::move(it->result);
+  mCache.erase(it);
+  // A load under way is for an older request: it ends unseen.
+  mPending = false;
+  if (mZL->IsStarted()) mZL->Cancel();
+  ShowResult(std::move(result));
+  return true;
+}
+
+void ZoomWindow::ShowResult(LoadResult result) {
+  mLoading = false;
+  mImg = result.img;
+  mFullSize = result.fullSize;
+  mImgReduced = result.reduced;
+  mDispPic = result.pic;
+  AdjustScrollBars(true);
+  RepaintCanvas();
+  StartReadAhead();
+}
+
+void ZoomWindow::StartReadAhead() {
+  if (!mReadAhead) mCache.clear();  // switched off: nothing is held either
+  if (!mReadAhead || !mThumbsHdl || mViewing == QLatin1String("one2one") || mFolder.isEmpty()) return;
+  const int32_t cw = zoomCvas->width(), ch = zoomCvas->height();
+  if (cw < 1 || ch < 1) return;
+  // The next two and the previous one: arrows step one at a time, mostly forwards.
+  std::vector<QByteArray> names;
+  const int32_t sel = mThumbsHdl->mSelectedThumb;
+  for (int32_t i : {sel + 1, sel - 1, sel + 2})
+    if (auto t = mThumbsHdl->Thumb(i); t && sel >= 0 && t->mFname != mFname) names.push_back(t->mFname);
+  // Only what may be asked for next stays; a picture for another mode or canvas is of no use.
+  mCache.erase(std::remove_if(mCache.begin(), mCache.end(),
+                              [&](const Cached& c) {
+                                return c.req.folder != mFolder || c.req.mode != mViewing || c.req.cw != cw ||
+                                       c.req.ch != ch ||
+                                       std::find(names.begin(), names.end(), c.req.fname) == names.end();
+                              }),
+               mCache.end());
+  std::vector<LoadRequest> reqs;
+  for (const QByteArray& n : names) {
+    const bool held = std::any_of(mCache.begin(), mCache.end(), [&](const Cached& c) { return c.req.fname == n; });
+    if (held) continue;
+    LoadRequest req;
+    req.folder = mFolder;
+    req.fname = n;
+    req.mode = mViewing;
+    req.cw = cw;
+    req.ch = ch;
+    reqs.push_back(req);
+  }
+  if (mRA->IsStarted()) {
+    // The neighbours changed: the running read-ahead stops, its end starts this one.
+    mRAPending = true;
+    mRA->Cancel();
+    return;
+  }
+  mRAPending = false;
+  if (!reqs.empty()) mRA->Start(this, std::move(reqs), mLoadFn);
+}
+
+void ZoomWindow::ReadAheadDone(const LoadRequest& req, LoadResult result) {
+  if (!result.ok || !result.img) return;
+  mCache.push_back(Cached{req, std::move(result)});
+}
+
+void ZoomWindow::ReadAheadEnded() {
+  if (mRAPending) StartReadAhead();
 }
 
 void ZoomWindow::StartJob() {
@@ -315,9 +487,27 @@ void ZoomWindow::StartJob() {
 ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
   LoadResult r;
   ImageProcessing service;
-  std::shared_ptr<Magick::Image> img = service.LoadGMImg(req.folder, req.fname);
+  const bool one2one = req.mode == QLatin1String("one2one");
+  bool tooLarge = false;
+  // The smallest picture the mode shows, as stored: the decoder goes no lower.
+  auto smallest = [&](const std::shared_ptr<Magick::Image>& header) {
+    const QSize stored(int(header->columns()), int(header->rows()));
+    const bool turned = TurnsQuarter(service.GetImageOrientation(header));
+    r.fullSize = turned ? stored.transposed() : stored;
+    if (one2one) {
+      tooLarge = TooLargeForOne2One(r.fullSize);
+      return tooLarge ? QSize(1, 1) : QSize();  // refused below: decoded as small as may be
+    }
+    const QSize shown = ShownSize(req.mode, r.fullSize, req.cw, req.ch);
+    return turned ? shown.transposed() : shown;  // empty without a canvas: the whole image
+  };
+  std::shared_ptr<Magick::Image> img = service.LoadGMImgAtLeast(req.folder, req.fname, smallest);
   if (!img) {
     r.error = service.mErrorMsg;
+    return r;
+  }
+  if (tooLarge) {
+    r.error = TooLargeText(r.fullSize);
     return r;
   }
   auto superseded = [&req] { return req.cancelled && req.cancelled(); };
@@ -332,6 +522,7 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
   }
   if (superseded()) return r;
   const QSize size = ImageSize(img);
+  r.reduced = size.width() < r.fullSize.width() || size.height() < r.fullSize.height();
   QImage pic;
   if (!MakePic(service, img, size.width(), size.height(), req.mode, req.cw, req.ch, pic)) {
     r.error = service.mErrorMsg;
@@ -346,6 +537,8 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
 void ZoomWindow::JobEnded(bool error, bool cancelled, const LoadRequest& req, LoadResult result) {
   // A result for an older request than the newest one is dropped like a cancelled job.
   const bool stale = req.generation != mGeneration;
+  // A picture read ahead is shown already: this job ended unseen.
+  if ((stale || cancelled) && !mLoading && !mPending) return;
   if (error && !stale) {
     mErrorMsg = result.error;
     LoadError();
@@ -356,11 +549,28 @@ void ZoomWindow::JobEnded(bool error, bool cancelled, const LoadRequest& req, Lo
     return;
   }
   mImg = result.img;
+  mFullSize = result.fullSize;
+  mImgReduced = result.reduced;
   mDispPic = result.pic;
   // Made again here when the mode or the canvas changed while the image loaded.
-  if (req.mode != mViewing || req.cw != zoomCvas->width() || req.ch != zoomCvas->height())
+  if (req.mode != mViewing || req.cw != zoomCvas->width() || req.ch != zoomCvas->height()) {
     mDispPic = QImage();
+    if (NeedsFullerImage(mViewing)) {  // read again for what is shown now
+      mLoading = false;
+      Load(mFolder, mFname);
+      return;
+    }
+  }
   ImageLoaded();
+  StartReadAhead();
+}
+
+bool ZoomWindow::NeedsFullerImage(const QString& mode) const {
+  if (!mImg || !mImgReduced) return false;
+  if (mode == QLatin1String("one2one")) return true;
+  const QSize shown = ShownSize(mode, mFullSize, zoomCvas->width(), zoomCvas->height());
+  const QSize have = ImageSize(mImg);
+  return shown.width() > have.width() || shown.height() > have.height();
 }
 
 void ZoomWindow::ImageLoaded() {
@@ -406,6 +616,8 @@ void ZoomWindow::Unload() {
   mPending = false;
   // A load under way is stopped: nothing may appear while nothing is selected.
   if (mLoading) mZL->Cancel();
+  if (mRA->IsStarted()) mRA->Cancel();
+  mRAPending = false;
   mImg.reset();
   mDispPic = QImage();
   AdjustScrollBars(true);
@@ -467,7 +679,18 @@ void ZoomWindow::SetZoomBtn(const QString& mode) {
 
 void ZoomWindow::zoomTypeBtn_Action(int index) {
   const QString mode = ModeOfButton(index);
+  if (mode == QLatin1String("one2one") && mImg && TooLargeForOne2One(mFullSize)) {
+    const QString current = mViewing;  // SetZoomBtn clears mViewing first
+    SetZoomBtn(current);               // the view stays as it is
+    ErrMsgBox(TooLargeText(mFullSize));
+    return;
+  }
   mOne2One = mode == QLatin1String("one2one");
+  if (mode != mViewing && NeedsFullerImage(mode)) {
+    SetZoomBtn(mode);
+    Load(mFolder, mFname);  // the shown picture came from a reduced decode
+    return;
+  }
   bool failed = false;
   if (mode != mViewing && mImg) {
     failed = !MakeDisplayPic(mode);
@@ -574,6 +797,10 @@ void ZoomWindow::resizeEvent(QResizeEvent* e) {
     AdjustScrollBars(false);
   } else {
     if (!mImg || mLoading) return;
+    if (NeedsFullerImage(mViewing)) {  // larger than the reduced decode allows
+      Load(mFolder, mFname);
+      return;
+    }
     // Made for the canvas's size after the resize.
     if (!MakeDisplayPic(mViewing)) {
       LoadError();
@@ -627,7 +854,9 @@ void ZoomWindow::closeEvent(QCloseEvent* e) {
     // No request waiting behind the cancelled load may start on a closing window.
     ++mGeneration;
     mPending = false;
+    mRAPending = false;
     if (mZL) mZL->Cancel();
+    if (mRA) mRA->Cancel();
     e->accept();
     return;
   }

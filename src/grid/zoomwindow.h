@@ -2,6 +2,10 @@
 // The enlarged view: a second window that shows the selected image large, in
 // one of three view modes ("one2one", "complete", "filling"). Images are read
 // in the background (ZoomLoader); a request during a load supersedes it.
+// In "complete" and "filling" the decoder scales in the DCT domain to the
+// nearest size above the one shown, and the neighbours of the selection are
+// read ahead for the mode and canvas size shown, so that stepping through
+// the grid shows the next image at once.
 
 #include "shell/localize.h"
 
@@ -13,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QPushButton;
 class QLabel;
@@ -22,6 +27,7 @@ class QTimer;
 class ThumbnailHdl;
 class ZoomCanvas;
 class ZoomLoader;
+class ZoomReadAhead;
 class ZoomSpinner;
 namespace Magick {
 class Image;
@@ -33,6 +39,10 @@ FENNICK_TEXT("ZoomWords", ENLARGED_VIEW, "Enlarged View")
 FENNICK_TEXT("ZoomWords", FILL, "filling")
 FENNICK_TEXT("ZoomWords", COMPLETE, "complete")
 FENNICK_TEXT("ZoomWords", VIEW, "View:")
+// %1 x %2: the image's pixels; %3: the most megapixels 1:1 shows.
+FENNICK_TEXT("ZoomWords", ERR_TOO_LARGE_FOR_ONE2ONE,
+             "This image is too large to be shown at 1:1 (%1 \u00d7 %2 pixels; at most %3 megapixels). "
+             "Choose \u201ccomplete\u201d or \u201cfilling\u201d to see it whole.")
 }  // namespace ZoomWords
 
 class ZoomWindow : public QWidget {
@@ -84,6 +94,9 @@ public:
 
   // True while a full-resolution image is held.
   bool HasImage() const { return mImg != nullptr; }
+  // The size of the image held as decoded (upright): the whole image, or in
+  // the fit modes the DCT scale just above the size shown.
+  QSize DecodedSize() const;
 
   QLabel* Label1 = nullptr;
   QPushButton* zoomTypeBtn[3] = {nullptr, nullptr, nullptr};
@@ -105,11 +118,18 @@ public:
   };
   // The worker's result, handed to the event loop.
   struct LoadResult {
-    std::shared_ptr<Magick::Image> img;
+    std::shared_ptr<Magick::Image> img;  // upright; reduced in the fit modes
     QImage pic;  // null when the canvas had no size yet
     QString error;
     bool ok = false;
+    QSize fullSize;        // the whole image's size, upright
+    bool reduced = false;  // img is smaller than the whole image
   };
+  // At 1:1 an image holds its picture twice (decoded and shown); beyond this
+  // many pixels it could take gigabytes, so 1:1 refuses it with a message.
+  static int64_t sMaxOne2OnePixels;
+  // Reads the neighbours of the selection ahead (on by default).
+  bool mReadAhead = true;
   using LoadFunction = std::function<LoadResult(const LoadRequest&)>;
   // The work of one load, on a worker thread: reads only its request.
   static LoadResult LoadImageFile(const LoadRequest& req);
@@ -119,6 +139,11 @@ public:
   bool HasPendingRequest() const { return mPending; }
   // The job's end, on the event loop.
   void JobEnded(bool error, bool cancelled, const LoadRequest& req, LoadResult result);
+  // A neighbour read ahead, and the end of a read-ahead job (event loop).
+  void ReadAheadDone(const LoadRequest& req, LoadResult result);
+  void ReadAheadEnded();
+  // Read-ahead pictures held (for tests and the benchmark).
+  int CachedCount() const { return int(mCache.size()); }
 
 protected:
   void paintEvent(QPaintEvent* e) override;
@@ -145,9 +170,25 @@ private:
   // One wheel event through HandleMouseWheel; true when it was handled.
   bool Wheel(QWheelEvent* e);
 
+  // The display picture of mode must come from a fuller image than mImg.
+  bool NeedsFullerImage(const QString& mode) const;
+  // Shows a picture read ahead for the newest request; false when none fits.
+  bool ShowReadAhead();
+  void StartReadAhead();
+  void ShowResult(LoadResult result);
+
   std::shared_ptr<Magick::Image> mImg;
+  QSize mFullSize;           // the shown image's whole size, upright
+  bool mImgReduced = false;  // mImg is smaller than the whole image
   std::unique_ptr<ImageProcessing> mIProc;
   std::unique_ptr<ZoomLoader> mZL;
+  std::unique_ptr<ZoomReadAhead> mRA;
+  bool mRAPending = false;  // a read-ahead waits for the running one to end
+  struct Cached {
+    LoadRequest req;
+    LoadResult result;
+  };
+  std::vector<Cached> mCache;
   LoadFunction mLoadFn;
   uint64_t mGeneration = 0;
   bool mPending = false;  // a request waits for the running job to end

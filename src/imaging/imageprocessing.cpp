@@ -154,16 +154,25 @@ ImageProcessing::ImageProcessing() {
 ImageProcessing::~ImageProcessing() = default;
 
 GMImagePtr ImageProcessing::LoadGMImg(const QByteArray& folder, const QByteArray& name) {
-  return LoadImpl(folder, name, false, nullptr);
+  return LoadImpl(folder, name, false, nullptr, nullptr);
 }
 
-GMImagePtr ImageProcessing::LoadReducedGMImg(const QByteArray& folder, const QByteArray& name, GMImagePtr* decoded) {
-  if (decoded) decoded->reset();
-  return LoadImpl(folder, name, true, decoded);
+GMImagePtr ImageProcessing::LoadReducedGMImg(const QByteArray& folder, const QByteArray& name) {
+  return LoadImpl(folder, name, true, nullptr, nullptr);
+}
+
+GMImagePtr ImageProcessing::LoadDecodedGMImg(const QByteArray& folder, const QByteArray& name, QSize& reducedSize) {
+  reducedSize = QSize();
+  return LoadImpl(folder, name, true, &reducedSize, nullptr);
+}
+
+GMImagePtr ImageProcessing::LoadGMImgAtLeast(const QByteArray& folder, const QByteArray& name,
+                                             const std::function<QSize(const GMImagePtr& header)>& smallest) {
+  return LoadImpl(folder, name, true, nullptr, &smallest);
 }
 
 GMImagePtr ImageProcessing::LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced,
-                                     GMImagePtr* decoded) {
+                                     QSize* reducedSize, const std::function<QSize(const GMImagePtr&)>* smallest) {
   // No folder at all. A folder that has vanished since it was listed is not
   // "no folder": opening the file fails below and says so.
   struct stat folderInfo {};
@@ -183,10 +192,18 @@ GMImagePtr ImageProcessing::LoadImpl(const QByteArray& folder, const QByteArray&
     if (!readRegularFile(FileNames::Join(folder, name), blob)) throw std::runtime_error("not a readable file");
     int32_t targetW = 0, targetH = 0;
     if (reduced) {
-      Magick::Image header;
-      readJpeg(header, blob, /*headerOnly=*/true);
-      ReducedDimensions(header.columns(), header.rows(), mReducedSize, targetW, targetH);
-      if (int64_t(targetW) == int64_t(header.columns()) && int64_t(targetH) == int64_t(header.rows()))
+      auto header = std::make_shared<Magick::Image>();
+      readJpeg(*header, blob, /*headerOnly=*/true);
+      if (smallest) {
+        const QSize s = (*smallest)(header);
+        targetW = s.width();
+        targetH = s.height();
+        if (s.isEmpty() || targetW >= int64_t(header->columns()) || targetH >= int64_t(header->rows()))
+          targetW = int32_t(header->columns()), targetH = int32_t(header->rows());
+      } else {
+        ReducedDimensions(header->columns(), header->rows(), mReducedSize, targetW, targetH);
+      }
+      if (int64_t(targetW) == int64_t(header->columns()) && int64_t(targetH) == int64_t(header->rows()))
         reduced = false;  // nothing to reduce: read at full size
       else  // the decoder picks the smallest DCT scale that is at least this size
         image->size(Magick::Geometry(unsigned(targetW), unsigned(targetH)));
@@ -198,9 +215,10 @@ GMImagePtr ImageProcessing::LoadImpl(const QByteArray& folder, const QByteArray&
       readJpeg(*image, blob);
       reduced = false;
     }
-    if (reduced && (int64_t(image->columns()) != targetW || int64_t(image->rows()) != targetH)) {
-      // The copy shares the decoded pixels; scaling gives image pixels of its own.
-      if (decoded) *decoded = std::make_shared<Magick::Image>(*image);
+    if (reducedSize) {  // the caller scales
+      *reducedSize = reduced ? QSize(targetW, targetH) : QSize(int(image->columns()), int(image->rows()));
+    } else if (reduced && !smallest &&
+               (int64_t(image->columns()) != targetW || int64_t(image->rows()) != targetH)) {
       tolerateWarnings([&] { image->scale(exactGeometry(targetW, targetH)); });
     }
     // A CMYK JPEG (print workflows) keeps cyan, magenta and yellow where the
@@ -209,12 +227,16 @@ GMImagePtr ImageProcessing::LoadImpl(const QByteArray& folder, const QByteArray&
   } catch (...) {
     return fail("open as GMImageMBS");
   }
-  if (image->columns() < 1 || image->rows() < 1) {
-    if (decoded) decoded->reset();
-    return fail("pic size = 0");
-  }
-  if (decoded && !*decoded) *decoded = image;
+  if (image->columns() < 1 || image->rows() < 1) return fail("pic size = 0");
   return image;
+}
+
+QImage ImageProcessing::ReducePic(const QImage& pic, QSize size) {
+  QImage out;
+  if (!pic.isNull() && !size.isEmpty())
+    out = pic.size() == size ? pic : pic.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (out.isNull()) mErrorMsg = ImgProcWords::ERR_IMG_CANT_REDUCE();
+  return out;
 }
 
 void ImageProcessing::ReducedDimensions(int64_t width, int64_t height, int32_t limit,
@@ -299,12 +321,15 @@ QImage ImageProcessing::Fit2Pic(const QImage& source, int32_t size) {
   fitDimensions(source.width(), source.height(), size, nw, nh);
   QImage pic;
   if (nw > 0 && nh > 0 && !source.isNull()) {
-    pic = QImage(nw, nh, source.format() == QImage::Format_Invalid ? QImage::Format_RGB32 : source.format());
-    if (!pic.isNull()) {
-      pic.fill(Qt::white);
-      QPainter p(&pic);
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      p.drawImage(QRect(0, 0, nw, nh), source);
+    // Averaged, not sampled: a photograph reduced eightfold stays free of jagged edges.
+    pic = source.scaled(nw, nh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!pic.isNull() && pic.hasAlphaChannel()) {  // shown on white, as the grid paints
+      QImage flat(nw, nh, QImage::Format_RGB32);
+      flat.fill(Qt::white);
+      QPainter p(&flat);
+      p.drawImage(0, 0, pic);
+      p.end();
+      pic = flat;
     }
   }
   if (pic.isNull()) mErrorMsg = ImgProcWords::ERR_IMG_CANT_REDUCE();
@@ -366,34 +391,41 @@ bool mirrors(const QString& orientationName) {
   return false;
 }
 
+// Rec. 601 luma of an RGB32 picture, one byte per pixel; empty for another format.
+std::vector<unsigned char> greyValues(const QImage& pic) {
+  if (pic.format() != QImage::Format_RGB32 && pic.format() != QImage::Format_ARGB32) return {};
+  std::vector<unsigned char> grey(size_t(pic.width()) * size_t(pic.height()));
+  for (int y = 0; y < pic.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pic.constScanLine(y));
+    unsigned char* out = grey.data() + size_t(y) * size_t(pic.width());
+    for (int x = 0; x < pic.width(); ++x)
+      out[x] = static_cast<unsigned char>((306 * qRed(line[x]) + 601 * qGreen(line[x]) + 117 * qBlue(line[x])) >> 10);
+  }
+  return grey;
+}
+
 QString readText(const ZXing::ImageView& view, const ZXing::DecodeHints& hints) {
   const ZXing::Result result = ZXing::ReadBarcode(view, hints);
   return result.isValid() ? QString::fromStdString(result.text()) : QString();
 }
 }  // namespace
 
-QString ImageProcessing::RecognizeHarder(const QImage& source, const GMImagePtr& decoded,
+QString ImageProcessing::RecognizeHarder(const QImage& source, const QImage& larger,
                                          const QString& orientationName) {
   try {
-    // The larger picture first: small codes need its pixels. Its grey values
-    // are all a reader looks at, taken straight from the decoder's pixels.
-    if (decoded && (int64_t(decoded->columns()) > source.width() || int64_t(decoded->rows()) > source.height()) &&
-        int64_t(decoded->columns()) * int64_t(decoded->rows()) > int64_t(source.width()) * source.height()) {
-      GMImagePtr big = decoded;
-      if (mirrors(orientationName)) {
-        big = std::make_shared<Magick::Image>(*decoded);
-        if (!Erect(orientationName, big)) big.reset();
-      }
-      if (big) {
-        const int w = int(big->columns()), h = int(big->rows());
-        std::vector<unsigned char> grey(size_t(w) * size_t(h));
-        big->write(0, 0, unsigned(w), unsigned(h), "I", Magick::CharPixel, grey.data());
-        const ZXing::ImageView view(grey.data(), w, h, ZXing::ImageFormat::Lum);
-        for (const ZXing::DecodeHints* hints : {&mReader->localHints, &mReader->hints}) {
+    if (!larger.isNull() && int64_t(larger.width()) * larger.height() > int64_t(source.width()) * source.height()) {
+      // Small codes need the larger picture's pixels; its grey values are all
+      // a reader looks at. A mirrored symbol does not read, a turned one does.
+      const QImage pic = mirrors(orientationName) ? ErectPic(orientationName, larger) : larger;
+      const std::vector<unsigned char> grey = greyValues(pic);
+      if (!grey.empty()) {
+        const ZXing::ImageView view(grey.data(), pic.width(), pic.height(), ZXing::ImageFormat::Lum);
+        for (const ZXing::DecodeHints* hints : {&mReader->hints, &mReader->localHints}) {
           QString text = readText(view, *hints);
           if (!text.isEmpty()) return text;
         }
       }
+      return {};
     }
     if (!source.isNull()) {
       const QImage pic = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
@@ -504,4 +536,17 @@ bool ImageProcessing::Erect(const QString& orientationName, GMImagePtr& image) {
     image.reset();
     return false;
   }
+}
+
+QImage ImageProcessing::ErectPic(const QString& orientationName, const QImage& pic) {
+  QImage out = pic;
+  for (const auto& o : kOrientations) {
+    if (out.isNull() || orientationName.compare(QLatin1String(o.name), Qt::CaseInsensitive) != 0) continue;
+    // As Erect: a quarter turn clockwise, then the mirrors.
+    if (o.rotate) out = out.transformed(QTransform().rotate(90));
+    if (o.flop || o.flip) out = out.mirrored(o.flop, o.flip);
+    break;
+  }
+  if (out.isNull()) mErrorMsg = ImgProcWords::ERR_TMP_IMG_CREATE();
+  return out;
 }

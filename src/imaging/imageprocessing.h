@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Magick {
@@ -35,11 +36,23 @@ public:
   // the size ReduceSize would give, and then scales to exactly that size: the
   // result has the dimensions ReduceSize gives for the full image, and its
   // EXIF attributes. For loading many images; the enlarged view uses LoadGMImg.
-  // With decoded, that also receives the decoder's own picture before the
-  // exact scaling (the same image when none was needed): the largest picture
-  // the load has, kept for reading codes too small for the reduced size.
-  virtual GMImagePtr LoadReducedGMImg(const QByteArray& folder, const QByteArray& name,
-                                      GMImagePtr* decoded = nullptr);
+  virtual GMImagePtr LoadReducedGMImg(const QByteArray& folder, const QByteArray& name);
+  // The first half of LoadReducedGMImg: the decoder's own DCT-scaled picture,
+  // never below the size ReduceSize gives the full image (which comes back in
+  // reducedSize), not yet scaled to it. Null with a message on failure.
+  virtual GMImagePtr LoadDecodedGMImg(const QByteArray& folder, const QByteArray& name, QSize& reducedSize);
+  // As LoadGMImg, but the decoder may scale in the DCT domain down to the
+  // size smallest gives (as stored) for the file's header (its size and EXIF
+  // attributes); an empty size reads the whole image. The picture is never
+  // below that size and is not scaled further.
+  virtual GMImagePtr LoadGMImgAtLeast(const QByteArray& folder, const QByteArray& name,
+                                      const std::function<QSize(const GMImagePtr& header)>& smallest);
+  // A copy of pic scaled to exactly size by averaging (the picture form of
+  // ReduceSize); null with a message on failure.
+  virtual QImage ReducePic(const QImage& pic, QSize size);
+  // The picture form of Erect: pic turned upright for the orientation name;
+  // null with the picture step's message on failure.
+  virtual QImage ErectPic(const QString& orientationName, const QImage& pic);
   // Images with both sides over mReducedSize get their long side reduced to it.
   // On failure image becomes null and mErrorMsg is set.
   virtual void ReduceSize(GMImagePtr& image);
@@ -51,14 +64,13 @@ public:
   virtual QImage Fit2Pic(const QImage& pic, int32_t size);
   // The text of the QR code in pic; "" when none could be read (reason in mErrorMsg).
   virtual QString Recognize(const QImage& pic);
-  // The further reads after Recognize found nothing in pic: the larger decoded
-  // picture of the same image (when there is one; orientationName as read
-  // from the file, which it was not turned by) and pic, each with zxing's
-  // local-average binariser as well as the global-histogram one. Every read
-  // checks the symbol's error correction, so a read never guesses a code.
-  // "" when none reads (mErrorMsg as Recognize left it).
-  virtual QString RecognizeHarder(const QImage& pic, const GMImagePtr& decoded,
-                                  const QString& orientationName);
+  // The further reads after Recognize found nothing in pic: the larger
+  // decoded picture of the same image (not turned upright: orientationName is
+  // the file's), first with the global-histogram binariser, then with zxing's
+  // local-average one; without a larger picture, pic with the local-average
+  // one. Every read checks the symbol's error correction, so a read never
+  // guesses a code. "" when none reads (mErrorMsg as Recognize left it).
+  virtual QString RecognizeHarder(const QImage& pic, const QImage& larger, const QString& orientationName);
   // A copy of image scaled to width x height as a picture; image is unchanged.
   virtual QImage Scale2Pic(const GMImagePtr& image, int32_t width, int32_t height);
   // The picture of the QR code of code; null with the encoder's error name in mErrorMsg.
@@ -78,7 +90,8 @@ public:
   int32_t mReducedSize = 1024;
 
 private:
-  GMImagePtr LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced, GMImagePtr* decoded);
+  GMImagePtr LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced, QSize* reducedSize,
+                      const std::function<QSize(const GMImagePtr&)>* smallest);
   struct Reader;
   std::unique_ptr<Reader> mReader;
 };

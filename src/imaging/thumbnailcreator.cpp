@@ -358,25 +358,28 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
   };
   // The decoder's DCT-scaled picture is kept beside the reduced one: a card
   // too small or too skewed to read at the reduced size is read from it.
-  GMImagePtr decoded;
-  GMImagePtr image = service.LoadReducedGMImg(mInputFolderItem, fileName, &decoded);
-  if (!image) return failed();
-  const QString orientation = service.GetImageOrientation(image);
-  service.ReduceSize(image);
-  if (!image) return failed();
+  // Reducing, turning and fitting work on 8-bit pictures: several times
+  // cheaper than on the decoder's 16-bit image, so that a load costs little
+  // more than decoding its files.
+  QSize reducedSize;
+  GMImagePtr decoded = service.LoadDecodedGMImg(mInputFolderItem, fileName, reducedSize);
+  if (!decoded) return failed();
+  const QString orientation = service.GetImageOrientation(decoded);
+  QImage large = service.GMimg2Pic(decoded);
+  decoded.reset();
+  if (large.isNull()) return failed();
   if (LoadCancelled()) return false;
-  if (!orientation.isEmpty()) service.Erect(orientation, image);
-  QImage pic = service.GMimg2Pic(image);
+  QImage pic = service.ReducePic(large, reducedSize);
+  if (pic.isNull()) return failed();
+  if (!orientation.isEmpty()) pic = service.ErectPic(orientation, pic);
   if (pic.isNull()) return failed();
   code = service.Recognize(pic);
   if (code.isEmpty() && mFurtherQrReads && !LoadCancelled())
-    code = service.RecognizeHarder(pic, decoded, orientation);
-  pic = QImage();
-  decoded.reset();
+    code = service.RecognizeHarder(pic, large, orientation);
+  large = QImage();
   if (LoadCancelled()) return false;
 
-  thumbPic = service.Fit2Pic(image, bound);
-  image.reset();
+  thumbPic = service.Fit2Pic(pic, bound);
   if (thumbPic.isNull()) return failed();
   return true;
 }

@@ -250,6 +250,100 @@ TEST(EnlargedView, ArrowKeysMoveTheGridSelection) {
   EXPECT_EQ(h.mSelectedThumb, 0);
 }
 
+
+// ------------------------------------------------------------ decoding for the view, read-ahead
+
+TEST(EnlargedView, FitModesDecodeReducedAndOneToOneHasItsLimit) {
+  GridSetDefaultPrefs();
+  QTemporaryDir dir;
+  const QByteArray folder = QFile::encodeName(dir.path());
+  ImagingFixtures::WriteFile(dir.path(), "big.jpg", ImagingFixtures::Jpeg(ImagingFixtures::Photo(3000, 2000)));
+  ZoomWindow w(nullptr);
+  w.show();
+  w.zoomTypeBtn_Action(1);
+  w.Load(folder, "big.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  // Shown 549 x 366: the decoder stops at the DCT scale just above (1/4).
+  EXPECT_EQ(w.mDispPic.size(), QSize(549, 366));
+  EXPECT_EQ(w.DecodedSize(), QSize(750, 500));
+
+  // 1:1 needs every pixel: read again in full.
+  w.zoomTypeBtn_Action(0);
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  EXPECT_EQ(w.mDispPic.size(), QSize(3000, 2000));
+  EXPECT_EQ(w.DecodedSize(), QSize(3000, 2000));
+  w.zoomTypeBtn_Action(2);  // from the whole image: made at once
+  EXPECT_FALSE(w.mLoading);
+  EXPECT_EQ(w.mDispPic.size(), QSize(600, 400));
+
+  // Beyond the pixel limit 1:1 is refused with a message; the view stays.
+  const int64_t limit = ZoomWindow::sMaxOne2OnePixels;
+  ZoomWindow::sMaxOne2OnePixels = 5 * 1000 * 1000;
+  w.zoomTypeBtn_Action(0);
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].text.contains(QStringLiteral("3000 \u00d7 2000"))) << testUi().boxes[0].text.toStdString();
+  EXPECT_EQ(w.mViewing, "filling");
+  EXPECT_TRUE(w.zoomTypeBtn[2]->isChecked());
+  EXPECT_EQ(w.mDispPic.size(), QSize(600, 400));
+  // A load asked for at 1:1 is refused the same way, without decoding the image whole.
+  ZoomWindow::sMaxOne2OnePixels = limit;
+  w.zoomTypeBtn_Action(0);
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ZoomWindow::sMaxOne2OnePixels = 5 * 1000 * 1000;
+  w.Load(folder, "big.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ZoomWindow::sMaxOne2OnePixels = limit;
+  ASSERT_EQ(testUi().boxes.size(), 2u);
+  EXPECT_TRUE(testUi().boxes[1].text.contains(QStringLiteral("3000 \u00d7 2000")));
+  EXPECT_FALSE(w.HasImage());
+}
+
+TEST(EnlargedView, NeighboursReadAheadAreShownAtOnce) {
+  GridSetDefaultPrefs();
+  QTemporaryDir dir;
+  for (int i = 0; i < 4; ++i)  // the rig's records are IMG_0 to IMG_3
+    ImagingFixtures::WriteFile(dir.path(), QStringLiteral("IMG_%1.jpg").arg(i),
+                               ImagingFixtures::Jpeg(ImagingFixtures::Photo(1200, 800, QString(), unsigned(i + 1)), i == 1 ? 6 : 0));
+  GridRig rig;
+  rig.Add({"", "", "", ""});
+  auto& h = *rig.hdl;
+  h.inputFolder = QFile::encodeName(dir.path());
+  ZoomWindow w(&h);
+  w.show();
+  h.SetSelected(0);
+  h.ShowZoom();
+  // Shown, and the next two read ahead (there is no previous one).
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading && w.CachedCount() == 2; }));
+
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(&w, &right);
+  // On the canvas at once: no job ran, no event was processed in between.
+  EXPECT_EQ(w.mFname, "IMG_1.jpg");
+  EXPECT_FALSE(w.mLoading);
+  ZoomWindow::LoadRequest req;
+  req.folder = QFile::encodeName(dir.path());
+  req.fname = "IMG_1.jpg";
+  req.mode = w.mViewing;
+  req.cw = 600;  // the canvas of a window of its first size
+  req.ch = 366;
+  const ZoomWindow::LoadResult plain = ZoomWindow::LoadImageFile(req);
+  ASSERT_TRUE(plain.ok);
+  EXPECT_EQ(w.mDispPic, plain.pic);  // the same picture a load makes, turned upright
+
+  // Without reading ahead the same step waits for a load.
+  ASSERT_TRUE(SpinUntil([&] { return w.CachedCount() == 3; }));  // IMG_0, IMG_2 and IMG_3 now
+  w.mReadAhead = false;
+  QApplication::sendEvent(&w, &right);
+  EXPECT_EQ(w.mFname, "IMG_2.jpg");
+  EXPECT_FALSE(w.mLoading) << "IMG_2 was read ahead before the switch";
+  QApplication::sendEvent(&w, &right);
+  EXPECT_EQ(w.mFname, "IMG_3.jpg");
+  EXPECT_TRUE(w.mLoading);
+  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  EXPECT_FALSE(w.mDispPic.isNull());
+  EXPECT_TRUE(testUi().boxes.empty());
+}
+
 }  // namespace
 
 namespace {
