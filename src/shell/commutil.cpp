@@ -171,6 +171,17 @@ bool isFifthEditionName(QStringView name) {
   return true;
 }
 
+bool hasHalfCharacter(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      ++i;
+    } else if (text[i].isSurrogate()) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Qt's reader refuses a few names the fifth edition allows (some letters of
 // recent Unicode versions as the first character, for instance).
 bool qtReaderTakes(QStringView name) {
@@ -239,6 +250,12 @@ XmlDocument XmlDocument::parse(QXmlStreamReader& r, XmlError* err) {
         break;
       }
       case QXmlStreamReader::Characters:
+        // A declared encoding (UTF-7, say) can yield half a character, which
+        // no file can hold: the text would change on the next save.
+        if (hasHalfCharacter(r.text())) {
+          r.raiseError(QStringLiteral("text not valid in its encoding"));
+          break;
+        }
         if (!stack.isEmpty()) {
           XmlNode& parent = *stack.last();
           // Adjacent pieces (text, CDATA, references) form one text.

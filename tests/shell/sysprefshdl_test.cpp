@@ -341,7 +341,9 @@ TEST_F(SysPrefsTest, ADeclaredEncodingIsHonouredAndTheFileComesBackAsUtf8) {
 TEST_F(SysPrefsTest, AFileNotValidInItsEncodingIsAReadFailureAndStaysAsItIs) {
   for (const QByteArray& bytes :
        {QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root><print_adr>M\xfcller</print_adr></root>"),
-        QByteArray("<root><print_adr>M\xfcller</print_adr></root>")}) {
+        QByteArray("<root><print_adr>M\xfcller</print_adr></root>"),
+        // UTF-7 text that decodes to half a character
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-7\"?><root><print_adr>a+2D0-b</print_adr></root>")}) {
     SCOPED_TRACE(bytes.toStdString());
     testFatal().messages.clear();
     testFatal().plain.clear();
