@@ -75,14 +75,7 @@ bool PdfHdlBase::WithGalvora() const {
 QString PdfHdlBase::NextCode() {
   App* app = App::instance();
   if (!app || !app->mPasswordGen) return {};
-  // The generator's code-making call arrives with the validation work; until
-  // then there is no local code source.
-  return [](auto& gen) -> QString {
-    if constexpr (requires { gen.Gen(int64_t(-1)); })
-      return gen.Gen(-1);
-    else
-      return QString();
-  }(*app->mPasswordGen);
+  return app->mPasswordGen->Gen(-1);
 }
 
 void PdfHdlBase::CreateAll(int32_t count, bool withFrames, bool onlyCodes) {
@@ -125,6 +118,9 @@ bool PdfHdlBase::CreateGeneratedCards(int32_t count, bool withFrames) {
   QStringList codes;
   codes.reserve(count);
   for (int32_t i = 0; i < count; ++i) codes << NextCode();
+  // Kept now rather than at quit: after a crash and a clock set back, the
+  // next run must not print these codes again.
+  if (App* app = App::instance(); app && app->mPasswordGen) app->mPasswordGen->StoreOffset();
   natsorter sorter;
   sorter.sort(codes);
   if (!CreatePWPage(codes)) return false;

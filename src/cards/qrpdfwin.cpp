@@ -14,14 +14,9 @@
 
 namespace {
 // The handler's request under its please-wait window; true when the reply is
-// in its lists. (The handler's running call is being renamed; take either.)
-template <class Hdl>
-bool RunCustGalRequest(Hdl& hdl, QWidget* parent) {
-  const QString type = QStringLiteral("cust_gal_data");
-  if constexpr (requires { hdl.RunUnderWaitWin(type, parent); })
-    return hdl.RunUnderWaitWin(type, parent);
-  else
-    return hdl.RunRequest(type);
+// in its lists.
+bool RunCustGalRequest(QrCodeHdl& hdl, QWidget* parent) {
+  return hdl.RunUnderWaitWin(QStringLiteral("cust_gal_data"), parent);
 }
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "customers/overviewpdf.h"
 
-#include "shell/globals.h"
+#include "cards/pdfoverview.h"
 
-void WriteOverviewPdf(const std::vector<CustRecPtr>& /*custRecs*/,
-                      const std::vector<GalRecPtr>& /*galRecs*/) {
-  ErrMsgBox(QStringLiteral("The password list cannot be written as PDF in this build yet."));
+void WriteOverviewPdf(const std::vector<CustRecPtr>& custRecs, const std::vector<GalRecPtr>& galRecs) {
+  PdfOverview pdf;
+  pdf.mCustRecs = custRecs;
+  pdf.mGalRecs = galRecs;
+  pdf.CreateAll();
 }

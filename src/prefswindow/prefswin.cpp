@@ -287,6 +287,11 @@ void PrefsWin::CheckConnectivity() {
   const std::shared_ptr<QrCodeHdl> h = model->mQrCodeHdl;
   h->Init(false);
   h->RunUnderWaitWin(QStringLiteral("check_connectivity"));
+  // The please-wait window stands over the main window, which the window
+  // manager brings up with it: this window comes back to the front, so that
+  // the photographer can correct the fields and test again.
+  raise();
+  activateWindow();
 }
 
 void PrefsWin::Event_Close() {
