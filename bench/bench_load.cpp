@@ -22,6 +22,7 @@
 //   --list      print every shot's parameters and what was read
 
 // The generated fixtures of the tests (no test framework inside).
+#include "procstats.h"
 #include "../tests/support/imaging_fixtures.cpp"
 
 #include "grid/thumbnailhdl.h"
@@ -123,26 +124,6 @@ double onThreads(int n, int threads, Fn fn) {
   return double(t.nsecsElapsed()) / 1e9;
 }
 
-// A line of /proc/self/status in MB ("VmRSS", "VmHWM"); -1 where there is none.
-double statusMb(const char* key) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return -1;
-}
-
-// Starts a new peak of the resident memory (Linux: writing 5 to clear_refs).
-void resetPeakMemory() {
-  QFile f(QStringLiteral("/proc/self/clear_refs"));
-  if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
-
-double loadAverage() {
-  QFile f(QStringLiteral("/proc/loadavg"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  return f.readAll().split(' ').value(0).toDouble();
-}
 
 void waitForLoad(ThumbnailHdl& hdl) {
   QEventLoop loop;

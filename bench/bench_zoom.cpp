@@ -8,6 +8,7 @@
 //
 // Usage: bench_zoom [--count N] [--size WxH] [--pause MS] [--huge SIDE]
 
+#include "procstats.h"
 #include "../tests/support/imaging_fixtures.cpp"
 
 #include "grid/thumbnail.h"
@@ -60,24 +61,6 @@ void setPrefs() {
   for (auto& p : kv) gPrefsDict->set(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
 }
 
-double statusMb(const char* key) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return -1;
-}
-
-void resetPeakMemory() {
-  QFile f(QStringLiteral("/proc/self/clear_refs"));
-  if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
-
-double loadAverage() {
-  QFile f(QStringLiteral("/proc/loadavg"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  return f.readAll().split(' ').value(0).toDouble();
-}
 
 // Runs the event loop for ms milliseconds.
 void idle(int ms) {
