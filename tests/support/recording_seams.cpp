@@ -68,6 +68,5 @@ void RecordingUi::clear() {
   printDialogs = 0;
   openRequests.clear();
   beeps = 0;
-  openedUrls.clear();
   lastSaveDialog.clear();
 }
