@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -71,6 +73,44 @@ void addPrompt(QFileDialog& d, const QString& prompt) {
   for (const Placed& p : placed) grid->addItem(p.item, p.row + 1, p.col, p.rows, p.cols);
 }
 
+// Qt's folder dialog offering a folder name in its name field. Accepted with
+// that name while no item of it is there yet, it makes the folder first:
+// otherwise the name it offered would be refused as not found.
+class FolderDialog : public QFileDialog {
+public:
+  FolderDialog(QWidget* parent, const QString& title, const QString& dir, const QString& suggested)
+      : QFileDialog(parent, title, dir), mSuggested(suggested) {
+    setFileMode(QFileDialog::Directory);
+    setOption(QFileDialog::ShowDirsOnly, true);
+    // Qt's own dialog: a desktop's dialog may show neither the prompt nor the
+    // title, nor the button's text.
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    if (!mSuggested.isEmpty()) selectFile(mSuggested);
+  }
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (!mSuggested.isEmpty() && chosen.size() == 1) {
+      const QFileInfo target(chosen.first());
+      QFileInfo parent(target.absolutePath());
+      if (target.fileName() == mSuggested && !target.exists() && !target.isSymLink() && parent.isDir())
+        QDir(parent.absoluteFilePath()).mkdir(mSuggested);
+    }
+    QFileDialog::accept();
+  }
+
+private:
+  QString mSuggested;
+};
+
+QString runFolderDialog(QWidget* parent, const QString& title, const QString& prompt, const QString& startDir,
+                        const QString& suggestedName, const QString& acceptLabel) {
+  FolderDialog d(parent, title, startDir, suggestedName);
+  if (!prompt.isEmpty()) addPrompt(d, prompt);
+  if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().first();
+}
+
 class QtUi : public Ui {
 public:
   void errorBox(const QString& msg) override {
@@ -101,16 +141,12 @@ public:
   int execDialog(QDialog* dlg) override { return dlg->exec(); }
   QString chooseFolder(QWidget* parent, const QString& title, const QString& startDir,
                        const QString& acceptLabel, const QString& prompt) override {
-    QFileDialog d(parent, title, startDir);
-    d.setFileMode(QFileDialog::Directory);
-    d.setOption(QFileDialog::ShowDirsOnly, true);
-    // Qt's own dialog: a desktop's dialog may show neither the prompt nor the
-    // title, nor the button's text.
-    d.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (!prompt.isEmpty()) addPrompt(d, prompt);
-    if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-    return d.selectedFiles().first();
+    return runFolderDialog(parent, title, prompt, startDir, QString(), acceptLabel);
+  }
+  QString chooseFolderWith(QWidget* parent, const QString& title, const QString& prompt,
+                           const QString& startDir, const QString& suggestedName,
+                           const QString& acceptLabel) override {
+    return runFolderDialog(parent, title, prompt, startDir, suggestedName, acceptLabel);
   }
   QString chooseSaveFile(QWidget* parent, const QString& title, const QString& startDir,
                          const QString& suggestedName, const QString& filter,

@@ -275,9 +275,9 @@ bool ThumbnailMover::SelHotfolder() {
   SetErrMsg(QString());
   mHotfolder.clear();
 
-  const QString folder =
-      Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(),
-                               MruStartFolder(QStringLiteral("mruOutPath")), GeneralWords::SELECT_BTN());
+  const QString folder = Seams::ui().chooseFolderWith(
+      QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), W::TXT_SELECT_OUT_DIR(),
+      MruStartFolder(QStringLiteral("mruOutPath")), QStringLiteral("Hotfolder"), GeneralWords::SELECT_BTN());
   if (folder.isEmpty()) return false;
   const QByteArray raw = QFile::encodeName(folder);
   if (mOps->Access(raw, R_OK | X_OK) != 0) {

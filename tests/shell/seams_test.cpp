@@ -7,6 +7,12 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -145,4 +151,83 @@ TEST(FatalStopDeathTest, ProductionStopShowsItsMessageAndExitsNonZero) {
         ::testing::ExitedWithCode(1), c.shown)
         << c.plain;
   }
+}
+
+namespace {
+// What the production folder chooser showed; answered by accepting or cancelling.
+struct SeenFolderDialog {
+  bool seen = false;
+  QString title, prompt, directory, nameField, acceptLabel;
+};
+
+SeenFolderDialog answerFolderDialog(const std::function<QString()>& show, bool accept, QString& chosen) {
+  Seams::setUi(nullptr);
+  SeenFolderDialog seen;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    poll.stop();
+    seen.seen = true;
+    seen.title = d->windowTitle();
+    if (auto* l = d->findChild<QLabel*>(QStringLiteral("promptLabel"))) seen.prompt = l->text();
+    seen.directory = d->directory().absolutePath();
+    if (auto* e = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) seen.nameField = e->text();
+    seen.acceptLabel = d->labelText(QFileDialog::Accept);
+    if (accept)
+      static_cast<QDialog*>(d)->accept();  // as the accept button does
+    else
+      d->reject();
+  });
+  poll.start();
+  chosen = show();
+  Seams::setUi(&testUi());
+  return seen;
+}
+}  // namespace
+
+TEST(QtUiFolderChooser, ShowsPromptAndStartFolderAndMakesTheSuggestedFolderOnlyWhenAcceptedWithIt) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString start = QDir(tmp.path()).absolutePath();
+  const QString prompt = QStringLiteral("Select a folder (\u201EHotfolder\u201C) <b>to</b> move the sorted images to.");
+  auto show = [&] {
+    return Seams::ui().chooseFolderWith(nullptr, QStringLiteral("Select Directory"), prompt, start,
+                                        QStringLiteral("Hotfolder"), QStringLiteral("select"));
+  };
+  QString chosen;
+
+  // Cancelled: nothing chosen, nothing made.
+  SeenFolderDialog seen = answerFolderDialog(show, false, chosen);
+  ASSERT_TRUE(seen.seen);
+  EXPECT_EQ(seen.title, "Select Directory");
+  EXPECT_EQ(seen.prompt, prompt);
+  EXPECT_EQ(seen.directory, start);
+  EXPECT_EQ(seen.nameField, "Hotfolder");
+  EXPECT_EQ(seen.acceptLabel, "select");
+  EXPECT_TRUE(chosen.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(QDir(start).filePath(QStringLiteral("Hotfolder"))));
+
+  // Accepted as offered: the new folder is made and chosen.
+  seen = answerFolderDialog(show, true, chosen);
+  ASSERT_TRUE(seen.seen);
+  const QString hot = QDir(start).filePath(QStringLiteral("Hotfolder"));
+  EXPECT_EQ(chosen, hot);
+  EXPECT_TRUE(QFileInfo(hot).isDir());
+
+  // Offered again with the folder there: it is chosen as it is, its files untouched.
+  ASSERT_TRUE(QDir(hot).mkdir(QStringLiteral("Klasse 1a-1")));
+  seen = answerFolderDialog(show, true, chosen);
+  EXPECT_EQ(seen.nameField, "Hotfolder");
+  EXPECT_EQ(chosen, hot);
+  EXPECT_TRUE(QFileInfo(QDir(hot).filePath(QStringLiteral("Klasse 1a-1"))).isDir());
+
+  // The plain chooser suggests nothing and makes nothing.
+  seen = answerFolderDialog(
+      [&] { return Seams::ui().chooseFolder(nullptr, QStringLiteral("Select Directory"), start, QString(), QString()); },
+      true, chosen);
+  EXPECT_TRUE(seen.nameField.isEmpty());
+  EXPECT_TRUE(seen.prompt.isEmpty());
+  EXPECT_EQ(QDir(chosen).absolutePath(), start);
 }

@@ -360,6 +360,31 @@ TEST_F(SortTest, HotFolderChoice) {
   EXPECT_TRUE(SysPref(QStringLiteral("mruOutPath")).isEmpty());
 }
 
+TEST_F(SortTest, HotFolderDialogAsksWithItsPromptAndSuggestionFromTheLastHotFolder) {
+  Add(QStringLiteral("a.jpg"));
+  // A hot folder removed since the last sort: the dialog opens in its parent.
+  GridSetPref(QStringLiteral("mruOutPath"), QDir(hot).filePath(QStringLiteral("gone")));
+  Sort(false);
+  ASSERT_EQ(testUi().folderRequests.size(), 1u);
+  const RecordingUi::FolderRequest& r = testUi().folderRequests[0];
+  EXPECT_EQ(r.title, GeneralWords::TITLE_SELECT_DIR());
+  EXPECT_EQ(r.prompt, QString::fromUtf8("Select a folder (\u201EHotfolder\u201C) to move the sorted images to."));
+  EXPECT_EQ(r.startDir, hot);
+  EXPECT_EQ(r.suggestedName, "Hotfolder");
+  EXPECT_EQ(r.acceptLabel, GeneralWords::SELECT_BTN());
+  EXPECT_EQ(Tree(hot), QStringList{"unknown/a.jpg"});
+
+  // The chosen folder is where the next dialog opens.
+  MoveBack();
+  testUi().clear();
+  const QString other = tmp.filePath(QStringLiteral("other"));
+  ASSERT_TRUE(QDir().mkpath(other));
+  Sort(false, other);
+  ASSERT_EQ(testUi().folderRequests.size(), 1u);
+  EXPECT_EQ(testUi().folderRequests[0].startDir, hot);
+  EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), other);
+}
+
 TEST_F(SortTest, HotFolderDialogStartsAtTheStoredFolderOrTheNearestThatExists) {
   const QString home = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).isDir()
                            ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
