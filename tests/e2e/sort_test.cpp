@@ -8,11 +8,8 @@
 #include "sorting/moveqwin.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
-#include "support/fakegalleryserver.h"
 #include "validation/validateresultwindow.h"
 
-#include <QDirIterator>
-#include <QPushButton>
 
 #include <map>
 
@@ -59,16 +56,6 @@ const SortCase kCases[] = {
 
 class SortAShoot : public AppTest, public ::testing::WithParamInterface<SortCase> {
 protected:
-  void StartWithServer() {
-    ASSERT_TRUE(server.start());
-    server.addSampleData();
-    DictPtr account = Dict::create();
-    server.fillPrefs(account);
-    QList<QPair<QString, QString>> entries;
-    for (const QString& k : account->keys()) entries.append({k, account->str(k)});
-    Start(PrefsXml(entries));
-    ASSERT_TRUE(app->mWithGalvora);
-  }
   // Validate, the report window closed by OK.
   void Validate() {
     testUi().dialogHandler = [](QDialog* d) {
@@ -107,18 +94,6 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->mMover->IsRunning(); }, kPatienceMs));
     QCoreApplication::processEvents();
   }
-  // Every file below folder, relative to it, sorted.
-  static QStringList Tree(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
-    out.sort();
-    return out;
-  }
-  static QByteArray Bytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
 
   FakeGalleryServer server;
   int questions = 0;
@@ -126,10 +101,12 @@ protected:
 
 TEST_P(SortAShoot, AValidatedShootGoesIntoItsGalleriesAndComesBackWhole) {
   const SortCase& c = GetParam();
-  StartWithServer();
+  ASSERT_TRUE(server.start());
+  server.addSampleData();
+  StartWith(server);
   const QString folder = MakeShoot(QStringLiteral("Sommerfest"), SummerParty(), {640, 480});
   std::map<QString, QByteArray> original;
-  for (const QString& n : QDir(folder).entryList(QDir::Files)) original[n] = Bytes(QDir(folder).filePath(n));
+  for (const QString& n : QDir(folder).entryList(QDir::Files)) original[n] = ReadFile(QDir(folder).filePath(n));
   ASSERT_EQ(original.size(), 10u);
   const QString hot = QDir(tmp.path()).filePath(QStringLiteral("Hotfolder"));
   ASSERT_TRUE(QDir().mkpath(hot));
@@ -149,10 +126,10 @@ TEST_P(SortAShoot, AValidatedShootGoesIntoItsGalleriesAndComesBackWhole) {
   EXPECT_EQ(testUi().folderRequests[0].prompt, ThumbnailMoverWords::TXT_SELECT_OUT_DIR());
   EXPECT_EQ(testUi().folderRequests[0].suggestedName, "Hotfolder");
 
-  const QStringList sorted = Tree(hot);
+  const QStringList sorted = F::FilesBelow(hot);
   EXPECT_EQ(sorted, c.hotTree);
   for (const QString& p : sorted)
-    EXPECT_EQ(Bytes(QDir(hot).filePath(p)), original[p.section('/', -1)]) << p.toStdString();
+    EXPECT_EQ(ReadFile(QDir(hot).filePath(p)), original[p.section('/', -1)]) << p.toStdString();
   EXPECT_EQ(Listing(folder), c.inputLeft);
   // The grid gives way to the move-back button; sorting and validating are off.
   EnabledVPB* back = pane()->moveBackBtn;
@@ -168,10 +145,10 @@ TEST_P(SortAShoot, AValidatedShootGoesIntoItsGalleriesAndComesBackWhole) {
   QStringList names;
   for (const auto& [n, b] : original) {
     names << n;
-    EXPECT_EQ(Bytes(QDir(folder).filePath(n)), b) << n.toStdString();
+    EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();
   }
   EXPECT_EQ(Listing(folder), names);
-  EXPECT_TRUE(Tree(hot).isEmpty()) << Tree(hot).join('|').toStdString();
+  EXPECT_TRUE(F::FilesBelow(hot).isEmpty()) << F::FilesBelow(hot).join('|').toStdString();
   EXPECT_FALSE(back->isVisible());
   EXPECT_TRUE(Shown(QStringLiteral("SortItem")));
   EXPECT_TRUE(Shown(QStringLiteral("ValidateItem")));

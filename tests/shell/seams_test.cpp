@@ -34,17 +34,28 @@ struct SeenBox {
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
-// Runs show() with the production boxes; as soon as the modal box is up it is
-// recorded and answered with press.
-SeenBox answerBox(const std::function<void()>& show, QMessageBox::StandardButton press) {
+// Runs show() with the production seams; as soon as a modal W is up, act is
+// called with it and must close it.
+template <class W>
+void whenModal(const std::function<void()>& show, const std::function<void(W*)>& act) {
   Seams::setUi(nullptr);
-  SeenBox seen;
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
+    auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+    if (!w || !w->isVisible()) return;
     poll.stop();
+    act(w);
+  });
+  poll.start();
+  show();
+  Seams::setUi(&testUi());
+}
+
+// Runs show() with the production boxes; the box is recorded and answered with press.
+SeenBox answerBox(const std::function<void()>& show, QMessageBox::StandardButton press) {
+  SeenBox seen;
+  whenModal<QMessageBox>(show, [&](QMessageBox* box) {
     seen.seen = true;
     seen.title = box->windowTitle();
     seen.text = box->text();
@@ -57,9 +68,6 @@ SeenBox answerBox(const std::function<void()>& show, QMessageBox::StandardButton
     else
       box->reject();
   });
-  poll.start();
-  show();
-  Seams::setUi(&testUi());
   return seen;
 }
 
@@ -161,14 +169,8 @@ struct SeenFolderDialog {
 };
 
 SeenFolderDialog answerFolderDialog(const std::function<QString()>& show, bool accept, QString& chosen) {
-  Seams::setUi(nullptr);
   SeenFolderDialog seen;
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    poll.stop();
+  whenModal<QFileDialog>([&] { chosen = show(); }, [&](QFileDialog* d) {
     seen.seen = true;
     seen.title = d->windowTitle();
     if (auto* l = d->findChild<QLabel*>(QStringLiteral("promptLabel"))) seen.prompt = l->text();
@@ -180,9 +182,6 @@ SeenFolderDialog answerFolderDialog(const std::function<QString()>& show, bool a
     else
       d->reject();
   });
-  poll.start();
-  chosen = show();
-  Seams::setUi(&testUi());
   return seen;
 }
 }  // namespace
