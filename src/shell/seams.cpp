@@ -1,14 +1,18 @@
 #include "shell/seams.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -73,9 +77,10 @@ void addPrompt(QFileDialog& d, const QString& prompt) {
   for (const Placed& p : placed) grid->addItem(p.item, p.row + 1, p.col, p.rows, p.cols);
 }
 
-// Qt's folder dialog offering a folder name in its name field. Accepted with
-// that name while no item of it is there yet, it makes the folder first:
-// otherwise the name it offered would be refused as not found.
+// Qt's folder dialog offering a folder name in its name field. Qt would keep
+// its accept button off while no folder of that name is there, so the name
+// offered could not be taken; here it stays on for it, and accepting makes
+// the folder first.
 class FolderDialog : public QFileDialog {
 public:
   FolderDialog(QWidget* parent, const QString& title, const QString& dir, const QString& suggested)
@@ -85,21 +90,42 @@ public:
     // Qt's own dialog: a desktop's dialog may show neither the prompt nor the
     // title, nor the button's text.
     setOption(QFileDialog::DontUseNativeDialog, true);
-    if (!mSuggested.isEmpty()) selectFile(mSuggested);
+    if (mSuggested.isEmpty()) return;
+    if (auto* box = findChild<QDialogButtonBox*>()) {
+      for (QAbstractButton* b : box->buttons()) {
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) mAccept = b;
+      }
+    }
+    if (mAccept) mAccept->installEventFilter(this);
+    selectFile(mSuggested);
   }
   void accept() override {
-    const QStringList chosen = selectedFiles();
-    if (!mSuggested.isEmpty() && chosen.size() == 1) {
-      const QFileInfo target(chosen.first());
-      QFileInfo parent(target.absolutePath());
-      if (target.fileName() == mSuggested && !target.exists() && !target.isSymLink() && parent.isDir())
-        QDir(parent.absoluteFilePath()).mkdir(mSuggested);
+    if (OffersNewFolder()) {
+      const QFileInfo target(selectedFiles().first());
+      QDir(target.absolutePath()).mkdir(mSuggested);
     }
     QFileDialog::accept();
   }
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == mAccept && event->type() == QEvent::EnabledChange && !mAccept->isEnabled() && OffersNewFolder())
+      mAccept->setEnabled(true);
+    return QFileDialog::eventFilter(watched, event);
+  }
+
 private:
+  // The chosen item is the suggested folder, not there yet, in a folder that is.
+  bool OffersNewFolder() const {
+    const QStringList chosen = selectedFiles();
+    if (chosen.size() != 1) return false;
+    const QFileInfo target(chosen.first());
+    return target.fileName() == mSuggested && !target.exists() && !target.isSymLink() &&
+           QFileInfo(target.absolutePath()).isDir();
+  }
+
   QString mSuggested;
+  QPointer<QAbstractButton> mAccept;
 };
 
 QString runFolderDialog(QWidget* parent, const QString& title, const QString& prompt, const QString& startDir,

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -166,19 +167,31 @@ namespace {
 struct SeenFolderDialog {
   bool seen = false;
   QString title, prompt, directory, nameField, acceptLabel;
+  bool acceptOn = false;  // the accept button could be pressed
 };
 
-SeenFolderDialog answerFolderDialog(const std::function<QString()>& show, bool accept, QString& chosen) {
+// With typed set, the name field is typed over first.
+SeenFolderDialog answerFolderDialog(const std::function<QString()>& show, bool accept, QString& chosen,
+                                    const QString& typed = QString()) {
   SeenFolderDialog seen;
   whenModal<QFileDialog>([&] { chosen = show(); }, [&](QFileDialog* d) {
     seen.seen = true;
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (field && !typed.isEmpty()) field->setText(typed);
     seen.title = d->windowTitle();
     if (auto* l = d->findChild<QLabel*>(QStringLiteral("promptLabel"))) seen.prompt = l->text();
     seen.directory = d->directory().absolutePath();
-    if (auto* e = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) seen.nameField = e->text();
+    if (field) seen.nameField = field->text();
     seen.acceptLabel = d->labelText(QFileDialog::Accept);
-    if (accept)
-      static_cast<QDialog*>(d)->accept();  // as the accept button does
+    QAbstractButton* acceptButton = nullptr;
+    if (auto* box = d->findChild<QDialogButtonBox*>()) {
+      for (QAbstractButton* b : box->buttons()) {
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) acceptButton = b;
+      }
+    }
+    seen.acceptOn = acceptButton && acceptButton->isEnabled();
+    if (accept && seen.acceptOn)
+      acceptButton->click();
     else
       d->reject();
   });
@@ -205,12 +218,20 @@ TEST(QtUiFolderChooser, ShowsPromptAndStartFolderAndMakesTheSuggestedFolderOnlyW
   EXPECT_EQ(seen.directory, start);
   EXPECT_EQ(seen.nameField, "Hotfolder");
   EXPECT_EQ(seen.acceptLabel, "select");
+  EXPECT_TRUE(seen.acceptOn);
   EXPECT_TRUE(chosen.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(QDir(start).filePath(QStringLiteral("Hotfolder"))));
 
+  // Another name that is not there: Qt keeps the button off, nothing is made.
+  seen = answerFolderDialog(show, true, chosen, QStringLiteral("Other"));
+  EXPECT_EQ(seen.nameField, "Other");
+  EXPECT_FALSE(seen.acceptOn);
+  EXPECT_TRUE(chosen.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(QDir(start).filePath(QStringLiteral("Other"))));
+
   // Accepted as offered: the new folder is made and chosen.
   seen = answerFolderDialog(show, true, chosen);
-  ASSERT_TRUE(seen.seen);
+  ASSERT_TRUE(seen.acceptOn);
   const QString hot = QDir(start).filePath(QStringLiteral("Hotfolder"));
   EXPECT_EQ(chosen, hot);
   EXPECT_TRUE(QFileInfo(hot).isDir());
@@ -219,6 +240,7 @@ TEST(QtUiFolderChooser, ShowsPromptAndStartFolderAndMakesTheSuggestedFolderOnlyW
   ASSERT_TRUE(QDir(hot).mkdir(QStringLiteral("Klasse 1a-1")));
   seen = answerFolderDialog(show, true, chosen);
   EXPECT_EQ(seen.nameField, "Hotfolder");
+  EXPECT_TRUE(seen.acceptOn);
   EXPECT_EQ(chosen, hot);
   EXPECT_TRUE(QFileInfo(QDir(hot).filePath(QStringLiteral("Klasse 1a-1"))).isDir());
 
