@@ -210,8 +210,6 @@ public:
     return d.selectedFiles().first();
   }
   void beep() override { QApplication::beep(); }
-  // By URL, never through a shell: a file name cannot turn into a command.
-  void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
   bool choosePrinter(QPrinter* printer) override {
     QPrintDialog d(printer, nullptr);
     return d.exec() == QDialog::Accepted;
@@ -250,6 +248,7 @@ public:
 
 class DesktopLauncher : public Launcher {
 public:
+  // By URL, never through a shell: a file name cannot turn into a command.
   int openFile(const QString& path) override {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 0 : 1;
   }

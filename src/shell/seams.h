@@ -81,9 +81,6 @@ public:
     return chooseOpenFile(parent, title, startDir, QString());
   }
   virtual void beep() = 0;
-  // Opens a file or address with the system's handler for it (a finished PDF
-  // in the default viewer). Does nothing unless the production seam is installed.
-  virtual void openUrl(const QUrl& url) { (void)url; }
   // The system print dialog for printer (no parent window); false when
   // cancelled. A stand-in that does not answer it cancels.
   virtual bool choosePrinter(QPrinter* printer) {

@@ -69,6 +69,5 @@ void RecordingUi::clear() {
   printDialogs = 0;
   openRequests.clear();
   beeps = 0;
-  openedUrls.clear();
   lastSaveDialog.clear();
 }

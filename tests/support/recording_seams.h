@@ -35,7 +35,6 @@ public:
   std::deque<QString> printAnswers;
   int printDialogs = 0;
   int beeps = 0;
-  std::vector<QUrl> openedUrls;  // what openUrl was asked to open
 
   void errorBox(const QString& msg) override;
   int messageBox(const QString& msg, int type, const QString& title) override;
@@ -67,7 +66,6 @@ public:
     return chooseOpenFile(parent, title, startDir, QString());
   }
   void beep() override { ++beeps; }
-  void openUrl(const QUrl& url) override { openedUrls.push_back(url); }
   bool choosePrinter(QPrinter* printer) override;
 
   QStringList texts() const;
