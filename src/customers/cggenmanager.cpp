@@ -149,6 +149,7 @@ void CGGenManager::WindowClosed() {
   mClosed = true;
   // The request under way is this window's: nothing may come of it now.
   if (mBusy && mGvAsyncComm) mGvAsyncComm->AbortRequest();
+  if (mGvAsyncComm) mGvAsyncComm->ReleaseResponseObject(mLastResponse.lock().get());
   mBusy = false;
   mCnGWin = nullptr;
   mUNWin = nullptr;
@@ -218,8 +219,9 @@ void CGGenManager::ClearError() {
 // ---- exchanges -------------------------------------------------------------
 
 void CGGenManager::Respond(const QString& responseType) {
-  mGvAsyncComm->SetGvResponseObject(
-      GvCommResponsePtr(std::make_shared<GvCommResponse>(shared_from_this(), responseType)));
+  auto response = std::make_shared<GvCommResponse>(shared_from_this(), responseType);
+  mLastResponse = response;
+  mGvAsyncComm->SetGvResponseObject(GvCommResponsePtr(std::move(response)));
 }
 
 bool CGGenManager::BeginExchange() {

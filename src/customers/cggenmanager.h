@@ -147,4 +147,7 @@ private:
 
   bool mBusy = false;
   bool mClosed = false;
+  // The callback object of the last request: it holds this manager, so the
+  // client must let go of it once the window has closed.
+  std::weak_ptr<GvCommResponseBase> mLastResponse;
 };

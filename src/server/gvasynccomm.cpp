@@ -110,6 +110,12 @@ void GvAsyncComm::AbortRequest() {
   mCallResponse = {};
 }
 
+void GvAsyncComm::ReleaseResponseObject(const GvCommResponseBase* obj) {
+  if (!obj) return;
+  if (mGvCommResponse.obj.get() == obj) mGvCommResponse = {};
+  if (mCallResponse.obj.get() == obj && !IsRequestRunning()) mCallResponse = {};
+}
+
 bool GvAsyncComm::IsRequestRunning() const { return mHTTPRequest->IsRunning(); }
 
 QString GvAsyncComm::UrlFor(const QString& command) const {

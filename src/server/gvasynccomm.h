@@ -63,6 +63,10 @@ public:
   // Drops the request under way, if any: nothing of it reaches any callback
   // object afterwards. For windows that close while their request runs.
   void AbortRequest();
+  // Forgets obj wherever it is held, unless a request still runs with it. A
+  // requester that goes away calls it: a callback object that holds its
+  // requester would otherwise keep both alive as long as this client lives.
+  void ReleaseResponseObject(const GvCommResponseBase* obj);
   bool IsRequestRunning() const;
   // Forgets the session so that the next request connects afresh (a
   // connection test must reach the server, not trust a session).

@@ -54,6 +54,14 @@ public:
   // Folder chooser; empty when cancelled. A prompt is shown above the folders.
   virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& startDir,
                                const QString& acceptLabel, const QString& prompt = QString()) = 0;
+  // Folder chooser with a prompt and a folder name suggested inside startDir;
+  // empty when cancelled. The plain folder chooser unless a seam does more.
+  virtual QString chooseFolderWith(QWidget* parent, const QString& title, const QString& prompt,
+                                   const QString& startDir, const QString& suggestedName,
+                                   const QString& acceptLabel) {
+    (void)suggestedName;
+    return chooseFolder(parent, title, startDir, acceptLabel, prompt);
+  }
   // Save chooser; empty when cancelled.
   virtual QString chooseSaveFile(QWidget* parent, const QString& title, const QString& startDir,
                                  const QString& suggestedName, const QString& filter,

@@ -3,6 +3,7 @@
 #include "shell/app.h"
 #include "shell/globals.h"
 #include "shell/seams.h"
+#include "shell/window1.h"
 #include "update/downloadfolder.h"
 #include "update/updatehttpsocket.h"
 #include "update/updaterengine.h"
@@ -73,8 +74,15 @@ UpdateWindow* UpdateWindow::Instance() {
 
 UpdateWindow* UpdateWindow::Current() { return gWindow && !gWindow->mClosed ? gWindow.data() : nullptr; }
 
+// The main window is its parent when there is one, so that the offer stays in
+// front of it (the main window comes to the front on its own shortly after start).
+static QWidget* MainWindowOrNull() {
+  App* app = App::instance();
+  return app ? static_cast<QWidget*>(app->mWindow1.data()) : nullptr;
+}
+
 UpdateWindow::UpdateWindow()
-    : QDialog(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QDialog(MainWindowOrNull(), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
@@ -220,6 +228,14 @@ void UpdateWindow::Init(const QString& version, const QString& notesURL, const Q
   show();
   raise();
   activateWindow();
+  // At start the main window is brought to the front a moment later; the
+  // offer comes to the front again after it.
+  if (App* app = App::instance(); app && app->mBring2Front && app->mBring2Front->isActive())
+    connect(app->mBring2Front.get(), &QTimer::timeout, this, [this] {
+      if (mClosed) return;
+      raise();
+      activateWindow();
+    }, Qt::QueuedConnection);
 }
 
 void UpdateWindow::LoadNotes(const QString& address) {

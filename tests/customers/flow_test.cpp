@@ -113,3 +113,26 @@ TEST_F(CustomersTest, EveryLabelShowsItsTextAsPlainText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The callback object of a request holds the window's manager and the client
+// holds the callback object: a closed window must not stay alive through the
+// client, whether its last request had ended or was still running.
+TEST_F(CustomersTest, AClosedWindowIsNotKeptAliveByTheClient) {
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "request running" : "request ended");
+    Open();
+    if (running) server.injectFault(FakeFault::delay(400), "create_custgals");
+    PressCreate("1");
+    if (!running) ASSERT_TRUE(WaitIdle());
+    if (running) ASSERT_TRUE(mgr()->IsBusy());
+    const std::weak_ptr<CGGenManager> manager = win->mCGGenManager;
+    win.reset();
+    EXPECT_TRUE(manager.expired());
+    EXPECT_FALSE(client->IsRequestRunning());
+    QTest::qWait(running ? 600 : 0);  // a late answer reaches nothing
+  }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -56,12 +57,14 @@ QImage Photo(int w, int h, const QString& code, unsigned seed, double qrShare) {
     p.fillRect(pic.rect(), g);
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 40; ++i) {
-      QColor c = QColor::fromHsv(int(rng.bounded(360)), int(rng.bounded(200)), int(rng.bounded(256)));
+      const int value = int(rng.bounded(256)), saturation = int(rng.bounded(200));
+      QColor c = QColor::fromHsv(int(rng.bounded(360)), saturation, value);
       c.setAlpha(120);
       p.setBrush(c);
       p.setPen(Qt::NoPen);
       const int r = int(rng.bounded(std::max(2, std::min(w, h) / 4))) + 1;
-      p.drawEllipse(QPoint(int(rng.bounded(w)), int(rng.bounded(h))), r, r);
+      const int y = int(rng.bounded(h));
+      p.drawEllipse(QPoint(int(rng.bounded(w)), y), r, r);
     }
     if (!code.isEmpty()) {
       QImage qr = QrPicture(code, 1);
@@ -124,6 +127,14 @@ bool WriteFileAt(const QByteArray& path, const QByteArray& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
+QStringList FilesBelow(const QString& folder) {
+  QStringList out;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
+  out.sort();
+  return out;
+}
+
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {
   const QString path = QDir(dir).filePath(name);
   QFile f(path);
@@ -136,7 +147,11 @@ QString WriteFile(const QString& dir, const QString& name, const QByteArray& byt
 
 namespace {
 
-// Fast deterministic noise for tens of millions of pixels.
+// Fast deterministic noise for tens of millions of pixels. Every draw of a
+// generator here is a statement of its own: the order in which a call's
+// arguments are evaluated is the compiler's choice, and a picture drawn with
+// two draws in one call came out differently under clang than under gcc
+// (one test read no card). The order kept is the one gcc used.
 struct XorShift {
   uint64_t s;
   explicit XorShift(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
@@ -166,7 +181,8 @@ void drawClutter(QPainter& p, int w, int h, XorShift& rng) {
   p.setRenderHint(QPainter::Antialiasing, true);
   for (int i = 0; i < 6; ++i) {
     const double side = s * rng.range(0.06, 0.22);
-    const QPointF c(rng.range(side, w - side), rng.range(side, h - side));
+    const double cy = rng.range(side, h - side);
+    const QPointF c(rng.range(side, w - side), cy);
     p.save();
     p.translate(c);
     p.rotate(rng.range(-35, 35));
@@ -276,11 +292,13 @@ QImage Shot(int w, int h, const ShotSpec& spec) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 30; ++i) {
-      QColor c = QColor::fromHsv(int(rng.next() % 360), int(rng.next() % 200), int(rng.next() % 256));
+      const int value = int(rng.next() % 256), saturation = int(rng.next() % 200);
+      QColor c = QColor::fromHsv(int(rng.next() % 360), saturation, value);
       c.setAlpha(130);
       p.setBrush(c);
       const double r = rng.range(2, std::min(w, h) / 4.0);
-      p.drawEllipse(QPointF(rng.range(0, w), rng.range(0, h)), r, r);
+      const double y = rng.range(0, h);
+      p.drawEllipse(QPointF(rng.range(0, w), y), r, r);
     }
     if (spec.clutter) drawClutter(p, w, h, rng);
 
@@ -318,8 +336,8 @@ QImage Shot(int w, int h, const ShotSpec& spec) {
         quad << QPointF(-cw / 2, -ch / 2 / k) << QPointF(cw / 2, -ch / 2 * k) << QPointF(cw / 2, ch / 2 * k)
              << QPointF(-cw / 2, ch / 2 / k);
       const double margin = std::hypot(cw, ch) / 2 * 1.1;
-      const QPointF centre(rng.range(std::min(margin, w / 2.0), std::max(w - margin, w / 2.0)),
-                           rng.range(std::min(margin, h / 2.0), std::max(h - margin, h / 2.0)));
+      const double cy = rng.range(std::min(margin, h / 2.0), std::max(h - margin, h / 2.0));
+      const QPointF centre(rng.range(std::min(margin, w / 2.0), std::max(w - margin, w / 2.0)), cy);
       const QTransform turn = QTransform().translate(centre.x(), centre.y()).rotate(spec.tiltDeg);
       QPolygonF target = turn.map(quad);
       QTransform map;
@@ -336,7 +354,8 @@ QImage Shot(int w, int h, const ShotSpec& spec) {
     }
 
     if (spec.light > 0) {  // light falling off towards one side
-      QLinearGradient shade(rng.range(0, w), 0, rng.range(0, w), h);
+      const double x2 = rng.range(0, w);
+      QLinearGradient shade(rng.range(0, w), 0, x2, h);
       shade.setColorAt(0, QColor(0, 0, 0, 0));
       shade.setColorAt(1, QColor(0, 0, 0, int(255 * spec.light)));
       p.setRenderHint(QPainter::Antialiasing, false);

@@ -62,6 +62,7 @@ void RecordingUi::clear() {
   dialogHandler = nullptr;
   folderAnswers.clear();
   folderPrompts.clear();
+  folderRequests.clear();
   saveAnswers.clear();
   openAnswers.clear();
   printAnswers.clear();
