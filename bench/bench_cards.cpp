@@ -4,6 +4,7 @@
 //
 // Usage: bench_cards [card count, default 500] [folder to keep the PDFs in]
 
+#include "benchui.h"
 #include "cards/pdfa4hdl.h"
 #include "cards/pdfbchdl.h"
 #include "shell/globals.h"
@@ -18,27 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-// Answers the save dialog with the output file; prints anything shown.
-class BenchUi : public Seams::Ui {
-public:
-  QString file;
-  void errorBox(const QString& msg) override { std::fprintf(stderr, "error box: %s\n", qPrintable(msg)); }
-  int messageBox(const QString& msg, int, const QString&) override {
-    std::fprintf(stderr, "message box: %s\n", qPrintable(msg));
-    return Seams::kBtnOk;
-  }
-  int execDialog(QDialog*) override { return 0; }
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
-                         const QString&) override {
-    return file;
-  }
-  QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  void beep() override {}
-};
 
 // Card codes as the generator makes them: nine characters, all different.
 template <class Writer>

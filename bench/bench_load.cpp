@@ -21,8 +21,9 @@
 //   --parallel-only  only the all-core pipeline and the parallel floor
 //   --list      print every shot's parameters and what was read
 
-// The generated fixtures of the tests (no test framework inside).
+#include "benchui.h"
 #include "procstats.h"
+// The generated fixtures of the tests (no test framework inside).
 #include "../tests/support/imaging_fixtures.cpp"
 
 #include "grid/thumbnailhdl.h"
@@ -50,27 +51,6 @@
 #include <vector>
 
 namespace {
-
-// Answers the folder dialog with the generated folder; prints anything shown.
-class BenchUi : public Seams::Ui {
-public:
-  QString folder;
-  void errorBox(const QString& msg) override { std::fprintf(stderr, "error box: %s\n", qPrintable(msg)); }
-  int messageBox(const QString& msg, int, const QString&) override {
-    std::fprintf(stderr, "message box: %s\n", qPrintable(msg));
-    return Seams::kBtnOk;
-  }
-  int execDialog(QDialog*) override { return 0; }
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-    return folder;
-  }
-  QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
-                         const QString&) override {
-    return {};
-  }
-  QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  void beep() override {}
-};
 
 void setPrefs() {
   gPrefsDict = Dict::create();

@@ -7,6 +7,7 @@
 //
 // Usage: bench_sort [image count, default 2000] [folder to work in, default a temporary one]
 
+#include "benchui.h"
 #include "grid/thumbnail.h"
 #include "shell/globals.h"
 #include "shell/seams.h"
@@ -26,26 +27,6 @@
 #include <cstdlib>
 
 namespace {
-
-class BenchUi : public Seams::Ui {
-public:
-  QString folder;
-  void errorBox(const QString& msg) override { std::fprintf(stderr, "error box: %s\n", qPrintable(msg)); }
-  int messageBox(const QString& msg, int, const QString&) override {
-    std::fprintf(stderr, "message box: %s\n", qPrintable(msg));
-    return Seams::kBtnOk;
-  }
-  int execDialog(QDialog*) override { return 0; }  // the question: QR-card images stay
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-    return folder;
-  }
-  QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
-                         const QString&) override {
-    return {};
-  }
-  QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  void beep() override {}
-};
 
 QByteArray SmallJpeg(int i) {
   QImage pic(160, 120, QImage::Format_RGB32);

@@ -8,6 +8,7 @@
 //
 // Usage: bench_zoom [--count N] [--size WxH] [--pause MS] [--huge SIDE]
 
+#include "benchui.h"
 #include "procstats.h"
 #include "../tests/support/imaging_fixtures.cpp"
 
@@ -31,26 +32,6 @@
 #include <vector>
 
 namespace {
-
-class BenchUi : public Seams::Ui {
-public:
-  QStringList errors;
-  void errorBox(const QString& msg) override { errors << msg; }
-  int messageBox(const QString& msg, int, const QString&) override {
-    errors << msg;
-    return Seams::kBtnOk;
-  }
-  int execDialog(QDialog*) override { return 0; }
-  QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
-                         const QString&) override {
-    return {};
-  }
-  QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  void beep() override {}
-};
 
 void setPrefs() {
   gPrefsDict = Dict::create();
@@ -122,6 +103,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   setPrefs();
   BenchUi ui;
+  ui.quiet = true;  // the refusals are part of the figures
   Seams::setUi(&ui);
   ImageProcessing::InitializeOnce();
 

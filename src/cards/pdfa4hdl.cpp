@@ -166,6 +166,5 @@ bool PdfA4Hdl::DrawInvertedString(const QString& s, double x, double y, double s
   if (!table->SetBackColorValue(row, 0, 0, PdfDoc::RGB(0, 0, 0))) return false;
   if (!table->SetTextColorValue(row, 0, 0, PdfDoc::RGB(255, 255, 255))) return false;
   if (!table->SetCellText(row, 0, 0, 2, s)) return false;
-  table->DrawTable(x, y + 0.13 + 0.13, 0);
-  return true;
+  return table->DrawTable(x, y + 0.13 + 0.13, 0);
 }

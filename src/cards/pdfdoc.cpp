@@ -99,7 +99,7 @@ public:
     mHAlign = hAlign, mVAlign = vAlign, mText = text;
     return true;
   }
-  double DrawTable(double x, double y, double maxHeight) override;
+  bool DrawTable(double x, double y, double maxHeight) override;
 
 private:
   bool validRow(int row) const { return mHasRow && (row == 0 || row == -1); }
@@ -350,8 +350,8 @@ private:
   bool mClosed = false;
 };
 
-double QtPdfTable::DrawTable(double x, double y, double) {
-  if (!mHasRow || !mDoc->pageOpen()) return 0;
+bool QtPdfTable::DrawTable(double x, double y, double) {
+  if (!mHasRow || !mDoc->pageOpen()) return false;
   QPainter& p = mDoc->painter();
   const QPointF tl = mDoc->toDevice(x, y);
   const QPointF br = mDoc->toDevice(x + mWidth, y - mRowHeight);
@@ -372,7 +372,7 @@ double QtPdfTable::DrawTable(double x, double y, double) {
   p.setFont(font);
   p.setPen(QtPdfDoc::color(mFore));
   p.drawText(QPointF(left, baseline), mText);
-  return mRowHeight;
+  return true;
 }
 
 PdfDocMaker& Maker() {

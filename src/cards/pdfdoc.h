@@ -46,8 +46,8 @@ public:
   virtual bool SetTextColorValue(int row, int col, int colorSpace, uint32_t color) = 0;
   // hAlign 0 left, 1 centred, 2 right; vAlign 0 top, 1 bottom, 2 centred.
   virtual bool SetCellText(int row, int col, int hAlign, int vAlign, const QString& text) = 0;
-  // Draws the table with its upper-left corner at (x, y); the height it took.
-  virtual double DrawTable(double x, double y, double maxHeight) = 0;
+  // Draws the table with its upper-left corner at (x, y); false when it could not.
+  virtual bool DrawTable(double x, double y, double maxHeight) = 0;
 };
 
 class PdfDoc {

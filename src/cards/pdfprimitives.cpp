@@ -5,7 +5,6 @@
 #include "shell/seams.h"
 
 #include <QFileInfo>
-#include <QUrl>
 
 void TLineDict::add(const QString& key, double x, double y, double fsize) {
   if (TLine* t = find(key)) {
@@ -91,7 +90,8 @@ bool PdfPrimitives::DrawLine(double x1, double y1, double x2, double y2, double 
 
 bool PdfPrimitives::EndPDF() {
   const bool ok = mPdf->CloseFile();
-  if (ok) Seams::ui().openUrl(QUrl::fromLocalFile(QFileInfo(mPdfFI).absoluteFilePath()));
+  // No message names a viewer that would not start: the PDF is written all the same.
+  if (ok) Seams::launcher().openFile(QFileInfo(mPdfFI).absoluteFilePath());
   return ok;
 }
 

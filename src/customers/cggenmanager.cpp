@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QUrl>
 
 #include <limits>
 
@@ -601,5 +600,5 @@ void CGGenManager::CreateExcel() {
               QString::number(xls.errorCode) + QStringLiteral(")") + xls.errorMsg);
     return;
   }
-  Seams::ui().openUrl(QUrl::fromLocalFile(path));
+  Seams::launcher().openFile(path);
 }

@@ -174,6 +174,12 @@ public:
     return ok;
   }
 
+  // True when a request of this read-ahead is for a name wanted says yes to.
+  template <class Pred>
+  bool Reads(Pred wanted) const {
+    return std::any_of(mRequests.begin(), mRequests.end(), [&](const auto& r) { return wanted(r.fname); });
+  }
+
   void EndProcessing(bool, bool) override {
     {
       std::lock_guard<std::mutex> lock(mMutex);
@@ -450,9 +456,15 @@ void ZoomWindow::StartReadAhead() {
     reqs.push_back(req);
   }
   if (mRA->IsStarted()) {
-    // The neighbours changed: the running read-ahead stops, its end starts this one.
+    // The neighbours changed: the running read-ahead's end starts this one. It
+    // is stopped only when it reads nothing wanted now: after a step forwards
+    // it is mostly reading the new next image, and stopping it would throw
+    // that work away just before it is asked for.
     mRAPending = true;
-    mRA->Cancel();
+    if (!mRA->Reads([&](const QByteArray& fname) {
+          return std::find(names.begin(), names.end(), fname) != names.end();
+        }))
+      mRA->Cancel();
     return;
   }
   mRAPending = false;
@@ -462,6 +474,9 @@ void ZoomWindow::StartReadAhead() {
 void ZoomWindow::ReadAheadDone(const LoadRequest& req, LoadResult result) {
   if (!result.ok || !result.img) return;
   mCache.push_back(Cached{req, std::move(result)});
+  // Stepped to it while it was being read ahead: shown now, the load started
+  // for it ends unseen.
+  if (mLoading) ShowReadAhead();
 }
 
 void ZoomWindow::ReadAheadEnded() {
@@ -615,8 +630,11 @@ void ZoomWindow::Unload() {
   ++mGeneration;
   mPending = false;
   // A load under way is stopped: nothing may appear while nothing is selected.
+  // The read-ahead goes on: it only fills the cache, and a step with the arrow
+  // keys passes through here between two selections, so stopping it would
+  // throw away the read of the very image asked for next. The next
+  // selection's neighbours decide whether it is still of use.
   if (mLoading) mZL->Cancel();
-  if (mRA->IsStarted()) mRA->Cancel();
   mRAPending = false;
   mImg.reset();
   mDispPic = QImage();

@@ -66,9 +66,8 @@ public:
   virtual QString Recognize(const QImage& pic);
   // The further reads after Recognize found nothing in pic: the larger
   // decoded picture of the same image (not turned upright: orientationName is
-  // the file's), first with the global-histogram binariser, then with zxing's
-  // local-average one; without a larger picture, pic with the local-average
-  // one. Every read checks the symbol's error correction, so a read never
+  // the file's), or pic when there is none, read once with zxing's
+  // local-average binariser and its row-by-row search. Every read checks the symbol's error correction, so a read never
   // guesses a code. "" when none reads (mErrorMsg as Recognize left it).
   virtual QString RecognizeHarder(const QImage& pic, const QImage& larger, const QString& orientationName);
   // A copy of image scaled to width x height as a picture; image is unchanged.

@@ -18,10 +18,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -188,17 +186,7 @@ bool ThumbnailCreator::SelNReadInput() {
   mImageFiles.clear();
   mInputFolderItem.clear();
 
-  QString start;
-  const QString stored = SysPref(QStringLiteral("mruInPath"));
-  if (!stored.isEmpty()) {
-    start = MyGetFolderItem(stored, QStringLiteral("PathTypeNative"));
-    if (!start.isEmpty() && !QFileInfo(start).isDir()) start = QFileInfo(start).absolutePath();
-    if (!start.isEmpty() && !QFileInfo(start).isDir()) start.clear();
-  }
-  if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  // Many Linux homes have no Desktop folder: the dialog would offer a name
-  // that it then reports as not found.
-  if (!QFileInfo(start).isDir()) start = QDir::homePath();
+  const QString start = MruStartFolder(QStringLiteral("mruInPath"));
 
   mErrorMsg.clear();
   EnableOpen(false);

@@ -5,33 +5,11 @@
 #include "shell/generalwords.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCoreApplication>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPointer>
-#include <QWidget>
 
 namespace {
 QPointer<MainMenuBar> gMenuBar;
-
-// The platform's standard Copy and Paste: applied by the control that has the
-// keyboard focus, when it knows the operation.
-void ApplyToFocus(const char* slot) {
-  QWidget* w = QApplication::focusWidget();
-  if (!w) return;
-  const QMetaObject* mo = w->metaObject();
-  if (mo->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(slot) + "()").constData())) < 0)
-    return;
-  QMetaObject::invokeMethod(w, slot);
-}
-
-void QuitApplication() {
-  if (App* app = App::instance())
-    app->Quit();
-  else
-    QCoreApplication::quit();
-}
 }  // namespace
 
 MainMenuBar* MainMenuBar::instance() {
@@ -47,53 +25,15 @@ const QStringList& MainMenuBar::MenuNames() {
   return names;
 }
 
-MainMenuBar::MainMenuBar() {
-  setObjectName(QStringLiteral("MainMenuBar"));
-  // No menu bar may take the program's Quit or Preferences away on platforms
-  // without an application menu; the items stay where they are appended.
-  setNativeMenuBar(false);
+MainMenuBar::MainMenuBar() : CommandMenuBar(QStringLiteral("MainMenuBar")) {
   Untitled0();
   Untitled1();
   Untitled2();
   Untitled3();
 }
 
-QKeySequence MainMenuBar::ShortcutFromText(const QString& text) {
-  // The key is named at the end, after the last "+" or "-" of the text.
-  if (text.isEmpty()) return {};
-  int cut = std::max(text.lastIndexOf(QLatin1Char('+')), text.lastIndexOf(QLatin1Char('-')));
-  QString key = text.mid(cut + 1).trimmed();
-  if (key.isEmpty()) return {};
-  return QKeySequence(QStringLiteral("Ctrl+") + key);
-}
-
-QKeySequence MainMenuBar::ShortcutFromConstant(const QString& constantText) {
-  if (constantText.isEmpty()) return {};
-  return ShortcutFromText(QStringLiteral("Cmd-") + constantText);
-}
-
-QMenu* MainMenuBar::Menu(const QString& name) const {
-  for (QAction* a : actions()) {
-    if (a->menu() && a->menu()->objectName() == name) return a->menu();
-  }
-  return nullptr;
-}
-
-QAction* MainMenuBar::Item(const QString& name) const {
-  for (const QString& m : MenuNames()) {
-    if (QMenu* menu = Menu(m)) {
-      for (QAction* a : menu->actions())
-        if (a->objectName() == name) return a;
-    }
-  }
-  return nullptr;
-}
-
 QMenu* MainMenuBar::AddMenu(const QString& name, const QString& title) {
-  auto* menu = new QMenu(title, this);
-  menu->setObjectName(name);
-  menu->menuAction()->setObjectName(name);
-  addMenu(menu);
+  QMenu* menu = CommandMenuBar::AddMenu(name, title);
   // Menus read the command-state table whenever they are about to open.
   connect(menu, &QMenu::aboutToShow, this, [] {
     if (App* app = App::instance()) app->Event_EnableMenuItems();
@@ -103,25 +43,14 @@ QMenu* MainMenuBar::AddMenu(const QString& name, const QString& title) {
 
 QAction* MainMenuBar::AddItem(const QString& menuName, const QString& name, Kind kind,
                               const QString& text, const QKeySequence& shortcut) {
-  QMenu* menu = Menu(menuName);
-  if (!menu) return nullptr;
-  auto* item = new QAction(menu);
-  item->setObjectName(name);
-  if (text == QLatin1String("-")) {
-    item->setSeparator(true);
-  } else {
-    item->setText(text);
-  }
+  QAction::MenuRole role = QAction::NoRole;
   switch (kind) {
-    case Kind::Plain: item->setMenuRole(QAction::NoRole); break;
-    case Kind::AppMenu: item->setMenuRole(QAction::ApplicationSpecificRole); break;
-    case Kind::Prefs: item->setMenuRole(QAction::PreferencesRole); break;
-    case Kind::Quit: item->setMenuRole(QAction::QuitRole); break;
+    case Kind::Plain: role = QAction::NoRole; break;
+    case Kind::AppMenu: role = QAction::ApplicationSpecificRole; break;
+    case Kind::Prefs: role = QAction::PreferencesRole; break;
+    case Kind::Quit: role = QAction::QuitRole; break;
   }
-  item->setVisible(true);
-  if (!shortcut.isEmpty()) item->setShortcut(shortcut);
-  menu->addAction(item);
-  return item;
+  return NewItem(Menu(menuName), name, text, role, shortcut);
 }
 
 void MainMenuBar::Untitled0() {
@@ -150,8 +79,8 @@ void MainMenuBar::Untitled1() {
                           QStringLiteral("&Copy"), ShortcutFromText(QStringLiteral("Cmd+C")));
   QAction* paste = AddItem(QStringLiteral("EditMenu"), QStringLiteral("EditPaste"), Kind::Plain,
                            QStringLiteral("&Paste"), ShortcutFromConstant(App::PASTE_KEY()));
-  connect(copy, &QAction::triggered, this, [] { ApplyToFocus("copy"); });
-  connect(paste, &QAction::triggered, this, [] { ApplyToFocus("paste"); });
+  connect(copy, &QAction::triggered, this, [] { ApplyToFocus(EditCmd::Copy); });
+  connect(paste, &QAction::triggered, this, [] { ApplyToFocus(EditCmd::Paste); });
 }
 
 void MainMenuBar::Untitled2() {

@@ -4,14 +4,15 @@
 // window's dispatcher, Copy and Paste act on the focused text control and Quit
 // ends the application.
 
+#include "shell/commandmenubar.h"
+
 #include <QKeySequence>
-#include <QMenuBar>
 #include <QString>
 
 class QAction;
 class QMenu;
 
-class MainMenuBar : public QMenuBar {
+class MainMenuBar : public CommandMenuBar {
   Q_OBJECT
 public:
   // The one instance, created (and its four menus built) on the first call.
@@ -25,21 +26,11 @@ public:
   void Untitled2();
   void Untitled3();
 
-  // The menu or item of that object name; null when there is none.
-  QMenu* Menu(const QString& name) const;
-  QAction* Item(const QString& name) const;
-
   // The four command menus, in menu-bar order.
   static const QStringList& MenuNames();
 
   // The item kinds: where the platform shows the item.
   enum class Kind { Plain, AppMenu, Prefs, Quit };
-
-  // "Cmd-" followed by a shortcut constant's text: the command modifier with
-  // the key named at the end. An empty constant text gives no shortcut.
-  static QKeySequence ShortcutFromConstant(const QString& constantText);
-  // A fixed shortcut text such as "Cmd+Z".
-  static QKeySequence ShortcutFromText(const QString& text);
 
 private:
   MainMenuBar();

@@ -1,12 +1,18 @@
 #include "shell/seams.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -71,6 +77,66 @@ void addPrompt(QFileDialog& d, const QString& prompt) {
   for (const Placed& p : placed) grid->addItem(p.item, p.row + 1, p.col, p.rows, p.cols);
 }
 
+// Qt's folder dialog offering a folder name in its name field. Qt would keep
+// its accept button off while no folder of that name is there, so the name
+// offered could not be taken; here it stays on for it, and accepting makes
+// the folder first.
+class FolderDialog : public QFileDialog {
+public:
+  FolderDialog(QWidget* parent, const QString& title, const QString& dir, const QString& suggested)
+      : QFileDialog(parent, title, dir), mSuggested(suggested) {
+    setFileMode(QFileDialog::Directory);
+    setOption(QFileDialog::ShowDirsOnly, true);
+    // Qt's own dialog: a desktop's dialog may show neither the prompt nor the
+    // title, nor the button's text.
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    if (mSuggested.isEmpty()) return;
+    if (auto* box = findChild<QDialogButtonBox*>()) {
+      for (QAbstractButton* b : box->buttons()) {
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) mAccept = b;
+      }
+    }
+    if (mAccept) mAccept->installEventFilter(this);
+    selectFile(mSuggested);
+  }
+  void accept() override {
+    if (OffersNewFolder()) {
+      const QFileInfo target(selectedFiles().first());
+      QDir(target.absolutePath()).mkdir(mSuggested);
+    }
+    QFileDialog::accept();
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == mAccept && event->type() == QEvent::EnabledChange && !mAccept->isEnabled() && OffersNewFolder())
+      mAccept->setEnabled(true);
+    return QFileDialog::eventFilter(watched, event);
+  }
+
+private:
+  // The chosen item is the suggested folder, not there yet, in a folder that is.
+  bool OffersNewFolder() const {
+    const QStringList chosen = selectedFiles();
+    if (chosen.size() != 1) return false;
+    const QFileInfo target(chosen.first());
+    return target.fileName() == mSuggested && !target.exists() && !target.isSymLink() &&
+           QFileInfo(target.absolutePath()).isDir();
+  }
+
+  QString mSuggested;
+  QPointer<QAbstractButton> mAccept;
+};
+
+QString runFolderDialog(QWidget* parent, const QString& title, const QString& prompt, const QString& startDir,
+                        const QString& suggestedName, const QString& acceptLabel) {
+  FolderDialog d(parent, title, startDir, suggestedName);
+  if (!prompt.isEmpty()) addPrompt(d, prompt);
+  if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return d.selectedFiles().first();
+}
+
 class QtUi : public Ui {
 public:
   void errorBox(const QString& msg) override {
@@ -101,16 +167,12 @@ public:
   int execDialog(QDialog* dlg) override { return dlg->exec(); }
   QString chooseFolder(QWidget* parent, const QString& title, const QString& startDir,
                        const QString& acceptLabel, const QString& prompt) override {
-    QFileDialog d(parent, title, startDir);
-    d.setFileMode(QFileDialog::Directory);
-    d.setOption(QFileDialog::ShowDirsOnly, true);
-    // Qt's own dialog: a desktop's dialog may show neither the prompt nor the
-    // title, nor the button's text.
-    d.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (!prompt.isEmpty()) addPrompt(d, prompt);
-    if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-    return d.selectedFiles().first();
+    return runFolderDialog(parent, title, prompt, startDir, QString(), acceptLabel);
+  }
+  QString chooseFolderWith(QWidget* parent, const QString& title, const QString& prompt,
+                           const QString& startDir, const QString& suggestedName,
+                           const QString& acceptLabel) override {
+    return runFolderDialog(parent, title, prompt, startDir, suggestedName, acceptLabel);
   }
   QString chooseSaveFile(QWidget* parent, const QString& title, const QString& startDir,
                          const QString& suggestedName, const QString& filter,
@@ -148,8 +210,6 @@ public:
     return d.selectedFiles().first();
   }
   void beep() override { QApplication::beep(); }
-  // By URL, never through a shell: a file name cannot turn into a command.
-  void openUrl(const QUrl& url) override { QDesktopServices::openUrl(url); }
   bool choosePrinter(QPrinter* printer) override {
     QPrintDialog d(printer, nullptr);
     return d.exec() == QDialog::Accepted;
@@ -188,6 +248,7 @@ public:
 
 class DesktopLauncher : public Launcher {
 public:
+  // By URL, never through a shell: a file name cannot turn into a command.
   int openFile(const QString& path) override {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 0 : 1;
   }

@@ -54,6 +54,14 @@ public:
   // Folder chooser; empty when cancelled. A prompt is shown above the folders.
   virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& startDir,
                                const QString& acceptLabel, const QString& prompt = QString()) = 0;
+  // Folder chooser with a prompt and a folder name suggested inside startDir;
+  // empty when cancelled. The plain folder chooser unless a seam does more.
+  virtual QString chooseFolderWith(QWidget* parent, const QString& title, const QString& prompt,
+                                   const QString& startDir, const QString& suggestedName,
+                                   const QString& acceptLabel) {
+    (void)suggestedName;
+    return chooseFolder(parent, title, startDir, acceptLabel, prompt);
+  }
   // Save chooser; empty when cancelled.
   virtual QString chooseSaveFile(QWidget* parent, const QString& title, const QString& startDir,
                                  const QString& suggestedName, const QString& filter,
@@ -73,9 +81,6 @@ public:
     return chooseOpenFile(parent, title, startDir, QString());
   }
   virtual void beep() = 0;
-  // Opens a file or address with the system's handler for it (a finished PDF
-  // in the default viewer). Does nothing unless the production seam is installed.
-  virtual void openUrl(const QUrl& url) { (void)url; }
   // The system print dialog for printer (no parent window); false when
   // cancelled. A stand-in that does not answer it cancels.
   virtual bool choosePrinter(QPrinter* printer) {

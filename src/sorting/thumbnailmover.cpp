@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSet>
 #include <QThread>
@@ -275,9 +276,15 @@ bool ThumbnailMover::SelHotfolder() {
   SetErrMsg(QString());
   mHotfolder.clear();
 
-  const QString folder =
-      Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(),
-                               MruStartFolder(QStringLiteral("mruOutPath")), GeneralWords::SELECT_BTN());
+  // The last hot folder, where it still is, opens ready to be taken again: a
+  // name offered in it would make a new folder inside the hot folder.
+  const QString stored = SysPref(QStringLiteral("mruOutPath"));
+  const bool lastHotfolder =
+      !stored.isEmpty() && QFileInfo(MyGetFolderItem(stored, QStringLiteral("PathTypeNative"))).isDir();
+  const QString folder = Seams::ui().chooseFolderWith(
+      QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), W::TXT_SELECT_OUT_DIR(),
+      MruStartFolder(QStringLiteral("mruOutPath")), lastHotfolder ? QString() : QStringLiteral("Hotfolder"),
+      GeneralWords::SELECT_BTN());
   if (folder.isEmpty()) return false;
   const QByteArray raw = QFile::encodeName(folder);
   if (mOps->Access(raw, R_OK | X_OK) != 0) {

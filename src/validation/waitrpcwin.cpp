@@ -29,8 +29,11 @@ WaitRPCWin::WaitRPCWin(QrCodeHdl* handler, const QString& commType, QWidget* par
   mIntroLbl->setWordWrap(true);
   mIntroLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   mIntroLbl->setTextInteractionFlags(Qt::NoTextInteraction);
+  // The layout's sizes count one unit a pixel, its 13-unit font included: at
+  // 13 typographic points (17 pixels on a 96 dpi screen) the first line no
+  // longer fits the width, wraps, and pushes "Please wait …" below the label.
   QFont f = mIntroLbl->font();
-  f.setPointSize(13);
+  f.setPixelSize(13);
   mIntroLbl->setFont(f);
   QPalette pal = mIntroLbl->palette();
   pal.setColor(QPalette::WindowText, Qt::black);

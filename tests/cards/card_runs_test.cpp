@@ -45,8 +45,8 @@ TEST_F(CardRunTest, A4WithoutServerListsTheCodesThenOneCardEach) {
   ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QChar(u'\n')).toStdString();
   ASSERT_EQ(PdfPageCount(pdf), 4);
   EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), pdf);
-  ASSERT_EQ(testUi().openedUrls.size(), 1u);
-  EXPECT_EQ(testUi().openedUrls[0], QUrl::fromLocalFile(pdf));
+  ASSERT_EQ(testLauncher().opened.size(), 1);
+  EXPECT_EQ(testLauncher().opened[0], pdf);
 
   const QStringList sorted = {QStringLiteral("KX9AAAAAA"), QStringLiteral("KX10AAAAA"), QStringLiteral("KX100AAAA")};
   const QStringList list = PdfText(pdf, 1).split(QChar(u'\n'), Qt::SkipEmptyParts);
@@ -250,11 +250,35 @@ TEST_F(CardRunTest, FailedRunsKeepTheEarlierPdfAndOpenNothing) {
   w.CreateAll(2, false, false);
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_TRUE(testUi().boxes[0].text.startsWith(QStringLiteral("An error occurred while loading the logo image.")));
-  EXPECT_TRUE(testUi().openedUrls.empty());
+  EXPECT_TRUE(testLauncher().opened.isEmpty());
   QFile f(pdf);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("%PDF good earlier file"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("QR-Codes.pdf")});
+}
+
+TEST_F(CardRunTest, AFailedInvertedTitleStopsTheRun) {
+  RecordPdfs rec;
+  rec.log->failOp = QStringLiteral("Table");
+  answerSave(QStringLiteral("t.pdf"));
+  TestWriter<PdfA4Hdl> w;
+  w.CreateAll(2, false, false);
+  EXPECT_EQ(rec.log->all(QStringLiteral("Table")).size(), 1u);
+  // Nothing after the title: no QR picture, no second card, no closing.
+  EXPECT_TRUE(rec.log->all(QStringLiteral("InsertPicture")).empty());
+  EXPECT_FALSE(rec.log->closed);
+  EXPECT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testLauncher().opened.isEmpty());
+}
+
+TEST_F(CardRunTest, AViewerThatDoesNotStartLeavesTheFinishedPdf) {
+  testLauncher().code = 1;
+  const QString pdf = answerSave(QStringLiteral("QR-Codes.pdf"));
+  TestWriter<PdfBcHdl> w;
+  w.CreateAll(1, false, false);
+  EXPECT_EQ(testLauncher().opened, QStringList{pdf});
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_EQ(PdfPageCount(pdf), 2);
 }
 
 TEST_F(CardRunTest, AnUnwritableTargetShowsTheOpenErrorAndCreatesNothing) {
@@ -265,7 +289,7 @@ TEST_F(CardRunTest, AnUnwritableTargetShowsTheOpenErrorAndCreatesNothing) {
   EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("An error occurred while processing the PDF.") + DEOL() +
                                           QStringLiteral("(Can't open file: QR-Codes.pdf)")});
   EXPECT_FALSE(QFileInfo::exists(pdf));
-  EXPECT_TRUE(testUi().openedUrls.empty());
+  EXPECT_TRUE(testLauncher().opened.isEmpty());
   EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), pdf);
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // Shared set-up of the card tests: default preferences, a temporary folder,
-// writers whose server flag and code source the test decides, and readers of
-// finished PDFs (poppler's tools and the QR reader).
+// writers whose server flag and code source the test decides; the readers of
+// finished PDFs are shared (support/pdf_readers.h).
 
 #include "cards/pdfa4hdl.h"
 #include "cards/pdfbchdl.h"
 #include "recording_pdf.h"
 #include "shell/globals.h"
+#include "support/pdf_readers.h"
 #include "support/recording_seams.h"
 
 #include <QImage>
@@ -46,17 +47,6 @@ protected:
 CustRecPtr Cust(int64_t id, int64_t no, const QString& password, const QString& eventname);
 GalRecPtr Gal(int64_t id, int64_t no, int64_t custId, const QString& password,
               const QString& application = QString());
-
-// Poppler readers of a finished PDF.
-int PdfPageCount(const QString& pdf);
-QString PdfText(const QString& pdf, int page);  // pdftotext -layout of one page
-QString PdfFonts(const QString& pdf);
-// Image sizes per page (pdfimages -list): page number -> count.
-std::vector<int> PdfImagesPerPage(const QString& pdf);
-// One page rasterised at dpi.
-QImage PdfPage(const QString& pdf, int page, int dpi);
-// The code of the QR in the part of pic given in cm from the top-left corner.
-QString ReadQr(const QImage& pic, int dpi, double x, double y, double w, double h);
 
 // Near within tolerance, for numbers from the recording document.
 #define EXPECT_CM(a, b) EXPECT_NEAR((a), (b), 1e-6)

@@ -332,7 +332,7 @@ TEST_F(LayoutTest, OverviewPagesRowsAndFooters) {
   const auto foot3 = Footer(QStringLiteral(", Customer\u2019s No.: 502"), 3);
   third.insert(third.end(), foot3.begin(), foot3.end());
   ExpectOps(pages[2], third);
-  EXPECT_EQ(testUi().openedUrls.size(), 1u);
+  EXPECT_EQ(testLauncher().opened.size(), 1);
 }
 
 TEST_F(LayoutTest, OverviewWithExactlyAPageOfGalleriesHasNoEmptyPage) {
@@ -363,7 +363,7 @@ TEST_F(LayoutTest, OverviewCancelledOrFailingWritesNothingFurther) {
   EXPECT_FALSE(rec.log->closed);
   EXPECT_EQ(rec.log->all(QStringLiteral("StrokePath")).size(), 1u);
   EXPECT_EQ(testUi().boxes.size(), 1u);
-  EXPECT_TRUE(testUi().openedUrls.empty());
+  EXPECT_TRUE(testLauncher().opened.isEmpty());
 }
 
 // A service whose QR pictures are twice as wide as high.

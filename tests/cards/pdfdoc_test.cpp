@@ -130,10 +130,10 @@ TEST_F(PdfDocTest, AnUnfinishedDocumentLeavesTheEarlierFileAlone) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("earlier"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pdf")});
-  EXPECT_TRUE(testUi().openedUrls.empty());
+  EXPECT_TRUE(testLauncher().opened.isEmpty());
 }
 
-TEST_F(PdfDocTest, ClosingReplacesTheFileAndOpensItByUrl) {
+TEST_F(PdfDocTest, ClosingReplacesTheFileAndOpensIt) {
   const QString pdf = path(QStringLiteral("name with blank; $(x).pdf"));
   Page page;
   ASSERT_TRUE(page.open(pdf));
@@ -141,8 +141,8 @@ TEST_F(PdfDocTest, ClosingReplacesTheFileAndOpensItByUrl) {
   ASSERT_TRUE(page.EndCurrPage());
   ASSERT_TRUE(page.EndPDF());
   EXPECT_EQ(PdfPageCount(pdf), 1);
-  ASSERT_EQ(testUi().openedUrls.size(), 1u);
-  EXPECT_EQ(testUi().openedUrls[0], QUrl::fromLocalFile(pdf));
+  ASSERT_EQ(testLauncher().opened.size(), 1);
+  EXPECT_EQ(testLauncher().opened[0], pdf);
 }
 
 TEST_F(PdfDocTest, ErrorReportsShowTheBoxWarningsGoBy) {

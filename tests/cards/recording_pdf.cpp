@@ -113,12 +113,11 @@ public:
     return true;
   }
   // Table: x, y (upper-left), width, row height, font size, paddings l t r b, back, fore, hAlign, vAlign.
-  double DrawTable(double x, double y, double) override {
+  bool DrawTable(double x, double y, double) override {
     std::vector<double> n = {x, y, mWidth, mRowHeight, mSize};
     n.insert(n.end(), mPad.begin(), mPad.end());
     n.insert(n.end(), {double(mBack), double(mFore), double(mH), double(mV)});
-    mDoc->rec("Table", n, mText);
-    return mRowHeight;
+    return mDoc->rec("Table", n, mText);
   }
 
 private:

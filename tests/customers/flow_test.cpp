@@ -1,9 +1,12 @@
+#include "cards/pdfwords.h"
 #include "customers/cggenstrings.h"
 #include "shell/autohidelabel.h"
 
 #include "customers_fixture.h"
+#include "support/pdf_readers.h"
 
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -52,8 +55,36 @@ TEST_F(CustomersTest, CreateNameAndWriteThePasswordList) {
   const QByteArray sheet = f.readAll();
   EXPECT_TRUE(sheet.contains("<Cell><Data ss:Type=\"String\">Klasse 2b</Data></Cell>"));
   EXPECT_EQ(sheet.count("<Row>"), 4);
-  ASSERT_EQ(testUi().openedUrls.size(), 1u);
-  EXPECT_EQ(testUi().openedUrls[0].toLocalFile(), xls);
+  ASSERT_EQ(testLauncher().opened.size(), 1);
+  EXPECT_EQ(testLauncher().opened[0], xls);
+
+  // The same list as PDF: one page per customer, its galleries as rows.
+  const QString pdf = tmp.filePath("CnG-Overview.pdf");
+  testUi().saveAnswers = {pdf};
+  QTest::mouseClick(out()->pdfGenBtn, Qt::LeftButton);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join("|").toStdString();
+  EXPECT_EQ(testUi().lastSaveDialog.value(2), "CnG-Overview.pdf");
+  ASSERT_TRUE(IsPdfFile(pdf));
+  ASSERT_EQ(PdfPageCount(pdf), 3);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const FakeCustomer& c = server.customers[i];
+    const QString page = PdfText(pdf, i + 1);
+    EXPECT_TRUE(page.contains(c.eventname)) << page.toStdString();
+    EXPECT_TRUE(page.contains(c.password));
+    EXPECT_TRUE(page.contains(c.eventname + ", " + PdfWords::LABEL_CUST_NO() + " " + QString::number(c.no)));
+    int rows = 0;
+    for (const FakeGallery& g : server.galleries) {
+      if (g.custId != c.id) continue;
+      ++rows;
+      EXPECT_TRUE(page.contains(QRegularExpression("g" + QString::number(g.no) + "\\s+" + g.password)))
+          << page.toStdString();
+    }
+    EXPECT_EQ(rows, 1);
+  }
+  ASSERT_EQ(testLauncher().opened.size(), 2);
+  EXPECT_EQ(testLauncher().opened[1], pdf);
 }
 
 }  // namespace

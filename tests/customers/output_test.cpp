@@ -64,7 +64,7 @@ TEST_F(OutputTest, UnknownNumbersAreListedAndNothingIsWritten) {
     EXPECT_TRUE(b->isEnabled());
   }
   EXPECT_FALSE(QFile::exists(SavePath()));
-  EXPECT_TRUE(testUi().openedUrls.empty());
+  EXPECT_TRUE(testLauncher().opened.isEmpty());
   // A typed list with missing numbers is not remembered.
   EXPECT_TRUE(MruLines().isEmpty());
 
@@ -86,8 +86,8 @@ TEST_F(OutputTest, AllNumbersFoundWritesTheSpreadsheetAndRemembersTheTypedList) 
   EXPECT_EQ(server.lastRequest("cust_gal_data").json.value("cust_csv").toString(), "3,4,6");
   EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join("|").toStdString();
   ASSERT_TRUE(QFile::exists(SavePath()));
-  ASSERT_EQ(testUi().openedUrls.size(), 1u);
-  EXPECT_EQ(testUi().openedUrls[0].toLocalFile(), SavePath());
+  ASSERT_EQ(testLauncher().opened.size(), 1);
+  EXPECT_EQ(testLauncher().opened[0], SavePath());
   EXPECT_EQ(NewestMruValue(), "3,4,6");
   EXPECT_EQ(out()->custNosCombo->theCombo()->currentIndex(), 0);
   QFile f(SavePath());
@@ -104,7 +104,7 @@ TEST_F(OutputTest, AllNumbersFoundWritesTheSpreadsheetAndRemembersTheTypedList) 
   QTest::mouseClick(out()->excelGenBtn, Qt::LeftButton);
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(MruLines().size(), lines);
-  EXPECT_EQ(testUi().openedUrls.size(), 2u);
+  EXPECT_EQ(testLauncher().opened.size(), 2);
 }
 
 TEST_F(OutputTest, NoCustomersFoundEndsThePdfWithAMessageAndTheSpreadsheetWithItsHeading) {
@@ -166,7 +166,7 @@ TEST_F(OutputTest, ClosingTheWindowDuringAnExchangeDropsTheLateReply) {
   QTest::qWait(600);
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_FALSE(QFile::exists(SavePath()));
-  EXPECT_TRUE(testUi().openedUrls.empty());
+  EXPECT_TRUE(testLauncher().opened.isEmpty());
   EXPECT_FALSE(client->IsRequestRunning());
   // The client is free for the next requester.
   client->SetGvResponseObject(nullptr);

@@ -65,14 +65,14 @@ TEST_F(SpreadsheetTest, TheWorkbookEqualsTheGoldenFileByteForByte) {
   EXPECT_EQ(written, golden);
   EXPECT_FALSE(written.contains('\n'));
   EXPECT_TRUE(written.endsWith("</Workbook>"));
-  ASSERT_EQ(testUi().openedUrls.size(), 1u);
-  EXPECT_EQ(testUi().openedUrls[0].toLocalFile(), path);
+  ASSERT_EQ(testLauncher().opened.size(), 1);
+  EXPECT_EQ(testLauncher().opened[0], path);
 }
 
 TEST_F(SpreadsheetTest, CancellingTheSaveDialogWritesNothing) {
   mgr->CreateExcel();
   EXPECT_TRUE(testUi().boxes.empty());
-  EXPECT_TRUE(testUi().openedUrls.empty());
+  EXPECT_TRUE(testLauncher().opened.isEmpty());
   EXPECT_TRUE(QDir(tmp.path()).isEmpty());
 }
 
@@ -84,7 +84,7 @@ TEST_F(SpreadsheetTest, AFileThatCannotBeCreatedIsReportedWithTheSystemError) {
   EXPECT_EQ(testUi().boxes[0].text,
             CGGenStrings::ERR_EXCEL_SAVE() + "\n\n(" + QString::number(ENOENT) + ")" +
                 QString::fromLocal8Bit(strerror(ENOENT)));
-  EXPECT_TRUE(testUi().openedUrls.empty());
+  EXPECT_TRUE(testLauncher().opened.isEmpty());
 
   // An existing file stays as it was when the new one cannot be written.
   const QString kept = tmp.filePath("kept.xls");

@@ -17,6 +17,7 @@
 #include "shell/sysprefshdl.h"
 #include "shell/w1toolbar.h"
 #include "shell/window1.h"
+#include "support/fakegalleryserver.h"
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
 #include "validation/editinsertwindow.h"
@@ -68,6 +69,16 @@ protected:
   void Start(const QByteArray& prefs = QByteArray()) {
     ShellAppTest::Start(prefs);
     window()->resize(900, 700);
+  }
+
+  // Starts the application with the account of server in its preferences.
+  void StartWith(const FakeGalleryServer& server) {
+    DictPtr account = Dict::create();
+    server.fillPrefs(account);
+    QList<QPair<QString, QString>> entries;
+    for (const QString& k : account->keys()) entries.append({k, account->str(k)});
+    Start(PrefsXml(entries));
+    ASSERT_TRUE(app->mWithGalvora);
   }
 
   // A new folder below the test's temporary folder holding the shots as JPEGs

@@ -11,18 +11,13 @@ TEST_F(AppTest, TheApplicationsClientAsksTheConfiguredServerForTheCodesOfTheGrid
   FakeGalleryServer server;
   ASSERT_TRUE(server.start());
   server.addSampleData();
-  DictPtr account = Dict::create();
-  server.fillPrefs(account);
-  QList<QPair<QString, QString>> entries;
-  for (const QString& k : account->keys()) entries.append({k, account->str(k)});
 
   // A gallery's card, a customer's card, and the picture behind them.
   const QString folder = MakeShoot(QStringLiteral("school"), {{QStringLiteral("IMG_1.jpg"), QStringLiteral("PA3S9V7KM")},
                                                               {QStringLiteral("IMG_2.jpg")},
                                                               {QStringLiteral("IMG_3.jpg"), QStringLiteral("HB4T8W3ZC")},
                                                               {QStringLiteral("IMG_4.jpg")}});
-  Start(PrefsXml(entries));
-  ASSERT_TRUE(app->mWithGalvora);
+  StartWith(server);
   EXPECT_TRUE(Shown(QStringLiteral("CreateItem")));
   Open(folder);
   ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();

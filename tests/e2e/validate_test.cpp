@@ -29,12 +29,7 @@ protected:
     ASSERT_TRUE(server.start());
     server.customers.append({4200, 42, QStringLiteral("abc"), QStringLiteral("Lake"), QStringLiteral("Lake family")});
     server.galleries.append({700, 7, 4200, QString(), QString()});
-    DictPtr account = Dict::create();
-    server.fillPrefs(account);
-    QList<QPair<QString, QString>> entries;
-    for (const QString& k : account->keys()) entries.append({k, account->str(k)});
-    Start(PrefsXml(entries));
-    ASSERT_TRUE(app->mWithGalvora);
+    StartWith(server);
   }
 
   // Loads a shoot of two cards ("abc" known, "zzz" unknown), each followed by a photo.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -341,6 +342,105 @@ TEST(EnlargedView, NeighboursReadAheadAreShownAtOnce) {
   EXPECT_TRUE(w.mLoading);
   ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
   EXPECT_FALSE(w.mDispPic.isNull());
+  EXPECT_TRUE(testUi().boxes.empty());
+}
+
+// Loads that return at once, except reads of one name: the first waits for
+// `first`, any later one for `later`.
+struct OneSlowName {
+  QByteArray slow;
+  std::mutex m;
+  std::map<QByteArray, int> calls;
+  std::atomic<bool> first{false}, later{false};
+  std::atomic<int> waiting{0};
+
+  ZoomWindow::LoadFunction fn() {
+    return [this](const ZoomWindow::LoadRequest& req) {
+      int n;
+      {
+        std::lock_guard<std::mutex> lock(m);
+        n = ++calls[req.fname];
+      }
+      if (req.fname == slow) {
+        std::atomic<bool>& gate = n == 1 ? first : later;
+        ++waiting;
+        while (!gate.load()) QThread::msleep(1);
+        --waiting;
+      }
+      ZoomWindow::LoadResult r;
+      r.img = std::make_shared<Magick::Image>(Magick::Geometry(40, 30), Magick::Color("red"));
+      r.pic = QImage(40, 30, QImage::Format_RGB32);
+      r.ok = true;
+      return r;
+    };
+  }
+  int Calls(const QByteArray& name) {
+    std::lock_guard<std::mutex> lock(m);
+    return calls[name];
+  }
+  void OpenAll() { first = later = true; }
+};
+
+struct ReadAheadRig {
+  GridRig rig;
+  std::unique_ptr<ZoomWindow> w;
+  OneSlowName loads;
+  ReadAheadRig() {
+    GridSetDefaultPrefs();
+    rig.Add({"", "", "", "", ""});  // IMG_0 to IMG_4
+    rig.hdl->inputFolder = "/f";
+    loads.slow = "IMG_2.jpg";
+    w = std::make_unique<ZoomWindow>(rig.hdl.get());
+    w->SetLoadFunction(loads.fn());
+    w->show();
+    rig.hdl->SetSelected(0);
+    rig.hdl->ShowZoom();
+  }
+  ~ReadAheadRig() {
+    loads.OpenAll();
+    SpinUntil([&] { return loads.waiting.load() == 0; });
+    w.reset();
+  }
+  void Right() {
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &right);
+  }
+};
+
+TEST(EnlargedView, AStepKeepsTheReadAheadOfTheNewNeighbours) {
+  ReadAheadRig r;
+  // IMG_0 shown; IMG_1 read ahead, IMG_2 still being read.
+  ASSERT_TRUE(SpinUntil([&] { return !r.w->mLoading && r.w->CachedCount() == 1 && r.loads.waiting.load() == 1; }));
+  r.Right();
+  EXPECT_EQ(r.w->mFname, "IMG_1.jpg");
+  EXPECT_FALSE(r.w->mLoading);
+  r.loads.first = true;
+  // IMG_2 arrives from the read under way; then IMG_0 and IMG_3 are read.
+  ASSERT_TRUE(SpinUntil([&] { return r.w->CachedCount() == 3; }));
+  EXPECT_EQ(r.loads.Calls("IMG_2.jpg"), 1) << "the read of the new next image was thrown away";
+  r.Right();
+  EXPECT_EQ(r.w->mFname, "IMG_2.jpg");
+  EXPECT_FALSE(r.w->mLoading);
+  EXPECT_TRUE(testUi().boxes.empty());
+}
+
+TEST(EnlargedView, AnImageSteppedToWhileReadAheadIsShownWhenThatReadEnds) {
+  ReadAheadRig r;
+  ASSERT_TRUE(SpinUntil([&] { return !r.w->mLoading && r.w->CachedCount() == 1 && r.loads.waiting.load() == 1; }));
+  r.Right();
+  r.Right();  // onto IMG_2 before its read ahead has ended: a load of its own starts and waits
+  EXPECT_EQ(r.w->mFname, "IMG_2.jpg");
+  ASSERT_TRUE(SpinUntil([&] { return r.loads.waiting.load() == 2; }));
+  EXPECT_TRUE(r.w->mLoading);
+  r.loads.first = true;
+  ASSERT_TRUE(SpinUntil([&] { return !r.w->mLoading; })) << "the picture read ahead was not shown";
+  EXPECT_EQ(r.w->mFname, "IMG_2.jpg");
+  EXPECT_FALSE(r.w->mDispPic.isNull());
+  r.loads.later = true;
+  ASSERT_TRUE(SpinUntil([&] { return r.loads.waiting.load() == 0; }));
+  QApplication::processEvents();
+  EXPECT_EQ(r.w->mFname, "IMG_2.jpg");
+  EXPECT_FALSE(r.w->mLoading);
   EXPECT_TRUE(testUi().boxes.empty());
 }
 

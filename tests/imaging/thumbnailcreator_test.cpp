@@ -364,6 +364,8 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     bool clutter;
     int exif;
     bool card;
+    unsigned seed = 0;  // 0: one of the row's own
+    int noise = 5;
   };
   const Case cases[] = {
       {"large, sharp, keystoned", 0.28, 25, 1.13, 0, 0.0, 0.3, false, 1, true},
@@ -372,6 +374,11 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       {"small, tilted, soft, turned", 0.08, -28, 1.06, 1, 0.3, 0.5, false, 6, true},
       {"soft under uneven light, clutter", 0.14, 5, 1.08, 0, 0.45, 0.5, true, 1, true},
       {"small among clutter", 0.09, 30, 1.1, 1, 0.15, 0.3, true, 1, true},
+      // Small cards that neither binariser found in one pass over the larger picture.
+      {"small, soft, dim, turned left", 0.0657, 24.28, 1.0749, 0, 0.2445, 0.4733, false, 8, true, 12, 8},
+      {"small, soft, tilted, turned right", 0.0792, -29.63, 1.0941, 0, 0.3798, 0.2712, false, 6, true, 167, 7},
+      {"small, sharp, tilted, among clutter", 0.0636, -26.25, 1.0169, 1, 0.0226, 0.2085, true, 1, true, 159, 2},
+      {"small, keystoned, unevenly lit", 0.0666, 21.65, 1.1094, 0, 0.1086, 0.4871, false, 1, true, 349, 4},
       {"clutter only", 0, 0, 1, 0, 0, 0.3, true, 1, false},
       {"clutter only, turned", 0, 0, 1, 0, 0, 0.1, true, 6, false},
       {"clutter only, dim", 0, 0, 1, 0, 0, 0.6, true, 8, false},
@@ -381,7 +388,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     F::ShotSpec spec;
-    spec.seed = unsigned(i + 11);
+    spec.seed = c.seed ? c.seed : unsigned(i + 11);
     spec.code = c.card ? F::RandomCode(spec.seed) : QString();
     spec.codeShare = c.share;
     spec.tiltDeg = c.tilt;
@@ -389,7 +396,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     spec.keystoneSide = c.side;
     spec.blur = c.blur;
     spec.light = c.light;
-    spec.noise = 5;
+    spec.noise = c.noise;
     spec.clutter = c.clutter;
     spec.orientation = c.exif;
     want << spec.code;

@@ -40,7 +40,7 @@ TEST_F(ShellAppTest, TheCodeCounterStartsFromTheStoredNumber) {
 }
 
 TEST_F(ShellAppTest, StartUpCreatesAndLinksEverythingOfTheRun) {
-  Start();
+  Launch();
   ASSERT_NE(app->mSysPrefsHdl, nullptr);
   ASSERT_NE(app->mGvAsyncComm, nullptr);
   ASSERT_NE(app->mThumbnailHdl, nullptr);

@@ -7,6 +7,13 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -28,17 +35,28 @@ struct SeenBox {
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
 };
 
-// Runs show() with the production boxes; as soon as the modal box is up it is
-// recorded and answered with press.
-SeenBox answerBox(const std::function<void()>& show, QMessageBox::StandardButton press) {
+// Runs show() with the production seams; as soon as a modal W is up, act is
+// called with it and must close it.
+template <class W>
+void whenModal(const std::function<void()>& show, const std::function<void(W*)>& act) {
   Seams::setUi(nullptr);
-  SeenBox seen;
   QTimer poll;
   poll.setInterval(5);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
+    auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+    if (!w || !w->isVisible()) return;
     poll.stop();
+    act(w);
+  });
+  poll.start();
+  show();
+  Seams::setUi(&testUi());
+}
+
+// Runs show() with the production boxes; the box is recorded and answered with press.
+SeenBox answerBox(const std::function<void()>& show, QMessageBox::StandardButton press) {
+  SeenBox seen;
+  whenModal<QMessageBox>(show, [&](QMessageBox* box) {
     seen.seen = true;
     seen.title = box->windowTitle();
     seen.text = box->text();
@@ -51,9 +69,6 @@ SeenBox answerBox(const std::function<void()>& show, QMessageBox::StandardButton
     else
       box->reject();
   });
-  poll.start();
-  show();
-  Seams::setUi(&testUi());
   return seen;
 }
 
@@ -145,4 +160,95 @@ TEST(FatalStopDeathTest, ProductionStopShowsItsMessageAndExitsNonZero) {
         ::testing::ExitedWithCode(1), c.shown)
         << c.plain;
   }
+}
+
+namespace {
+// What the production folder chooser showed; answered by accepting or cancelling.
+struct SeenFolderDialog {
+  bool seen = false;
+  QString title, prompt, directory, nameField, acceptLabel;
+  bool acceptOn = false;  // the accept button could be pressed
+};
+
+// With typed set, the name field is typed over first.
+SeenFolderDialog answerFolderDialog(const std::function<QString()>& show, bool accept, QString& chosen,
+                                    const QString& typed = QString()) {
+  SeenFolderDialog seen;
+  whenModal<QFileDialog>([&] { chosen = show(); }, [&](QFileDialog* d) {
+    seen.seen = true;
+    auto* field = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (field && !typed.isEmpty()) field->setText(typed);
+    seen.title = d->windowTitle();
+    if (auto* l = d->findChild<QLabel*>(QStringLiteral("promptLabel"))) seen.prompt = l->text();
+    seen.directory = d->directory().absolutePath();
+    if (field) seen.nameField = field->text();
+    seen.acceptLabel = d->labelText(QFileDialog::Accept);
+    QAbstractButton* acceptButton = nullptr;
+    if (auto* box = d->findChild<QDialogButtonBox*>()) {
+      for (QAbstractButton* b : box->buttons()) {
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) acceptButton = b;
+      }
+    }
+    seen.acceptOn = acceptButton && acceptButton->isEnabled();
+    if (accept && seen.acceptOn)
+      acceptButton->click();
+    else
+      d->reject();
+  });
+  return seen;
+}
+}  // namespace
+
+TEST(QtUiFolderChooser, ShowsPromptAndStartFolderAndMakesTheSuggestedFolderOnlyWhenAcceptedWithIt) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString start = QDir(tmp.path()).absolutePath();
+  const QString prompt = QStringLiteral("Select a folder (\u201EHotfolder\u201C) <b>to</b> move the sorted images to.");
+  auto show = [&] {
+    return Seams::ui().chooseFolderWith(nullptr, QStringLiteral("Select Directory"), prompt, start,
+                                        QStringLiteral("Hotfolder"), QStringLiteral("select"));
+  };
+  QString chosen;
+
+  // Cancelled: nothing chosen, nothing made.
+  SeenFolderDialog seen = answerFolderDialog(show, false, chosen);
+  ASSERT_TRUE(seen.seen);
+  EXPECT_EQ(seen.title, "Select Directory");
+  EXPECT_EQ(seen.prompt, prompt);
+  EXPECT_EQ(seen.directory, start);
+  EXPECT_EQ(seen.nameField, "Hotfolder");
+  EXPECT_EQ(seen.acceptLabel, "select");
+  EXPECT_TRUE(seen.acceptOn);
+  EXPECT_TRUE(chosen.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(QDir(start).filePath(QStringLiteral("Hotfolder"))));
+
+  // Another name that is not there: Qt keeps the button off, nothing is made.
+  seen = answerFolderDialog(show, true, chosen, QStringLiteral("Other"));
+  EXPECT_EQ(seen.nameField, "Other");
+  EXPECT_FALSE(seen.acceptOn);
+  EXPECT_TRUE(chosen.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(QDir(start).filePath(QStringLiteral("Other"))));
+
+  // Accepted as offered: the new folder is made and chosen.
+  seen = answerFolderDialog(show, true, chosen);
+  ASSERT_TRUE(seen.acceptOn);
+  const QString hot = QDir(start).filePath(QStringLiteral("Hotfolder"));
+  EXPECT_EQ(chosen, hot);
+  EXPECT_TRUE(QFileInfo(hot).isDir());
+
+  // Offered again with the folder there: it is chosen as it is, its files untouched.
+  ASSERT_TRUE(QDir(hot).mkdir(QStringLiteral("Klasse 1a-1")));
+  seen = answerFolderDialog(show, true, chosen);
+  EXPECT_EQ(seen.nameField, "Hotfolder");
+  EXPECT_TRUE(seen.acceptOn);
+  EXPECT_EQ(chosen, hot);
+  EXPECT_TRUE(QFileInfo(QDir(hot).filePath(QStringLiteral("Klasse 1a-1"))).isDir());
+
+  // The plain chooser suggests nothing and makes nothing.
+  seen = answerFolderDialog(
+      [&] { return Seams::ui().chooseFolder(nullptr, QStringLiteral("Select Directory"), start, QString(), QString()); },
+      true, chosen);
+  EXPECT_TRUE(seen.nameField.isEmpty());
+  EXPECT_TRUE(seen.prompt.isEmpty());
+  EXPECT_EQ(QDir(chosen).absolutePath(), start);
 }

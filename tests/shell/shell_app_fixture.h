@@ -86,12 +86,30 @@ protected:
     SetLoggingEnabled(false);
   }
 
-  // Starts the application; a non-null prefs is written as the preferences file first.
+  // Starts the application (a non-null prefs is written as the preferences
+  // file first) and lets its start finish.
   void Start(const QByteArray& prefs = QByteArray()) {
+    Launch(prefs);
+    FinishStart();
+  }
+
+  // Starts the application and returns at once: its delayed bring-to-front of
+  // the main window is still pending.
+  void Launch(const QByteArray& prefs = QByteArray()) {
     if (!prefs.isNull()) WriteFile(PrefsFilePath(), prefs);
     app = std::make_unique<App>();
     app->SetMainScreenAreaForTesting(QRect(0, 22, 1920, 1056));
     app->Event_Open();
+  }
+
+  // Runs the start's delayed bring-to-front now. Left to its timer, it fires
+  // half a second after the start, or later on a busy machine: in the middle
+  // of a test, pulling the main window over the window the test works in and
+  // taking the focus from its fields.
+  void FinishStart() {
+    if (!app->mBring2Front || !app->mBring2Front->isActive()) return;
+    app->mBring2Front->stop();
+    app->mBring2Front->Event_Action();
   }
 
   // Puts a recording model behind the main window's pane.

@@ -360,6 +360,44 @@ TEST_F(SortTest, HotFolderChoice) {
   EXPECT_TRUE(SysPref(QStringLiteral("mruOutPath")).isEmpty());
 }
 
+TEST_F(SortTest, HotFolderDialogAsksWithItsPromptAndOffersANewFolderUnlessTheLastIsThere) {
+  Add(QStringLiteral("a.jpg"));
+  // A hot folder removed since the last sort: the dialog opens in its parent.
+  GridSetPref(QStringLiteral("mruOutPath"), QDir(hot).filePath(QStringLiteral("gone")));
+  Sort(false);
+  ASSERT_EQ(testUi().folderRequests.size(), 1u);
+  const RecordingUi::FolderRequest& r = testUi().folderRequests[0];
+  EXPECT_EQ(r.title, GeneralWords::TITLE_SELECT_DIR());
+  EXPECT_EQ(r.prompt, QString::fromUtf8("Select a folder (\u201EHotfolder\u201C) to move the sorted images to."));
+  EXPECT_EQ(r.startDir, hot);
+  EXPECT_EQ(r.suggestedName, "Hotfolder");
+  EXPECT_EQ(r.acceptLabel, GeneralWords::SELECT_BTN());
+  EXPECT_EQ(Tree(hot), QStringList{"unknown/a.jpg"});
+
+  // The next dialog opens in the chosen folder, ready to take it again: no
+  // name is offered that would make a folder inside it.
+  MoveBack();
+  testUi().clear();
+  const QString other = tmp.filePath(QStringLiteral("other"));
+  ASSERT_TRUE(QDir().mkpath(other));
+  Sort(false, other);
+  ASSERT_EQ(testUi().folderRequests.size(), 1u);
+  EXPECT_EQ(testUi().folderRequests[0].startDir, hot);
+  EXPECT_TRUE(testUi().folderRequests[0].suggestedName.isEmpty());
+  EXPECT_EQ(testUi().folderRequests[0].prompt, W::TXT_SELECT_OUT_DIR());
+  EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), other);
+
+  // After a card run the stored item is its PDF: the dialog opens in the
+  // PDF's folder and offers the name again.
+  MoveBack();
+  testUi().clear();
+  GridSetPref(QStringLiteral("mruOutPath"), ImagingFixtures::WriteFile(other, QStringLiteral("QR-Codes.pdf"), "%PDF"));
+  Sort(false);
+  ASSERT_EQ(testUi().folderRequests.size(), 1u);
+  EXPECT_EQ(testUi().folderRequests[0].startDir, other);
+  EXPECT_EQ(testUi().folderRequests[0].suggestedName, "Hotfolder");
+}
+
 TEST_F(SortTest, HotFolderDialogStartsAtTheStoredFolderOrTheNearestThatExists) {
   const QString home = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)).isDir()
                            ? QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)

@@ -90,13 +90,7 @@ protected:
   void WaitIdle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !mover.IsRunning(); }, 60000)); }
 
   // Every file below folder, as paths relative to it, sorted.
-  static QStringList Tree(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
-    out.sort();
-    return out;
-  }
+  static QStringList Tree(const QString& folder) { return ImagingFixtures::FilesBelow(folder); }
   // The input folder holds exactly the original names with their bytes.
   void ExpectInputRestored() {
     QStringList names;

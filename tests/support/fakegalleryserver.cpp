@@ -3,12 +3,9 @@
 #include "server/gvprotocolsettings.h"
 
 #include <QCryptographicHash>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPointer>
-#include <QRegularExpression>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -194,17 +191,15 @@ FakeGalleryServer::FakeGalleryServer(QObject* parent) : QObject(parent) {
   for (const auto& e : shipped.offsets) offsets.insert(e.first, e.second);
 }
 
-FakeGalleryServer::~FakeGalleryServer() {
-  for (QTcpSocket* s : mBuffers.keys()) s->abort();
-}
+FakeGalleryServer::~FakeGalleryServer() = default;
 
 bool FakeGalleryServer::start() {
-  mServer = new QTcpServer(this);
-  connect(mServer, &QTcpServer::newConnection, this, &FakeGalleryServer::onNewConnection);
-  return mServer->listen(QHostAddress::LocalHost, 0);
+  mListener = new LoopbackHttpListener(
+      [this](QTcpSocket* socket, LoopbackHttpRequest request) { onRequest(socket, std::move(request)); }, this);
+  return mListener->start();
 }
 
-quint16 FakeGalleryServer::port() const { return mServer ? mServer->serverPort() : 0; }
+quint16 FakeGalleryServer::port() const { return mListener ? mListener->port() : 0; }
 
 QString FakeGalleryServer::address() const {
   return QStringLiteral("127.0.0.1:") + QString::number(port());
@@ -268,47 +263,12 @@ FakeRequest FakeGalleryServer::lastRequest(const QString& command) const {
   return {};
 }
 
-void FakeGalleryServer::onNewConnection() {
-  while (QTcpSocket* s = mServer->nextPendingConnection()) {
-    mBuffers.insert(s, {});
-    connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
-    connect(s, &QTcpSocket::disconnected, this, [this, s] {
-      mBuffers.remove(s);
-      s->deleteLater();
-    });
-  }
-}
-
-void FakeGalleryServer::onReadyRead(QTcpSocket* socket) {
-  if (!mBuffers.contains(socket)) return;
-  QByteArray& buf = mBuffers[socket];
-  buf += socket->readAll();
-  // Anything but HTTP (a TLS handshake, say) gets the connection closed.
-  static const QRegularExpression httpStart(QStringLiteral("^[A-Z]{0,10}$|^[A-Z]+ "));
-  if (!httpStart.match(QString::fromLatin1(buf.left(11))).hasMatch()) {
-    socket->abort();
-    return;
-  }
-  const qsizetype headEnd = buf.indexOf("\r\n\r\n");
-  if (headEnd < 0) return;
-  const QList<QByteArray> lines = buf.left(headEnd).split('\n');
+void FakeGalleryServer::onRequest(QTcpSocket* socket, LoopbackHttpRequest request) {
   FakeRequest req;
-  const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-  req.method = first.value(0);
-  req.path = QString::fromUtf8(first.value(1));
-  qint64 length = 0;
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QByteArray line = lines[i].trimmed();
-    const qsizetype colon = line.indexOf(':');
-    if (colon <= 0) continue;
-    const QByteArray name = line.left(colon).trimmed().toLower();
-    const QByteArray value = line.mid(colon + 1).trimmed();
-    req.headers.insert(name, value);
-    if (name == "content-length") length = value.toLongLong();
-  }
-  if (buf.size() - (headEnd + 4) < length) return;
-  req.body = buf.mid(headEnd + 4, length);
-  buf.remove(0, headEnd + 4 + length);
+  req.method = request.method;
+  req.path = QString::fromUtf8(request.target);
+  req.headers = std::move(request.headers);
+  req.body = std::move(request.body);
   req.command = req.path.section(QLatin1Char('/'), -1);
   for (const QByteArray& pair : req.body.split('&')) {
     if (pair.isEmpty()) continue;

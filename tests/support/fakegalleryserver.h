@@ -20,6 +20,7 @@
 //   server.requests / server.countOf("connect") / server.lastRequest("cust_gal_data").json
 
 #include "shell/dict.h"
+#include "support/loopbackhttp.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -34,7 +35,6 @@
 #include <deque>
 #include <optional>
 
-class QTcpServer;
 class QTcpSocket;
 
 struct FakeCustomer {
@@ -238,8 +238,7 @@ private:
     bool close = false;
   };
 
-  void onNewConnection();
-  void onReadyRead(QTcpSocket* socket);
+  void onRequest(QTcpSocket* socket, LoopbackHttpRequest request);
   void handle(QTcpSocket* socket, FakeRequest req);
   Reply answer(FakeRequest& req, std::optional<FakeFault> fault);
   Reply commandReply(FakeRequest& req, int32_t nonce);
@@ -257,8 +256,7 @@ private:
   QByteArray galleriesJson(qint64 custId) const;
   QString newPassword();
 
-  QTcpServer* mServer = nullptr;
-  QHash<QTcpSocket*, QByteArray> mBuffers;
+  LoopbackHttpListener* mListener = nullptr;
   std::deque<QPair<QString, FakeFault>> mFaults;
   QHash<QString, int32_t> mSessions;  // session id → nonce
   QStringList mExpired;                // session ids answered "session expired"

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -124,6 +125,14 @@ bool WriteFileAt(const QByteArray& path, const QByteArray& bytes) {
   if (!f) return false;
   const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
   return std::fclose(f) == 0 && ok;
+}
+
+QStringList FilesBelow(const QString& folder) {
+  QStringList out;
+  QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
+  out.sort();
+  return out;
 }
 
 QString WriteFile(const QString& dir, const QString& name, const QByteArray& bytes) {

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 namespace ImagingFixtures {
 
@@ -29,6 +30,8 @@ QString WriteFile(const QString& dir, const QString& name, const QByteArray& byt
 // Writes bytes to a path given as the file system's bytes (a name Qt could
 // not spell, such as Latin-1 "M\xfcller.jpg"); false on failure.
 bool WriteFileAt(const QByteArray& path, const QByteArray& bytes);
+// Every file below folder, hidden ones too, as paths relative to it, sorted.
+QStringList FilesBelow(const QString& folder);
 
 // Corner colours of CornerPicture: top left, top right, bottom left, bottom right.
 inline const QColor kCornerTL{220, 30, 30}, kCornerTR{30, 200, 30}, kCornerBL{30, 30, 220},

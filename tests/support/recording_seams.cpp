@@ -62,12 +62,12 @@ void RecordingUi::clear() {
   dialogHandler = nullptr;
   folderAnswers.clear();
   folderPrompts.clear();
+  folderRequests.clear();
   saveAnswers.clear();
   openAnswers.clear();
   printAnswers.clear();
   printDialogs = 0;
   openRequests.clear();
   beeps = 0;
-  openedUrls.clear();
   lastSaveDialog.clear();
 }

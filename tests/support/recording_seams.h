@@ -35,12 +35,22 @@ public:
   std::deque<QString> printAnswers;
   int printDialogs = 0;
   int beeps = 0;
-  std::vector<QUrl> openedUrls;  // what openUrl was asked to open
 
   void errorBox(const QString& msg) override;
   int messageBox(const QString& msg, int type, const QString& title) override;
   int execDialog(QDialog* dlg) override;
   QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString& prompt) override;
+  // What each folder chooser with a suggested name was asked to show;
+  // answered from folderAnswers (its prompt also goes to folderPrompts).
+  struct FolderRequest {
+    QString title, prompt, startDir, suggestedName, acceptLabel;
+  };
+  std::vector<FolderRequest> folderRequests;
+  QString chooseFolderWith(QWidget* parent, const QString& title, const QString& prompt, const QString& startDir,
+                           const QString& suggestedName, const QString& acceptLabel) override {
+    folderRequests.push_back({title, prompt, startDir, suggestedName, acceptLabel});
+    return chooseFolder(parent, title, startDir, acceptLabel, prompt);
+  }
   QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
                          const QString&) override;
   QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override;
@@ -56,7 +66,6 @@ public:
     return chooseOpenFile(parent, title, startDir, QString());
   }
   void beep() override { ++beeps; }
-  void openUrl(const QUrl& url) override { openedUrls.push_back(url); }
   bool choosePrinter(QPrinter* printer) override;
 
   QStringList texts() const;

@@ -1,23 +1,20 @@
 #include "fakeupdateserver.h"
 
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 FakeUpdateServer::FakeUpdateServer(QObject* parent) : QObject(parent) {}
 
-FakeUpdateServer::~FakeUpdateServer() {
-  for (QTcpSocket* s : mBuffers.keys()) s->abort();
-}
+FakeUpdateServer::~FakeUpdateServer() = default;
 
 bool FakeUpdateServer::start() {
-  mServer = new QTcpServer(this);
-  connect(mServer, &QTcpServer::newConnection, this, &FakeUpdateServer::onNewConnection);
-  return mServer->listen(QHostAddress::LocalHost, 0);
+  mListener = new LoopbackHttpListener(
+      [this](QTcpSocket* socket, LoopbackHttpRequest request) { onRequest(socket, request); }, this);
+  return mListener->start();
 }
 
-quint16 FakeUpdateServer::port() const { return mServer ? mServer->serverPort() : 0; }
+quint16 FakeUpdateServer::port() const { return mListener ? mListener->port() : 0; }
 
 QString FakeUpdateServer::url(const QString& path) const {
   return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
@@ -33,26 +30,8 @@ void FakeUpdateServer::redirect(const QString& path, const QString& location) {
   serve(path, r);
 }
 
-void FakeUpdateServer::onNewConnection() {
-  while (QTcpSocket* s = mServer->nextPendingConnection()) {
-    mBuffers.insert(s, {});
-    connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
-    connect(s, &QTcpSocket::disconnected, this, [this, s] {
-      mBuffers.remove(s);
-      s->deleteLater();
-    });
-  }
-}
-
-void FakeUpdateServer::onReadyRead(QTcpSocket* socket) {
-  if (!mBuffers.contains(socket)) return;
-  QByteArray& buf = mBuffers[socket];
-  buf += socket->readAll();
-  const qsizetype headEnd = buf.indexOf("\r\n\r\n");
-  if (headEnd < 0) return;
-  const QList<QByteArray> first = buf.left(buf.indexOf("\r\n")).split(' ');
-  buf.clear();
-  const QString path = QString::fromUtf8(first.value(1));
+void FakeUpdateServer::onRequest(QTcpSocket* socket, const LoopbackHttpRequest& request) {
+  const QString path = QString::fromUtf8(request.target);
   requests << path;
   FakeUpdateReply r = mReplies.value(path, FakeUpdateReply{404, {}, "not found", -1, 0, 0});
   QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " Answer\r\n";

@@ -3,6 +3,8 @@
 // answers as set with serve(); every request is recorded. A reply can be sent
 // in slices with a pause between them, so that progress can be watched.
 
+#include "support/loopbackhttp.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -11,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-class QTcpServer;
 class QTcpSocket;
 
 struct FakeUpdateReply {
@@ -45,11 +46,9 @@ public:
   int countOf(const QString& path) const { return int(requests.count(path)); }
 
 private:
-  void onNewConnection();
-  void onReadyRead(QTcpSocket* socket);
+  void onRequest(QTcpSocket* socket, const LoopbackHttpRequest& request);
   void sendSlices(QTcpSocket* socket, QByteArray rest, int sliceBytes, int delayMs);
 
-  QTcpServer* mServer = nullptr;
+  LoopbackHttpListener* mListener = nullptr;
   QHash<QString, FakeUpdateReply> mReplies;
-  QHash<QTcpSocket*, QByteArray> mBuffers;
 };

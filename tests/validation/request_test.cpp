@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +176,22 @@ TEST(PleaseWaitWindow, LooksAsSpecifiedAndCannotBeClosedByTheUser) {
   win.Finish(true);
   EXPECT_FALSE(win.isVisible());
   EXPECT_TRUE(win.succsess);
+}
+
+TEST(PleaseWaitWindow, BothLinesOfItsTextFitInsideTheLabel) {
+  QrCodeHdl hdl;
+  WaitRPCWin win(&hdl, QStringLiteral("check_connectivity"));
+  const QLabel* label = win.introLbl();
+  EXPECT_EQ(label->geometry(), QRect(72, 20, 244, 40));
+  EXPECT_TRUE(win.rect().contains(label->geometry()));
+  // Each line fits the width (no third line from wrapping), and the two lines
+  // the height, as the label lays them out.
+  const QFontMetrics fm(label->font());
+  for (const QString& line : label->text().split(QLatin1Char('\n')))
+    EXPECT_LE(fm.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+  EXPECT_LE(label->heightForWidth(label->width()), label->height());
+  EXPECT_LE(fm.boundingRect(label->contentsRect(), Qt::TextWordWrap | label->alignment(), label->text()).height(),
+            label->contentsRect().height());
 }
 
 // The grid's validation: the request, then every record qualified whatever the outcome.

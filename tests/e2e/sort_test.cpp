@@ -1,0 +1,160 @@
+// Sorting as a photographer does it: a shoot is loaded and validated against
+// the gallery server (a fake one on 127.0.0.1), sorted into a hot folder,
+// checked there, and moved back.
+
+#include "e2e_fixture.h"
+
+#include "shell/enableobserver.h"
+#include "sorting/moveqwin.h"
+#include "sorting/thumbnailmover.h"
+#include "sorting/thumbnailmoverwords.h"
+#include "validation/validateresultwindow.h"
+
+
+#include <map>
+
+namespace E2e {
+namespace {
+
+// A picture before the first card; a customer's card (its group gallery); a
+// gallery's card; an unknown code; two cards in a row, so the picture after
+// them belongs to both galleries.
+std::vector<Shot> SummerParty() {
+  return {{QStringLiteral("IMG_01.jpg")},
+          {QStringLiteral("IMG_02.jpg"), QStringLiteral("HB4T8W3ZC")},
+          {QStringLiteral("IMG_03.jpg")},
+          {QStringLiteral("IMG_04.jpg"), QStringLiteral("PA3S9V7KM")},
+          {QStringLiteral("IMG_05.jpg")},
+          {QStringLiteral("IMG_06.jpg"), QStringLiteral("ZZZZ9999Z")},
+          {QStringLiteral("IMG_07.jpg")},
+          {QStringLiteral("IMG_08.jpg"), QStringLiteral("WF2G7H5XB")},
+          {QStringLiteral("IMG_09.jpg"), QStringLiteral("QE8J4C6TN")},
+          {QStringLiteral("IMG_10.jpg")}};
+}
+
+struct SortCase {
+  bool qrToo;
+  QStringList hotTree;      // every file below the hot folder after the sort
+  QStringList inputLeft;    // what the sort left in the input folder
+};
+void PrintTo(const SortCase& c, std::ostream* os) { *os << (c.qrToo ? "cards go along" : "cards stay"); }
+
+const SortCase kCases[] = {
+    {false,
+     {"Klasse 1a-1/g2-PA3S9V7KM/IMG_05.jpg", "Klasse 1a-1/g3-QE8J4C6TN/IMG_10.jpg",
+      "Klasse 1b-2/g1-group-HB4T8W3ZC/IMG_03.jpg", "Klasse 1b-2/g2-WF2G7H5XB/IMG_10.jpg", "ZZZZ9999Z/IMG_07.jpg",
+      "unknown/IMG_01.jpg"},
+     {"IMG_02.jpg", "IMG_04.jpg", "IMG_06.jpg", "IMG_08.jpg", "IMG_09.jpg"}},
+    {true,
+     {"Klasse 1a-1/g2-PA3S9V7KM/IMG_04.jpg", "Klasse 1a-1/g2-PA3S9V7KM/IMG_05.jpg",
+      "Klasse 1a-1/g3-QE8J4C6TN/IMG_09.jpg", "Klasse 1a-1/g3-QE8J4C6TN/IMG_10.jpg",
+      "Klasse 1b-2/g1-group-HB4T8W3ZC/IMG_02.jpg", "Klasse 1b-2/g1-group-HB4T8W3ZC/IMG_03.jpg",
+      "Klasse 1b-2/g2-WF2G7H5XB/IMG_08.jpg", "Klasse 1b-2/g2-WF2G7H5XB/IMG_10.jpg", "ZZZZ9999Z/IMG_06.jpg",
+      "ZZZZ9999Z/IMG_07.jpg", "unknown/IMG_01.jpg"},
+     {}},
+};
+
+class SortAShoot : public AppTest, public ::testing::WithParamInterface<SortCase> {
+protected:
+  // Validate, the report window closed by OK.
+  void Validate() {
+    testUi().dialogHandler = [](QDialog* d) {
+      auto* w = qobject_cast<ValidateResultWindow*>(d);
+      if (!w) {
+        ADD_FAILURE() << "unexpected dialog";
+        return int(QDialog::Rejected);
+      }
+      w->okBtn_Action();
+      return int(QDialog::Accepted);
+    };
+    window()->ActionHdl(QStringLiteral("ValidateItem"));
+    testUi().dialogHandler = nullptr;
+  }
+  // The Sort button, the question answered by its button, the hot folder
+  // chosen; returns once the job has ended.
+  void Sort(bool qrToo, const QString& hot) {
+    testUi().folderAnswers.push_back(hot);
+    questions = 0;
+    testUi().dialogHandler = [qrToo, this](QDialog* d) {
+      auto* q = qobject_cast<MoveQWin*>(d);
+      if (!q) {
+        ADD_FAILURE() << "unexpected dialog";
+        return int(QDialog::Rejected);
+      }
+      ++questions;
+      QTest::mouseClick(qrToo ? q->yesBtn : q->noBtn, Qt::LeftButton);
+      return q->result();
+    };
+    ASSERT_TRUE(Shown(QStringLiteral("SortItem")));
+    toolItem(QStringLiteral("SortItem"))->trigger();
+    testUi().dialogHandler = nullptr;
+    WaitForJobEnd();
+  }
+  void WaitForJobEnd() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->mMover->IsRunning(); }, kPatienceMs));
+    QCoreApplication::processEvents();
+  }
+
+  FakeGalleryServer server;
+  int questions = 0;
+};
+
+TEST_P(SortAShoot, AValidatedShootGoesIntoItsGalleriesAndComesBackWhole) {
+  const SortCase& c = GetParam();
+  ASSERT_TRUE(server.start());
+  server.addSampleData();
+  StartWith(server);
+  const QString folder = MakeShoot(QStringLiteral("Sommerfest"), SummerParty(), {640, 480});
+  std::map<QString, QByteArray> original;
+  for (const QString& n : QDir(folder).entryList(QDir::Files)) original[n] = ReadFile(QDir(folder).filePath(n));
+  ASSERT_EQ(original.size(), 10u);
+  const QString hot = QDir(tmp.path()).filePath(QStringLiteral("Hotfolder"));
+  ASSERT_TRUE(QDir().mkpath(hot));
+
+  Open(folder);
+  ASSERT_EQ(Codes(), (QStringList{"", "HB4T8W3ZC", "", "PA3S9V7KM", "", "ZZZZ9999Z", "", "WF2G7H5XB", "QE8J4C6TN", ""}));
+  Validate();
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  const auto& t = model()->mThumbs;
+  for (int i : {1, 3, 7, 8}) EXPECT_EQ(t[size_t(i)]->mQrKnown, CodeKnown) << i;
+  EXPECT_EQ(t[5]->mQrKnown, CodeUnknown);
+
+  Sort(c.qrToo, hot);
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  EXPECT_EQ(questions, 1);
+  ASSERT_EQ(testUi().folderRequests.size(), 1u);
+  EXPECT_EQ(testUi().folderRequests[0].prompt, ThumbnailMoverWords::TXT_SELECT_OUT_DIR());
+  EXPECT_EQ(testUi().folderRequests[0].suggestedName, "Hotfolder");
+
+  const QStringList sorted = F::FilesBelow(hot);
+  EXPECT_EQ(sorted, c.hotTree);
+  for (const QString& p : sorted)
+    EXPECT_EQ(ReadFile(QDir(hot).filePath(p)), original[p.section('/', -1)]) << p.toStdString();
+  EXPECT_EQ(Listing(folder), c.inputLeft);
+  // The grid gives way to the move-back button; sorting and validating are off.
+  EnabledVPB* back = pane()->moveBackBtn;
+  EXPECT_TRUE(back->isVisible());
+  EXPECT_TRUE(back->isEnabled());
+  EXPECT_FALSE(Shown(QStringLiteral("SortItem")));
+  EXPECT_FALSE(Shown(QStringLiteral("ValidateItem")));
+  EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), hot);
+
+  QTest::mouseClick(back, Qt::LeftButton);
+  WaitForJobEnd();
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  QStringList names;
+  for (const auto& [n, b] : original) {
+    names << n;
+    EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();
+  }
+  EXPECT_EQ(Listing(folder), names);
+  EXPECT_TRUE(F::FilesBelow(hot).isEmpty()) << F::FilesBelow(hot).join('|').toStdString();
+  EXPECT_FALSE(back->isVisible());
+  EXPECT_TRUE(Shown(QStringLiteral("SortItem")));
+  EXPECT_TRUE(Shown(QStringLiteral("ValidateItem")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SortAShoot, ::testing::ValuesIn(kCases));
+
+}  // namespace
+}  // namespace E2e
