@@ -20,9 +20,7 @@
 # where a test starts a child process (pdfinfo, pdftotext) the clang 14
 # runtime prints "CHECK failed ... thr->slot" from Qt's clone (the test still
 # passes when run alone, as ctest runs it; a whole test program stops there).
-# Three preferences-window tests that wait for the window to become active
-# fail while the runtime's external symbolizer runs; with
-# TSAN_OPTIONS=symbolize=0 they pass. GraphicsMagick runs its OpenMP loops on
+# GraphicsMagick runs its OpenMP loops on
 # one thread here (OMP_NUM_THREADS=1); a run without it gave no other report.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
