@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -18,10 +17,8 @@ struct Box {
 };
 
 std::vector<Box> WordBoxes(const QString& pdf) {
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-  p.waitForFinished(60000);
-  const QString html = QString::fromUtf8(p.readAllStandardOutput());
+  const QString html =
+      QString::fromUtf8(RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
   static const QRegularExpression re(QStringLiteral(
       "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
   std::vector<Box> out;
@@ -95,10 +92,7 @@ TEST_F(PdfDocTest, PagesAreA4WithEmbeddedHelveticaAndReadableText) {
   ASSERT_TRUE(page.EndCurrPage());
   ASSERT_TRUE(page.EndPDF());
 
-  QProcess info;
-  info.start(QStringLiteral("pdfinfo"), {pdf});
-  info.waitForFinished();
-  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("(A4)")));
+  EXPECT_TRUE(QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {pdf})).contains(QStringLiteral("(A4)")));
   const QString fonts = PdfFonts(pdf);
   EXPECT_TRUE(fonts.contains(QStringLiteral("NimbusSans"))) << fonts.toStdString();
   // Every font listed is embedded ("emb" column yes).

@@ -3,10 +3,15 @@
 // (pdfinfo, pdftotext, pdffonts, pdfimages, pdftoppm) and the program's own
 // QR reader on a rasterised page.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
+
+// The standard output of a poppler tool (any program) run with args.
+QByteArray RunTool(const QString& program, const QStringList& args);
 
 int PdfPageCount(const QString& pdf);  // -1 when pdfinfo cannot read it
 QString PdfText(const QString& pdf, int page);  // pdftotext -layout of one page
