@@ -22,6 +22,7 @@
 //   --list      print every shot's parameters and what was read
 
 #include "benchui.h"
+#include "benchprefs.h"
 #include "procstats.h"
 // The generated fixtures of the tests (no test framework inside).
 #include "../tests/support/imaging_fixtures.cpp"
@@ -51,15 +52,6 @@
 #include <vector>
 
 namespace {
-
-void setPrefs() {
-  gPrefsDict = Dict::create();
-  const char* kv[][2] = {{"thumb_size", "128"},      {"thumb_image_padding", "4"}, {"sfont_size", "12"},
-                         {"small_sfont_size", "10"}, {"fname_max_letters", "20"},  {"headline_height", "32"},
-                         {"col_space", "6"},         {"row_space", "6"},           {"galvora_url", ""},
-                         {"mruInPath", ""},          {"logging", "no"}};
-  for (auto& p : kv) gPrefsDict->set(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
-}
 
 // An image that only the JPEG decoder will read, as the image service reads.
 Magick::Image jpegReader() {
@@ -151,7 +143,7 @@ int main(int argc, char** argv) {
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  setPrefs();
+  SetBenchGridPrefs();
   BenchUi ui;
   Seams::setUi(&ui);
   ImageProcessing::InitializeOnce();

@@ -9,6 +9,7 @@
 // Usage: bench_zoom [--count N] [--size WxH] [--pause MS] [--huge SIDE]
 
 #include "benchui.h"
+#include "benchprefs.h"
 #include "procstats.h"
 #include "../tests/support/imaging_fixtures.cpp"
 
@@ -32,16 +33,6 @@
 #include <vector>
 
 namespace {
-
-void setPrefs() {
-  gPrefsDict = Dict::create();
-  const char* kv[][2] = {{"thumb_size", "128"},      {"thumb_image_padding", "4"}, {"sfont_size", "12"},
-                         {"small_sfont_size", "10"}, {"fname_max_letters", "20"},  {"headline_height", "32"},
-                         {"col_space", "6"},         {"row_space", "6"},           {"galvora_url", ""},
-                         {"mruInPath", ""},          {"logging", "no"}};
-  for (auto& p : kv) gPrefsDict->set(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
-}
-
 
 // Runs the event loop for ms milliseconds.
 void idle(int ms) {
@@ -101,7 +92,7 @@ int main(int argc, char** argv) {
   }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  setPrefs();
+  SetBenchGridPrefs();
   BenchUi ui;
   ui.quiet = true;  // the refusals are part of the figures
   Seams::setUi(&ui);

@@ -451,7 +451,13 @@ QImage ImageProcessing::GenQRImage(const QString& code) {
     return {};
   }
   symbol->scale = 4.0f;
+  // One light module around the symbol: the card layouts place the picture
+  // so that the symbol itself starts on the text column, and a reader needs
+  // a light margin on a printed card. Zint draws its border width only as a
+  // black frame (with its box options), so the margin is its whitespace.
   symbol->border_width = 1;
+  symbol->whitespace_width = 1;
+  symbol->whitespace_height = 1;
   symbol->symbology = BARCODE_QRCODE;
   symbol->input_mode = UNICODE_MODE;
   const QByteArray utf8 = code.toUtf8();

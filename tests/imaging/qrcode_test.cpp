@@ -44,6 +44,26 @@ TEST(QrCodes, GeneratedPicturesReadBackExactly) {
   }
 }
 
+TEST(QrCodes, TheSymbolHasOneWhiteModuleAroundIt) {
+  // A card code needs a version-1 symbol: 21 modules, 8 pixels each at
+  // scale 4, and one light module on every side, which the card layouts
+  // count on when they place the picture.
+  ImageProcessing ip;
+  const QImage qr = ip.GenQRImage(QStringLiteral("abcdefghk"));
+  ASSERT_FALSE(qr.isNull());
+  ASSERT_EQ(qr.size(), QSize(23 * 8, 23 * 8));
+  auto dark = [&](int x, int y) { return qGray(qr.pixel(x, y)) < 128; };
+  for (int i = 0; i < qr.width(); ++i)
+    for (int edge = 0; edge < 8; ++edge) {
+      ASSERT_FALSE(dark(i, edge) || dark(edge, i) || dark(i, qr.height() - 1 - edge) || dark(qr.width() - 1 - edge, i))
+          << "dark pixel in the margin at " << i << ", " << edge;
+    }
+  // The finder patterns' outer corners start right inside the margin.
+  EXPECT_TRUE(dark(8, 8));
+  EXPECT_TRUE(dark(qr.width() - 9, 8));
+  EXPECT_TRUE(dark(8, qr.height() - 9));
+}
+
 TEST(QrCodes, OverlongCodeGivesNoPicture) {
   ImageProcessing ip;
   EXPECT_TRUE(ip.GenQRImage(QString(8000, QLatin1Char('A'))).isNull());

@@ -6,13 +6,13 @@
 #include "validation/validateresultwindow.h"
 
 #include "support/grid_fixtures.h"
+#include "support/pdf_readers.h"
 #include "support/recording_seams.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -242,14 +242,8 @@ struct PdfFacts {
 };
 PdfFacts ReadPdf(const QString& path) {
   PdfFacts out;
-  QProcess info;
-  info.start("pdfinfo", {path});
-  if (!info.waitForFinished(30000)) return out;
-  for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
-    if (line.startsWith("Pages:")) out.pages = line.mid(6).trimmed().toInt();
-  QProcess text;
-  text.start("pdftotext", {"-layout", path, "-"});
-  if (text.waitForFinished(30000)) out.text = QString::fromUtf8(text.readAllStandardOutput());
+  out.pages = PdfPageCount(path);
+  out.text = QString::fromUtf8(RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}));
   return out;
 }
 
