@@ -54,12 +54,15 @@ int main(int argc, char** argv) {
   const QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : tmp.path();
   BenchUi ui;
   Seams::setUi(&ui);
+  BenchLauncher launcher;
+  Seams::setLauncher(&launcher);
   SysPrefsHdl prefs;
   prefs.InitSysPrefs();
   SetSysPref(QStringLiteral("galvora_url"), QStringLiteral("photos.example.com"));
 
   Run<PdfBcHdl>(ui, folder + QStringLiteral("/bench-bc.pdf"), count, "business cards");
   Run<PdfA4Hdl>(ui, folder + QStringLiteral("/bench-a4.pdf"), count, "A4 cards");
+  Seams::setLauncher(nullptr);
   Seams::setUi(nullptr);
   return 0;
 }

@@ -40,3 +40,13 @@ private:
     if (!quiet) std::fprintf(stderr, "%s: %s\n", kind, qPrintable(msg));
   }
 };
+
+// Opens nothing: a benchmark's PDFs are measured, not shown.
+class BenchLauncher : public Seams::Launcher {
+public:
+  QStringList opened;
+  int openFile(const QString& path) override {
+    opened << path;
+    return 0;
+  }
+};
