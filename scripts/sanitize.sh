@@ -16,11 +16,10 @@
 #
 # Known limits of the tsan run: Qt is not built with ThreadSanitizer, so
 # Qt's own locks and atomics are invisible to it and it reports races between
-# Qt's internal threads (image conversion pool, network thread, event queue);
-# where a test starts a child process (pdfinfo, pdftotext) the clang 14
-# runtime prints "CHECK failed ... thr->slot" from Qt's clone (the test still
-# passes when run alone, as ctest runs it; a whole test program stops there).
-# GraphicsMagick runs its OpenMP loops on
+# Qt's internal threads (image conversion pool, network thread, event queue).
+# A test must not start a child process through QProcess: the clang 14
+# runtime cannot follow its vfork-style clone ("CHECK failed ... thr->slot");
+# tests/support's tool runner forks and execs instead. GraphicsMagick runs its OpenMP loops on
 # one thread here (OMP_NUM_THREADS=1); a run without it gave no other report.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
