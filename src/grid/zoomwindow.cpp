@@ -45,13 +45,6 @@ QSize ImageSize(const std::shared_ptr<Magick::Image>& img) {
   return QSize(static_cast<int>(img->columns()), static_cast<int>(img->rows()));
 }
 
-// EXIF orientations 5 to 8 turn the picture a quarter: width and height swap.
-bool TurnsQuarter(const QString& orientationName) {
-  for (const char* n : {"Left top", "Right top", "Right bottom", "Left bottom"})
-    if (orientationName.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
 QString TooLargeText(QSize size) {
   return ZoomWords::ERR_TOO_LARGE_FOR_ONE2ONE()
       .arg(size.width())
@@ -97,6 +90,16 @@ bool MakePic(ImageProcessing& service, const std::shared_ptr<Magick::Image>& img
 
 // ---------------------------------------------------------------- the loader
 
+// One load on a worker: the test's function when one is set; a load that
+// throws is a failed one.
+ZoomWindow::LoadResult RunLoad(const ZoomWindow::LoadFunction& fn, const ZoomWindow::LoadRequest& req) {
+  try {
+    return fn ? fn(req) : ZoomWindow::LoadImageFile(req);
+  } catch (...) {
+    return {};
+  }
+}
+
 // Runs one load as a background job of one item. The worker sees only the
 // request copied at the start and leaves its result here for the event loop.
 class ZoomLoader : public TimerThreadIterator {
@@ -111,13 +114,7 @@ public:
   }
 
   bool Process(int /*index*/) override {
-    ZoomWindow::LoadResult r;
-    try {
-      r = mFn ? mFn(mRequest) : ZoomWindow::LoadImageFile(mRequest);
-    } catch (...) {
-      r = {};
-      r.ok = false;
-    }
+    ZoomWindow::LoadResult r = RunLoad(mFn, mRequest);
     const bool ok = r.ok;
     {
       std::lock_guard<std::mutex> lock(mMutex);
@@ -162,12 +159,7 @@ public:
   }
 
   bool Process(int index) override {
-    ZoomWindow::LoadResult r;
-    try {
-      r = mFn ? mFn(mRequests[size_t(index)]) : ZoomWindow::LoadImageFile(mRequests[size_t(index)]);
-    } catch (...) {
-      r = {};
-    }
+    ZoomWindow::LoadResult r = RunLoad(mFn, mRequests[size_t(index)]);
     const bool ok = r.ok && !CancelRequested();
     std::lock_guard<std::mutex> lock(mMutex);
     mResults[size_t(index)] = std::move(r);
@@ -414,12 +406,15 @@ bool ZoomWindow::ShowReadAhead() {
   return true;
 }
 
+void ZoomWindow::TakeResult(LoadResult& result) {
+  mImg = std::move(result.img);
+  mFullSize = result.fullSize;
+  mDispPic = std::move(result.pic);
+}
+
 void ZoomWindow::ShowResult(LoadResult result) {
   mLoading = false;
-  mImg = result.img;
-  mFullSize = result.fullSize;
-  mImgReduced = result.reduced;
-  mDispPic = result.pic;
+  TakeResult(result);
   AdjustScrollBars(true);
   RepaintCanvas();
   StartReadAhead();
@@ -507,7 +502,7 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
   // The smallest picture the mode shows, as stored: the decoder goes no lower.
   auto smallest = [&](const std::shared_ptr<Magick::Image>& header) {
     const QSize stored(int(header->columns()), int(header->rows()));
-    const bool turned = TurnsQuarter(service.GetImageOrientation(header));
+    const bool turned = ImageProcessing::TurnsQuarter(service.GetImageOrientation(header));
     r.fullSize = turned ? stored.transposed() : stored;
     if (one2one) {
       tooLarge = TooLargeForOne2One(r.fullSize);
@@ -537,7 +532,6 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
   }
   if (superseded()) return r;
   const QSize size = ImageSize(img);
-  r.reduced = size.width() < r.fullSize.width() || size.height() < r.fullSize.height();
   QImage pic;
   if (!MakePic(service, img, size.width(), size.height(), req.mode, req.cw, req.ch, pic)) {
     r.error = service.mErrorMsg;
@@ -563,10 +557,7 @@ void ZoomWindow::JobEnded(bool error, bool cancelled, const LoadRequest& req, Lo
     LoadCancelled();
     return;
   }
-  mImg = result.img;
-  mFullSize = result.fullSize;
-  mImgReduced = result.reduced;
-  mDispPic = result.pic;
+  TakeResult(result);
   // Made again here when the mode or the canvas changed while the image loaded.
   if (req.mode != mViewing || req.cw != zoomCvas->width() || req.ch != zoomCvas->height()) {
     mDispPic = QImage();
@@ -581,10 +572,11 @@ void ZoomWindow::JobEnded(bool error, bool cancelled, const LoadRequest& req, Lo
 }
 
 bool ZoomWindow::NeedsFullerImage(const QString& mode) const {
-  if (!mImg || !mImgReduced) return false;
+  if (!mImg) return false;
+  const QSize have = ImageSize(mImg);
+  if (have.width() >= mFullSize.width() && have.height() >= mFullSize.height()) return false;  // whole
   if (mode == QLatin1String("one2one")) return true;
   const QSize shown = ShownSize(mode, mFullSize, zoomCvas->width(), zoomCvas->height());
-  const QSize have = ImageSize(mImg);
   return shown.width() > have.width() || shown.height() > have.height();
 }
 

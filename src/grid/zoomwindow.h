@@ -122,8 +122,7 @@ public:
     QImage pic;  // null when the canvas had no size yet
     QString error;
     bool ok = false;
-    QSize fullSize;        // the whole image's size, upright
-    bool reduced = false;  // img is smaller than the whole image
+    QSize fullSize;  // the whole image's size, upright
   };
   // At 1:1 an image holds its picture twice (decoded and shown); beyond this
   // many pixels it could take gigabytes, so 1:1 refuses it with a message.
@@ -175,11 +174,12 @@ private:
   // Shows a picture read ahead for the newest request; false when none fits.
   bool ShowReadAhead();
   void StartReadAhead();
+  // Holds a finished load's image, its whole size and its picture.
+  void TakeResult(LoadResult& result);
   void ShowResult(LoadResult result);
 
   std::shared_ptr<Magick::Image> mImg;
   QSize mFullSize;           // the shown image's whole size, upright
-  bool mImgReduced = false;  // mImg is smaller than the whole image
   std::unique_ptr<ImageProcessing> mIProc;
   std::unique_ptr<ZoomLoader> mZL;
   std::unique_ptr<ZoomReadAhead> mRA;

@@ -357,21 +357,29 @@ QImage ImageProcessing::Scale2Pic(const GMImagePtr& image, int32_t width, int32_
   return pic;
 }
 
+namespace {
+// pic as 32-bit pixels the reader can take as they are (B, G, R, X in memory).
+QImage rgb32(const QImage& pic) {
+  if (pic.isNull()) return {};
+  return pic.format() == QImage::Format_RGB32 || pic.format() == QImage::Format_ARGB32
+             ? pic
+             : pic.convertToFormat(QImage::Format_RGB32);
+}
+
+ZXing::ImageView bgrxView(const QImage& rgb32Pic) {
+  return ZXing::ImageView(rgb32Pic.constBits(), rgb32Pic.width(), rgb32Pic.height(), ZXing::ImageFormat::BGRX,
+                          int(rgb32Pic.bytesPerLine()));
+}
+}  // namespace
+
 QString ImageProcessing::Recognize(const QImage& source) {
-  QImage pic;
-  if (!source.isNull()) {
-    pic = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
-              ? source
-              : source.convertToFormat(QImage::Format_RGB32);
-  }
+  const QImage pic = rgb32(source);
   if (pic.isNull()) {
     mErrorMsg = ImgProcWords::ERR_BM_CREATE();
     return {};
   }
   try {
-    ZXing::ImageView view(pic.constBits(), pic.width(), pic.height(), ZXing::ImageFormat::BGRX,
-                          int(pic.bytesPerLine()));
-    ZXing::Result result = ZXing::ReadBarcode(view, mReader->hints);
+    ZXing::Result result = ZXing::ReadBarcode(bgrxView(pic), mReader->hints);
     if (result.isValid()) return QString::fromStdString(result.text());
     QString why;
     if (const ZXing::Error& e = result.error()) {
@@ -386,6 +394,12 @@ QString ImageProcessing::Recognize(const QImage& source) {
     mErrorMsg = ImgProcWords::ERR_NO_QR_RECOGNITION() + DEOL() + QStringLiteral(" (out of memory?)");
   }
   return {};
+}
+
+bool ImageProcessing::TurnsQuarter(const QString& orientationName) {
+  for (const auto& o : kOrientations)
+    if (orientationName.compare(QLatin1String(o.name), Qt::CaseInsensitive) == 0) return o.rotate;
+  return false;
 }
 
 namespace {
@@ -429,14 +443,7 @@ QString ImageProcessing::RecognizeHarder(const QImage& source, const QImage& lar
       }
       return {};
     }
-    if (!source.isNull()) {
-      const QImage pic = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
-                             ? source
-                             : source.convertToFormat(QImage::Format_RGB32);
-      const ZXing::ImageView view(pic.constBits(), pic.width(), pic.height(), ZXing::ImageFormat::BGRX,
-                                  int(pic.bytesPerLine()));
-      return readText(view, mReader->harderHints);
-    }
+    if (const QImage pic = rgb32(source); !pic.isNull()) return readText(bgrxView(pic), mReader->harderHints);
   } catch (...) {
     // As a picture without a readable code: Recognize has said why.
   }

@@ -53,6 +53,8 @@ public:
   // The picture form of Erect: pic turned upright for the orientation name;
   // null with the picture step's message on failure.
   virtual QImage ErectPic(const QString& orientationName, const QImage& pic);
+  // Whether the orientation turns the picture a quarter (width and height swap).
+  static bool TurnsQuarter(const QString& orientationName);
   // Images with both sides over mReducedSize get their long side reduced to it.
   // On failure image becomes null and mErrorMsg is set.
   virtual void ReduceSize(GMImagePtr& image);
