@@ -1,4 +1,5 @@
 #include "sorting/fileops.h"
+#include "imaging/filenames.h"
 
 #include <QRandomGenerator>
 
@@ -86,15 +87,10 @@ int CopyContent(int src, int dst, const struct stat& st) {
 
 QByteArray TempNameIn(const QByteArray& dir) {
   const quint64 r = QRandomGenerator::system()->generate64();
-  return JoinPath(dir, ".fennick-" + QByteArray::number(r, 16) + ".part");
+  return FileNames::Join(dir, ".fennick-" + QByteArray::number(r, 16) + ".part");
 }
 
 }  // namespace
-
-QByteArray JoinPath(const QByteArray& dir, const QByteArray& name) {
-  if (dir.endsWith('/')) return dir + name;
-  return dir + '/' + name;
-}
 
 QByteArray BaseName(const QByteArray& path) {
   QByteArray p = path;

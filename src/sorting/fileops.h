@@ -74,8 +74,6 @@ struct MoveResult {
 // across file systems a whole copy under the new name, then the source removed.
 MoveResult MoveNoReplace(FileOps& ops, const QByteArray& from, const QByteArray& to);
 
-// dir + "/" + name, without doubling a slash at the end of dir.
-QByteArray JoinPath(const QByteArray& dir, const QByteArray& name);
 // The last component of a path.
 QByteArray BaseName(const QByteArray& path);
 // The folder part of a path ("/" for a top-level item).

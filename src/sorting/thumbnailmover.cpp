@@ -432,7 +432,7 @@ bool ThumbnailMover::CreateFolder(const QByteArray& parent, const QString& name,
   if (parent.isEmpty()) return false;
   const QByteArray component = QFile::encodeName(name);
   if (!IsSinglePathComponent(component)) return false;
-  const QByteArray path = JoinPath(parent, component);
+  const QByteArray path = FileNames::Join(parent, component);
   for (int attempt = 0; attempt < kFolderTries; ++attempt) {
     if (attempt > 0) QThread::msleep(kFolderRetryMs);
     FileOps::Info info;
@@ -471,7 +471,7 @@ bool ThumbnailMover::MoveCopy(int index) {
     if (!CreateFolder(target, g.galleryFolderName, target))
       return folderError(QStringLiteral(" (") + g.galleryFolderName + QStringLiteral(")"));
     QByteArray canonical;
-    if (mOps->Canonical(target, canonical) != 0 || !canonical.startsWith(JoinPath(mHotCanonical, QByteArray())))
+    if (mOps->Canonical(target, canonical) != 0 || !canonical.startsWith(FileNames::Join(mHotCanonical, QByteArray())))
       return folderError(QStringLiteral(" (") + g.galleryFolderName + QStringLiteral(")"));
   } catch (...) {
     return folderError(QStringLiteral(" (exception)"));
@@ -500,8 +500,8 @@ bool ThumbnailMover::PlaceFile(const QString& name, const QByteArray& raw, const
     return false;
   };
   if (!IsSinglePathComponent(raw)) return fail(QStringLiteral("src=NIL"));
-  const QByteArray input = JoinPath(InputBytes(), raw);
-  const QByteArray dst = JoinPath(dir, raw);
+  const QByteArray input = FileNames::Join(InputBytes(), raw);
+  const QByteArray dst = FileNames::Join(dir, raw);
 
   // The first target of a name takes the file itself; later targets get copies of it.
   QByteArray src;
@@ -592,7 +592,7 @@ QByteArray ThumbnailMover::AdjustHotfolderSrc(const QByteArray& file, FileOps::I
   // keeps that name until the one rename that takes it back.
   const QByteArray dir = DirName(file), base = BaseName(file);
   for (const char* prefix : {"ok_", "mp_"}) {
-    const QByteArray candidate = JoinPath(dir, prefix + base);
+    const QByteArray candidate = FileNames::Join(dir, prefix + base);
     if (mOps->Lstat(candidate, info) == 0) {
       err = 0;
       return candidate;

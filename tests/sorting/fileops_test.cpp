@@ -1,4 +1,5 @@
 #include "sorting/fileops.h"
+#include "imaging/filenames.h"
 
 #include "support/imaging_fixtures.h"
 
@@ -23,8 +24,8 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
     dir = QFile::encodeName(tmp.path());
-    a = JoinPath(dir, "a.jpg");
-    b = JoinPath(dir, "b.jpg");
+    a = FileNames::Join(dir, "a.jpg");
+    b = FileNames::Join(dir, "b.jpg");
     Write(a, "first picture");
     Write(b, "second picture, longer");
   }
@@ -53,7 +54,7 @@ TEST_F(PosixOps, ACopyIsWholeWithModeAndTimesAndLeavesNoTemporaryFile) {
   const QByteArray big = ImagingFixtures::Jpeg(ImagingFixtures::Photo(900, 600), 0, 95);
   Write(a, big);
   ASSERT_EQ(::chmod(a.constData(), 0640), 0);
-  const QByteArray c = JoinPath(dir, "c.jpg");
+  const QByteArray c = FileNames::Join(dir, "c.jpg");
   ASSERT_EQ(ops.CopyNoReplace(a, c), 0);
   EXPECT_EQ(ReadAll(c), big);
   struct stat sa {}, sc {};
@@ -70,7 +71,7 @@ TEST_F(PosixOps, ACopyIsWholeWithModeAndTimesAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(PosixOps, RenameMovesAndLstatSeesLinksAsLinks) {
-  const QByteArray c = JoinPath(dir, "c.jpg");
+  const QByteArray c = FileNames::Join(dir, "c.jpg");
   ASSERT_EQ(ops.RenameNoReplace(a, c), 0);
   EXPECT_EQ(ReadAll(c), "first picture");
   FileOps::Info info;
@@ -87,7 +88,7 @@ TEST(PathParts, OnlySingleComponentsPass) {
   for (const char* bad : {"", ".", "..", "a/b", "/etc", "../x"}) EXPECT_FALSE(IsSinglePathComponent(bad)) << bad;
   EXPECT_FALSE(IsSinglePathComponent(QByteArray(256, 'a')));
   EXPECT_FALSE(IsSinglePathComponent(QByteArray("a\0b", 3)));
-  EXPECT_EQ(JoinPath("/x/", "y"), "/x/y");
+  EXPECT_EQ(FileNames::Join("/x/", "y"), "/x/y");
   EXPECT_EQ(DirName("/x/y/z.jpg"), "/x/y");
   EXPECT_EQ(BaseName("/x/y/z.jpg"), "z.jpg");
   EXPECT_EQ(DirName("/z.jpg"), "/");

@@ -1,4 +1,5 @@
 #include "sort_fixture.h"
+#include "imaging/filenames.h"
 
 #include "imaging/progresswin.h"
 #include "shell/generalwords.h"
@@ -269,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, SortFailure, ::testing::ValuesIn(kFails),
 TEST_F(SortTest, NamesThatAreNotUtf8GoAndComeBackByteForByte) {
   Add(QStringLiteral("card.jpg"), QStringLiteral("K"));
   const QByteArray latin1 = "caf\xe9.jpg";  // from an old camera's card
-  const QByteArray path = JoinPath(QFile::encodeName(in), latin1);
+  const QByteArray path = FileNames::Join(QFile::encodeName(in), latin1);
   {
     FILE* f = std::fopen(path.constData(), "wb");
     ASSERT_NE(f, nullptr);
@@ -282,7 +283,7 @@ TEST_F(SortTest, NamesThatAreNotUtf8GoAndComeBackByteForByte) {
   Sort(false);
   EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
   FileOps::Info info;
-  EXPECT_EQ(ops.Lstat(JoinPath(QFile::encodeName(hot), "K/" + latin1), info), 0);
+  EXPECT_EQ(ops.Lstat(FileNames::Join(QFile::encodeName(hot), "K/" + latin1), info), 0);
   MoveBack();
   EXPECT_EQ(ops.Lstat(path, info), 0);
   EXPECT_EQ(info.size, 7);
