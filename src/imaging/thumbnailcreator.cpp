@@ -4,6 +4,7 @@
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
 #include "imaging/filenames.h"
+#include "shell/iohelper.h"
 #include "imaging/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreatorwords.h"
@@ -47,17 +48,11 @@ bool writeNewFile(const QByteArray& path, const QByteArray& bytes, int& err) {
     err = errno;
     return false;
   }
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(path.constData());
-      return false;
-    }
-    done += n;
+  err = ioHelper::WriteAll(fd, bytes.constData(), size_t(bytes.size()));
+  if (err != 0) {
+    ::close(fd);
+    ::unlink(path.constData());
+    return false;
   }
   if (::close(fd) != 0) {
     err = errno;

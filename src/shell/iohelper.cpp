@@ -48,22 +48,6 @@ QString linkTarget(const QString& path) {
   return {};
 }
 
-bool writeAll(int fd, const QByteArray& data, int& err) {
-  const char* p = data.constData();
-  qsizetype left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    p += n;
-    left -= n;
-  }
-  return true;
-}
-
 }  // namespace
 
 ioHelper::ioHelper(bool showErrors) : mShowErrors(showErrors) {}
@@ -175,8 +159,9 @@ bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const Q
     ShowWriteError(detail(err), target);
     return false;
   }
-  err = 0;
-  bool ok = writeAll(fd, text.toUtf8(), err);
+  const QByteArray bytes = text.toUtf8();
+  err = WriteAll(fd, bytes.constData(), size_t(bytes.size()));
+  bool ok = err == 0;
   if (ok && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
     err = errno;
     ok = false;
@@ -224,4 +209,15 @@ void ioHelper::ShowReadError(const QString& d, const QString& path) {
 void ioHelper::ShowWriteError(const QString& d, const QString& path) {
   mAdditionalErrorInfo = d;
   ShowError(ERR_WRITE() + DEOL() + d, path);
+}
+
+int ioHelper::WriteAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return w < 0 ? errno : EIO;
+    data += w;
+    n -= size_t(w);
+  }
+  return 0;
 }

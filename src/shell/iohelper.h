@@ -39,6 +39,11 @@ public:
   static constexpr qint64 kMaxFileBytes = 16LL * 1024 * 1024;
 
   explicit ioHelper(bool showErrors);
+
+  // Writes all n bytes of data to fd, going on after interrupted or partial
+  // writes; 0, or the errno of the write that failed (EIO when the system
+  // wrote nothing).
+  static int WriteAll(int fd, const char* data, size_t n);
   virtual ~ioHelper() = default;
 
   // True when text holds the file's content, or the file does not exist (text

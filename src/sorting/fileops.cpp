@@ -1,5 +1,6 @@
 #include "sorting/fileops.h"
 #include "imaging/filenames.h"
+#include "shell/iohelper.h"
 
 #include <QRandomGenerator>
 
@@ -32,19 +33,6 @@ struct Fd {
   }
 };
 
-int WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    p += w;
-    n -= size_t(w);
-  }
-  return 0;
-}
-
 // Copies every byte of src to dst (both at offset 0), then the mode and the
 // times, then syncs dst.
 int CopyContent(int src, int dst, const struct stat& st) {
@@ -69,7 +57,7 @@ int CopyContent(int src, int dst, const struct stat& st) {
         return errno;
       }
       if (n == 0) break;
-      if (int e = WriteAll(dst, buf.data(), size_t(n))) return e;
+      if (int e = ioHelper::WriteAll(dst, buf.data(), size_t(n))) return e;
     }
     break;
   }

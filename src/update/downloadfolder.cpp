@@ -1,4 +1,5 @@
 #include "update/downloadfolder.h"
+#include "shell/iohelper.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,19 +66,7 @@ QString WriteInstaller(const QByteArray& data, QString* err) {
       SetErr(err, path + QStringLiteral(": ") + SysError(errno));
       return {};
     }
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    int failure = 0;
-    while (left > 0) {
-      const ssize_t w = ::write(fd, p, size_t(left));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        failure = errno;
-        break;
-      }
-      p += w;
-      left -= w;
-    }
+    int failure = ioHelper::WriteAll(fd, data.constData(), size_t(data.size()));
     if (!failure && ::fsync(fd) != 0) failure = errno;
     if (::close(fd) != 0 && !failure) failure = errno;
     if (failure) {
