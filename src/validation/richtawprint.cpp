@@ -62,8 +62,11 @@ void RichTAwPrint::Init(bool withServer) {
 }
 
 void RichTAwPrint::AddText(const QString& text, const QString& style) {
+  const size_t before = mRichText->runs.size();
   mRichText->AddText(text, style);
-  mRichText->ApplyMyRuns();
+  // The pieces before keep their styles: styling them all again for every
+  // line would make a long report quadratic.
+  if (mRichText->runs.size() > before) mRichText->ApplyRun(mRichText->runs.back());
 }
 
 bool RichTAwPrint::printBtn_Action() { return mRichText->Print2DinA4(); }

@@ -62,24 +62,24 @@ void RichText::AddText(const QString& text, const QString& style) {
 }
 
 void RichText::ApplyMyRuns() {
-  if (!mTextArea) return;
-  QTextDocument* doc = mTextArea->document();
+  for (const RichTextRun& run : runs) ApplyRun(run);
+}
+
+void RichText::ApplyRun(const RichTextRun& run) {
+  if (!mTextArea || run.sz <= 0) return;
   const QString family = mFontName.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0
                              ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()
                              : mFontName;
-  for (const RichTextRun& run : runs) {
-    if (run.sz <= 0) continue;
-    QTextCursor c(doc);
-    c.setPosition(run.st);
-    c.setPosition(run.st + run.sz, QTextCursor::KeepAnchor);
-    const Look look = LookOf(run.type);
-    QTextCharFormat f;
-    f.setFontFamilies({family});
-    f.setFontPointSize(look.size);
-    f.setForeground(look.colour);
-    f.setFontWeight(look.bold ? QFont::Bold : QFont::Normal);
-    c.mergeCharFormat(f);
-  }
+  QTextCursor c(mTextArea->document());
+  c.setPosition(run.st);
+  c.setPosition(run.st + run.sz, QTextCursor::KeepAnchor);
+  const Look look = LookOf(run.type);
+  QTextCharFormat f;
+  f.setFontFamilies({family});
+  f.setFontPointSize(look.size);
+  f.setForeground(look.colour);
+  f.setFontWeight(look.bold ? QFont::Bold : QFont::Normal);
+  c.mergeCharFormat(f);
 }
 
 bool RichText::FontAvailable(const QString& name) const {

@@ -34,6 +34,8 @@ public:
   virtual void AddText(const QString& text, const QString& style);
   // Sets font, size, colour and weight of every run.
   virtual void ApplyMyRuns();
+  // The same for one run (a piece appended since the others were styled).
+  void ApplyRun(const RichTextRun& run);
   // The print dialog, then the area's text on A4 pages. False when printing
   // failed (reported in the error box); a cancelled dialog prints nothing and is no failure.
   virtual bool Print2DinA4();
