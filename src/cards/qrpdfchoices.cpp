@@ -3,6 +3,7 @@
 #include "cards/pdfwords.h"
 #include "shell/globals.h"
 #include "shell/utilfuncs.h"
+#include "validation/editwords.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -55,11 +56,11 @@ QrPdfChoices::QrPdfChoices(QWidget* parent, int height, const QString& intro, in
 }
 
 void QrPdfChoices::MakeButtons(int cancelTop, int genTop) {
-  mCancelBtn = new QPushButton(LocalizedText(QStringLiteral("EditWords.CANCEL"), QStringLiteral("cancel"), {}), this);
+  mCancelBtn = new QPushButton(EditWords::CANCEL(), this);
   mCancelBtn->setObjectName(QStringLiteral("cancelBtn"));
   mCancelBtn->setGeometry(20, cancelTop, 120, 20);
   mCancelBtn->setAutoDefault(false);
-  mGenBtn = new QPushButton(LocalizedText(QStringLiteral("EditWords.GENERATE"), QStringLiteral("generate"), {}), this);
+  mGenBtn = new QPushButton(EditWords::GENERATE(), this);
   mGenBtn->setObjectName(QStringLiteral("genBtn"));
   mGenBtn->setGeometry(260, genTop, 120, 20);
   mGenBtn->setDefault(true);

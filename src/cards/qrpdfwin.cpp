@@ -12,14 +12,6 @@
 #include <QRadioButton>
 #include <QSet>
 
-namespace {
-// The handler's request under its please-wait window; true when the reply is
-// in its lists.
-bool RunCustGalRequest(QrCodeHdl& hdl, QWidget* parent) {
-  return hdl.RunUnderWaitWin(QStringLiteral("cust_gal_data"), parent);
-}
-}  // namespace
-
 QrPdfWin::QrPdfWin(QWidget* parent)
     : QrPdfChoices(parent, 230, PdfWords::QRPDF_INTRO(), 60, 125, 157), mQrCodeHdl(std::make_unique<QrCodeHdl>()) {
   mCustNosCombo = new MruCombo(this);
@@ -69,7 +61,7 @@ void QrPdfWin::DoGen(const QString& custCsv) {
   DictPtr request = Dict::create();
   request->set(QStringLiteral("cust_csv"), custCsv);
   mQrCodeHdl->SetRequest(request);
-  if (RunCustGalRequest(*mQrCodeHdl, this)) {
+  if (mQrCodeHdl->RunUnderWaitWin(QStringLiteral("cust_gal_data"), this)) {
     mCustRecs = mQrCodeHdl->mCustRecs;
     mGalRecs = mQrCodeHdl->mGalRecs;
     BadCustNos(custCsv);

@@ -44,6 +44,8 @@ bool HasAll(const DictPtr& d, std::initializer_list<const char*> keys) {
   return true;
 }
 
+bool IsCustomerEntry(const DictPtr& c) { return c && HasAll(c, {"id", "no", "password", "lastname", "eventname"}); }
+
 }  // namespace
 
 FormCount ReadFormCount(const QString& text) {
@@ -298,17 +300,7 @@ void CGGenManager::CreateCommResponse(bool ok, const DictPtr& reply) {
   // Each reply is checked as it comes, so that a faulty one stops the
   // creation with the customers before it known and listed.
   const DictPtr customer = reply ? reply->value(Key("c0")).toDict() : nullptr;
-  bool readable = customer != nullptr;
-  if (readable) {
-    DictPtr probe = Dict::create();
-    probe->set(Key("c0"), customer);
-    const std::vector<CustRecPtr> keep = mCustRecs;
-    const std::vector<GalRecPtr> keepGals = mGalRecs;
-    readable = CnGFromResponse(probe, false) && !mCustRecs.empty();
-    mCustRecs = keep;
-    mGalRecs = keepGals;
-  }
-  if (!readable) {
+  if (!IsCustomerEntry(customer)) {
     Log(QStringLiteral("create_custgals: reply ") + QString::number(mCGCreateCounter) +
         QStringLiteral(" holds no readable customer"));
     mErrMsg = CGGenStrings::ERR_IN_REPLY_AFTER_CREATION();
@@ -340,30 +332,24 @@ void CGGenManager::CreateFailed() {
   if (mErrText == GvCommWords::ERR_NO_CUSTGALS_CREATED())
     reason = QStringLiteral("(") + QString::number(mErrCode) + QStringLiteral(") ") + mErrDetail;
   ErrMsgBox(CGGenStrings::ERR_PARTLY_CREATED().arg(created).arg(mCGCreateCustNum) + DEOL() + reason);
-  if (!CnGFromResponse(mCreateCommResponses, false)) {
-    ErrMsgBox(CGGenStrings::ERR_IN_REPLY_AFTER_CREATION());
-    EndExchange();
-    FinishCreate(false);
-    return;
-  }
-  mPartlyCreated = created;
-  FillCGNameList();
-  FillCustNosCSV();
-  EndExchange();
-  FinishCreate(true);
+  ListCreated(created);
 }
 
 void CGGenManager::CreateEnd() {
   mRequestData->set(Key("cust_num"), QString::number(mCGCreateCustNum));
   // The form shows the number that was used.
   SetInputFields();
+  ListCreated(0);
+}
+
+void CGGenManager::ListCreated(int32_t partlyCreated) {
   if (!CnGFromResponse(mCreateCommResponses ? mCreateCommResponses : Dict::create(), false)) {
     ErrMsgBox(CGGenStrings::ERR_IN_REPLY_AFTER_CREATION());
     EndExchange();
     FinishCreate(false);
     return;
   }
-  mPartlyCreated = 0;
+  mPartlyCreated = partlyCreated;
   FillCGNameList();
   FillCustNosCSV();
   EndExchange();
@@ -380,7 +366,7 @@ bool CGGenManager::CnGFromResponse(const DictPtr& reply, bool withGalleries) {
     const DictValue v = reply->value(key);
     if (v.isString()) continue;
     const DictPtr c = v.toDict();
-    if (!c || !HasAll(c, {"id", "no", "password", "lastname", "eventname"})) return false;
+    if (!IsCustomerEntry(c)) return false;
     auto rec = std::make_shared<CustRec>();
     rec->id = ReplyNumber(c->str(Key("id")));
     rec->no = ReplyNumber(c->str(Key("no")));
@@ -572,17 +558,11 @@ std::vector<QStringList> CGGenManager::ExcelRows() const {
                   CGGenStrings::EXHEAD_APPLICATION()});
   for (const CustRecPtr& c : mCustRecs) {
     bool first = true;
-    QString application;
-    for (const GalRecPtr& g : mGalRecs) {
-      if (g->cust_id == c->id) {
-        application = g->application;
-        break;
-      }
-    }
     for (const GalRecPtr& g : mGalRecs) {
       if (g->cust_id != c->id) continue;
       QStringList row{QStringLiteral("g") + QString::number(g->no), g->password, QString::number(c->no)};
-      if (first) row << c->lastname << c->password << c->eventname << application;
+      // The customer's own columns, the application of its first gallery included, go in its first row only.
+      if (first) row << c->lastname << c->password << c->eventname << g->application;
       first = false;
       rows.push_back(row);
     }

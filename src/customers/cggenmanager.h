@@ -138,6 +138,9 @@ private:
   // A creation that stopped at its step mCGCreateCounter: tells the user what
   // was created and ends it.
   void CreateFailed();
+  // Lists the customers the creation replies hold (partlyCreated of them when
+  // it stopped early) and ends the creation.
+  void ListCreated(int32_t partlyCreated);
   // The end of a creation for the window, unless the window has gone.
   void FinishCreate(bool ok);
   void FinishGen(bool ok);
