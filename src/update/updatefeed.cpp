@@ -70,11 +70,17 @@ std::unique_ptr<Node> Parse(const QByteArray& content) {
   return document;
 }
 
+namespace {
+// An element whose local name is name, ignoring case.
+bool IsElementNamed(const Node& node, QStringView name) {
+  return node.kind == Node::Element && node.LocalName().compare(name, Qt::CaseInsensitive) == 0;
+}
+}  // namespace
+
 const Node* FindChild(const Node* node, const QString& name) {
   if (!node) return nullptr;
   for (const auto& c : node->children)
-    if (c->kind == Node::Element && c->LocalName().compare(name, Qt::CaseInsensitive) == 0)
-      return c.get();
+    if (IsElementNamed(*c, name)) return c.get();
   return nullptr;
 }
 
@@ -88,9 +94,7 @@ QString GetTextChild(const Node* node) {
 QString FindDescriptionURL(const Node* item, const QString& lang) {
   if (!item) return {};
   for (const auto& c : item->children) {
-    if (c->kind != Node::Element ||
-        c->LocalName().compare(QLatin1String("releaseNotesLink"), Qt::CaseInsensitive) != 0)
-      continue;
+    if (!IsElementNamed(*c, u"releaseNotesLink")) continue;
     const QString l = c->Attribute(QStringLiteral("xml:lang"));
     if (l.isEmpty() || l.compare(lang, Qt::CaseInsensitive) == 0) return GetTextChild(c.get());
   }
@@ -152,16 +156,15 @@ namespace {
 // The item's offer when it is newer than running; nothing otherwise.
 std::optional<Offer> WalkItem(const Node* item, const QString& running, const QString& lang) {
   const Node* enclosure = FindChild(item, QStringLiteral("enclosure"));
-  const QString notes = FindDescriptionURL(item, lang);
   if (!enclosure) return std::nullopt;
+  // Texts equal but for letter case have the same numbers, so are not newer.
   QString version = enclosure->Attribute(QStringLiteral("sparkle:version"));
-  if (running.compare(version, Qt::CaseInsensitive) == 0) return std::nullopt;
   if (!VersionIsNewer(running, version)) return std::nullopt;
   const QString shown = enclosure->Attribute(QStringLiteral("sparkle:shortVersionString"));
   if (!shown.isEmpty()) version = shown;
   Offer o;
   o.version = version;
-  o.notesURL = notes;
+  o.notesURL = FindDescriptionURL(item, lang);
   o.url = enclosure->Attribute(QStringLiteral("urlWin32"));
   o.length = LengthValue(enclosure->Attribute(QStringLiteral("lengthWin32")));
   o.md5 = enclosure->Attribute(QStringLiteral("MD5Win32"));
@@ -171,11 +174,9 @@ std::optional<Offer> WalkItem(const Node* item, const QString& running, const QS
 
 // Visits the children of node named name, in order, until visit offers something.
 template <typename F>
-std::optional<Offer> EachNamed(const Node* node, const char* name, F visit) {
+std::optional<Offer> EachNamed(const Node* node, QStringView name, F visit) {
   for (const auto& c : node->children) {
-    if (c->kind != Node::Element ||
-        c->LocalName().compare(QLatin1String(name), Qt::CaseInsensitive) != 0)
-      continue;
+    if (!IsElementNamed(*c, name)) continue;
     if (std::optional<Offer> o = visit(c.get())) return o;
   }
   return std::nullopt;
@@ -184,9 +185,9 @@ std::optional<Offer> EachNamed(const Node* node, const char* name, F visit) {
 
 std::optional<Offer> Walk(const Node* document, const QString& running, const QString& lang) {
   if (!document) return std::nullopt;
-  return EachNamed(document, "rss", [&](const Node* rss) {
-    return EachNamed(rss, "channel", [&](const Node* channel) {
-      return EachNamed(channel, "item",
+  return EachNamed(document, u"rss", [&](const Node* rss) {
+    return EachNamed(rss, u"channel", [&](const Node* channel) {
+      return EachNamed(channel, u"item",
                        [&](const Node* item) { return WalkItem(item, running, lang); });
     });
   });

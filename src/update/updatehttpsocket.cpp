@@ -51,6 +51,17 @@ QUrl UpdateGetSocket::RedirectTarget(const QUrl& current, const QString& locatio
   return target;
 }
 
+UpdateGetSocket::RedirectStep UpdateGetSocket::FollowRedirect(const QUrl& url, const UpdateHeaders& headers,
+                                                               int32_t& count) {
+  if (++count >= 5) return RedirectStep::TooMany;
+  const QString location = QString::fromUtf8(HeaderValue(headers, "Location"));
+  if (location.isEmpty()) return RedirectStep::NoLocation;
+  const QUrl target = RedirectTarget(url, location);
+  if (!target.isValid()) return RedirectStep::Refused;
+  Get(target);
+  return RedirectStep::Followed;
+}
+
 int UpdateGetSocket::ErrorCode(QNetworkReply::NetworkError error) {
   switch (error) {
     case QNetworkReply::NoError: return 0;
@@ -147,20 +158,11 @@ void UpdateHTTPSocket::Event_PageReceived(const QUrl& url, int httpStatus, const
                                           const QByteArray& content) {
   if (!mEngine) return;
   if (httpStatus >= 300 && httpStatus <= 399) {
-    ++RedirectCount;
-    if (RedirectCount >= 5) {
-      mEngine->FeedFailed(QStringLiteral("Too many redirects."));
-      return;
-    }
-    const QString location = QString::fromUtf8(HeaderValue(headers, "Location"));
-    if (!location.isEmpty()) {
-      const QUrl target = RedirectTarget(url, location);
-      if (!target.isValid()) {
-        mEngine->FeedFailed(UpdaterEngine::kInsecureAddress());
-        return;
-      }
-      Get(target);
-      return;
+    switch (FollowRedirect(url, headers, RedirectCount)) {
+      case RedirectStep::Followed: return;
+      case RedirectStep::TooMany: mEngine->FeedFailed(QStringLiteral("Too many redirects.")); return;
+      case RedirectStep::Refused: mEngine->FeedFailed(UpdaterEngine::kInsecureAddress()); return;
+      case RedirectStep::NoLocation: break;  // the body is read as the feed
     }
   }
   mEngine->GotXML(content);

@@ -58,6 +58,13 @@ public:
   // allowed; plain http stays possible only between loopback addresses.
   static QUrl RedirectTarget(const QUrl& current, const QString& location);
 
+  // What FollowRedirect did with a redirect reply.
+  enum class RedirectStep { Followed, TooMany, NoLocation, Refused };
+  // Counts a redirect reply to url in count and starts the GET of its
+  // Location, unless this is the fifth redirect, the reply names no Location
+  // or RedirectTarget refuses it.
+  RedirectStep FollowRedirect(const QUrl& url, const UpdateHeaders& headers, int32_t& count);
+
   // The code of a transport failure as the update window shows it.
   static int ErrorCode(QNetworkReply::NetworkError error);
 

@@ -312,22 +312,16 @@ void UpdateWindow::sock_PageReceived(const QUrl& url, int httpStatus, const Upda
                                      const QByteArray& content) {
   if (mClosed) return;
   if (httpStatus >= 300 && httpStatus <= 399) {
-    ++RedirectCount;
-    if (RedirectCount >= 5) {
-      UpdaterEngine::DisplayError(QStringLiteral("Too many redirects on download."));
-      return;
+    switch (sock->FollowRedirect(url, headers, RedirectCount)) {
+      case UpdateGetSocket::RedirectStep::Followed: break;
+      case UpdateGetSocket::RedirectStep::TooMany:
+        UpdaterEngine::DisplayError(QStringLiteral("Too many redirects on download."));
+        break;
+      case UpdateGetSocket::RedirectStep::NoLocation:
+        UpdaterEngine::DisplayError(QStringLiteral("No new location in redirect."));
+        break;
+      case UpdateGetSocket::RedirectStep::Refused: Message(kInsecureDownload()); break;
     }
-    const QString location = QString::fromUtf8(HeaderValue(headers, "Location"));
-    if (location.isEmpty()) {
-      UpdaterEngine::DisplayError(QStringLiteral("No new location in redirect."));
-      return;
-    }
-    const QUrl target = UpdateGetSocket::RedirectTarget(url, location);
-    if (!target.isValid()) {
-      Message(kInsecureDownload());
-      return;
-    }
-    sock->Get(target);
     return;
   }
   // Only a complete answer is an installer; an error page is a failure.
