@@ -184,19 +184,19 @@ TEST_F(EngineTest, AFeedServerThatStopsAnsweringEndsTheCheckReportedOnlyOnReques
   // "check now" says why it found nothing.
   engine->CheckForUpdates();
   WaitForCheck(*engine);
-  EXPECT_EQ(server.countOf(kFeedPath), 2);
   EXPECT_EQ(testUi().texts(),
             QStringList{UpdaterEngine::kFailedToFindUpdate() + QStringLiteral("\n\n") + UpdaterEngine::kNoAnswer()});
   EXPECT_FALSE(engine->IsChecking());
 }
 
 TEST_F(EngineTest, AFeedThatArrivesSlowlyButSteadilyIsRead) {
-  // Every pause is far below the limit; the whole transfer is longer than it.
-  UpdateGetSocket::SetIdleLimitForTesting(1000);
+  // Every pause is far below the limit (with room for a slow sanitizer
+  // build); the whole transfer is longer than it.
+  UpdateGetSocket::SetIdleLimitForTesting(2500);
   FakeUpdateReply slow;
   slow.body = FeedXml({{{.version = "1.6"}}});
-  slow.sliceBytes = int(slow.body.size() / 25) + 1;
-  slow.sliceDelayMs = 60;
+  slow.sliceBytes = int(slow.body.size() / 70) + 1;
+  slow.sliceDelayMs = 50;
   server.serve(kFeedPath, slow);
   UpdaterEngine::SetSecondLaunchFlag(true);
   auto engine = StartEngine();

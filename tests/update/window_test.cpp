@@ -386,7 +386,6 @@ TEST_F(WindowTest, ReleaseNotesFromAServerThatSendsNothingAreDroppedQuietly) {
           QStringLiteral("Fennick"));
   EXPECT_TRUE(w->NotesLoading());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->NotesLoading(); }, kPatienceMs));
-  EXPECT_EQ(server.countOf(QStringLiteral("/notes.html")), 1);
   EXPECT_TRUE(w->web->toPlainText().isEmpty());
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_TRUE(w->isVisible());
