@@ -25,6 +25,14 @@ constexpr int kNameColumn = 2;
 
 QString Shown(QString text) { return text.replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
+// 1 for Tab, -1 for Shift+Tab, 0 for any other key.
+int TabStep(const QKeyEvent* key) {
+  if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return 0;
+  if (key->key() == Qt::Key_Backtab) return -1;
+  if (key->key() != Qt::Key_Tab) return 0;
+  return (key->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+}
+
 // Paints the rows in alternating colours (all grey while the list is
 // disabled), the number and password grey, the group name black in a frame.
 // In an editor Tab and Shift+Tab end the edit and go on to the next or the
@@ -37,24 +45,17 @@ public:
     auto* editor = qobject_cast<QWidget*>(watched);
     if (editor && e->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(e);
-      const bool plain = !(key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-      if (plain) {
-        switch (key->key()) {
-          case Qt::Key_Tab:
-          case Qt::Key_Backtab: {
-            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
-            emit commitData(editor);
-            emit closeEditor(editor, back ? EditPreviousItem : EditNextItem);
-            return true;
-          }
-          case Qt::Key_Return:
-          case Qt::Key_Enter:
-            // Taken here: the dialog's default button would save and close.
-            emit commitData(editor);
-            emit closeEditor(editor, NoHint);
-            return true;
-          default: break;
-        }
+      if (const int step = TabStep(key)) {
+        emit commitData(editor);
+        emit closeEditor(editor, step > 0 ? EditNextItem : EditPreviousItem);
+        return true;
+      }
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+          !(key->modifiers() & ~Qt::KeypadModifier)) {
+        // Taken here: the dialog's default button would save and close.
+        emit commitData(editor);
+        emit closeEditor(editor, NoHint);
+        return true;
       }
     }
     return QStyledItemDelegate::eventFilter(watched, e);
@@ -218,10 +219,8 @@ void CustNameLister::EditNameAfter(int row, int step) {
 
 void CustNameLister::keyPressEvent(QKeyEvent* e) {
   // Tab with no editor open starts at the name after the current row.
-  const bool plain = !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-  if (plain && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) && rowCount() > 0) {
-    const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
-    EditNameAfter(currentIndex().isValid() ? currentIndex().row() : -1, back ? -1 : 1);
+  if (const int step = TabStep(e); step != 0 && rowCount() > 0) {
+    EditNameAfter(currentIndex().isValid() ? currentIndex().row() : -1, step);
     e->accept();
     return;
   }
