@@ -181,6 +181,7 @@ TEST(PleaseWaitWindow, LooksAsSpecifiedAndOnlyItsCancelButtonEndsTheWait) {
   EXPECT_FALSE(win.cancelBtn()->isDefault());
   EXPECT_FALSE(win.cancelBtn()->autoDefault());
   win.show();
+  win.mTimer->stop();  // no request in this test
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
   win.close();
   win.reject();
@@ -202,6 +203,7 @@ TEST(PleaseWaitWindow, TheWheelTurnsLeftOfTheText) {
   EXPECT_FALSE(wheel->geometry().intersects(win.introLbl()->geometry()));
   EXPECT_FALSE(wheel->geometry().intersects(win.cancelBtn()->geometry()));
   win.show();
+  win.mTimer->stop();  // no request in this test
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
   EXPECT_TRUE(wheel->isVisible());
   // A wheel on the white window, not a filled square: the corners stay white,
