@@ -62,9 +62,10 @@ public:
     (void)suggestedName;
     return chooseFolder(parent, title, startDir, acceptLabel, prompt);
   }
-  // Save chooser; empty when cancelled.
-  virtual QString chooseSaveFile(QWidget* parent, const QString& title, const QString& startDir,
-                                 const QString& suggestedName, const QString& filter,
+  // Save chooser with a prompt shown above the folders (none when empty);
+  // empty when cancelled.
+  virtual QString chooseSaveFile(QWidget* parent, const QString& title, const QString& prompt,
+                                 const QString& startDir, const QString& suggestedName, const QString& filter,
                                  const QString& acceptLabel) = 0;
   // Open chooser; empty when cancelled.
   virtual QString chooseOpenFile(QWidget* parent, const QString& title, const QString& startDir,

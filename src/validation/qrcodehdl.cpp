@@ -104,6 +104,14 @@ void QrCodeHdl::ErrorHandler(int32_t code, const QString& msg, const QString& de
   EndWait(false);
 }
 
+void QrCodeHdl::CancelRequest() {
+  // Only a request of this handler's is dropped: the client serves others too.
+  if (mGvAsyncComm && mGvAsyncComm->IsRequestRunningFor(this)) mGvAsyncComm->AbortRequest();
+  // The next request starts again at the connect exchange.
+  mCommPhase.clear();
+  EndWait(false);
+}
+
 void QrCodeHdl::EndWait(bool ok) {
   if (mWaitWin) mWaitWin->Finish(ok);
 }
