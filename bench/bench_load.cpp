@@ -15,10 +15,11 @@
 //     else, on one thread and on as many threads as the pipeline's workers;
 //   - the time from Cancel to the end of a load.
 //
-// Usage: bench_load [--count N] [--small S] [--distinct D] [--size WxH] [--workers W]
+// Usage: bench_load [--count N] [--small S] [--rounds R] [--distinct D] [--size WxH] [--workers W]
 //                   [--dir DIR] [--parallel-only] [--list]
 //   --count     images in the folder (default 240)
 //   --small     shots of the hardest cards in the second folder (default 1000; 0: none)
+//   --rounds    turns of the one-worker runs; the fastest of each counts (default 2)
 //   --distinct  distinct shots among them; the rest are hard links to these,
 //               so that a large shoot needs little disk (default: all)
 //   --size      pixels of a shot (default 6000x4000)
@@ -125,7 +126,7 @@ struct Run {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int count = 240, small = 1000, distinct = -1, width = 6000, height = 4000, workers = 0;
+  int count = 240, small = 1000, distinct = -1, width = 6000, height = 4000, workers = 0, rounds = 2;
   bool parallelOnly = false, list = false;
   QString dirArg;
   for (int i = 1; i < argc; ++i) {
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     auto value = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
     if (a == QLatin1String("--count")) count = std::max(1, value().toInt());
     else if (a == QLatin1String("--small")) small = std::max(0, value().toInt());
+    else if (a == QLatin1String("--rounds")) rounds = std::max(1, value().toInt());
     else if (a == QLatin1String("--distinct")) distinct = value().toInt();
     else if (a == QLatin1String("--workers")) workers = value().toInt();
     else if (a == QLatin1String("--dir")) dirArg = value();
@@ -255,10 +257,16 @@ int main(int argc, char** argv) {
   Run once, before, single;
   double floor1 = 0;
   if (!parallelOnly) {
-    // One after the other on the same folder, so that they share the machine's load.
-    once = pipeline(1, 1, cards);
-    before = pipeline(1, 2, cards);
-    single = pipeline(1, 3, cards);
+    // Taken in turns on the same folder, the fastest of each kind counting,
+    // so that the machine's other work weighs on all three alike.
+    for (int round = 0; round < rounds; ++round) {
+      auto keepFaster = [](Run& best, Run r) {
+        if (best.seconds == 0 || r.seconds < best.seconds) best = std::move(r);
+      };
+      keepFaster(once, pipeline(1, 1, cards));
+      keepFaster(before, pipeline(1, 2, cards));
+      keepFaster(single, pipeline(1, 3, cards));
+    }
     floor1 = onThreads(count, 1, [&](int i) { decodeAtLoaderScale(dir.filePath(name(i))); });
   }
   const Run all = pipeline(workers, 3, cards);
@@ -335,11 +343,6 @@ int main(int argc, char** argv) {
   std::printf("%d workers, every read        %8.1f ms per image   cards read %d / %d, wrong %d, %d of %d loaded\n",
               workers, perImage(all.seconds), all.read, nCards, all.wrong, all.loaded, count);
   std::printf("  marked as unread cards       %d cards, %d shots without a card\n", all.unreadCards, all.unreadNoCard);
-  if (small > 0) {
-    std::printf("hardest cards, %d workers     %8.1f ms per image   cards read %d / %d, wrong %d, %d of %d loaded\n",
-                workers, hardest.seconds * 1000.0 / small, hardest.read, small, hardest.wrong, hardest.loaded, small);
-    std::printf("  marked as unread cards       %d\n", hardest.unreadCards);
-  }
   std::printf("  whole folder                %8.1f s   (%.1f images per second)\n", all.seconds,
               count / all.seconds);
   if (!parallelOnly) {
@@ -350,6 +353,11 @@ int main(int argc, char** argv) {
   }
   std::printf("decode floor, %d threads       %8.1f ms per image\n", workers, perImage(floorN));
   std::printf("  pipeline / floor (%d)        %8.2f   (goal <= 1.30)\n", workers, all.seconds / floorN);
+  if (small > 0) {
+    std::printf("hardest cards, %d workers     %8.1f ms per image   cards read %d / %d, wrong %d, %d of %d loaded\n",
+                workers, hardest.seconds * 1000.0 / small, hardest.read, small, hardest.wrong, hardest.loaded, small);
+    std::printf("  marked as unread cards       %d (cards seen whose code no read decoded)\n", hardest.unreadCards);
+  }
   std::printf("memory: %.0f MB before; peak %.0f MB with %d workers", rssBefore, all.peakMb, workers);
   if (!parallelOnly) std::printf(", %.0f MB with one", single.peakMb);
   std::printf(" (%d thumbnails kept)\n", all.loaded);
