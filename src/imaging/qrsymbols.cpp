@@ -30,7 +30,8 @@ struct Thresholds {
       std::fill(mn.begin(), mn.end(), 255);
       std::fill(mx.begin(), mx.end(), 0);
       const int y0 = by * kBlock, y1 = std::min(pic.height, y0 + kBlock);
-      for (int y = y0; y < y1; ++y) {
+      // Every second row of a block tells its level well enough, at half the cost.
+      for (int y = y0; y < y1; y += 2) {
         const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
         for (int bx = 0; bx < blocksX; ++bx) {
           const int x0 = bx * kBlock, x1 = std::min(pic.width, x0 + kBlock);
@@ -49,7 +50,7 @@ struct Thresholds {
       for (int bx = 0; bx < blocksX; ++bx) {
         const int x0 = bx * kBlock, x1 = std::min(pic.width, x0 + kBlock);
         const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
-        mean[i] = sum[size_t(bx)] / std::max(1, (x1 - x0) * (y1 - y0));
+        mean[i] = sum[size_t(bx)] / std::max(1, (x1 - x0) * ((y1 - y0 + 1) / 2));
         lo[i] = mn[size_t(bx)];
         hi[i] = mx[size_t(bx)];
       }
