@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -165,6 +166,17 @@ public:
     box.setDefaultButton(buttons.value(def, buttons.first()));
     box.exec();
     return codeFor(box.standardButton(box.clickedButton()));
+  }
+  bool askChoice(const QString& msg, const QString& title, const QString& acceptCaption,
+                 const QString& cancelCaption, bool cancelIsDefault) override {
+    QMessageBox box(QMessageBox::Warning, title, msg, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* accept = box.addButton(acceptCaption, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
+    box.setDefaultButton(cancelIsDefault ? cancel : accept);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == accept;
   }
   int execDialog(QDialog* dlg) override { return dlg->exec(); }
   QString chooseFolder(QWidget* parent, const QString& title, const QString& startDir,

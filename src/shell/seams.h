@@ -81,6 +81,15 @@ public:
     (void)acceptLabel;
     return chooseOpenFile(parent, title, startDir, QString());
   }
+  // Modal question with two buttons of their own captions (caution icon);
+  // true when the accept button was pressed. Escape and closing the box
+  // answer with the cancel button. Through messageBox unless a seam does more.
+  virtual bool askChoice(const QString& msg, const QString& title, const QString& acceptCaption,
+                         const QString& cancelCaption, bool cancelIsDefault) {
+    (void)acceptCaption;
+    (void)cancelCaption;
+    return messageBox(msg, kOkCancel | kCautionIcon | (cancelIsDefault ? kDefaultSecond : 0), title) == kBtnOk;
+  }
   virtual void beep() = 0;
   // The system print dialog for printer (no parent window); false when
   // cancelled. A stand-in that does not answer it cancels.

@@ -72,5 +72,6 @@ void RecordingUi::clear() {
   printDialogs = 0;
   openRequests.clear();
   beeps = 0;
+  choiceButtons.clear();
   lastSaveDialog.clear();
 }

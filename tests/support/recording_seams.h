@@ -67,6 +67,19 @@ public:
     openRequests.push_back({title, prompt, startDir, suggestedName, acceptLabel});
     return chooseOpenFile(parent, title, startDir, QString());
   }
+  // A question with buttons of its own: recorded as a box (type kOkCancel,
+  // its captions in choiceButtons) and answered from answers like messageBox
+  // (kBtnOk presses the accept button); unanswered, the default button.
+  std::vector<QStringList> choiceButtons;  // accept caption, cancel caption, default caption
+  bool askChoice(const QString& msg, const QString& title, const QString& acceptCaption,
+                 const QString& cancelCaption, bool cancelIsDefault) override {
+    boxes.push_back({msg, Seams::kOkCancel | Seams::kCautionIcon, title, false});
+    choiceButtons.push_back({acceptCaption, cancelCaption, cancelIsDefault ? cancelCaption : acceptCaption});
+    if (answers.empty()) return !cancelIsDefault;
+    const int a = answers.front();
+    answers.pop_front();
+    return a == Seams::kBtnOk;
+  }
   void beep() override { ++beeps; }
   bool choosePrinter(QPrinter* printer) override;
 

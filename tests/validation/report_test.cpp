@@ -65,6 +65,16 @@ struct ReportRig {
   RichTAwPrint report;
 };
 
+TEST(ValidationReport, UnreadCardsStandUnderTheUnknownCodesByFileName) {
+  ReportRig r({"abc", "", "", "zzz", ""});
+  r.rig.hdl->mThumbs[2]->mCardUnread = true;
+  EXPECT_EQ(r.Build(true), (QStringList{"Unknown QR-codes:", "* IMG_2.jpg (card not read)", "* zzz", " ",
+                                        "QR-codes known:", "Lake no. 42 - abc", "* abc - g7 GROUP IMAGES",
+                                        "  own1 - g8", "", "(*) these QR codes are found in the images", ""}));
+  EXPECT_EQ(r.Build(false), (QStringList{"Unknown QR-codes:", "* IMG_2.jpg (card not read)", " ",
+                                         "Found QR codes:", "abc", "zzz", ""}));
+}
+
 TEST(ValidationReport, ServerFormListsUnknownCodesThenKnownCustomersWithMarks) {
   ReportRig r({"abc", "", "zzz", "", "zzz", "ABC", "qq"});
   EXPECT_EQ(r.Build(true), (QStringList{"Unknown QR-codes:", "* zzz", "* qq", " ", "QR-codes known:",
