@@ -318,8 +318,7 @@ bool ThumbnailHdl::JobRunning() const {
 bool ThumbnailHdl::SortDespiteUnreadCards() const {
   const auto unread = std::count_if(mThumbs.begin(), mThumbs.end(), [](const auto& t) { return t->IsUnreadCard(); });
   if (unread == 0) return true;
-  const QString question = unread == 1 ? GeneralWords::ASK_SORT_UNREAD_CARD()
-                                       : GeneralWords::ASK_SORT_UNREAD_CARDS().arg(unread);
+  const QString question = GeneralWords::ASK_SORT_UNREAD_CARDS().arg(unread);
   return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_ANYWAY(), GeneralWords::CANCEL_SORT(),
                                /*cancelIsDefault=*/true);
 }

@@ -64,8 +64,6 @@ FENNICK_TEXT("GeneralWords", HELPHEAD, "Help")
 FENNICK_TEXT("GeneralWords", CARD_NOT_READ, "card not read \u2013 open Edit to type its code")
 FENNICK_TEXT("GeneralWords", ASK_SORT_UNREAD_CARDS,
              "%1 cards could not be read. The images after them would go to the previous customer. Sort anyway?")
-FENNICK_TEXT("GeneralWords", ASK_SORT_UNREAD_CARD,
-             "1 card could not be read. The images after it would go to the previous customer. Sort anyway?")
 FENNICK_TEXT("GeneralWords", SORT_ANYWAY, "Sort anyway")
 FENNICK_TEXT("GeneralWords", CANCEL_SORT, "Cancel")
 }  // namespace GeneralWords

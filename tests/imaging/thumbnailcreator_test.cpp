@@ -542,7 +542,7 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   testUi().clear();
   hdl.DoSort();
   ASSERT_EQ(testUi().boxes.size(), 1u);
-  EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("1 card could not be read. The images after it would go to the "
+  EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("1 cards could not be read. The images after them would go to the "
                                                    "previous customer. Sort anyway?"));
   EXPECT_EQ(testUi().choiceButtons[0], (QStringList{"Sort anyway", "Cancel", "Cancel"}));
   EXPECT_TRUE(testUi().folderRequests.empty() && testUi().folderPrompts.isEmpty());
