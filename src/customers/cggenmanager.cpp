@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/mrucombo.h"
 #include "shell/seams.h"
+#include "shell/utilfuncs.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -544,7 +545,7 @@ QString CGGenManager::GetExcelSaveFI() {
   QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   // Many homes have no Desktop folder: the dialog would then start nowhere useful.
   if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
-  return Seams::ui().chooseSaveFile(Dialogs(), CGGenStrings::HEAD_EXCEL_SAVE(), start,
+  return Seams::ui().chooseSaveFile(Dialogs(), CGGenStrings::HEAD_EXCEL_SAVE(), OutsideHotfolder(start),
                                     QStringLiteral("CnG-Overview.xls"),
                                     CGGenStrings::EXCEL_SAVE_DLG_TXT() + QStringLiteral(" (*.xls)"),
                                     GeneralWords::SAVE());
