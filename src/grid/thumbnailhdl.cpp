@@ -323,8 +323,8 @@ void ThumbnailHdl::DoSort() {
 }
 
 void ThumbnailHdl::MoveBack() {
-  // Also with an empty grid: the journal of an earlier run says what goes where.
-  if (JobRunning()) return;
+  // Also with an empty grid when an earlier run left a journal: it says what goes where.
+  if (JobRunning() || (mThumbs.empty() && mMover->PendingEntries() == 0)) return;
   mMover->Init(&mThumbs, InputFolder());
   mMover->StartMove(true);
   // Nothing left to move back: the grid returns at once.
@@ -351,7 +351,7 @@ void ThumbnailHdl::MovedBack() {
   }
   const bool any = !mThumbs.empty();
   NotifyAll({kSort, kSortM}, any);
-  NotifyAll({kValidate, kValidateM}, any && WithGalvora());
+  if (WithGalvora()) NotifyAll({kValidate, kValidateM}, any);
   NotifyEButton(kMoveBack, false);
   NotifyAll({kUndo, kUndoM}, !mRemovedThumbs.empty());
   PlaceThumbnails();

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QReadWriteLock>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -147,9 +148,14 @@ QString StartFolderFrom(const QString& stored) {
 }
 
 QString LastHotfolder() {
-  const QString hot = SysPref(QStringLiteral("mruHotPath"));
+  // Read where present: a save dialog never ends the program over a folder it only avoids.
+  const auto pref = [](const QString& key) {
+    QReadLocker lock(&PrefsLock());
+    return gPrefsDict && gPrefsDict->hasKey(key) ? gPrefsDict->str(key) : QString();
+  };
+  const QString hot = pref(QStringLiteral("mruHotPath"));
   if (!hot.isEmpty()) return hot;
-  const QString out = SysPref(QStringLiteral("mruOutPath"));
+  const QString out = pref(QStringLiteral("mruOutPath"));
   return !out.isEmpty() && QFileInfo(out).isDir() ? out : QString();
 }
 

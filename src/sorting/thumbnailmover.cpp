@@ -27,6 +27,8 @@ namespace W = ThumbnailMoverWords;
 namespace {
 
 const QString kUnknown = QStringLiteral("unknown");
+// Items of a move-back job, at most (besides the tidy-up).
+constexpr int kBackItems = 50;
 // Tries and pause when a folder cannot be made at once (network volumes).
 constexpr int kFolderTries = 4;
 constexpr int kFolderRetryMs = 50;
@@ -66,6 +68,21 @@ QString DecimalNumber(const QString& s) {
   return ok ? QString::number(v) : QString();
 }
 
+// Opens the first count folders of parts below from, one after another and
+// never through a link; at then points to the last folder opened (held in
+// holder), or to from for none. 0, or the error that stopped the walk.
+int Walk(FileOps& ops, const Dir& from, const QList<QByteArray>& parts, qsizetype count, Dir& holder,
+         const Dir*& at) {
+  at = &from;
+  for (qsizetype k = 0; k < count && k < parts.size(); ++k) {
+    Dir next;
+    if (const int e = ops.OpenChild(*at, parts.at(k), next)) return e;
+    holder = std::move(next);
+    at = &holder;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- gallery table
@@ -103,7 +120,7 @@ void ThumbnailMoveIterator::Start(ThumbnailMover* mover, int count) {
 
 bool ThumbnailMoveIterator::Process(int index) {
   if (!mMover) return false;
-  return mMover->mMoveBack ? mMover->MoveBack(index) : mMover->MoveCopy(index);
+  return mMover->mMoveBack ? mMover->MoveBackItem(index) : mMover->MoveCopy(index);
 }
 
 void ThumbnailMoveIterator::EndProcessing(bool error, bool cancelled) {
@@ -385,7 +402,10 @@ void ThumbnailMover::StartMove(bool moveBack) {
     mJournalFiles.clear();
     for (const JournalEntry& e : mJournal.Entries()) mJournalFiles.insert(e.destination);
     mOutcomes.assign(size_t(count), Outcome());
-    ++count;  // the last item takes away the folders the sort made
+    // A few dozen entries to an item: the bar still moves, and a long
+    // journal does not wait for the job's hand-over once per file.
+    mBackChunk = std::max(1, (count + kBackItems - 1) / kBackItems);
+    count = (count + mBackChunk - 1) / mBackChunk + 1;  // the last item takes away the folders the sort made
   } else {
     if (const int e = mOps->OpenRoot(mHotfolder, mHotDir)) return folderError(W::ERR_CANT_CREATE_FOLDER(), e, mHotfolder);
     if (const int e = mOps->OpenRoot(mInputFolderItem, mInputDir))
@@ -430,23 +450,15 @@ void ThumbnailMover::PlanOrder() {
   for (int i = 0; i < mGalFolderNames.Count() && home < 0; ++i) {
     const GalFoldNam& g = mGalFolderNames.At(i);
     if (g.fileNames.isEmpty()) continue;
-    QStringList names;
-    if (!g.parentFolderName.isEmpty()) names << g.parentFolderName;
-    names << g.galleryFolderName;
+    QList<QByteArray> parts;
+    if (!g.parentFolderName.isEmpty()) parts << FileNames::FromText(g.parentFolderName);
+    parts << FileNames::FromText(g.galleryFolderName);
     Dir walk;
-    const Dir* at = &mHotDir;
-    bool there = true;
-    for (const QString& n : names) {
-      Dir next;
-      if (mOps->OpenChild(*at, FileNames::FromText(n), next) != 0) {
-        there = false;
-        break;
-      }
-      walk = std::move(next);
-      at = &walk;
-    }
+    const Dir* at = nullptr;
     FileOps::Info info;
-    if (there && mOps->Stat(*at, QByteArray(), info) == 0 && info.SameFile(mInputInfo)) home = i;
+    if (Walk(*mOps, mHotDir, parts, parts.size(), walk, at) == 0 && mOps->Stat(*at, QByteArray(), info) == 0 &&
+        info.SameFile(mInputInfo))
+      home = i;
   }
   if (home >= 0) mOrder.push_back(home);
   for (int i = 0; i < mGalFolderNames.Count(); ++i)
@@ -710,6 +722,18 @@ bool ThumbnailMover::PlaceFile(const QString& name, const QByteArray& raw, int g
 
 // ---------------------------------------------------------------- move-back item
 
+bool ThumbnailMover::MoveBackItem(int index) {
+  const int entries = JournalSize();
+  const int first = index * mBackChunk;
+  if (first >= entries) return MoveBack(entries);  // the tidy-up after the last entry
+  for (int i = first; i < std::min(entries, first + mBackChunk); ++i) {
+    // Between two files is the only place a cancel takes effect.
+    if (CancelRequested()) return false;
+    if (!MoveBack(i)) return false;
+  }
+  return true;
+}
+
 bool ThumbnailMover::MoveBack(int index) {
   JournalEntry entry;
   bool tidyUp = false;
@@ -779,16 +803,8 @@ ThumbnailMover::Outcome ThumbnailMover::RestoreEntry(JournalEntry& e) {
 
   // Its folder, walked from the hot folder; a folder swapped for a link stops the walk.
   Dir walk;
-  const Dir* at = &mHotDir;
-  int w = 0;
-  for (qsizetype k = 0; k + 1 < e.hotPath.size() && w == 0; ++k) {
-    Dir next;
-    w = mOps->OpenChild(*at, e.hotPath.at(k), next);
-    if (w == 0) {
-      walk = std::move(next);
-      at = &walk;
-    }
-  }
+  const Dir* at = nullptr;
+  const int w = Walk(*mOps, mHotDir, e.hotPath, e.hotPath.size() - 1, walk, at);
   if (w != 0 && w != ENOENT) return stay(QStringLiteral("moving failed"), w, e.destination);
   FileOps::Info hot;
   int s = ENOENT;
@@ -849,16 +865,7 @@ void ThumbnailMover::RemoveMadeFolders() {
   // Innermost first; a folder that holds anything stays.
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
     Dir walk;
-    const Dir* at = &mHotDir;
-    bool there = true;
-    for (qsizetype k = 0; k + 1 < it->size() && there; ++k) {
-      Dir next;
-      there = mOps->OpenChild(*at, it->at(k), next) == 0;
-      if (there) {
-        walk = std::move(next);
-        at = &walk;
-      }
-    }
-    if (there) (void)mOps->RemoveDir(*at, it->last());
+    const Dir* at = nullptr;
+    if (Walk(*mOps, mHotDir, *it, it->size() - 1, walk, at) == 0) (void)mOps->RemoveDir(*at, it->last());
   }
 }

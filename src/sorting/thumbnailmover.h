@@ -95,8 +95,10 @@ public:
   virtual bool MoveCopy(int index);
   // The whole sort command up to the start of the job.
   virtual void DoSort();
-  // The item of a move-back job: journal entry i (one more item tidies up).
+  // Moves journal entry i back; i one past the last entry tidies up.
   virtual bool MoveBack(int index);
+  // The item of a move-back job: a run of journal entries, or the tidy-up.
+  bool MoveBackItem(int index);
   // Opens the progress window and starts a sort (false) or move back (true).
   virtual void StartMove(bool moveBack);
   // The three ends of a job (event loop).
@@ -202,6 +204,7 @@ private:
   FileOps::Info mInputInfo;
   std::vector<std::unique_ptr<Dir>> mGalleryDirs;  // per gallery, once made
   std::vector<int> mOrder;                         // job item -> gallery
+  int mBackChunk = 1;                              // journal entries per move-back item
   // This sort: file name -> the gallery its first target lies in (copies come from there).
   QHash<QByteArray, int> mPlaced;
   // A move back: every hot-folder file of the journal (a marked name that is
