@@ -159,7 +159,7 @@ TEST_F(SysPrefsTest, WhitespaceOnlyFileLeavesDefaultsWithoutTimeoutAdjustment) {
   SysPrefsHdl store;
   store.ReadPrefs();
   EXPECT_TRUE(testFatal().messages.isEmpty());
-  EXPECT_EQ(gPrefsDict->count(), 34);
+  EXPECT_EQ(gPrefsDict->count(), 35);
   EXPECT_EQ(SysPref("timeout"), QStringLiteral("300"));
 }
 
