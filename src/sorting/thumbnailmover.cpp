@@ -321,12 +321,13 @@ bool ThumbnailMover::SelHotfolder() {
     return false;
   }
   const QByteArray raw = FileNames::Absolute(chosen);
+  const QString where = DEOL() + QStringLiteral(" (") + Shown(raw) + QStringLiteral(")");
   if (mOps->Access(raw, R_OK | X_OK) != 0) {
-    SetErrMsg(GeneralWords::ERR_DIR_NOT_READABLE());
+    SetErrMsg(GeneralWords::ERR_DIR_NOT_READABLE() + where);
     return false;
   }
   if (mOps->Access(raw, W_OK | X_OK) != 0) {
-    SetErrMsg(GeneralWords::ERR_DIR_BE_WRITABLE());
+    SetErrMsg(GeneralWords::ERR_DIR_BE_WRITABLE() + where);
     return false;
   }
   mHotfolder = raw;
@@ -586,19 +587,19 @@ bool ThumbnailMover::MoveCopy(int index) {
 
   QList<QByteArray> rel;
   Dir gallery;
+  QStringList names;
+  if (!g.parentFolderName.isEmpty()) names << g.parentFolderName;
+  names << g.galleryFolderName;
   try {
     Dir parent;
     const Dir* at = &mHotDir;
-    QStringList names;
     if (!g.parentFolderName.isEmpty()) {
-      names << g.parentFolderName;
-      if (!CreateFolder(mHotDir, g.parentFolderName, parent, rel)) return folderError(where(names));
+      if (!CreateFolder(mHotDir, g.parentFolderName, parent, rel)) return folderError(where(names.mid(0, 1)));
       at = &parent;
     }
-    names << g.galleryFolderName;
     if (!CreateFolder(*at, g.galleryFolderName, gallery, rel)) return folderError(where(names));
   } catch (...) {
-    return folderError(QStringLiteral(" (exception)"));
+    return folderError(QStringLiteral(" (exception, ") + where(names).mid(2));
   }
   mGalleryDirs[size_t(gi)] = std::make_unique<Dir>(std::move(gallery));
   const Dir& dir = *mGalleryDirs[size_t(gi)];

@@ -235,7 +235,7 @@ const FailCase kFails[] = {
      " (%1/Grosser Baer-17)"},
     {"gallery folder", FaultyFileOps::kMakeDir, "/g8-P8", ENOSPC, false, 0, "folder",
      " (%1/Grosser Baer-17/g8-P8)"},
-    {"exception while making folders", FaultyFileOps::kOpenDir, "/XYZ", 0, true, 1, "folder", " (exception)"},
+    {"exception while making folders", FaultyFileOps::kOpenDir, "/XYZ", 0, true, 1, "folder", " (exception, %1/XYZ)"},
     {"a link in place of a gallery folder", FaultyFileOps::kOpenDir, "/QQ", ELOOP, false, 1, "folder", " (%1/QQ)"},
     {"journal refuses a folder", FaultyFileOps::kAppend, "folder XYZ", ENOSPC, false, 0, "folder", " (%1/XYZ)"},
     {"source gone", FaultyFileOps::kLstat, "/in/IMG_05.jpg", ENOENT, false, 0, "image",
@@ -374,7 +374,7 @@ TEST_F(SortTest, HotFolderChoice) {
     ops.Add(FaultyFileOps::kAccess, QFile::encodeName(hot), EACCES, r.failingMode == (R_OK | X_OK) ? 0 : 1);
     testUi().folderAnswers.push_back(hot);
     mover.DoSort();
-    EXPECT_EQ(testUi().texts(), QStringList{r.message});
+    EXPECT_EQ(testUi().texts(), QStringList{r.message + DEOL() + " (" + hot + ")"});
     EXPECT_TRUE(mover.mHotfolder.isEmpty());
     EXPECT_FALSE(mover.IsRunning());
   }
