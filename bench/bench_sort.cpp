@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   gPrefsDict = Dict::create();
-  for (const char* k : {"mruOutPath", "mruInPath", "logging"}) gPrefsDict->set(QString::fromLatin1(k), QString());
+  for (const char* k : {"mruOutPath", "mruInPath", "mruHotPath", "logging"})
+    gPrefsDict->set(QString::fromLatin1(k), QString());
   BenchUi ui;
   Seams::setUi(&ui);
 
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
   }
 
   Joined<TimedMover> mover;
+  // The journal beside the images, never in the preferences of whoever runs this.
+  mover.SetJournalFile(tmp.filePath(QStringLiteral("journal")));
   mover.Init(&thumbs, QFile::encodeName(in));
   QElapsedTimer timer;
   timer.start();

@@ -61,6 +61,7 @@ QString PdfHdlBase::GetSaveFI(const QString& storedPath, const QString& suggeste
   }
   // The stored item is normally the last PDF itself: the dialog opens in its folder.
   if (QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
+  start = OutsideHotfolder(start);
   App* app = App::instance();
   QWidget* parent = app ? app->mWindow1.data() : nullptr;
   return Seams::ui().chooseSaveFile(parent, PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(), start,

@@ -3,6 +3,7 @@
 #include "cards/pdfwords.h"
 #include "shell/globals.h"
 #include "shell/seams.h"
+#include "shell/utilfuncs.h"
 
 #include <QStandardPaths>
 
@@ -22,7 +23,8 @@ void PdfOverview::CreateAll() {
 
 QString PdfOverview::GetSaveFI(const QString& name) {
   return Seams::ui().chooseSaveFile(nullptr, PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(),
-                                    QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), name,
+                                    OutsideHotfolder(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)),
+                                    name,
                                     QStringLiteral("PDF (*.pdf)"), PdfWords::SAVE());
 }
 

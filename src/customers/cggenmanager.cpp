@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/mrucombo.h"
 #include "shell/seams.h"
+#include "shell/utilfuncs.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -545,7 +546,7 @@ QString CGGenManager::GetExcelSaveFI() {
   // Many homes have no Desktop folder: the dialog would then start nowhere useful.
   if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
   return Seams::ui().chooseSaveFile(Dialogs(), CGGenStrings::HEAD_EXCEL_SAVE(), CGGenStrings::EXCEL_SAVE_DLG_TXT(),
-                                    start, QStringLiteral("CnG-Overview.xls"),
+                                    OutsideHotfolder(start), QStringLiteral("CnG-Overview.xls"),
                                     QStringLiteral("XML Spreadsheet 2003 (*.xls)"), GeneralWords::SAVE());
 }
 

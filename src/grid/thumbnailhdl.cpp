@@ -5,6 +5,7 @@
 #include "grid/thumbscanvas.h"
 #include "grid/thumbspane.h"
 #include "grid/zoomwindow.h"
+#include "imaging/filenames.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
 #include "shell/app.h"
@@ -16,6 +17,8 @@
 #include "validation/qrcodehdl.h"
 
 #include <QPainter>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +44,9 @@ ThumbnailHdl::ThumbnailHdl()
     : mCreator(std::make_shared<Joined<ThumbnailCreator>>()),
       mPainter(std::make_unique<ThumbPainter>()),
       mQrCodeHdl(std::make_shared<QrCodeHdl>()),
-      mMover(std::make_unique<Joined<ThumbnailMover>>()) {}
+      mMover(std::make_unique<Joined<ThumbnailMover>>()) {
+  mMover->mOnMovedBack = [this] { MovedBack(); };
+}
 
 ThumbnailHdl::~ThumbnailHdl() = default;
 
@@ -335,14 +340,42 @@ void ThumbnailHdl::DoSort() {
 }
 
 void ThumbnailHdl::MoveBack() {
-  if (mThumbs.empty() || JobRunning()) return;
+  // Also with an empty grid when an earlier run left a journal: it says what goes where.
+  if (JobRunning() || (mThumbs.empty() && mMover->PendingEntries() == 0)) return;
   mMover->Init(&mThumbs, InputFolder());
   mMover->StartMove(true);
-  NotifyAll({kSort, kSortM}, true);
-  if (WithGalvora()) NotifyAll({kValidate, kValidateM}, true);
+  // Nothing left to move back: the grid returns at once.
+  if (!mMover->IsRunning() && mMover->PendingEntries() == 0) MovedBack();
+}
+
+bool ThumbnailHdl::OfferMoveBack() {
+  if (!mMover->LoadJournal()) return false;
+  NotifyEButton(kMoveBack, true);
+  return true;
+}
+
+void ThumbnailHdl::MovedBack() {
+  // The grid shows what is in the input folder again: an image that stayed in
+  // the hot folder cannot be sorted from here.
+  const QByteArray folder = InputFolder();
+  if (!folder.isEmpty()) {
+    const size_t before = mThumbs.size();
+    std::erase_if(mThumbs, [&](const std::shared_ptr<Thumbnail>& t) {
+      struct stat st {};
+      return ::stat(FileNames::Join(folder, t->mFname).constData(), &st) != 0;
+    });
+    if (mThumbs.size() != before) DeselectAll();
+  }
+  const bool any = !mThumbs.empty();
+  NotifyAll({kSort, kSortM}, any);
+  if (WithGalvora()) NotifyAll({kValidate, kValidateM}, any);
   NotifyEButton(kMoveBack, false);
   NotifyAll({kUndo, kUndoM}, !mRemovedThumbs.empty());
-  if (myThumbspane) myThumbspane->MyInvalidate(false);
+  PlaceThumbnails();
+  if (myThumbspane) {
+    myThumbspane->AdjustScrollBars();
+    myThumbspane->MyInvalidate(false);
+  }
 }
 
 // ---------------------------------------------------------------- layout

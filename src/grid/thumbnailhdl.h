@@ -73,6 +73,11 @@ public:
   virtual void InsertQRThumbnail(const QString& code);
   virtual void DoSort();
   virtual void MoveBack();
+  // At start: a journal that an earlier run left with images in the hot
+  // folder shows the move-back button. True when it does.
+  bool OfferMoveBack();
+  // The end of a move back: the grid returns with the images that are back.
+  void MovedBack();
   // A load, sort or move back is under way.
   bool JobRunning() const;
   virtual bool ThumbsAvailable() const;

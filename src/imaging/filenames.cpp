@@ -1,10 +1,10 @@
 #include "imaging/filenames.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <dirent.h>
 #include <memory>
-#include <sys/stat.h>
 
 namespace FileNames {
 
@@ -20,32 +20,25 @@ QByteArray Join(const QByteArray& folder, const QByteArray& name) {
 
 namespace {
 
-bool exists(const QByteArray& path) {
-  struct stat st {};
-  return ::lstat(path.constData(), &st) == 0;
-}
-
-// The one entry of folder that shows as shown; empty when none or several do.
-QByteArray entryShownAs(const QByteArray& folder, const QString& shown) {
+// The entries of folder that show as shown.
+QList<QByteArray> entriesShownAs(const QByteArray& folder, const QString& shown) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.isEmpty() ? "." : folder.constData()),
                                                 &::closedir);
-  if (!dir) return {};
-  QByteArray found;
-  int matches = 0;
+  QList<QByteArray> found;
+  if (!dir) return found;
   while (dirent* e = ::readdir(dir.get())) {
     const QByteArray name(e->d_name);
-    if (Display(name) != shown) continue;
-    found = name;
-    if (++matches > 1) return {};
+    if (Display(name) == shown) found << name;
   }
   return found;
 }
 
 }  // namespace
 
-QByteArray FromChosenPath(const QString& path) {
+QByteArray FromChosenPath(const QString& path, bool* ambiguous) {
+  if (ambiguous) *ambiguous = false;
   const QByteArray direct = FromText(path);
-  if (direct.isEmpty() || exists(direct) || !path.contains(QChar(QChar::ReplacementCharacter))) return direct;
+  if (direct.isEmpty() || !path.contains(QChar(QChar::ReplacementCharacter))) return direct;
   const QStringList parts = path.split(QLatin1Char('/'));
   QByteArray out;
   for (qsizetype i = 0; i < parts.size(); ++i) {
@@ -53,14 +46,36 @@ QByteArray FromChosenPath(const QString& path) {
     if (i > 0) out += '/';
     if (part.isEmpty()) continue;
     QByteArray bytes = FromText(part);
-    if (part.contains(QChar(QChar::ReplacementCharacter)) && !exists(out + bytes)) {
-      const QByteArray entry = entryShownAs(out.isEmpty() ? QByteArray(".") : out, part);
-      if (entry.isEmpty()) return direct;
-      bytes = entry;
+    if (part.contains(QChar(QChar::ReplacementCharacter))) {
+      // A name holding U+FFFD itself shows the same as one that is not UTF-8:
+      // every entry that shows so counts, never the first one found.
+      const QList<QByteArray> found = entriesShownAs(out.isEmpty() ? QByteArray(".") : out, part);
+      if (found.size() > 1) {
+        if (ambiguous) *ambiguous = true;
+        return {};
+      }
+      if (found.size() == 1) bytes = found.first();
     }
     out += bytes;
   }
   return out;
+}
+
+QByteArray Absolute(const QByteArray& folder) {
+  QByteArray path = folder;
+  if (!path.startsWith('/')) path = Join(FromText(QDir::currentPath()), path);
+  QList<QByteArray> kept;
+  for (const QByteArray& part : path.split('/')) {
+    if (part.isEmpty() || part == ".") continue;
+    if (part == "..") {
+      if (!kept.isEmpty()) kept.removeLast();
+      continue;
+    }
+    kept << part;
+  }
+  QByteArray out;
+  for (const QByteArray& part : kept) out += '/' + part;
+  return out.isEmpty() ? QByteArray("/") : out;
 }
 
 }  // namespace FileNames

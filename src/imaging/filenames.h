@@ -19,7 +19,13 @@ QByteArray Join(const QByteArray& folder, const QByteArray& name);
 // The path a chooser gave, as bytes. Qt's choosers decode names with U+FFFD
 // in place of bytes that are not UTF-8; such a component is looked up among
 // its folder's entries by its shown name and taken when exactly one entry
-// shows that way. Otherwise the path's UTF-8 bytes.
-QByteArray FromChosenPath(const QString& path);
+// shows that way, or as typed when none does. When several entries show that
+// way (a name that is not UTF-8 beside one that holds U+FFFD itself), no one
+// can tell which was meant: the result is empty and ambiguous, when given, is
+// set. Otherwise the path's UTF-8 bytes.
+QByteArray FromChosenPath(const QString& path, bool* ambiguous = nullptr);
+// folder as an absolute path with "." and ".." steps and doubled slashes
+// resolved (symbolic links are kept), by bytes.
+QByteArray Absolute(const QByteArray& folder);
 
 }  // namespace FileNames

@@ -62,25 +62,6 @@ bool writeNewFile(const QByteArray& path, const QByteArray& bytes, int& err) {
   return true;
 }
 
-// folder as an absolute path with "." and ".." steps and doubled slashes
-// resolved (symbolic links are kept), by bytes.
-QByteArray AbsoluteFolder(const QByteArray& folder) {
-  QByteArray path = folder;
-  if (!path.startsWith('/')) path = FileNames::Join(QFile::encodeName(QDir::currentPath()), path);
-  QList<QByteArray> kept;
-  for (const QByteArray& part : path.split('/')) {
-    if (part.isEmpty() || part == ".") continue;
-    if (part == "..") {
-      if (!kept.isEmpty()) kept.removeLast();
-      continue;
-    }
-    kept << part;
-  }
-  QByteArray out;
-  for (const QByteArray& part : kept) out += '/' + part;
-  return out.isEmpty() ? QByteArray("/") : out;
-}
-
 }  // namespace
 
 ThumbnailCreator::ThumbnailCreator() : mIProc(std::make_unique<ImageProcessing>()) {}
@@ -191,7 +172,12 @@ bool ThumbnailCreator::SelNReadInput() {
       Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), start,
                                GeneralWords::SELECT_BTN(), ThumbnailCreatorWords::TXT_SELECT_DIR_WITH_IMAGES());
   if (chosen.isEmpty()) return true;
-  const QByteArray folder = FileNames::FromChosenPath(chosen);
+  bool ambiguous = false;
+  const QByteArray folder = FileNames::FromChosenPath(chosen, &ambiguous);
+  if (ambiguous) {
+    mErrorMsg = GeneralWords::ERR_DIR_NAME_AMBIGUOUS() + DEOL() + QStringLiteral(" (") + chosen + QStringLiteral(")");
+    return false;
+  }
 
   if (!FolderAllows(folder, R_OK | X_OK)) {
     mErrorMsg = GeneralWords::ERR_DIR_NOT_READABLE();
@@ -239,7 +225,7 @@ bool ThumbnailCreator::SelNReadInput() {
   }
   natsorter().sort(names);
   mImageFiles = names;
-  mInputFolderItem = AbsoluteFolder(folder);
+  mInputFolderItem = FileNames::Absolute(folder);
   SetMruPath(QStringLiteral("mruInPath"), FileNames::Display(mInputFolderItem));
   return true;
 }

@@ -173,6 +173,9 @@ void App::Event_Open() {
   mWindow1->show();
   // 15.
   AttachAllItems();
+  // A sort an earlier run could not move back (a kill, a power cut, a quit)
+  // is offered for moving back.
+  mThumbnailHdl->OfferMoveBack();
   // 16.
   mBring2Front = std::make_unique<BringToFront>();
   mBring2Front->stop();

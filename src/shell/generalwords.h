@@ -20,6 +20,11 @@ FENNICK_TEXT("GeneralWords", SORT, "Sort")
 FENNICK_TEXT("GeneralWords", SELECT_BTN, "select")
 FENNICK_TEXT("GeneralWords", TITLE_SELECT_DIR, "Select Directory")
 FENNICK_TEXT("GeneralWords", ERR_DIR_BE_WRITABLE, "The selected directory should be writable by you.")
+// Two folders whose names show alike (one not UTF-8, one holding U+FFFD):
+// which was chosen cannot be told.
+FENNICK_TEXT("GeneralWords", ERR_DIR_NAME_AMBIGUOUS,
+             "Two folders here show the same name, so the selected one can\u2019t be told apart. Please rename one "
+             "of them and select again.")
 FENNICK_TEXT("GeneralWords", ERR_DIR_NOT_READABLE, "The selected directory isn\u2019t readable by you.")
 FENNICK_TEXT("GeneralWords", MOVE_BACK, "move back images")
 FENNICK_TEXT("GeneralWords", TITLE_PLEASE_WAIT, "Please Wait")

@@ -140,12 +140,24 @@ QString runFolderDialog(QWidget* parent, const QString& title, const QString& pr
   return d.selectedFiles().first();
 }
 
+// A message of many lines (a move back that lists every file it left) would
+// grow the box past the screen: its head is shown, the whole of it in the
+// box's scrolling details.
+void setLongText(QMessageBox& box, const QString& msg) {
+  constexpr int kShownLines = 24;
+  const QStringList lines = msg.split(QLatin1Char('\n'));
+  if (lines.size() <= kShownLines) return;
+  box.setText(lines.mid(0, kShownLines).join(QLatin1Char('\n')) + QStringLiteral("\n\u2026"));
+  box.setDetailedText(msg);
+}
+
 class QtUi : public Ui {
 public:
   void errorBox(const QString& msg) override {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), msg, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    setLongText(box, msg);
     box.exec();
   }
   int messageBox(const QString& msg, int type, const QString& title) override {
@@ -162,6 +174,7 @@ public:
     for (QMessageBox::StandardButton b : buttons) all |= b;
     QMessageBox box(icon, title, msg, all, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    setLongText(box, msg);
     const int def = (type & kDefaultThird) ? 2 : (type & kDefaultSecond) ? 1 : 0;
     box.setDefaultButton(buttons.value(def, buttons.first()));
     box.exec();

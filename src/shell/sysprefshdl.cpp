@@ -83,6 +83,7 @@ constexpr std::pair<const char*, const char*> kDefaultPrefs[] = {
     {"zw_h", "400"},
     {"mruInPath", ""},
     {"mruOutPath", ""},
+    {"mruHotPath", ""},
     {"print_heading", "Kennwortkarte"},
     {"print_logo", ""},
     {"print_adr",

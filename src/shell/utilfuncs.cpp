@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QReadWriteLock>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -130,9 +131,10 @@ void SetMruPath(const QString& key, const QString& item) {
   SetSysPref(key, GetNativePath(item));
 }
 
-QString MruStartFolder(const QString& key) {
+QString MruStartFolder(const QString& key) { return StartFolderFrom(SysPref(key)); }
+
+QString StartFolderFrom(const QString& stored) {
   QString start;
-  const QString stored = SysPref(key);
   if (!stored.isEmpty()) {
     start = MyGetFolderItem(stored, QStringLiteral("PathTypeNative"));
     if (!start.isEmpty() && !QFileInfo(start).isDir()) start = QFileInfo(start).absolutePath();
@@ -143,6 +145,40 @@ QString MruStartFolder(const QString& key) {
   // it then reports as not found.
   if (!QFileInfo(start).isDir()) start = QDir::homePath();
   return start;
+}
+
+QString LastHotfolder() {
+  // Read where present: a save dialog never ends the program over a folder it only avoids.
+  const auto pref = [](const QString& key) {
+    QReadLocker lock(&PrefsLock());
+    return gPrefsDict && gPrefsDict->hasKey(key) ? gPrefsDict->str(key) : QString();
+  };
+  const QString hot = pref(QStringLiteral("mruHotPath"));
+  if (!hot.isEmpty()) return hot;
+  const QString out = pref(QStringLiteral("mruOutPath"));
+  return !out.isEmpty() && QFileInfo(out).isDir() ? out : QString();
+}
+
+namespace {
+// path is folder or lies below it, as the disk resolves both.
+bool Inside(const QString& path, const QString& folder) {
+  if (path.isEmpty() || folder.isEmpty()) return false;
+  const auto resolved = [](const QString& p) {
+    const QString c = QFileInfo(p).canonicalFilePath();
+    return QDir::cleanPath(c.isEmpty() ? QFileInfo(p).absoluteFilePath() : c);
+  };
+  const QString f = resolved(folder), p = resolved(path);
+  return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+}
+}  // namespace
+
+QString OutsideHotfolder(const QString& start) {
+  const QString hot = LastHotfolder();
+  if (!Inside(start, hot)) return start;
+  const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+  for (const QString& other : {desktop, QDir::homePath()})
+    if (QFileInfo(other).isDir() && !Inside(other, hot)) return other;
+  return QFileInfo(QDir::cleanPath(hot)).absolutePath();
 }
 
 namespace {

@@ -64,6 +64,16 @@ void SetMruPath(const QString& key, const QString& item);
 // that folder; for a file or a folder that is gone, its parent folder while
 // that exists; else the desktop, or the home folder where there is none.
 QString MruStartFolder(const QString& key);
+// The same for a stored path itself.
+QString StartFolderFrom(const QString& stored);
+// The hot folder chosen last: "mruHotPath"; for a set-up from before that key,
+// "mruOutPath" where it names a folder (a card run stores its PDF file there).
+// Empty when there is none.
+QString LastHotfolder();
+// start, unless it lies inside the last hot folder, whose program would pick
+// up a file saved there: then the desktop, the home folder or the hot folder's
+// parent, the first of them outside it.
+QString OutsideHotfolder(const QString& start);
 
 // A number read from the numeric part at the start of a text (blanks before
 // it skipped): "12px" -> 12, "-3.5" -> -3.5, "abc" or "" -> 0. Any thread.

@@ -73,9 +73,9 @@ int CopyContent(int src, int dst, const struct stat& st) {
   return 0;
 }
 
-QByteArray TempNameIn(const QByteArray& dir) {
+QByteArray TempName() {
   const quint64 r = QRandomGenerator::system()->generate64();
-  return FileNames::Join(dir, ".fennick-" + QByteArray::number(r, 16) + ".part");
+  return ".fennick-" + QByteArray::number(r, 16) + ".part";
 }
 
 }  // namespace
@@ -101,15 +101,64 @@ bool IsSinglePathComponent(const QByteArray& name) {
   return !name.contains('/') && !name.contains('\0');
 }
 
-int PosixFileOps::Lstat(const QByteArray& path, Info& info) {
+
+// ---------------------------------------------------------------- Dir
+
+Dir::~Dir() { Close(); }
+
+Dir& Dir::operator=(Dir&& o) noexcept {
+  if (this != &o) {
+    Close();
+    mFd = o.mFd;
+    mPath = std::move(o.mPath);
+    o.mFd = -1;
+  }
+  return *this;
+}
+
+QByteArray Dir::Child(const QByteArray& name) const { return FileNames::Join(mPath, name); }
+
+void Dir::Close() {
+  if (mFd >= 0) ::close(mFd);
+  mFd = -1;
+}
+
+// ---------------------------------------------------------------- POSIX
+
+int PosixFileOps::OpenRoot(const QByteArray& path, Dir& out) {
+  const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  out = Dir(fd, path);
+  return 0;
+}
+
+int PosixFileOps::OpenChild(const Dir& parent, const QByteArray& name, Dir& out) {
+  if (!IsSinglePathComponent(name)) return EINVAL;
+  const int fd = ::openat(parent.Fd(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    // A link, whatever it leads to, is told as one.
+    struct stat st {};
+    if (e == ENOTDIR && ::fstatat(parent.Fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+      return ELOOP;
+    return e;
+  }
+  out = Dir(fd, parent.Child(name));
+  return 0;
+}
+
+int PosixFileOps::Stat(const Dir& dir, const QByteArray& name, Info& info, bool follow) {
   struct stat st {};
-  if (::lstat(path.constData(), &st) != 0) return errno;
+  int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+  if (name.isEmpty()) flags |= AT_EMPTY_PATH;
+  if (::fstatat(dir.Fd(), name.constData(), &st, flags) != 0) return errno;
   info.isDir = S_ISDIR(st.st_mode);
   info.isLink = S_ISLNK(st.st_mode);
   info.isFile = S_ISREG(st.st_mode);
   info.dev = uint64_t(st.st_dev);
   info.ino = uint64_t(st.st_ino);
   info.size = int64_t(st.st_size);
+  info.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return 0;
 }
 
@@ -117,37 +166,45 @@ int PosixFileOps::Access(const QByteArray& path, int mode) {
   return ::access(path.constData(), mode) == 0 ? 0 : errno;
 }
 
-int PosixFileOps::MakeDir(const QByteArray& path) {
-  return ::mkdir(path.constData(), 0777) == 0 ? 0 : errno;
+int PosixFileOps::MakeDir(const Dir& parent, const QByteArray& name) {
+  if (!IsSinglePathComponent(name)) return EINVAL;
+  return ::mkdirat(parent.Fd(), name.constData(), 0777) == 0 ? 0 : errno;
 }
 
-int PosixFileOps::RenameNoReplace(const QByteArray& from, const QByteArray& to) {
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+int PosixFileOps::RemoveDir(const Dir& parent, const QByteArray& name) {
+  if (!IsSinglePathComponent(name)) return EINVAL;
+  return ::unlinkat(parent.Fd(), name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int PosixFileOps::Rename(const Dir& from, const QByteArray& name, const Dir& to, const QByteArray& toName) {
+  if (!IsSinglePathComponent(name) || !IsSinglePathComponent(toName)) return EINVAL;
+  if (::renameat2(from.Fd(), name.constData(), to.Fd(), toName.constData(), RENAME_NOREPLACE) == 0) return 0;
   const int e = errno;
   if (e != EINVAL && e != ENOSYS && e != EOPNOTSUPP) return e;
   // A file system without the no-replace rename: a hard link fails on a taken
   // name just the same, and the old name goes only once the new one exists.
-  if (::link(from.constData(), to.constData()) != 0) return errno;
-  if (::unlink(from.constData()) != 0) return errno;
+  if (::linkat(from.Fd(), name.constData(), to.Fd(), toName.constData(), 0) != 0) return errno;
+  if (::unlinkat(from.Fd(), name.constData(), 0) != 0) return errno;
   return 0;
 }
 
-int PosixFileOps::CopyNoReplace(const QByteArray& from, const QByteArray& to) {
-  Fd src(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+int PosixFileOps::Copy(const Dir& from, const QByteArray& name, const Dir& to, const QByteArray& toName,
+                       bool followLink) {
+  if (!IsSinglePathComponent(name) || !IsSinglePathComponent(toName)) return EINVAL;
+  Fd src(::openat(from.Fd(), name.constData(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
   if (src.fd < 0) return errno;
   struct stat st {};
   if (::fstat(src.fd, &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return EINVAL;
-  const QByteArray dir = DirName(to);
 
   // First choice: a file without a name until it is complete; linking it in
   // fails on a taken name, so nothing is ever replaced.
   {
-    Fd dst(::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    Fd dst(::openat(to.Fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (dst.fd >= 0) {
       if (int e = CopyContent(src.fd, dst.fd, st)) return e;
       const QByteArray proc = "/proc/self/fd/" + QByteArray::number(dst.fd);
-      if (::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
+      if (::linkat(AT_FDCWD, proc.constData(), to.Fd(), toName.constData(), AT_SYMLINK_FOLLOW) == 0)
         return dst.Close();
       const int e = errno;
       if (e != ENOENT && e != EPERM && e != EOPNOTSUPP) return e;
@@ -162,26 +219,28 @@ int PosixFileOps::CopyNoReplace(const QByteArray& from, const QByteArray& to) {
   QByteArray tmp;
   Fd dst;
   for (int attempt = 0; attempt < 20 && dst.fd < 0; ++attempt) {
-    tmp = TempNameIn(dir);
-    dst.fd = ::open(tmp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    tmp = TempName();
+    dst.fd = ::openat(to.Fd(), tmp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (dst.fd < 0 && errno != EEXIST) return errno;
   }
   if (dst.fd < 0) return EEXIST;
   int e = CopyContent(src.fd, dst.fd, st);
   if (const int c = dst.Close(); e == 0) e = c;
-  if (e == 0) e = RenameNoReplace(tmp, to);
-  if (e != 0) ::unlink(tmp.constData());  // our own temporary file, never an image
+  if (e == 0) e = Rename(to, tmp, to, toName);
+  if (e != 0) ::unlinkat(to.Fd(), tmp.constData(), 0);  // our own temporary file, never an image
   return e;
 }
 
-int PosixFileOps::RemoveFile(const QByteArray& path) {
-  return ::unlink(path.constData()) == 0 ? 0 : errno;
+int PosixFileOps::Remove(const Dir& dir, const QByteArray& name) {
+  if (!IsSinglePathComponent(name)) return EINVAL;
+  return ::unlinkat(dir.Fd(), name.constData(), 0) == 0 ? 0 : errno;
 }
 
-int PosixFileOps::SameContent(const QByteArray& a, const QByteArray& b, bool& same) {
-  Fd fa(::open(a.constData(), O_RDONLY | O_CLOEXEC));
+int PosixFileOps::SameContent(const Dir& a, const QByteArray& aName, const Dir& b, const QByteArray& bName,
+                              bool& same) {
+  Fd fa(::openat(a.Fd(), aName.constData(), O_RDONLY | O_CLOEXEC));
   if (fa.fd < 0) return errno;
-  Fd fb(::open(b.constData(), O_RDONLY | O_CLOEXEC));
+  Fd fb(::openat(b.Fd(), bName.constData(), O_RDONLY | O_CLOEXEC));
   if (fb.fd < 0) return errno;
   struct stat sa {}, sb {};
   if (::fstat(fa.fd, &sa) != 0 || ::fstat(fb.fd, &sb) != 0) return errno;
@@ -217,12 +276,9 @@ int PosixFileOps::SameContent(const QByteArray& a, const QByteArray& b, bool& sa
   return 0;
 }
 
-int PosixFileOps::Canonical(const QByteArray& path, QByteArray& out) {
-  char* r = ::realpath(path.constData(), nullptr);
-  if (!r) return errno;
-  out = QByteArray(r);
-  std::free(r);
-  return 0;
+int PosixFileOps::AppendSynced(int fd, const QByteArray& record) {
+  if (int e = ioHelper::WriteAll(fd, record.constData(), size_t(record.size()))) return e;
+  return ::fdatasync(fd) == 0 ? 0 : errno;
 }
 
 FileOps& SystemFileOps() {
@@ -230,14 +286,15 @@ FileOps& SystemFileOps() {
   return ops;
 }
 
-MoveResult MoveNoReplace(FileOps& ops, const QByteArray& from, const QByteArray& to) {
+MoveResult MoveNoReplace(FileOps& ops, const Dir& from, const QByteArray& name, const Dir& to,
+                         const QByteArray& toName) {
   MoveResult r;
-  r.err = ops.RenameNoReplace(from, to);
+  r.err = ops.Rename(from, name, to, toName);
   if (r.err != EXDEV) return r;
-  r.err = ops.CopyNoReplace(from, to);
+  r.err = ops.Copy(from, name, to, toName, false);
   if (r.err != 0) return r;
   // The whole copy is synced under its new name before the source goes.
-  r.err = ops.RemoveFile(from);
+  r.err = ops.Remove(from, name);
   r.copiedOnly = r.err != 0;
   return r;
 }

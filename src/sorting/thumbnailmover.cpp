@@ -7,6 +7,7 @@
 #include "shell/globals.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
+#include "sorting/movejournal.h"
 #include "sorting/moveqwin.h"
 #include "sorting/thumbnailmoverwords.h"
 
@@ -26,8 +27,8 @@ namespace W = ThumbnailMoverWords;
 namespace {
 
 const QString kUnknown = QStringLiteral("unknown");
-// A move back that leaves more images behind lists this many and counts the rest.
-constexpr int kMaxListedFailures = 30;
+// Items of a move-back job, at most (besides the tidy-up).
+constexpr int kBackItems = 50;
 // Tries and pause when a folder cannot be made at once (network volumes).
 constexpr int kFolderTries = 4;
 constexpr int kFolderRetryMs = 50;
@@ -67,7 +68,20 @@ QString DecimalNumber(const QString& s) {
   return ok ? QString::number(v) : QString();
 }
 
-QString Quoted(const QString& s) { return QStringLiteral("\u201C") + s + QStringLiteral("\u201D"); }
+// Opens the first count folders of parts below from, one after another and
+// never through a link; at then points to the last folder opened (held in
+// holder), or to from for none. 0, or the error that stopped the walk.
+int Walk(FileOps& ops, const Dir& from, const QList<QByteArray>& parts, qsizetype count, Dir& holder,
+         const Dir*& at) {
+  at = &from;
+  for (qsizetype k = 0; k < count && k < parts.size(); ++k) {
+    Dir next;
+    if (const int e = ops.OpenChild(*at, parts.at(k), next)) return e;
+    holder = std::move(next);
+    at = &holder;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -106,7 +120,7 @@ void ThumbnailMoveIterator::Start(ThumbnailMover* mover, int count) {
 
 bool ThumbnailMoveIterator::Process(int index) {
   if (!mMover) return false;
-  return mMover->mMoveBack ? mMover->MoveBack(index) : mMover->MoveCopy(index);
+  return mMover->mMoveBack ? mMover->MoveBackItem(index) : mMover->MoveCopy(index);
 }
 
 void ThumbnailMoveIterator::EndProcessing(bool error, bool cancelled) {
@@ -121,7 +135,7 @@ void ThumbnailMoveIterator::EndProcessing(bool error, bool cancelled) {
 
 // ---------------------------------------------------------------- mover state
 
-ThumbnailMover::ThumbnailMover() : mOps(&SystemFileOps()) {}
+ThumbnailMover::ThumbnailMover() : mOps(&SystemFileOps()), mJournalFile(MoveJournal::DefaultFile()) {}
 
 ThumbnailMover::~ThumbnailMover() {
   StopJobs();  // already done by Joined<>; the job's worker has returned
@@ -145,9 +159,6 @@ void ThumbnailMover::NotifyEButton(const QString& name, bool on) {
 
 QByteArray ThumbnailMover::RecordFileBytes(const Thumbnail& t) const { return t.mFname; }
 
-QByteArray ThumbnailMover::InputBytes() const { return mInputFolderItem; }
-QByteArray ThumbnailMover::HotBytes() const { return QFile::encodeName(mHotfolder); }
-
 bool ThumbnailMover::IsRunning() const { return mIterator && mIterator->IsStarted(); }
 
 bool ThumbnailMover::CancelRequested() const { return mIterator && mIterator->CancelRequested(); }
@@ -164,19 +175,34 @@ void ThumbnailMover::SetErrMsg(const QString& msg) {
 
 std::vector<JournalEntry> ThumbnailMover::Journal() const {
   std::lock_guard<std::mutex> lock(mMutex);
-  return mJournal;
+  return mJournal.Entries();
 }
 
 int ThumbnailMover::JournalSize() const {
   std::lock_guard<std::mutex> lock(mMutex);
-  return int(mJournal.size());
+  return int(mJournal.Entries().size());
 }
 
 int ThumbnailMover::PendingEntries() const {
   std::lock_guard<std::mutex> lock(mMutex);
   int n = 0;
-  for (const JournalEntry& e : mJournal) n += e.restored ? 0 : 1;
+  for (const JournalEntry& e : mJournal.Entries()) n += e.restored ? 0 : 1;
   return n;
+}
+
+QByteArray ThumbnailMover::JournalInput() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mJournal.Input();
+}
+
+bool ThumbnailMover::LoadJournal() {
+  if (IsRunning()) return false;
+  std::lock_guard<std::mutex> lock(mMutex);
+  if (!mJournal.Load(mJournalFile)) return false;
+  if (!mJournal.IsEmpty()) return true;
+  // Nothing of a sort to bring back: only folders it was about to make.
+  mJournal.Discard();
+  return false;
 }
 
 // ---------------------------------------------------------------- naming
@@ -190,7 +216,7 @@ void ThumbnailMover::CustomerFolderNames() {
     const QString no = DecimalNumber(t->mCustNo);
     const QString name = no.isEmpty() ? QString() : SafeFolderName(PurifyName(t->mCustLastName) + '-' + no);
     if (name.isEmpty()) {
-      mBadFolderNames << Quoted(t->mCustNo);
+      mBadFolderNames << PurifyName(t->mCustLastName) + '-' + t->mCustNo;
       continue;
     }
     mCustFolderNames.insert(no, name);
@@ -210,7 +236,9 @@ void ThumbnailMover::GalleryFolderNames() {
         if (!t->mGalNo.isEmpty()) {
           const QString galNo = DecimalNumber(t->mGalNo);
           if (galNo.isEmpty()) {
-            mBadFolderNames << Quoted(t->mGalNo);
+            const QString parent = mCustFolderNames.value(custNo);
+            mBadFolderNames << (parent.isEmpty() ? QString() : parent + '/') + QStringLiteral("g") + t->mGalNo + '-' +
+                                   (t->mGalPassword.isEmpty() ? QStringLiteral("group-") : QString()) + t->mQrCode;
             continue;
           }
           raw = QStringLiteral("g") + galNo + '-';
@@ -223,7 +251,7 @@ void ThumbnailMover::GalleryFolderNames() {
       }
       g.galleryFolderName = SafeFolderName(raw);
       if (g.galleryFolderName.isEmpty()) {
-        mBadFolderNames << Quoted(raw);
+        mBadFolderNames << (g.parentFolderName.isEmpty() ? QString() : g.parentFolderName + '/') + raw;
         continue;
       }
       mGalFolderNames.Set(t->mQrCode, std::move(g));
@@ -278,25 +306,32 @@ bool ThumbnailMover::SelHotfolder() {
 
   // The last hot folder, where it still is, opens ready to be taken again: a
   // name offered in it would make a new folder inside the hot folder.
-  const QString stored = SysPref(QStringLiteral("mruOutPath"));
-  const bool lastHotfolder =
-      !stored.isEmpty() && QFileInfo(MyGetFolderItem(stored, QStringLiteral("PathTypeNative"))).isDir();
+  const QString last = LastHotfolder();
+  const bool lastThere = !last.isEmpty() && QFileInfo(MyGetFolderItem(last, QStringLiteral("PathTypeNative"))).isDir();
   const QString folder = Seams::ui().chooseFolderWith(
-      QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), W::TXT_SELECT_OUT_DIR(),
-      MruStartFolder(QStringLiteral("mruOutPath")), lastHotfolder ? QString() : QStringLiteral("Hotfolder"),
-      GeneralWords::SELECT_BTN());
+      QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), W::TXT_SELECT_OUT_DIR(), StartFolderFrom(last),
+      lastThere ? QString() : QStringLiteral("Hotfolder"), GeneralWords::SELECT_BTN());
   if (folder.isEmpty()) return false;
-  const QByteArray raw = QFile::encodeName(folder);
+  // The folder's own bytes, as the loader takes its folder: the name shown
+  // may stand for a name that is not UTF-8.
+  bool ambiguous = false;
+  const QByteArray chosen = FileNames::FromChosenPath(folder, &ambiguous);
+  if (ambiguous) {
+    SetErrMsg(GeneralWords::ERR_DIR_NAME_AMBIGUOUS() + DEOL() + QStringLiteral(" (") + folder + QStringLiteral(")"));
+    return false;
+  }
+  const QByteArray raw = FileNames::Absolute(chosen);
+  const QString where = DEOL() + QStringLiteral(" (") + Shown(raw) + QStringLiteral(")");
   if (mOps->Access(raw, R_OK | X_OK) != 0) {
-    SetErrMsg(GeneralWords::ERR_DIR_NOT_READABLE());
+    SetErrMsg(GeneralWords::ERR_DIR_NOT_READABLE() + where);
     return false;
   }
   if (mOps->Access(raw, W_OK | X_OK) != 0) {
-    SetErrMsg(GeneralWords::ERR_DIR_BE_WRITABLE());
+    SetErrMsg(GeneralWords::ERR_DIR_BE_WRITABLE() + where);
     return false;
   }
-  mHotfolder = QDir(folder).absolutePath();
-  SetMruPath(QStringLiteral("mruOutPath"), mHotfolder);
+  mHotfolder = raw;
+  SetMruPath(QStringLiteral("mruHotPath"), FileNames::Display(raw));
   return true;
 }
 
@@ -312,19 +347,24 @@ void ThumbnailMover::DoSort() {
   }
   CustomerFolderNames();
   GalleryFolderNames();
-  if (!mBadFolderNames.isEmpty()) {
-    mBadFolderNames.removeDuplicates();
-    ErrMsgBox(W::ERR_BAD_FOLDER_NAME() + DEOL() + QStringLiteral(" (") + mBadFolderNames.join(QStringLiteral(", ")) +
-              QStringLiteral(")"));
-    return;
-  }
   MoveQWin question;
   Seams::ui().execDialog(&question);
   FileNames2Galleries(question.mQrToo);
-  if (SelHotfolder())
-    StartMove(false);
-  else if (const QString msg = ErrMsg(); !msg.isEmpty())
-    ErrMsgBox(msg);
+  if (!SelHotfolder()) {
+    if (const QString msg = ErrMsg(); !msg.isEmpty()) ErrMsgBox(msg);
+    return;
+  }
+  // A name that cannot be a folder stops the sort before anything moves; the
+  // message says where each folder would have gone.
+  if (!mBadFolderNames.isEmpty()) {
+    mBadFolderNames.removeDuplicates();
+    QStringList paths;
+    for (const QString& n : std::as_const(mBadFolderNames)) paths << Shown(mHotfolder) + '/' + n;
+    ErrMsgBox(W::ERR_BAD_FOLDER_NAME() + DEOL() + QStringLiteral(" (") + paths.join(QStringLiteral(", ")) +
+              QStringLiteral(")"));
+    return;
+  }
+  StartMove(false);
 }
 
 // ---------------------------------------------------------------- job frame
@@ -334,28 +374,57 @@ void ThumbnailMover::StartMove(bool moveBack) {
     Seams::ui().beep();
     return;
   }
+  const auto folderError = [](const QString& head, int err, const QByteArray& path) {
+    ErrMsgBox(head + DEOL() + QStringLiteral(" (") + QString::number(err) + QStringLiteral(", ") + Shown(path) +
+              QStringLiteral(")"));
+  };
+  int count = 0;
   if (moveBack) {
-    if (mInputFolderItem.isEmpty()) {
-      ErrMsgBox(QStringLiteral("FATAL ERROR: input folder item is NIL!"));
-      return;
+    QByteArray input, hot;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (mJournal.IsEmpty()) {
+        mJournal.Discard();
+      } else {
+        input = mJournal.Input();
+        hot = mJournal.Hot();
+        count = int(mJournal.Entries().size());
+      }
     }
-    if (JournalSize() == 0) {
+    if (count == 0) {
       ErrMsgBox(W::ERR_NOTHING_TO_MOVE_BACK());
       return;
     }
+    // Neither folder there (a card reader or a share not mounted): the journal
+    // waits for the next try.
+    if (const int e = mOps->OpenRoot(input, mInputDir)) return folderError(W::ERR_FOLDER_NOT_OPEN(), e, input);
+    if (const int e = mOps->OpenRoot(hot, mHotDir)) return folderError(W::ERR_FOLDER_NOT_OPEN(), e, hot);
+    std::lock_guard<std::mutex> lock(mMutex);
+    mJournalFiles.clear();
+    for (const JournalEntry& e : mJournal.Entries()) mJournalFiles.insert(e.destination);
+    mOutcomes.assign(size_t(count), Outcome());
+    // A few dozen entries to an item: the bar still moves, and a long
+    // journal does not wait for the job's hand-over once per file.
+    mBackChunk = std::max(1, (count + kBackItems - 1) / kBackItems);
+    count = (count + mBackChunk - 1) / mBackChunk + 1;  // the last item takes away the folders the sort made
   } else {
-    // Every folder made must lie inside the hot folder as the disk resolves it.
-    if (mHotfolder.isEmpty() || mOps->Canonical(HotBytes(), mHotCanonical) != 0) {
-      ErrMsgBox(W::ERR_CANT_CREATE_FOLDER() + DEOL() + QStringLiteral(" (") + mHotfolder + QStringLiteral(")"));
-      return;
+    if (const int e = mOps->OpenRoot(mHotfolder, mHotDir)) return folderError(W::ERR_CANT_CREATE_FOLDER(), e, mHotfolder);
+    if (const int e = mOps->OpenRoot(mInputFolderItem, mInputDir))
+      return folderError(W::ERR_CANT_MOVE_IMAGE(), e, mInputFolderItem);
+    if (const int e = mOps->Stat(mInputDir, QByteArray(), mInputInfo))
+      return folderError(W::ERR_CANT_MOVE_IMAGE(), e, mInputFolderItem);
+    // The journal of the last sort goes only once this one's is on the disk.
+    int e = 0;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      e = mJournal.Begin(*mOps, mJournalFile, mInputFolderItem, mHotfolder);
     }
-    std::lock_guard<std::mutex> lock(mMutex);
-    mJournal.clear();
-  }
-  mPlaced.clear();
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mMoveBackFailures.clear();
+    if (e != 0) return folderError(W::ERR_CANT_MOVE_IMAGE(), e, QFile::encodeName(mJournalFile));
+    mPlaced.clear();
+    mGalleryDirs.clear();
+    mGalleryDirs.resize(size_t(mGalFolderNames.Count()));
+    PlanOrder();
+    count = int(mOrder.size());
   }
   mMoveBack = moveBack;
 
@@ -366,16 +435,35 @@ void ThumbnailMover::StartMove(bool moveBack) {
   mDlg->mMover = this;
 
   mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
-  if (moveBack) {
-    mIterator->Start(this, JournalSize());
-    return;
+  if (!moveBack) {
+    for (const char* name : {"SortItem", "SortMItem", "ValidateItem", "ValidateMItem"})
+      NotifyEButton(QString::fromLatin1(name), false);
+    NotifyEButton(QStringLiteral("movebackEVPBtn"), true);
+    NotifyEButton(QStringLiteral("UndoRemoveItem"), false);
+    NotifyEButton(QStringLiteral("UndoRemoveMItem"), false);
   }
-  for (const char* name : {"SortItem", "SortMItem", "ValidateItem", "ValidateMItem"})
-    NotifyEButton(QString::fromLatin1(name), false);
-  NotifyEButton(QStringLiteral("movebackEVPBtn"), true);
-  NotifyEButton(QStringLiteral("UndoRemoveItem"), false);
-  NotifyEButton(QStringLiteral("UndoRemoveMItem"), false);
-  mIterator->Start(this, mGalFolderNames.Count());
+  mIterator->Start(this, count);
+}
+
+void ThumbnailMover::PlanOrder() {
+  mOrder.clear();
+  int home = -1;
+  for (int i = 0; i < mGalFolderNames.Count() && home < 0; ++i) {
+    const GalFoldNam& g = mGalFolderNames.At(i);
+    if (g.fileNames.isEmpty()) continue;
+    QList<QByteArray> parts;
+    if (!g.parentFolderName.isEmpty()) parts << FileNames::FromText(g.parentFolderName);
+    parts << FileNames::FromText(g.galleryFolderName);
+    Dir walk;
+    const Dir* at = nullptr;
+    FileOps::Info info;
+    if (Walk(*mOps, mHotDir, parts, parts.size(), walk, at) == 0 && mOps->Stat(*at, QByteArray(), info) == 0 &&
+        info.SameFile(mInputInfo))
+      home = i;
+  }
+  if (home >= 0) mOrder.push_back(home);
+  for (int i = 0; i < mGalFolderNames.Count(); ++i)
+    if (i != home) mOrder.push_back(i);
 }
 
 void ThumbnailMover::CancelCreation() {
@@ -394,31 +482,16 @@ void ThumbnailMover::MoveError() {
 
 void ThumbnailMover::MoveSuccsess() {
   CloseDialog();
-  if (!mMoveBack) return;
-  QStringList failures;
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    failures = mMoveBackFailures;
-  }
-  if (failures.isEmpty()) return;
-  QString msg;
-  if (failures.size() == 1) {
-    msg = W::ERR_CANT_MOVE_IMAGE() + DEOL() + failures.first();
-  } else {
-    const int listed = std::min<int>(int(failures.size()), kMaxListedFailures);
-    QStringList lines = failures.mid(0, listed);
-    if (failures.size() > listed) lines << QStringLiteral(" (+%1)").arg(failures.size() - listed);
-    msg = W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + lines.join(QLatin1Char('\n'));
-  }
-  SetErrMsg(msg);
-  // What stayed behind can be moved back once the cause is mended.
-  MoveCancel();
-  ErrMsgBox(msg);
+  if (mMoveBack) ShowMoveBackSummary();
 }
 
 void ThumbnailMover::MoveCancel() {
   CloseDialog();
-  if (!mMoveBack || PendingEntries() == 0) return;
+  if (!mMoveBack) return;
+  if (PendingEntries() == 0) {
+    ShowMoveBackSummary();
+    return;
+  }
   // The move back did not finish: the images still in the hot folder keep
   // their way back, and the grid stays in its sorted state.
   for (const char* name : {"SortItem", "SortMItem", "ValidateItem", "ValidateMItem"})
@@ -426,64 +499,119 @@ void ThumbnailMover::MoveCancel() {
   NotifyEButton(QStringLiteral("movebackEVPBtn"), true);
 }
 
+void ThumbnailMover::ShowMoveBackSummary() {
+  QString msg;
+  bool partial = false;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    const std::vector<JournalEntry>& entries = mJournal.Entries();
+    QSet<QByteArray> back;
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].restored || (i < mOutcomes.size() && mOutcomes[i].imageBack)) back.insert(entries[i].inputName);
+    QStringList stayed;
+    for (size_t i = 0; i < entries.size() && i < mOutcomes.size(); ++i) {
+      const Outcome& o = mOutcomes[i];
+      if (o.stayed.isEmpty()) continue;
+      // An image that came back from a copy is not missing.
+      if (o.missing && back.contains(entries[i].inputName)) continue;
+      stayed << o.stayed;
+    }
+    msg = W::TXT_IMAGES_BACK().arg(back.size());
+    if (stayed.isEmpty())
+      msg += DEOL() + QStringLiteral(" (") + Shown(mJournal.Input()) + QStringLiteral(")");
+    else
+      msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + stayed.join(QLatin1Char('\n'));
+    partial = !stayed.isEmpty();
+    if (partial) mErrMsg = msg;
+    // Reported once: what stayed is the photographer's to handle now, and
+    // sorting and validating work again.
+    mJournal.Discard();
+    mOutcomes.clear();
+  }
+  if (partial)
+    ErrMsgBox(msg);
+  else
+    MyMsgBox(msg, Seams::kOkOnly | Seams::kNoteIcon);
+  NotifyEButton(QStringLiteral("movebackEVPBtn"), false);
+  if (mOnMovedBack) mOnMovedBack();
+}
+
 // ---------------------------------------------------------------- sort item
 
-bool ThumbnailMover::CreateFolder(const QByteArray& parent, const QString& name, QByteArray& folder) {
-  if (parent.isEmpty()) return false;
-  const QByteArray component = QFile::encodeName(name);
+bool ThumbnailMover::CreateFolder(const Dir& parent, const QString& name, Dir& folder, QList<QByteArray>& relPath) {
+  if (!parent.IsOpen()) return false;
+  const QByteArray component = FileNames::FromText(name);
   if (!IsSinglePathComponent(component)) return false;
-  const QByteArray path = FileNames::Join(parent, component);
+  const QList<QByteArray> here = relPath + QList<QByteArray>{component};
+  bool recorded = false;
   for (int attempt = 0; attempt < kFolderTries; ++attempt) {
     if (attempt > 0) QThread::msleep(kFolderRetryMs);
-    FileOps::Info info;
-    const int e = mOps->Lstat(path, info);
+    int e = mOps->OpenChild(parent, component, folder);
+    // A file or a symbolic link of that name is never taken for the folder:
+    // a link could lead anywhere outside the hot folder.
+    if (e == ELOOP || e == ENOTDIR) return false;
+    if (e == ENOENT) {
+      if (!recorded) {
+        // Recorded before it is made, so that a move back takes it away again.
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mJournal.AddFolder(*mOps, here) != 0) return false;
+        recorded = true;
+      }
+      const int m = mOps->MakeDir(parent, component);
+      // EEXIST: made meanwhile by someone else; opening it decides.
+      if (m == 0 || m == EEXIST) e = mOps->OpenChild(parent, component, folder);
+      if (e == ELOOP || e == ENOTDIR) return false;
+    }
     if (e == 0) {
-      // A file or a symbolic link of that name is never taken for the folder:
-      // a link could lead anywhere outside the hot folder.
-      if (!info.isDir) return false;
-      folder = path;
+      relPath = here;
       return true;
     }
-    if (e != ENOENT) continue;
-    const int m = mOps->MakeDir(path);
-    if (m == 0) {
-      folder = path;
-      return true;
-    }
-    // EEXIST: made meanwhile by someone else; the next look decides.
   }
   return false;
 }
 
 bool ThumbnailMover::MoveCopy(int index) {
-  if (index < 0 || index >= mGalFolderNames.Count()) return true;
-  const GalFoldNam& g = mGalFolderNames.At(index);
+  if (index < 0 || size_t(index) >= mOrder.size()) return true;
+  const int gi = mOrder[size_t(index)];
+  const GalFoldNam& g = mGalFolderNames.At(gi);
   if (g.fileNames.isEmpty()) return true;
   const auto folderError = [this](const QString& detail) {
     SetErrMsg(W::ERR_CANT_CREATE_FOLDER() + DEOL() + detail);
     return false;
   };
+  const auto where = [this](const QStringList& names) {
+    QString p = Shown(mHotfolder);
+    for (const QString& n : names) p += '/' + n;
+    return QStringLiteral(" (") + p + QStringLiteral(")");
+  };
 
-  QByteArray target = HotBytes();
+  QList<QByteArray> rel;
+  Dir gallery;
+  QStringList names;
+  if (!g.parentFolderName.isEmpty()) names << g.parentFolderName;
+  names << g.galleryFolderName;
   try {
-    if (!g.parentFolderName.isEmpty() && !CreateFolder(target, g.parentFolderName, target))
-      return folderError(QStringLiteral(" (") + g.parentFolderName + QStringLiteral(")"));
-    if (!CreateFolder(target, g.galleryFolderName, target))
-      return folderError(QStringLiteral(" (") + g.galleryFolderName + QStringLiteral(")"));
-    QByteArray canonical;
-    if (mOps->Canonical(target, canonical) != 0 || !canonical.startsWith(FileNames::Join(mHotCanonical, QByteArray())))
-      return folderError(QStringLiteral(" (") + g.galleryFolderName + QStringLiteral(")"));
+    Dir parent;
+    const Dir* at = &mHotDir;
+    if (!g.parentFolderName.isEmpty()) {
+      if (!CreateFolder(mHotDir, g.parentFolderName, parent, rel)) return folderError(where(names.mid(0, 1)));
+      at = &parent;
+    }
+    if (!CreateFolder(*at, g.galleryFolderName, gallery, rel)) return folderError(where(names));
   } catch (...) {
-    return folderError(QStringLiteral(" (exception)"));
+    return folderError(QStringLiteral(" (exception, ") + where(names).mid(2));
   }
+  mGalleryDirs[size_t(gi)] = std::make_unique<Dir>(std::move(gallery));
+  const Dir& dir = *mGalleryDirs[size_t(gi)];
 
   for (qsizetype j = 0; j < g.fileNames.size(); ++j) {
     // Between two files is the only place a cancel takes effect.
     if (CancelRequested()) return false;
+    const QByteArray& raw = g.fileBytes[size_t(j)];
     try {
-      if (!PlaceFile(g.fileNames.at(j), g.fileBytes[size_t(j)], target)) return false;
+      if (!PlaceFile(g.fileNames.at(j), raw, gi, dir, rel)) return false;
     } catch (...) {
-      FailMove(QStringLiteral(" (exception)"));
+      FailMove(QStringLiteral(" (exception, ") + Shown(dir.Child(raw)) + QStringLiteral(")"));
       return false;
     }
   }
@@ -492,154 +620,253 @@ bool ThumbnailMover::MoveCopy(int index) {
 
 void ThumbnailMover::FailMove(const QString& detail) { SetErrMsg(W::ERR_CANT_MOVE_IMAGE() + DEOL() + detail); }
 
-bool ThumbnailMover::PlaceFile(const QString& name, const QByteArray& raw, const QByteArray& dir) {
+bool ThumbnailMover::PlaceFile(const QString& name, const QByteArray& raw, int gallery, const Dir& dir,
+                               const QList<QByteArray>& relDir) {
+  (void)name;
+  const QByteArray dst = dir.Child(raw);
   const auto fail = [&](const QString& what, int code = 0) {
     QString detail = QStringLiteral(" (") + what + QStringLiteral(", ");
     if (code != 0) detail += QString::number(code) + QStringLiteral(", ");
-    FailMove(detail + name + QStringLiteral(")"));
+    FailMove(detail + Shown(dst) + QStringLiteral(")"));
     return false;
   };
   if (!IsSinglePathComponent(raw)) return fail(QStringLiteral("src=NIL"));
-  const QByteArray input = FileNames::Join(InputBytes(), raw);
-  const QByteArray dst = FileNames::Join(dir, raw);
 
   // The first target of a name takes the file itself; later targets get copies of it.
-  QByteArray src;
-  FileOps::Info srcInfo;
+  FileOps::Info src;
   const auto placed = mPlaced.constFind(raw);
   const bool copy = placed != mPlaced.constEnd();
+  const Dir* from = &mInputDir;
+  bool viaLink = false;
   if (copy) {
-    src = *placed;
-    if (mOps->Lstat(src, srcInfo) != 0) return fail(QStringLiteral("src=missing2"));
+    from = mGalleryDirs[size_t(*placed)].get();
+    if (!from || mOps->Stat(*from, raw, src) != 0 || !src.isFile) return fail(QStringLiteral("src=missing2"));
   } else {
-    src = input;
-    const int e = mOps->Lstat(src, srcInfo);
+    const int e = mOps->Stat(mInputDir, raw, src);
     if (e == ENOENT) return fail(QStringLiteral("src=missing"));
     if (e != 0) return fail(QStringLiteral("moving failed"), e);
-    if (!srcInfo.isFile && !srcInfo.isLink) return fail(QStringLiteral("src=NIL"));
+    if (src.isLink) {
+      // The grid shows the image a link leads to: the hot folder gets that
+      // image's bytes, and the link stays where it is.
+      viaLink = true;
+      const int t = mOps->Stat(mInputDir, raw, src, true);
+      if (t == ENOENT) return fail(QStringLiteral("src=missing"));
+      if (t != 0) return fail(QStringLiteral("copying failed"), t);
+    }
+    if (!src.isFile) return fail(QStringLiteral("src=NIL"));
   }
 
-  FileOps::Info dstInfo;
-  const int d = mOps->Lstat(dst, dstInfo);
+  FileOps::Info there;
+  const int d = mOps->Stat(dir, raw, there);
   if (d == 0) {
     // The image lies there already (the input folder is a folder of this hot
     // folder): nothing to do, and nothing in the journal that a move back
     // could take away.
-    if (dstInfo.SameFile(srcInfo)) {
-      if (!copy) mPlaced.insert(raw, dst);
+    if (there.SameFile(src)) {
+      if (!copy) mPlaced.insert(raw, gallery);
       return true;
     }
     // Never replaced: the file there stays as it is.
     return fail(QStringLiteral("dst=exists"));
   }
   if (d != ENOENT) return fail(QStringLiteral("dst=NIL"), d);
+  // A copy never goes to the image's own place in the input folder: the
+  // journal would take it for a surplus copy of itself.
+  FileOps::Info dirInfo;
+  if (copy && mOps->Stat(dir, QByteArray(), dirInfo) == 0 && dirInfo.SameFile(mInputInfo))
+    return fail(QStringLiteral("dst=source"));
 
   JournalEntry entry;
-  entry.name = name;
-  entry.original = input;
-  entry.destination = dst;
-  if (copy) {
-    const int e = mOps->CopyNoReplace(src, dst);
+  entry.kind = copy || viaLink ? JournalEntry::Copied : JournalEntry::Moved;
+  entry.inputName = raw;
+  entry.hotPath = relDir + QList<QByteArray>{raw};
+  entry.size = src.size;
+  entry.mtimeNs = src.mtimeNs;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (const int j = mJournal.Add(*mOps, entry)) {
+      mErrMsg = W::ERR_CANT_MOVE_IMAGE() + DEOL() + QStringLiteral(" (journal, ") + QString::number(j) +
+                QStringLiteral(", ") + mJournalFile + QStringLiteral(", ") + Shown(dst) + QStringLiteral(")");
+      return false;
+    }
+  }
+  const auto undo = [&] {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mJournal.DropLast(*mOps);
+  };
+  if (copy || viaLink) {
+    const int e = mOps->Copy(*from, raw, dir, raw, viaLink);
+    if (e != 0) undo();
     if (e == EEXIST) return fail(QStringLiteral("dst=exists"));
     if (e != 0) return fail(QStringLiteral("copying failed"), e);
-    entry.kind = JournalEntry::Copied;
-  } else {
-    const MoveResult r = MoveNoReplace(*mOps, src, dst);
-    if (r.err == EEXIST && !r.copiedOnly) return fail(QStringLiteral("dst=exists"));
-    if (r.err != 0 && !r.copiedOnly) return fail(QStringLiteral("moving failed"), r.err);
-    // Copied only (across file systems, the source could not be removed):
-    // the input folder still holds the image, so the hot folder's one is a copy.
-    entry.kind = r.copiedOnly ? JournalEntry::Copied : JournalEntry::Moved;
-    mPlaced.insert(raw, dst);
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      mJournal.push_back(entry);
-    }
-    if (r.copiedOnly) return fail(QStringLiteral("moving failed"), r.err);
+    if (!copy) mPlaced.insert(raw, gallery);
     return true;
   }
-  std::lock_guard<std::mutex> lock(mMutex);
-  mJournal.push_back(entry);
+  const MoveResult r = MoveNoReplace(*mOps, mInputDir, raw, dir, raw);
+  if (r.err != 0 && !r.copiedOnly) {
+    undo();
+    return fail(r.err == EEXIST ? QStringLiteral("dst=exists") : QStringLiteral("moving failed"),
+                r.err == EEXIST ? 0 : r.err);
+  }
+  mPlaced.insert(raw, gallery);
+  if (r.copiedOnly) {
+    // Across file systems the source could not be removed: the input folder
+    // still holds the image, so the hot folder's one is a copy.
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mJournal.Entries().back().kind = JournalEntry::Copied;
+    }
+    return fail(QStringLiteral("moving failed"), r.err);
+  }
   return true;
 }
 
 // ---------------------------------------------------------------- move-back item
 
-bool ThumbnailMover::MoveBack(int index) {
-  JournalEntry entry;
-  {
-    std::lock_guard<std::mutex> lock(mMutex);
-    if (index < 0 || size_t(index) >= mJournal.size() || mJournal[size_t(index)].restored) return true;
-    entry = mJournal[size_t(index)];
+bool ThumbnailMover::MoveBackItem(int index) {
+  const int entries = JournalSize();
+  const int first = index * mBackChunk;
+  if (first >= entries) return MoveBack(entries);  // the tidy-up after the last entry
+  for (int i = first; i < std::min(entries, first + mBackChunk); ++i) {
+    // Between two files is the only place a cancel takes effect.
+    if (CancelRequested()) return false;
+    if (!MoveBack(i)) return false;
   }
-  QString failure;
-  try {
-    failure = RestoreEntry(entry);
-  } catch (...) {
-    failure = QStringLiteral(" (exception, ") + Shown(entry.destination) + QStringLiteral(")");
-  }
-  // Whatever happened to one image, the others still go back.
-  std::lock_guard<std::mutex> lock(mMutex);
-  mJournal[size_t(index)] = entry;
-  if (!failure.isEmpty()) mMoveBackFailures << failure;
   return true;
 }
 
-QByteArray ThumbnailMover::AdjustHotfolderSrc(const QByteArray& file, FileOps::Info& info, int& err) {
-  err = mOps->Lstat(file, info);
-  if (err != ENOENT) return file;
-  // The program that works on the hot folder may have marked the file; it
-  // keeps that name until the one rename that takes it back.
-  const QByteArray dir = DirName(file), base = BaseName(file);
-  for (const char* prefix : {"ok_", "mp_"}) {
-    const QByteArray candidate = FileNames::Join(dir, prefix + base);
-    if (mOps->Lstat(candidate, info) == 0) {
-      err = 0;
-      return candidate;
+bool ThumbnailMover::MoveBack(int index) {
+  JournalEntry entry;
+  bool tidyUp = false;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    const std::vector<JournalEntry>& entries = mJournal.Entries();
+    if (index < 0 || size_t(index) > entries.size()) return true;
+    tidyUp = size_t(index) == entries.size();
+    if (!tidyUp && entries[size_t(index)].restored) return true;
+    if (!tidyUp) entry = entries[size_t(index)];
+  }
+  if (tidyUp) {
+    // The item after the last entry: the folders the sort made go when empty.
+    try {
+      RemoveMadeFolders();
+    } catch (...) {
     }
+    return true;
+  }
+  Outcome outcome;
+  try {
+    outcome = RestoreEntry(entry);
+  } catch (...) {
+    outcome.stayed = QStringLiteral(" (exception, ") + Shown(entry.destination) + QStringLiteral(")");
+  }
+  // Whatever happened to one image, the others still go back.
+  std::lock_guard<std::mutex> lock(mMutex);
+  mJournal.Entries()[size_t(index)] = entry;
+  if (size_t(index) < mOutcomes.size()) mOutcomes[size_t(index)] = outcome;
+  return true;
+}
+
+QByteArray ThumbnailMover::AdjustHotfolderSrc(const Dir& dir, const JournalEntry& e, FileOps::Info& info, int& err) {
+  const QByteArray& file = e.hotPath.last();
+  err = mOps->Stat(dir, file, info);
+  if (err != ENOENT) return file;
+  // The program that works on the hot folder may have marked the file. A
+  // marked name is taken only when it is no file of another entry and still
+  // this entry's own: "ok_" its bytes as they were (size and time), "mp_" at
+  // least its size.
+  for (const char* prefix : {"ok_", "mp_"}) {
+    const QByteArray candidate = prefix + file;
+    if (!IsSinglePathComponent(candidate) || mJournalFiles.contains(dir.Child(candidate))) continue;
+    FileOps::Info c;
+    if (mOps->Stat(dir, candidate, c) != 0 || !c.isFile || c.size != e.size) continue;
+    if (candidate.startsWith("ok_") && c.mtimeNs != e.mtimeNs) continue;
+    info = c;
+    err = 0;
+    return candidate;
   }
   return file;
 }
 
-QString ThumbnailMover::RestoreEntry(JournalEntry& e) {
-  const auto failed = [](int code, const QByteArray& path) {
-    return QStringLiteral(" (moving failed, ") + QString::number(code) + QStringLiteral(", ") + Shown(path) +
-           QStringLiteral(")");
+ThumbnailMover::Outcome ThumbnailMover::RestoreEntry(JournalEntry& e) {
+  Outcome out;
+  const auto stay = [&out](const QString& why, int code, const QByteArray& path) {
+    out.stayed = QStringLiteral(" (") + why + QStringLiteral(", ") +
+                 (code != 0 ? QString::number(code) + QStringLiteral(", ") : QString()) + Shown(path) +
+                 QStringLiteral(")");
+    return out;
   };
-  FileOps::Info fromInfo;
-  int s = 0;
-  const QByteArray from = AdjustHotfolderSrc(e.destination, fromInfo, s);
-  if (s == ENOENT) return QStringLiteral(" (missing, ") + Shown(e.destination) + QStringLiteral(")");
-  if (s != 0) return failed(s, from);
-  if (!fromInfo.isFile && !fromInfo.isLink) return failed(EISDIR, from);
-
-  FileOps::Info toInfo;
-  const int t = mOps->Lstat(e.original, toInfo);
-  if (t == 0) {
-    // A copy whose original is back, byte for byte: it is surplus.
-    if (e.kind == JournalEntry::Copied) {
-      bool same = false;
-      if (const int c = mOps->SameContent(e.original, from, same)) return failed(c, from);
-      if (same) {
-        if (const int r = mOps->RemoveFile(from)) return failed(r, from);
-        e.restored = true;
-        return {};
-      }
-    }
-    // A different file has that name now: both stay.
-    return QStringLiteral(" (exists, ") + Shown(e.original) + QStringLiteral(")");
-  }
-  if (t != ENOENT) return failed(t, e.original);
-
-  // Not back yet: this file goes back under its own name in one step (a copy
-  // stands in for an original that the hot folder's program has taken).
-  const MoveResult r = MoveNoReplace(*mOps, from, e.original);
-  if (r.err == 0) {
+  const auto back = [&out, &e] {
     e.restored = true;
-    return {};
+    out.imageBack = true;
+    return out;
+  };
+
+  // Its folder, walked from the hot folder; a folder swapped for a link stops the walk.
+  Dir walk;
+  const Dir* at = nullptr;
+  const int w = Walk(*mOps, mHotDir, e.hotPath, e.hotPath.size() - 1, walk, at);
+  if (w != 0 && w != ENOENT) return stay(QStringLiteral("moving failed"), w, e.destination);
+  FileOps::Info hot;
+  int s = ENOENT;
+  QByteArray from = e.hotPath.last();
+  if (w == 0) from = AdjustHotfolderSrc(*at, e, hot, s);
+  const QByteArray path = w == 0 ? at->Child(from) : e.destination;
+
+  FileOps::Info orig, origTarget;
+  const int t = mOps->Stat(mInputDir, e.inputName, orig);
+  if (t == 0) {
+    origTarget = orig;
+    if (orig.isLink && mOps->Stat(mInputDir, e.inputName, origTarget, true) != 0) origTarget = FileOps::Info();
   }
-  // Back in the input folder, but the hot folder's file stayed: a surplus copy now.
-  if (r.copiedOnly) e.kind = JournalEntry::Copied;
-  if (r.err == EEXIST) return QStringLiteral(" (exists, ") + Shown(e.original) + QStringLiteral(")");
-  return failed(r.err, from);
+  if (s == ENOENT) {
+    // Nothing of it in the hot folder: taken by its program, or never put
+    // there (the sort stopped before). Back when its own file is in the input folder.
+    if (t == 0 && origTarget.isFile && origTarget.size == e.size) return back();
+    out.missing = true;
+    return stay(QStringLiteral("missing"), 0, e.destination);
+  }
+  if (s != 0) return stay(QStringLiteral("moving failed"), s, path);
+  if (!hot.isFile) return stay(QStringLiteral("moving failed"), hot.isDir ? EISDIR : ELOOP, path);
+
+  if (t == ENOENT) {
+    // Not back yet: this file goes back under its own name in one step (a copy
+    // stands in for an original that the hot folder's program has taken).
+    const MoveResult r = MoveNoReplace(*mOps, *at, from, mInputDir, e.inputName);
+    if (r.err == 0) return back();
+    if (r.copiedOnly) {
+      out.imageBack = true;
+      return stay(QStringLiteral("removing failed"), r.err, path);
+    }
+    if (r.err == EEXIST) return stay(QStringLiteral("exists"), 0, path);
+    return stay(QStringLiteral("moving failed"), r.err, path);
+  }
+  if (t != 0) return stay(QStringLiteral("moving failed"), t, path);
+  // The image's own file (the input folder lies in the hot folder, or a link
+  // leads here): it is back, and it is never removed.
+  if (orig.SameFile(hot) || origTarget.SameFile(hot)) return back();
+  // Another file holding the same bytes is back: this one is surplus.
+  bool same = false;
+  if (const int c = mOps->SameContent(mInputDir, e.inputName, *at, from, same))
+    return stay(QStringLiteral("moving failed"), c, path);
+  if (!same) return stay(QStringLiteral("exists"), 0, path);
+  if (const int r = mOps->Remove(*at, from)) {
+    out.imageBack = true;
+    return stay(QStringLiteral("removing failed"), r, path);
+  }
+  return back();
+}
+
+void ThumbnailMover::RemoveMadeFolders() {
+  std::vector<QList<QByteArray>> folders;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    folders = mJournal.Folders();
+  }
+  // Innermost first; a folder that holds anything stays.
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    Dir walk;
+    const Dir* at = nullptr;
+    if (Walk(*mOps, mHotDir, *it, it->size() - 1, walk, at) == 0) (void)mOps->RemoveDir(*at, it->last());
+  }
 }

@@ -6,22 +6,29 @@
 // truncated or left where no one can find it.
 //  - Nothing is ever moved or copied onto a taken name; a clash stops with a
 //    message naming the file, and both files stay.
-//  - Every file put into the hot folder is recorded in the journal together
-//    with its file operation, as one unit; a cancel takes effect between
-//    files only, so disk and journal always agree.
+//  - Every file put into the hot folder is recorded in the journal file, on
+//    the disk, before its file operation; a cancel takes effect between files
+//    only. After a kill the journal names every file the sort touched, and
+//    the next start offers the move back.
+//  - The hot folder is walked by folder descriptors: a folder swapped for a
+//    link is refused, never followed.
 //  - Copies appear in the hot folder only whole (see FileOps).
-//  - A move back moves moved files back and never deletes them; it removes a
-//    copy only when the input folder holds the same bytes again.
+//  - A move back removes a file from the hot folder only when the input
+//    folder holds the same bytes again in another file: never the last one of
+//    an image.
 
 #include "grid/thumbnail.h"
 #include "imaging/timerthreaditerator.h"
 #include "sorting/fileops.h"
+#include "sorting/movejournal.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -58,16 +65,6 @@ private:
   QHash<QString, int> mIndex;  // case-folded key -> position
 };
 
-// One file the sort put into the hot folder.
-struct JournalEntry {
-  enum Kind { Moved, Copied };
-  Kind kind = Moved;
-  QString name;             // for messages
-  QByteArray original;      // where it came from in the input folder
-  QByteArray destination;   // where it lies in the hot folder
-  bool restored = false;    // moved back (or the surplus copy removed)
-};
-
 // The mover's background job: one item per gallery folder (sort) or per
 // journal entry (move back), on one worker, so that files move one at a time
 // in journal order. Made as Joined<>.
@@ -98,8 +95,10 @@ public:
   virtual bool MoveCopy(int index);
   // The whole sort command up to the start of the job.
   virtual void DoSort();
-  // The item of a move-back job: journal entry i.
+  // Moves journal entry i back; i one past the last entry tidies up.
   virtual bool MoveBack(int index);
+  // The item of a move-back job: a run of journal entries, or the tidy-up.
+  bool MoveBackItem(int index);
   // Opens the progress window and starts a sort (false) or move back (true).
   virtual void StartMove(bool moveBack);
   // The three ends of a job (event loop).
@@ -117,9 +116,17 @@ public:
   void FileNames2Galleries(bool qrToo);
   // Asks for the hot folder; false with mErrMsg (empty when cancelled).
   bool SelHotfolder();
-  // Finds or makes the real folder name inside parent; false when that is
-  // impossible or the item there is not a folder of its own.
-  bool CreateFolder(const QByteArray& parent, const QString& name, QByteArray& folder);
+  // Opens the folder name inside parent, making it when it is not there;
+  // false when that is impossible or the item there is a link or no folder.
+  // relPath is where the folder lies below the hot folder.
+  bool CreateFolder(const Dir& parent, const QString& name, Dir& folder, QList<QByteArray>& relPath);
+
+  // Takes up the journal a earlier run left in the configuration folder; true
+  // when it holds images still to be moved back.
+  bool LoadJournal();
+  // The journal file (tests put theirs elsewhere).
+  void SetJournalFile(const QString& file) { mJournalFile = file; }
+  const QString& JournalFile() const { return mJournalFile; }
 
   // A job runs.
   bool IsRunning() const;
@@ -131,17 +138,23 @@ public:
   int JournalSize() const;
   // Journal entries not yet moved back.
   int PendingEntries() const;
+  // The input folder of the journal (the folder a move back returns to).
+  QByteArray JournalInput() const;
 
   // The file operations (tests put failures in); not owned.
   void SetFileOps(FileOps* ops) { mOps = ops ? ops : &SystemFileOps(); }
 
+  // Called on the event loop when a move back has ended with its summary.
+  std::function<void()> mOnMovedBack;
+
   std::vector<std::shared_ptr<Thumbnail>>* mThumbs = nullptr;
   QHash<QString, QString> mCustFolderNames;  // case-folded customer number -> name
   GalTable mGalFolderNames;
-  // Folder names refused by the naming steps (shown instead of sorting).
+  // Folder names refused by the naming steps, as they would lie below the hot
+  // folder (shown instead of sorting).
   QStringList mBadFolderNames;
   QByteArray mInputFolderItem;
-  QString mHotfolder;
+  QByteArray mHotfolder;
   bool mMoveBack = false;
   std::unique_ptr<ThumbnailMoveIterator> mIterator;
   std::unique_ptr<ProgressWin> mDlg;
@@ -155,25 +168,46 @@ protected:
   bool CancelRequested() const;
 
 private:
+  // What became of one journal entry in a move back.
+  struct Outcome {
+    bool imageBack = false;  // the image is in the input folder
+    QString stayed;          // a file left in the hot folder: " (why, path)"
+    bool missing = false;    // nothing of it in the hot folder
+  };
   // Puts one file into the gallery folder dir; false with mErrMsg.
-  bool PlaceFile(const QString& name, const QByteArray& raw, const QByteArray& dir);
-  // Where a journal file lies now: its own path, or the same name marked
-  // "ok_" (tried first) or "mp_" by the hot folder's program. err is 0 when
-  // it was found (info then describes it), else lstat's error for the path.
-  QByteArray AdjustHotfolderSrc(const QByteArray& file, FileOps::Info& info, int& err);
-  // Moves journal entry e back; empty on success, else the detail line.
-  QString RestoreEntry(JournalEntry& e);
+  bool PlaceFile(const QString& name, const QByteArray& raw, int gallery, const Dir& dir,
+                 const QList<QByteArray>& relDir);
+  // Where a journal file lies now: its own name, or the same name marked
+  // "ok_" (tried first) or "mp_" by the hot folder's program, taken only when
+  // it is no other entry's file and still this entry's own file. err is 0
+  // when it was found (info then describes it), else the error for its own name.
+  QByteArray AdjustHotfolderSrc(const Dir& dir, const JournalEntry& e, FileOps::Info& info, int& err);
+  // Moves journal entry e back.
+  Outcome RestoreEntry(JournalEntry& e);
+  // Removes the folders the sort made that are empty now.
+  void RemoveMadeFolders();
+  // The order the gallery folders are filled in: the one that is the input
+  // folder itself first, so its images stay where they are.
+  void PlanOrder();
   void FailMove(const QString& detail);
+  void ShowMoveBackSummary();
   void CloseDialog();
-  QByteArray InputBytes() const;
-  QByteArray HotBytes() const;
 
   FileOps* mOps = nullptr;
-  mutable std::mutex mMutex;  // guards mErrMsg, mJournal and mMoveBackFailures
+  QString mJournalFile;
+  mutable std::mutex mMutex;  // guards mErrMsg, mJournal and mOutcomes
   QString mErrMsg;
-  std::vector<JournalEntry> mJournal;
-  QStringList mMoveBackFailures;  // detail lines of the running move back
-  // This sort: file name -> where its first target lies (copies come from there).
-  QHash<QByteArray, QByteArray> mPlaced;
-  QByteArray mHotCanonical;
+  MoveJournal mJournal;
+  std::vector<Outcome> mOutcomes;  // per journal entry, of the running move back
+  // This job's open folders.
+  Dir mInputDir, mHotDir;
+  FileOps::Info mInputInfo;
+  std::vector<std::unique_ptr<Dir>> mGalleryDirs;  // per gallery, once made
+  std::vector<int> mOrder;                         // job item -> gallery
+  int mBackChunk = 1;                              // journal entries per move-back item
+  // This sort: file name -> the gallery its first target lies in (copies come from there).
+  QHash<QByteArray, int> mPlaced;
+  // A move back: every hot-folder file of the journal (a marked name that is
+  // one of them belongs to another entry).
+  QSet<QByteArray> mJournalFiles;
 };

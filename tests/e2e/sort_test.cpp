@@ -34,18 +34,19 @@ std::vector<Shot> SummerParty() {
 
 struct SortCase {
   bool qrToo;
+  int images;               // how many went into the hot folder
   QStringList hotTree;      // every file below the hot folder after the sort
   QStringList inputLeft;    // what the sort left in the input folder
 };
 void PrintTo(const SortCase& c, std::ostream* os) { *os << (c.qrToo ? "cards go along" : "cards stay"); }
 
 const SortCase kCases[] = {
-    {false,
+    {false, 5,
      {"Klasse 1a-1/g2-PA3S9V7KM/IMG_05.jpg", "Klasse 1a-1/g3-QE8J4C6TN/IMG_10.jpg",
       "Klasse 1b-2/g1-group-HB4T8W3ZC/IMG_03.jpg", "Klasse 1b-2/g2-WF2G7H5XB/IMG_10.jpg", "ZZZZ9999Z/IMG_07.jpg",
       "unknown/IMG_01.jpg"},
      {"IMG_02.jpg", "IMG_04.jpg", "IMG_06.jpg", "IMG_08.jpg", "IMG_09.jpg"}},
-    {true,
+    {true, 10,
      {"Klasse 1a-1/g2-PA3S9V7KM/IMG_04.jpg", "Klasse 1a-1/g2-PA3S9V7KM/IMG_05.jpg",
       "Klasse 1a-1/g3-QE8J4C6TN/IMG_09.jpg", "Klasse 1a-1/g3-QE8J4C6TN/IMG_10.jpg",
       "Klasse 1b-2/g1-group-HB4T8W3ZC/IMG_02.jpg", "Klasse 1b-2/g1-group-HB4T8W3ZC/IMG_03.jpg",
@@ -54,7 +55,7 @@ const SortCase kCases[] = {
      {}},
 };
 
-class SortAShoot : public AppTest, public ::testing::WithParamInterface<SortCase> {
+class SortingApp : public AppTest {
 protected:
   // Validate, the report window closed by OK.
   void Validate() {
@@ -72,8 +73,8 @@ protected:
   }
   // The Sort button, the question answered by its button, the hot folder
   // chosen; returns once the job has ended.
-  void Sort(bool qrToo, const QString& hot) {
-    testUi().folderAnswers.push_back(hot);
+  void Sort(bool qrToo, const QString& hotFolder) {
+    testUi().folderAnswers.push_back(hotFolder);
     questions = 0;
     testUi().dialogHandler = [qrToo, this](QDialog* d) {
       auto* q = qobject_cast<MoveQWin*>(d);
@@ -95,9 +96,33 @@ protected:
     QCoreApplication::processEvents();
   }
 
+  // Starts with the sample server, loads the summer party and validates it.
+  void OpenSummerParty() {
+    ASSERT_TRUE(server.start());
+    server.addSampleData();
+    StartWith(server);
+    folder = MakeShoot(QStringLiteral("Sommerfest"), SummerParty(), {320, 240});
+    for (const QString& n : QDir(folder).entryList(QDir::Files)) original[n] = ReadFile(QDir(folder).filePath(n));
+    hot = QDir(tmp.path()).filePath(QStringLiteral("Hotfolder"));
+    ASSERT_TRUE(QDir().mkpath(hot));
+    Open(folder);
+    Validate();
+    ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  }
+  QString Hot(const QString& rel) const { return QDir(hot).filePath(rel); }
+  void MoveBack() {
+    ASSERT_TRUE(pane()->moveBackBtn->isVisible());
+    QTest::mouseClick(pane()->moveBackBtn, Qt::LeftButton);
+    WaitForJobEnd();
+  }
+
   FakeGalleryServer server;
   int questions = 0;
+  QString folder, hot;
+  std::map<QString, QByteArray> original;
 };
+
+class SortAShoot : public SortingApp, public ::testing::WithParamInterface<SortCase> {};
 
 TEST_P(SortAShoot, AValidatedShootGoesIntoItsGalleriesAndComesBackWhole) {
   const SortCase& c = GetParam();
@@ -137,11 +162,12 @@ TEST_P(SortAShoot, AValidatedShootGoesIntoItsGalleriesAndComesBackWhole) {
   EXPECT_TRUE(back->isEnabled());
   EXPECT_FALSE(Shown(QStringLiteral("SortItem")));
   EXPECT_FALSE(Shown(QStringLiteral("ValidateItem")));
-  EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), hot);
+  EXPECT_EQ(SysPref(QStringLiteral("mruHotPath")), hot);
 
   QTest::mouseClick(back, Qt::LeftButton);
   WaitForJobEnd();
-  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  // One summary ends the move back.
+  EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(c.images) + DEOL() + " (" + folder + ")"});
   QStringList names;
   for (const auto& [n, b] : original) {
     names << n;
@@ -155,6 +181,82 @@ TEST_P(SortAShoot, AValidatedShootGoesIntoItsGalleriesAndComesBackWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, SortAShoot, ::testing::ValuesIn(kCases));
+
+TEST_F(SortingApp, APartialMoveBackEndsWithOneSummaryAndTheGridReturnsWithWhatIsBack) {
+  OpenSummerParty();
+  Sort(false, hot);
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  // The hot folder's program took one image and marked another.
+  ASSERT_TRUE(QFile::remove(Hot("unknown/IMG_01.jpg")));
+  ASSERT_TRUE(QFile::rename(Hot("ZZZZ9999Z/IMG_07.jpg"), Hot("ZZZZ9999Z/ok_IMG_07.jpg")));
+  MoveBack();
+  EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(4) + '\n' +
+                                 ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() + " (missing, " +
+                                 Hot("unknown/IMG_01.jpg") + ")"});
+  for (const QString& n : {"IMG_03.jpg", "IMG_05.jpg", "IMG_07.jpg", "IMG_10.jpg"})
+    EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), original[n]) << n.toStdString();
+  EXPECT_TRUE(F::FilesBelow(hot).isEmpty()) << F::FilesBelow(hot).join('|').toStdString();
+  // The grid is back, without the image that stayed away; sorting works again.
+  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  EXPECT_EQ(Names(), (QStringList{"IMG_02.jpg", "IMG_03.jpg", "IMG_04.jpg", "IMG_05.jpg", "IMG_06.jpg", "IMG_07.jpg",
+                                  "IMG_08.jpg", "IMG_09.jpg", "IMG_10.jpg"}));
+  EXPECT_TRUE(Shown(QStringLiteral("SortItem")));
+  EXPECT_TRUE(Shown(QStringLiteral("ValidateItem")));
+  testUi().clear();
+  Sort(false, hot);
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  EXPECT_TRUE(QFile::exists(Hot("ZZZZ9999Z/IMG_07.jpg")));
+}
+
+TEST_F(SortingApp, ReSortingAFolderOfTheHotFolderKeepsEveryImage) {
+  OpenSummerParty();
+  Sort(true, hot);
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  // The photographer opens the folder the unknown code made, puts a card of a
+  // known gallery in front of its card and sorts it into the same hot folder.
+  const QString unknownCode = Hot("ZZZZ9999Z");
+  Open(unknownCode);
+  ASSERT_EQ(Names(), (QStringList{"IMG_06.jpg", "IMG_07.jpg"}));
+  ClickOn(0);
+  AnswerDialogWith(QStringLiteral("PA3S9V7KM"));
+  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  testUi().dialogHandler = nullptr;
+  ASSERT_EQ(Codes(), (QStringList{"PA3S9V7KM", "ZZZZ9999Z", ""}));
+  Validate();
+  testUi().clear();
+  Sort(false, hot);
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  // IMG_07 belongs to both galleries: it stays where it is and the other gets a copy.
+  EXPECT_EQ(ReadFile(QDir(unknownCode).filePath("IMG_07.jpg")), original["IMG_07.jpg"]);
+  EXPECT_EQ(ReadFile(Hot("Klasse 1a-1/g2-PA3S9V7KM/IMG_07.jpg")), original["IMG_07.jpg"]);
+  // The hot folder's program takes that copy; the move back keeps the image.
+  ASSERT_TRUE(QFile::remove(Hot("Klasse 1a-1/g2-PA3S9V7KM/IMG_07.jpg")));
+  MoveBack();
+  EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(1) + DEOL() + " (" + unknownCode + ")"});
+  EXPECT_EQ(ReadFile(QDir(unknownCode).filePath("IMG_07.jpg")), original["IMG_07.jpg"]);
+  EXPECT_EQ(Names(), (QStringList{"PA3S9V7KM.jpg", "IMG_06.jpg", "IMG_07.jpg"}));
+}
+
+TEST_F(SortingApp, TheNextStartOffersTheMoveBackOfASortLeftInTheHotFolder) {
+  OpenSummerParty();
+  Sort(false, hot);
+  ASSERT_EQ(F::FilesBelow(hot).size(), 6);
+  // The program ends (or is ended) with the images in the hot folder.
+  app.reset();
+  gPrefsDict.reset();
+  Start();
+  EXPECT_TRUE(model()->mThumbs.empty());
+  MoveBack();
+  EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(5) + DEOL() + " (" + folder + ")"});
+  for (const auto& [n, b] : original) EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();
+  EXPECT_TRUE(F::FilesBelow(hot).isEmpty());
+  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  // Once done, nothing is offered at the next start.
+  app.reset();
+  gPrefsDict.reset();
+  Start();
+  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+}
 
 }  // namespace
 }  // namespace E2e

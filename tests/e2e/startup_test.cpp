@@ -38,7 +38,7 @@ TEST_F(AppTest, AFirstStartShowsTheMainWindowWithTheStartingCommandsAndQuitWrite
   const QByteArray written = ReadFile(PrefsFilePath());
   ASSERT_FALSE(written.isEmpty());
   ASSERT_NE(gPrefsDict, nullptr);
-  EXPECT_EQ(gPrefsDict->count(), 34);
+  EXPECT_EQ(gPrefsDict->count(), 35);
   const QStringList keys = gPrefsDict->keys();
   EXPECT_TRUE(keys.contains(QStringLiteral("pass_offset")));
   for (const QString& key : keys)

@@ -28,7 +28,7 @@ namespace {
 // What a shown box looked like, and which button a person then pressed.
 struct SeenBox {
   bool seen = false;
-  QString title, text;
+  QString title, text, details;
   Qt::TextFormat format = Qt::AutoText;
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
@@ -60,6 +60,7 @@ SeenBox answerBox(const std::function<void()>& show, QMessageBox::StandardButton
     seen.seen = true;
     seen.title = box->windowTitle();
     seen.text = box->text();
+    seen.details = box->detailedText();
     seen.format = box->textFormat();
     seen.icon = box->icon();
     seen.buttons = box->standardButtons();
@@ -123,6 +124,29 @@ TEST(QtUiBoxes, ErrorBoxIsACautionBoxTitledErrorWithPlainText) {
   EXPECT_EQ(seen.format, Qt::PlainText);
   EXPECT_EQ(seen.icon, QMessageBox::Warning);
   EXPECT_EQ(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+TEST(QtUiBoxes, AMessageOfManyLinesShowsItsHeadAndTheWholeInTheDetails) {
+  QStringList lines{QStringLiteral("Not every image could be moved back.")};
+  for (int i = 0; i < 300; ++i) lines << QStringLiteral(" (missing, /hot/K/IMG_%1.jpg)").arg(i);
+  const QString msg = lines.join(QLatin1Char('\n'));
+  for (const bool error : {true, false}) {
+    const SeenBox seen = answerBox(
+        [&] {
+          if (error)
+            Seams::ui().errorBox(msg);
+          else
+            Seams::ui().messageBox(msg, Seams::kNoteIcon, QString());
+        },
+        QMessageBox::Ok);
+    ASSERT_TRUE(seen.seen);
+    EXPECT_TRUE(seen.text.startsWith(lines.mid(0, 20).join(QLatin1Char('\n')))) << error;
+    EXPECT_LT(seen.text.count(QLatin1Char('\n')), 30) << error;
+    EXPECT_EQ(seen.details, msg) << error;
+  }
+  // A short one is shown whole, without details.
+  const SeenBox shortBox = answerBox([] { Seams::ui().errorBox(kMarkup); }, QMessageBox::Ok);
+  EXPECT_TRUE(shortBox.details.isEmpty());
 }
 
 namespace {

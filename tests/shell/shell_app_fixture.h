@@ -79,6 +79,7 @@ protected:
     QDir folder(SysPrefsHdl::PreferencesFolder());
     folder.remove(QStringLiteral("Tessmark fennick.xml"));
     folder.remove(QStringLiteral("Tessmark mrunos.txt"));
+    folder.remove(QStringLiteral("Tessmark fennick.moveback"));  // a sort another test left unfinished
   }
   void TearDown() override {
     app.reset();

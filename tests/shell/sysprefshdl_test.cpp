@@ -25,7 +25,7 @@ const char* const kDefaultKeys[] = {
     "galvora_url", "license",       "keltcode",         "timeout",
     "w1_x",        "w1_y",          "w1_w",             "w1_h",
     "zw_x",        "zw_y",          "zw_w",             "zw_h",
-    "mruInPath",   "mruOutPath",    "print_heading",    "print_logo",
+    "mruInPath",   "mruOutPath",    "mruHotPath",       "print_heading",    "print_logo",
     "print_adr",   "print_welcome", "print_event",      "pass_offset",
     "logging",     "print_bc_welcome", "print_bc_shop", "print_business_cards",
     "print_bc_with_frames", "print_only_codes"};
@@ -165,7 +165,7 @@ TEST_F(SysPrefsTest, WhitespaceOnlyFileLeavesDefaultsWithoutTimeoutAdjustment) {
   SysPrefsHdl store;
   store.ReadPrefs();
   EXPECT_TRUE(testFatal().messages.isEmpty());
-  EXPECT_EQ(gPrefsDict->count(), 34);
+  EXPECT_EQ(gPrefsDict->count(), 35);
   EXPECT_EQ(SysPref("timeout"), QStringLiteral("300"));
 }
 

@@ -4,6 +4,7 @@
 #include "sort_fixture.h"
 
 #include "imaging/filenames.h"
+#include "shell/generalwords.h"
 
 #include <cstdio>
 #include <dirent.h>
@@ -64,9 +65,48 @@ TEST_F(SortTest, NamesThatAreNotUtf8SortAndMoveBackByTheirBytes) {
   EXPECT_EQ(ReadByName(sorted), bytes);
 
   MoveBack();
-  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  EXPECT_EQ(testUi().texts(), AllBack(1));
   EXPECT_EQ(ReadByName(inPath), bytes);
   EXPECT_NE(::lstat(sorted.constData(), &st), 0);
+}
+
+// A hot folder whose own name is not UTF-8 (made by an old tool): the chooser
+// shows it with U+FFFD, and the sort goes into that very folder.
+class ByteNamedHotfolder : public SortTest {
+protected:
+  void SetUp() override {
+    SortTest::SetUp();
+    Add(QStringLiteral("card.jpg"), QStringLiteral("K"));
+    Add(QStringLiteral("a.jpg"));
+    realHot = FileNames::Join(QFile::encodeName(tmp.path()), "Hei\xdf");
+    ASSERT_EQ(::mkdir(realHot.constData(), 0777), 0);
+    shown = tmp.filePath(QString::fromUtf8("Hei\uFFFD"));
+  }
+  QByteArray realHot;
+  QString shown;  // the path as Qt's chooser gives it
+};
+
+TEST_F(ByteNamedHotfolder, TheSortGoesIntoTheChosenFolderByItsBytes) {
+  Sort(false, shown);
+  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  EXPECT_EQ(ReadByName(FileNames::Join(realHot, "K/a.jpg")), original["a.jpg"]);
+  EXPECT_EQ(mover.mHotfolder, realHot);
+  MoveBack();
+  EXPECT_EQ(testUi().texts(), AllBack(1));
+  ExpectInputRestored();
+}
+
+TEST_F(ByteNamedHotfolder, BesideAFolderThatShowsTheSameNameNothingIsSortedAnywhere) {
+  // A folder whose name holds U+FFFD itself shows exactly the same.
+  const QByteArray twin = QFile::encodeName(shown);
+  ASSERT_EQ(::mkdir(twin.constData(), 0777), 0);
+  Sort(false, shown);
+  EXPECT_EQ(testUi().texts(),
+            QStringList{GeneralWords::ERR_DIR_NAME_AMBIGUOUS() + DEOL() + " (" + shown + ")"});
+  EXPECT_FALSE(mover.IsRunning());
+  EXPECT_TRUE(FindByName(realHot, "a.jpg").isEmpty());
+  EXPECT_TRUE(FindByName(twin, "a.jpg").isEmpty());
+  ExpectInputRestored();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 class FaultyFileOps : public PosixFileOps {
 public:
-  enum Op { kLstat, kAccess, kMakeDir, kRename, kCopy, kRemove, kSame, kCanonical };
+  enum Op { kLstat, kAccess, kMakeDir, kRename, kCopy, kRemove, kSame, kOpenDir, kRemoveDir, kAppend };
   struct Fault {
     Op op;
     QByteArray pathPart;  // matched against the operation's path(s)
@@ -27,9 +27,9 @@ public:
     std::lock_guard<std::mutex> lock(mMutex);
     mFaults.push_back({op, pathPart, err, false, skip});
   }
-  void AddThrow(Op op, const QByteArray& pathPart) {
+  void AddThrow(Op op, const QByteArray& pathPart, int skip = 0) {
     std::lock_guard<std::mutex> lock(mMutex);
-    mFaults.push_back({op, pathPart, 0, true, 0});
+    mFaults.push_back({op, pathPart, 0, true, skip});
   }
   void Clear() {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -38,29 +38,50 @@ public:
   // Called before every operation (from the job's worker during a job).
   std::function<void(Op, const QByteArray&)> before;
 
-  int Lstat(const QByteArray& p, Info& i) override { if (const int e = Check(kLstat, p)) return e;
-    return PosixFileOps::Lstat(p, i); }
-  int Access(const QByteArray& p, int m) override { if (const int e = Check(kAccess, p)) return e;
-    return PosixFileOps::Access(p, m); }
-  int MakeDir(const QByteArray& p) override { if (const int e = Check(kMakeDir, p)) return e;
-    return PosixFileOps::MakeDir(p); }
-  int RenameNoReplace(const QByteArray& a, const QByteArray& b) override {
-    if (const int e = Check(kRename, a + '\n' + b)) return e;
-    return PosixFileOps::RenameNoReplace(a, b);
+  int OpenRoot(const QByteArray& p, Dir& out) override {
+    if (const int e = Check(kOpenDir, p)) return e;
+    return PosixFileOps::OpenRoot(p, out);
   }
-  int CopyNoReplace(const QByteArray& a, const QByteArray& b) override {
-    if (const int e = Check(kCopy, a + '\n' + b)) return e;
-    return PosixFileOps::CopyNoReplace(a, b);
+  int OpenChild(const Dir& d, const QByteArray& n, Dir& out) override {
+    if (const int e = Check(kOpenDir, d.Child(n))) return e;
+    return PosixFileOps::OpenChild(d, n, out);
   }
-  int RemoveFile(const QByteArray& p) override { if (const int e = Check(kRemove, p)) return e;
-    return PosixFileOps::RemoveFile(p); }
-  int SameContent(const QByteArray& a, const QByteArray& b, bool& s) override {
-    if (const int e = Check(kSame, a + '\n' + b)) return e;
-    return PosixFileOps::SameContent(a, b, s);
+  int Stat(const Dir& d, const QByteArray& n, Info& i, bool follow = false) override {
+    if (const int e = Check(kLstat, n.isEmpty() ? d.Path() : d.Child(n))) return e;
+    return PosixFileOps::Stat(d, n, i, follow);
   }
-  int Canonical(const QByteArray& p, QByteArray& o) override {
-    if (const int e = Check(kCanonical, p)) return e;
-    return PosixFileOps::Canonical(p, o);
+  int Access(const QByteArray& p, int m) override {
+    if (const int e = Check(kAccess, p)) return e;
+    return PosixFileOps::Access(p, m);
+  }
+  int MakeDir(const Dir& d, const QByteArray& n) override {
+    if (const int e = Check(kMakeDir, d.Child(n))) return e;
+    return PosixFileOps::MakeDir(d, n);
+  }
+  int RemoveDir(const Dir& d, const QByteArray& n) override {
+    if (const int e = Check(kRemoveDir, d.Child(n))) return e;
+    return PosixFileOps::RemoveDir(d, n);
+  }
+  int Rename(const Dir& a, const QByteArray& an, const Dir& b, const QByteArray& bn) override {
+    if (const int e = Check(kRename, a.Child(an) + '\n' + b.Child(bn))) return e;
+    return PosixFileOps::Rename(a, an, b, bn);
+  }
+  int Copy(const Dir& a, const QByteArray& an, const Dir& b, const QByteArray& bn, bool follow) override {
+    if (const int e = Check(kCopy, a.Child(an) + '\n' + b.Child(bn))) return e;
+    return PosixFileOps::Copy(a, an, b, bn, follow);
+  }
+  int Remove(const Dir& d, const QByteArray& n) override {
+    if (const int e = Check(kRemove, d.Child(n))) return e;
+    return PosixFileOps::Remove(d, n);
+  }
+  int SameContent(const Dir& a, const QByteArray& an, const Dir& b, const QByteArray& bn, bool& s) override {
+    if (const int e = Check(kSame, a.Child(an) + '\n' + b.Child(bn))) return e;
+    return PosixFileOps::SameContent(a, an, b, bn, s);
+  }
+  // The journal's records: the path part is matched against the record itself.
+  int AppendSynced(int fd, const QByteArray& record) override {
+    if (const int e = Check(kAppend, record)) return e;
+    return PosixFileOps::AppendSynced(fd, record);
   }
 
 private:

@@ -28,6 +28,7 @@ protected:
     b = FileNames::Join(dir, "b.jpg");
     Write(a, "first picture");
     Write(b, "second picture, longer");
+    ASSERT_EQ(ops.OpenRoot(dir, d), 0);
   }
   static void Write(const QByteArray& path, const QByteArray& bytes) {
     QFile f(QFile::decodeName(path));
@@ -39,12 +40,13 @@ protected:
   QTemporaryDir tmp;
   QByteArray dir, a, b;
   PosixFileOps ops;
+  Dir d;
 };
 
 TEST_F(PosixOps, NeitherRenameNorCopyEverReplacesAFile) {
-  EXPECT_EQ(ops.RenameNoReplace(a, b), EEXIST);
-  EXPECT_EQ(ops.CopyNoReplace(a, b), EEXIST);
-  EXPECT_EQ(MoveNoReplace(ops, a, b).err, EEXIST);
+  EXPECT_EQ(ops.Rename(d, "a.jpg", d, "b.jpg"), EEXIST);
+  EXPECT_EQ(ops.Copy(d, "a.jpg", d, "b.jpg", false), EEXIST);
+  EXPECT_EQ(MoveNoReplace(ops, d, "a.jpg", d, "b.jpg").err, EEXIST);
   EXPECT_EQ(ReadAll(a), "first picture");
   EXPECT_EQ(ReadAll(b), "second picture, longer");
   EXPECT_EQ(Names(), (QStringList{"a.jpg", "b.jpg"}));  // no temporary file left behind
@@ -55,7 +57,7 @@ TEST_F(PosixOps, ACopyIsWholeWithModeAndTimesAndLeavesNoTemporaryFile) {
   Write(a, big);
   ASSERT_EQ(::chmod(a.constData(), 0640), 0);
   const QByteArray c = FileNames::Join(dir, "c.jpg");
-  ASSERT_EQ(ops.CopyNoReplace(a, c), 0);
+  ASSERT_EQ(ops.Copy(d, "a.jpg", d, "c.jpg", false), 0);
   EXPECT_EQ(ReadAll(c), big);
   struct stat sa {}, sc {};
   ASSERT_EQ(::stat(a.constData(), &sa), 0);
@@ -64,23 +66,46 @@ TEST_F(PosixOps, ACopyIsWholeWithModeAndTimesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(sc.st_mtim.tv_sec, sa.st_mtim.tv_sec);
   EXPECT_EQ(Names(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
   bool same = false;
-  ASSERT_EQ(ops.SameContent(a, c, same), 0);
+  ASSERT_EQ(ops.SameContent(d, "a.jpg", d, "c.jpg", same), 0);
   EXPECT_TRUE(same);
-  ASSERT_EQ(ops.SameContent(a, b, same), 0);
+  ASSERT_EQ(ops.SameContent(d, "a.jpg", d, "b.jpg", same), 0);
   EXPECT_FALSE(same);
 }
 
-TEST_F(PosixOps, RenameMovesAndLstatSeesLinksAsLinks) {
+TEST_F(PosixOps, RenameMovesAndStatSeesLinksAsLinks) {
   const QByteArray c = FileNames::Join(dir, "c.jpg");
-  ASSERT_EQ(ops.RenameNoReplace(a, c), 0);
+  ASSERT_EQ(ops.Rename(d, "a.jpg", d, "c.jpg"), 0);
   EXPECT_EQ(ReadAll(c), "first picture");
   FileOps::Info info;
-  EXPECT_EQ(ops.Lstat(a, info), ENOENT);
+  EXPECT_EQ(ops.Stat(d, "a.jpg", info), ENOENT);
   ASSERT_EQ(::symlink("c.jpg", a.constData()), 0);
-  ASSERT_EQ(ops.Lstat(a, info), 0);
+  ASSERT_EQ(ops.Stat(d, "a.jpg", info), 0);
   EXPECT_TRUE(info.isLink);
   EXPECT_FALSE(info.isFile);
   EXPECT_FALSE(info.isDir);
+  ASSERT_EQ(ops.Stat(d, "a.jpg", info, true), 0);
+  EXPECT_TRUE(info.isFile);
+  // A link is copied as its file only when asked to.
+  EXPECT_EQ(ops.Copy(d, "a.jpg", d, "e.jpg", false), ELOOP);
+  ASSERT_EQ(ops.Copy(d, "a.jpg", d, "e.jpg", true), 0);
+  EXPECT_EQ(ReadAll(FileNames::Join(dir, "e.jpg")), "first picture");
+}
+
+TEST_F(PosixOps, AFolderIsOpenedOnlyWhenItIsNoLink) {
+  ASSERT_TRUE(QDir(tmp.path()).mkdir("real"));
+  ASSERT_EQ(::symlink("real", FileNames::Join(dir, "link").constData()), 0);
+  Dir sub;
+  EXPECT_EQ(ops.OpenChild(d, "real", sub), 0);
+  EXPECT_EQ(sub.Path(), FileNames::Join(dir, "real"));
+  Dir viaLink;
+  EXPECT_EQ(ops.OpenChild(d, "link", viaLink), ELOOP);
+  EXPECT_EQ(ops.OpenChild(d, "a.jpg", viaLink), ENOTDIR);
+  EXPECT_FALSE(viaLink.IsOpen());
+  // A folder opened stays the folder it was, whatever its name becomes.
+  ASSERT_EQ(::rename(FileNames::Join(dir, "real").constData(), FileNames::Join(dir, "moved").constData()), 0);
+  ASSERT_EQ(::symlink("/", FileNames::Join(dir, "real").constData()), 0);
+  ASSERT_EQ(ops.Copy(d, "a.jpg", sub, "a.jpg", false), 0);
+  EXPECT_EQ(ReadAll(FileNames::Join(dir, "moved/a.jpg")), "first picture");
 }
 
 TEST(PathParts, OnlySingleComponentsPass) {

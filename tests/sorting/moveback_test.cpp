@@ -1,10 +1,10 @@
 #include "sort_fixture.h"
 
-#include "shell/globals.h"
-#include "sorting/thumbnailmoverwords.h"
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace SortTests {
 namespace {
@@ -35,30 +35,43 @@ TEST_F(Sorted, CopiesGoOnlyOnceTheOriginalIsBackByteForByte) {
   EXPECT_EQ(journal[0].kind, JournalEntry::Moved);
   EXPECT_EQ(journal[3].kind, JournalEntry::Copied);
   MoveBack();
-  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  EXPECT_EQ(testUi().texts(), AllBack(3));
   ExpectInputRestored();
   EXPECT_TRUE(Tree(hot).isEmpty());
-  EXPECT_TRUE(mover.notes.isEmpty());
+  EXPECT_EQ(mover.notes, QStringList{"movebackEVPBtn off"});
 }
 
-TEST_F(Sorted, MarkedFilesComeBackUnderTheirOwnNameAndVanishedOnesAreSummarised) {
+TEST_F(Sorted, MarkedFilesComeBackUnderTheirOwnNameAndAnImageBackFromACopyIsNotMissing) {
   // The hot folder's program marked two files and took one away.
   ASSERT_TRUE(Rename("A/x.jpg", "A/ok_x.jpg"));
   ASSERT_TRUE(Rename("A/y.jpg", "A/mp_y.jpg"));
-  ASSERT_TRUE(QFile::copy(Hot("A/mp_y.jpg"), Hot("A/ok_y.jpg")));  // both marks: "ok_" wins
+  // Both marks on the same file: "ok_" wins.
+  ASSERT_TRUE(QFile::copy(Hot("A/mp_y.jpg"), Hot("A/ok_y.jpg")));
+  struct stat mp {};
+  ASSERT_EQ(::stat(QFile::encodeName(Hot("A/mp_y.jpg")).constData(), &mp), 0);
+  const struct timespec times[2] = {mp.st_atim, mp.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Hot("A/ok_y.jpg")).constData(), times, 0), 0);
   ASSERT_TRUE(QFile::remove(Hot("A/z.jpg")));
   ASSERT_TRUE(QFile::remove(Hot("B/z.jpg")));
   MoveBack();
-  // z came back from its last copy; the two files that had gone are named once.
+  // z came back from its last copy, so its two files that had gone are no loss.
   ExpectInputRestored();
   EXPECT_EQ(Tree(hot), QStringList{"A/mp_y.jpg"});
-  const QString expected = W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + " (missing, " + Hot("A/z.jpg") + ")\n" +
-                           " (missing, " + Hot("B/z.jpg") + ")";
-  EXPECT_EQ(testUi().texts(), QStringList{expected});
-  EXPECT_EQ(mover.PendingEntries(), 2);
-  // What is left can be moved back later: the move-back button stays.
-  EXPECT_TRUE(mover.notes.contains("movebackEVPBtn on"));
-  EXPECT_TRUE(mover.notes.contains("SortItem off"));
+  EXPECT_EQ(testUi().texts(), AllBack(3));
+  EXPECT_EQ(mover.PendingEntries(), 0);
+  EXPECT_EQ(mover.notes, QStringList{"movebackEVPBtn off"});
+}
+
+TEST_F(Sorted, AnImageGoneFromEveryGalleryIsNamedWithEachOfItsFiles) {
+  for (const char* g : {"A", "B", "C"}) ASSERT_TRUE(QFile::remove(Hot(QString::fromLatin1(g) + "/z.jpg")));
+  MoveBack();
+  EXPECT_EQ(testUi().texts(), Stayed(2, {" (missing, " + Hot("A/z.jpg") + ")", " (missing, " + Hot("B/z.jpg") + ")",
+                                         " (missing, " + Hot("C/z.jpg") + ")"}));
+  EXPECT_EQ(Tree(in), (QStringList{"A.jpg", "B.jpg", "C.jpg", "x.jpg", "y.jpg"}));
+  // Reported once: the journal is done with, and sorting works again.
+  EXPECT_EQ(mover.JournalSize(), 0);
+  EXPECT_FALSE(QFile::exists(mover.JournalFile()));
+  EXPECT_EQ(mover.notes, QStringList{"movebackEVPBtn off"});
 }
 
 TEST_F(Sorted, ADifferentFileInTheInputFolderStopsThatEntryAndBothStay) {
@@ -69,8 +82,8 @@ TEST_F(Sorted, ADifferentFileInTheInputFolderStopsThatEntryAndBothStay) {
   // The moved x and both its copies stay in the hot folder, untouched.
   EXPECT_EQ(Tree(hot), (QStringList{"A/x.jpg", "B/x.jpg", "C/x.jpg"}));
   for (const QString& p : Tree(hot)) EXPECT_EQ(ReadAll(Hot(p)), original["x.jpg"]);
-  const QString exists = " (exists, " + QDir(in).filePath("x.jpg") + ")";
-  EXPECT_EQ(testUi().texts(), QStringList{W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + exists + '\n' + exists + '\n' + exists});
+  EXPECT_EQ(testUi().texts(), Stayed(2, {" (exists, " + Hot("A/x.jpg") + ")", " (exists, " + Hot("B/x.jpg") + ")",
+                                         " (exists, " + Hot("C/x.jpg") + ")"}));
   EXPECT_EQ(ReadAll(QDir(in).filePath("y.jpg")), original["y.jpg"]);
   EXPECT_EQ(ReadAll(QDir(in).filePath("z.jpg")), original["z.jpg"]);
 }
@@ -100,18 +113,15 @@ TEST_P(MoveBackFailure, TheEntryStaysAndTheOthersStillGoBack) {
     ops.Add(c.op, c.pathPart, c.err);
   MoveBack();
   ops.Clear();
-  EXPECT_EQ(testUi().texts(),
-            QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + QString::fromLatin1(c.detail).arg(hot)});
-  // y's copies stood in for it; its own file stays in the hot folder, journaled.
+  // y's copies stood in for it; its own file stays in the hot folder, named.
+  EXPECT_EQ(testUi().texts(), Stayed(3, {QString::fromLatin1(c.detail).arg(hot)}));
   EXPECT_EQ(Tree(hot), QStringList{"A/y.jpg"});
   ExpectInputRestored();
-  EXPECT_EQ(mover.PendingEntries(), 1);
-  // A moved file is never deleted: with its name taken in the input folder
-  // (by its own copy) it is reported again and stays.
+  // Reported once, it is the photographer's now: a second move back has nothing to do.
   testUi().clear();
   MoveBack();
   EXPECT_EQ(Tree(hot), QStringList{"A/y.jpg"});
-  EXPECT_EQ(testUi().texts().size(), 1);
+  EXPECT_EQ(testUi().texts(), QStringList{W::ERR_NOTHING_TO_MOVE_BACK()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, MoveBackFailure, ::testing::ValuesIn(kBackFails),
@@ -128,7 +138,7 @@ TEST_F(Sorted, CancelLeavesTheRestForTheNextMoveBack) {
   EXPECT_EQ(Tree(in).size(), 3 + 2);
   EXPECT_TRUE(mover.notes.contains("movebackEVPBtn on"));
   MoveBack();
-  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  EXPECT_EQ(testUi().texts(), AllBack(3));
   ExpectInputRestored();
   EXPECT_TRUE(Tree(hot).isEmpty());
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace SortTests {
 namespace {
@@ -66,16 +67,21 @@ TEST_F(Shoot, RoundTripSortsIntoTheTreeAndMoveBackRestoresTheInputFolder) {
   EXPECT_EQ(copies, 2);
   EXPECT_EQ(mover.notes, (QStringList{"SortItem off", "SortMItem off", "ValidateItem off", "ValidateMItem off",
                                       "movebackEVPBtn on", "UndoRemoveItem off", "UndoRemoveMItem off"}));
-  EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), hot);
+  EXPECT_EQ(SysPref(QStringLiteral("mruHotPath")), hot);
+  EXPECT_TRUE(QFile::exists(mover.JournalFile()));
 
   MoveBack();
-  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  EXPECT_EQ(testUi().texts(), AllBack(5));
   ExpectInputRestored();
   EXPECT_TRUE(Tree(hot).isEmpty());
+  // The folders the sort made went with the images.
+  EXPECT_TRUE(QDir(hot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
   EXPECT_EQ(mover.PendingEntries(), 0);
-  // A second move back finds everything done and changes nothing.
+  EXPECT_FALSE(QFile::exists(mover.JournalFile()));
+  // Once reported, the journal is gone: a second move back has nothing to do.
+  testUi().clear();
   MoveBack();
-  EXPECT_TRUE(testUi().texts().isEmpty());
+  EXPECT_EQ(testUi().texts(), QStringList{W::ERR_NOTHING_TO_MOVE_BACK()});
   ExpectInputRestored();
 }
 
@@ -115,14 +121,14 @@ TEST_F(Shoot, AFileAlreadyInTheHotFolderIsNeverReplaced) {
 
   Sort(false);
   ASSERT_EQ(testUi().texts().size(), 1);
-  EXPECT_EQ(testUi().texts().first(), W::ERR_CANT_MOVE_IMAGE() + DEOL() + " (dst=exists, IMG_08.jpg)");
+  EXPECT_EQ(testUi().texts().first(), W::ERR_CANT_MOVE_IMAGE() + DEOL() + " (dst=exists, " + taken + ")");
   EXPECT_EQ(ReadAll(taken), theirs);
   // Nothing is lost: every image is in the input folder or journaled in the hot folder.
   for (const JournalEntry& e : mover.Journal())
     EXPECT_EQ(ReadAll(QFile::decodeName(e.destination)), original[e.name]) << e.name.toStdString();
   testUi().clear();
   MoveBack();
-  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  EXPECT_EQ(testUi().texts(), AllBack(4));
   ExpectInputRestored();
   EXPECT_EQ(Tree(hot), QStringList{"QQ/IMG_08.jpg"});
   EXPECT_EQ(ReadAll(taken), theirs);
@@ -225,21 +231,29 @@ struct FailCase {
 };
 
 const FailCase kFails[] = {
-    {"customer folder", FaultyFileOps::kMakeDir, "/Grosser Baer-17", EIO, false, 0, "folder", " (Grosser Baer-17)"},
-    {"gallery folder", FaultyFileOps::kMakeDir, "/g8-P8", ENOSPC, false, 0, "folder", " (g8-P8)"},
-    {"exception while making folders", FaultyFileOps::kLstat, "/XYZ", 0, true, 0, "folder", " (exception)"},
-    {"folder outside the hot folder", FaultyFileOps::kCanonical, "/QQ", ENOENT, false, 0, "folder", " (QQ)"},
-    {"source gone", FaultyFileOps::kLstat, "/in/IMG_05.jpg", ENOENT, false, 0, "image", " (src=missing, IMG_05.jpg)"},
+    {"customer folder", FaultyFileOps::kMakeDir, "/Grosser Baer-17", EIO, false, 0, "folder",
+     " (%1/Grosser Baer-17)"},
+    {"gallery folder", FaultyFileOps::kMakeDir, "/g8-P8", ENOSPC, false, 0, "folder",
+     " (%1/Grosser Baer-17/g8-P8)"},
+    {"exception while making folders", FaultyFileOps::kOpenDir, "/XYZ", 0, true, 1, "folder", " (exception, %1/XYZ)"},
+    {"a link in place of a gallery folder", FaultyFileOps::kOpenDir, "/QQ", ELOOP, false, 1, "folder", " (%1/QQ)"},
+    {"journal refuses a folder", FaultyFileOps::kAppend, "folder XYZ", ENOSPC, false, 0, "folder", " (%1/XYZ)"},
+    {"source gone", FaultyFileOps::kLstat, "/in/IMG_05.jpg", ENOENT, false, 0, "image",
+     " (src=missing, %1/XYZ/IMG_05.jpg)"},
     {"first target gone", FaultyFileOps::kLstat, "g8-P8/IMG_08.jpg", ENOENT, false, 1, "image",
-     " (src=missing2, IMG_08.jpg)"},
+     " (src=missing2, %1/QQ/IMG_08.jpg)"},
     {"destination unreadable", FaultyFileOps::kLstat, "XYZ/IMG_05.jpg", EACCES, false, 0, "image",
-     " (dst=NIL, 13, IMG_05.jpg)"},
+     " (dst=NIL, 13, %1/XYZ/IMG_05.jpg)"},
     {"destination taken meanwhile", FaultyFileOps::kRename, "XYZ/IMG_05.jpg", EEXIST, false, 0, "image",
-     " (dst=exists, IMG_05.jpg)"},
+     " (dst=exists, %1/XYZ/IMG_05.jpg)"},
     {"copy fails", FaultyFileOps::kCopy, "QQ/IMG_08.jpg", ENOSPC, false, 0, "image",
-     " (copying failed, 28, IMG_08.jpg)"},
-    {"move fails", FaultyFileOps::kRename, "IMG_03.jpg", EIO, false, 0, "image", " (moving failed, 5, IMG_03.jpg)"},
-    {"exception while moving", FaultyFileOps::kRename, "IMG_09.jpg", 0, true, 0, "image", " (exception)"},
+     " (copying failed, 28, %1/QQ/IMG_08.jpg)"},
+    {"move fails", FaultyFileOps::kRename, "IMG_03.jpg", EIO, false, 0, "image",
+     " (moving failed, 5, %1/Grosser Baer-17/g5-group-C/IMG_03.jpg)"},
+    {"exception while moving", FaultyFileOps::kRename, "IMG_09.jpg", 0, true, 0, "image",
+     " (exception, %1/Grosser Baer-17/g8-P8/IMG_09.jpg)"},
+    {"journal refuses an image", FaultyFileOps::kAppend, "IMG_05.jpg", ENOSPC, false, 0, "image",
+     " (journal, 28, %2, %1/XYZ/IMG_05.jpg)"},
 };
 
 class SortFailure : public Shoot, public ::testing::WithParamInterface<FailCase> {};
@@ -248,18 +262,23 @@ TEST_P(SortFailure, StopsWithItsDetailAndLosesNothing) {
   const FailCase c = GetParam();
   MakeShoot();
   if (c.throws)
-    ops.AddThrow(c.op, c.pathPart);
+    ops.AddThrow(c.op, c.pathPart, c.skip);
   else
     ops.Add(c.op, c.pathPart, c.err, c.skip);
   Sort(false);
   ops.Clear();
   const QString head = QString::fromLatin1(c.message) == "folder" ? W::ERR_CANT_CREATE_FOLDER() : W::ERR_CANT_MOVE_IMAGE();
-  EXPECT_EQ(testUi().texts(), QStringList{head + DEOL() + QString::fromLatin1(c.detail)});
+  EXPECT_EQ(testUi().texts(),
+            QStringList{head + DEOL() + QString::fromLatin1(c.detail).arg(hot, mover.JournalFile())});
   // Whatever stopped the sort, each image is in the input folder or journaled,
   // and a move back brings the input folder back whole.
   testUi().clear();
-  if (mover.JournalSize() > 0) MoveBack();
-  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  if (mover.JournalSize() > 0) {
+    MoveBack();
+    ASSERT_EQ(testUi().texts().size(), 1);
+    EXPECT_TRUE(testUi().texts().first().startsWith(W::TXT_IMAGES_BACK().arg(QString()))) << Box().toStdString();
+    EXPECT_FALSE(testUi().texts().first().contains(W::ERR_NOT_ALL_MOVED_BACK())) << Box().toStdString();
+  }
   ExpectInputRestored();
   EXPECT_TRUE(Tree(hot).isEmpty());
 }
@@ -282,11 +301,11 @@ TEST_F(SortTest, NamesThatAreNotUtf8GoAndComeBackByteForByte) {
   thumbs.push_back(t);
   Sort(false);
   EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
-  FileOps::Info info;
-  EXPECT_EQ(ops.Lstat(FileNames::Join(QFile::encodeName(hot), "K/" + latin1), info), 0);
+  struct stat info {};
+  EXPECT_EQ(::lstat(FileNames::Join(QFile::encodeName(hot), "K/" + latin1).constData(), &info), 0);
   MoveBack();
-  EXPECT_EQ(ops.Lstat(path, info), 0);
-  EXPECT_EQ(info.size, 7);
+  EXPECT_EQ(::lstat(path.constData(), &info), 0);
+  EXPECT_EQ(info.st_size, 7);
   EXPECT_TRUE(Tree(hot).isEmpty());
 }
 
@@ -294,7 +313,7 @@ TEST_F(SortTest, AnImageWhoseNameIsNoFileNameStopsTheSort) {
   Add(QStringLiteral("card.jpg"), QStringLiteral("K"));
   thumbs.push_back(GridMakeThumb(QString(), QStringLiteral("../outside.jpg")));
   Sort(false);
-  EXPECT_EQ(testUi().texts(), QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + " (src=NIL, ../outside.jpg)"});
+  EXPECT_EQ(testUi().texts(), QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + " (src=NIL, " + hot + "/K/../outside.jpg)"});
 }
 
 TEST_F(SortTest, ASymlinkInPlaceOfACustomerFolderIsRefused) {
@@ -305,7 +324,7 @@ TEST_F(SortTest, ASymlinkInPlaceOfACustomerFolderIsRefused) {
   ASSERT_TRUE(QDir().mkpath(elsewhere));
   ASSERT_TRUE(QFile::link(elsewhere, QDir(hot).filePath(QStringLiteral("Bear-17"))));
   Sort(false);
-  EXPECT_EQ(testUi().texts(), QStringList{W::ERR_CANT_CREATE_FOLDER() + DEOL() + " (Bear-17)"});
+  EXPECT_EQ(testUi().texts(), QStringList{W::ERR_CANT_CREATE_FOLDER() + DEOL() + " (" + hot + "/Bear-17)"});
   EXPECT_TRUE(Tree(elsewhere).isEmpty());
   ExpectInputRestored();
 }
@@ -317,7 +336,8 @@ TEST_F(SortTest, AcrossFileSystemsAMoveIsAWholeCopyThenTheSourceGoes) {
   ops.Add(FaultyFileOps::kRename, "/in/", EXDEV);                  // every rename out of the input folder
   ops.Add(FaultyFileOps::kRemove, "/in/b.jpg", EBUSY);             // and b cannot be removed afterwards
   Sort(false);
-  EXPECT_EQ(testUi().texts(), QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + " (moving failed, 16, b.jpg)"});
+  EXPECT_EQ(testUi().texts(),
+            QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + " (moving failed, 16, " + hot + "/K/b.jpg)"});
   EXPECT_EQ(Tree(hot), (QStringList{"K/a.jpg", "K/b.jpg"}));
   EXPECT_EQ(Tree(in), (QStringList{"b.jpg", "card.jpg"}));
   EXPECT_EQ(ReadAll(QDir(hot).filePath("K/a.jpg")), original["a.jpg"]);
@@ -328,7 +348,7 @@ TEST_F(SortTest, AcrossFileSystemsAMoveIsAWholeCopyThenTheSourceGoes) {
   ops.Clear();
   testUi().clear();
   MoveBack();
-  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  EXPECT_EQ(testUi().texts(), AllBack(2));
   ExpectInputRestored();
   EXPECT_TRUE(Tree(hot).isEmpty());
 }
@@ -354,17 +374,17 @@ TEST_F(SortTest, HotFolderChoice) {
     ops.Add(FaultyFileOps::kAccess, QFile::encodeName(hot), EACCES, r.failingMode == (R_OK | X_OK) ? 0 : 1);
     testUi().folderAnswers.push_back(hot);
     mover.DoSort();
-    EXPECT_EQ(testUi().texts(), QStringList{r.message});
+    EXPECT_EQ(testUi().texts(), QStringList{r.message + DEOL() + " (" + hot + ")"});
     EXPECT_TRUE(mover.mHotfolder.isEmpty());
     EXPECT_FALSE(mover.IsRunning());
   }
-  EXPECT_TRUE(SysPref(QStringLiteral("mruOutPath")).isEmpty());
+  EXPECT_TRUE(SysPref(QStringLiteral("mruHotPath")).isEmpty());
 }
 
 TEST_F(SortTest, HotFolderDialogAsksWithItsPromptAndOffersANewFolderUnlessTheLastIsThere) {
   Add(QStringLiteral("a.jpg"));
   // A hot folder removed since the last sort: the dialog opens in its parent.
-  GridSetPref(QStringLiteral("mruOutPath"), QDir(hot).filePath(QStringLiteral("gone")));
+  GridSetPref(QStringLiteral("mruHotPath"), QDir(hot).filePath(QStringLiteral("gone")));
   Sort(false);
   ASSERT_EQ(testUi().folderRequests.size(), 1u);
   const RecordingUi::FolderRequest& r = testUi().folderRequests[0];
@@ -386,17 +406,7 @@ TEST_F(SortTest, HotFolderDialogAsksWithItsPromptAndOffersANewFolderUnlessTheLas
   EXPECT_EQ(testUi().folderRequests[0].startDir, hot);
   EXPECT_TRUE(testUi().folderRequests[0].suggestedName.isEmpty());
   EXPECT_EQ(testUi().folderRequests[0].prompt, W::TXT_SELECT_OUT_DIR());
-  EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), other);
-
-  // After a card run the stored item is its PDF: the dialog opens in the
-  // PDF's folder and offers the name again.
-  MoveBack();
-  testUi().clear();
-  GridSetPref(QStringLiteral("mruOutPath"), ImagingFixtures::WriteFile(other, QStringLiteral("QR-Codes.pdf"), "%PDF"));
-  Sort(false);
-  ASSERT_EQ(testUi().folderRequests.size(), 1u);
-  EXPECT_EQ(testUi().folderRequests[0].startDir, other);
-  EXPECT_EQ(testUi().folderRequests[0].suggestedName, "Hotfolder");
+  EXPECT_EQ(SysPref(QStringLiteral("mruHotPath")), other);
 }
 
 TEST_F(SortTest, HotFolderDialogStartsAtTheStoredFolderOrTheNearestThatExists) {
@@ -427,8 +437,8 @@ TEST_F(SortTest, MissingInputFolderAndEmptyJournalAreRefusedBeforeAnythingStarts
   mover.Init(&thumbs, QByteArray());
   mover.DoSort();
   mover.StartMove(true);
-  EXPECT_EQ(testUi().texts(), (QStringList{"FATAL ERROR: input folder item is NIL!",
-                                           "FATAL ERROR: input folder item is NIL!"}));
+  // A move back goes by its journal's own folders: with none, there is nothing to move back.
+  EXPECT_EQ(testUi().texts(), (QStringList{"FATAL ERROR: input folder item is NIL!", W::ERR_NOTHING_TO_MOVE_BACK()}));
   EXPECT_FALSE(mover.mDlg);
 }
 

@@ -56,14 +56,14 @@ TEST_P(Naming, FolderNamesComeFromTheRecordAsOneSafeComponent) {
   if (!c.gallery) {
     EXPECT_FALSE(mover.mBadFolderNames.isEmpty());
     EXPECT_EQ(g, nullptr);
-    // The sort stops before anything is asked or moved.
-    testUi().folderAnswers.push_back(hot);
-    mover.DoSort();
+    // The sort stops before anything is moved, naming where the folder would have gone.
+    Sort(false);
     EXPECT_FALSE(mover.IsRunning());
     ASSERT_EQ(testUi().texts().size(), 1);
     EXPECT_TRUE(testUi().texts().first().startsWith(ThumbnailMoverWords::ERR_BAD_FOLDER_NAME()));
-    EXPECT_EQ(testUi().folderAnswers.size(), 1u);
+    EXPECT_TRUE(testUi().texts().first().contains(" (" + hot + "/")) << Box().toStdString();
     EXPECT_TRUE(Tree(hot).isEmpty());
+    ExpectInputRestored();
     return;
   }
   ASSERT_NE(g, nullptr);
@@ -81,6 +81,20 @@ TEST_P(Naming, FolderNamesComeFromTheRecordAsOneSafeComponent) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Naming, ::testing::ValuesIn(kNames),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(SortTest, ARefusedNameIsShownWholeWhereItWouldHaveGone) {
+  // A last name too long for a folder: the message names the folder as it
+  // would have been made, in the hot folder, not the customer number alone.
+  const QString last = QString(300, QLatin1Char('M'));
+  Known(Add(QStringLiteral("card.jpg"), QStringLiteral("LONG")), QStringLiteral("42"), last, QStringLiteral("1"),
+        QString());
+  Add(QStringLiteral("photo.jpg"));
+  Sort(false);
+  EXPECT_EQ(testUi().texts(),
+            QStringList{ThumbnailMoverWords::ERR_BAD_FOLDER_NAME() + DEOL() + " (" + hot + "/" + last + "-42)"});
+  EXPECT_TRUE(Tree(hot).isEmpty());
+  ExpectInputRestored();
+}
 
 TEST_F(SortTest, TableHoldsOneEntryPerCodeIgnoringCasePlusUnknownAndTheLaterRecordDecides) {
   auto a = Add(QStringLiteral("a.jpg"), QStringLiteral("abc"));

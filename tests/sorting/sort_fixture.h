@@ -4,6 +4,8 @@
 // folder, and a mover working through fault-injecting file operations.
 
 #include "faulty_fileops.h"
+#include "shell/globals.h"
+#include "sorting/thumbnailmoverwords.h"
 #include "sorting/moveqwin.h"
 #include "sorting/thumbnailmover.h"
 #include "support/grid_fixtures.h"
@@ -49,6 +51,8 @@ protected:
     ASSERT_TRUE(QDir().mkpath(hot));
     mover.SetFileOps(&ops);
     mover.Init(&thumbs, QFile::encodeName(in));
+    // A journal another test of this program left behind is none of this one's.
+    QFile::remove(mover.JournalFile());
   }
 
   // Writes an image (a card when code is set) into the input folder and appends its record.
@@ -102,6 +106,15 @@ protected:
     EXPECT_EQ(Tree(in), names);
   }
   QString Box() const { return testUi().texts().join(QStringLiteral("|")); }
+  // The one box a move back ends with when all n images are back.
+  QStringList AllBack(int n) const {
+    return {ThumbnailMoverWords::TXT_IMAGES_BACK().arg(n) + DEOL() + " (" + in + ")"};
+  }
+  // The box of a move back that left files behind (detail lines in order).
+  static QStringList Stayed(int back, const QStringList& lines) {
+    return {ThumbnailMoverWords::TXT_IMAGES_BACK().arg(back) + '\n' + ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() +
+            DEOL() + lines.join('\n')};
+  }
 
   QTemporaryDir tmp;
   QString in, hot;

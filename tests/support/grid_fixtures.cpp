@@ -14,7 +14,7 @@ void GridSetDefaultPrefs() {
       {"thumb_size", "128"},      {"thumb_image_padding", "4"}, {"small_sfont_size", "10"},
       {"sfont_size", "12"},       {"fname_max_letters", "20"},  {"headline_height", "32"},
       {"col_space", "6"},         {"row_space", "6"},           {"galvora_url", ""},
-      {"mruInPath", ""},          {"mruOutPath", ""},
+      {"mruInPath", ""},          {"mruOutPath", ""},           {"mruHotPath", ""},
   };
   for (const auto& [k, v] : defaults) GridSetPref(QString::fromLatin1(k), QString::fromLatin1(v));
 }
