@@ -234,7 +234,7 @@ TEST_F(SortingApp, ReSortingAFolderOfTheHotFolderKeepsEveryImage) {
   MoveBack();
   EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(1) + DEOL() + " (" + unknownCode + ")"});
   EXPECT_EQ(ReadFile(QDir(unknownCode).filePath("IMG_07.jpg")), original["IMG_07.jpg"]);
-  EXPECT_EQ(Names(), (QStringList{"PA3S9V7KM.jpg", "IMG_06.jpg", "IMG_07.jpg"}));
+  EXPECT_EQ(Names(), (QStringList{"IMG_06-PA3S9V7KM.jpg", "IMG_06.jpg", "IMG_07.jpg"}));
 }
 
 TEST_F(SortingApp, TheNextStartOffersTheMoveBackOfASortLeftInTheHotFolder) {
