@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -269,6 +270,26 @@ TEST_F(SysPrefsTest, FailedWriteStopsWithWriterDetailAndKeepsTheOldFile) {
       << msg.toStdString();
   EXPECT_FALSE(testFatal().plain[0]);
   EXPECT_EQ(prefsBytes(), before);
+}
+
+TEST_F(SysPrefsTest, AFileThatBecameALinkToAFifoStopsTheWriteAndStaysAsItIs) {
+  SysPrefsHdl store;
+  store.ReadPrefs();  // no file yet: the defaults
+  QTemporaryDir elsewhere;
+  const QString fifo = elsewhere.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(fifo, prefsPath()));
+  EXPECT_THROW(store.WritePrefs(), Seams::FatalStopped);
+  ASSERT_EQ(testFatal().messages.size(), 1);
+  EXPECT_EQ(testFatal().messages[0], GeneralWords::ERR_CANT_WRITE_PREFS() + QStringLiteral("\n\n(") +
+                                         QFileInfo(prefsPath()).absoluteFilePath() + QStringLiteral(", a link to ") +
+                                         fifo + QStringLiteral(" is not a regular file)"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(QFileInfo(prefsPath()).isSymLink());
+  EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"fifo"});
 }
 
 TEST_F(SysPrefsTest, WithoutAnySettingNothingIsWritten) {
