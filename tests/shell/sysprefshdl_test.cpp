@@ -383,9 +383,12 @@ TEST_F(SysPrefsTest, EveryKeyThatReadsAlsoWrites) {
   // reader takes must never stop the save at quit.
   const char32_t accepted[] = {0x3007, 0x2180, 0x2181, 0x2182, 0x3021, 0x3029,
                                0x212E, 0x0387, 0x06DD, 0x06DE, 0x00C0};
-  for (char32_t cp : accepted) {
-    SCOPED_TRACE(std::to_string(uint32_t(cp)));
-    const QString key = QStringLiteral("k") + QString::fromUcs4(&cp, 1);
+  QStringList keys;
+  for (char32_t cp : accepted) keys << QStringLiteral("k") + QString::fromUcs4(&cp, 1);
+  // The reader knows no namespaces: a prefixed name is one key like the others.
+  keys << QStringLiteral("a:b") << QStringLiteral("xmlns:x");
+  for (const QString& key : keys) {
+    SCOPED_TRACE(key.toStdString());
     testFatal().messages.clear();
     writePrefsFile("<root><" + key.toUtf8() + ">v</" + key.toUtf8() + "><pass_offset>7</pass_offset></root>");
     SysPrefsHdl store;
