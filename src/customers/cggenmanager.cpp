@@ -320,8 +320,14 @@ void CGGenManager::CreateFailed() {
   mRequestData->set(Key("cust_num"), QString::number(mCGCreateCustNum));
   SetInputFields();
   const int32_t created = mCreateCommResponses ? mCreateCommResponses->count() : 0;
+  // The server answered, but nobody can tell what: the customer asked for may
+  // exist now, and a second try could create it twice.
+  const bool unreadable = mErrCode == GvAsyncComm::kInvalidReply || mErrCode == GvAsyncComm::kEmptyReply;
+  const QString code = QStringLiteral("(") + QString::number(mErrCode) + QStringLiteral(") ") + mErrDetail;
   if (created == 0) {
-    ErrMsgBox(mErrMsg);
+    ErrMsgBox(unreadable ? CGGenStrings::ERR_REPLY_UNREADABLE().arg(mCGCreateCounter).arg(mCGCreateCustNum) +
+                               DEOL() + code
+                         : mErrMsg);
     EndExchange();
     FinishCreate(false);
     return;
@@ -329,8 +335,9 @@ void CGGenManager::CreateFailed() {
   // Some customers exist on the server now: the user must learn which, and
   // be able to name them and print their passwords.
   QString reason = mErrMsg;
-  if (mErrText == GvCommWords::ERR_NO_CUSTGALS_CREATED())
-    reason = QStringLiteral("(") + QString::number(mErrCode) + QStringLiteral(") ") + mErrDetail;
+  if (mErrText == GvCommWords::ERR_NO_CUSTGALS_CREATED()) reason = code;
+  if (unreadable)
+    reason = CGGenStrings::REPLY_UNREADABLE().arg(mCGCreateCounter).arg(mCGCreateCustNum) + DEOL() + reason;
   ErrMsgBox(CGGenStrings::ERR_PARTLY_CREATED().arg(created).arg(mCGCreateCustNum) + DEOL() + reason);
   ListCreated(created);
 }
