@@ -425,6 +425,9 @@ void CGGenManager::FillCustNosCSV() {
 void CGGenManager::UpdateCustRects(int32_t row, const QString& text) {
   if (row < 0 || size_t(row) >= mCustRecs.size() || !mCustRecs[size_t(row)]) return;
   CustRec& rec = *mCustRecs[size_t(row)];
+  // Compared as typed first: a name the server gave empty and left empty is
+  // no change, though an empty name is sent as "-".
+  if (SameText(text, rec.eventname)) return;
   const QString name = text.isEmpty() ? QStringLiteral("-") : text;
   if (SameText(name, rec.eventname)) return;
   rec.lastname = name;
