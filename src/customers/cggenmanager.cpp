@@ -125,6 +125,17 @@ void GvCommResponse::ErrorHandler(int32_t code, const QString& msg, const QStrin
 
 CGGenManager::~CGGenManager() = default;
 
+DictPtr CGGenManager::DefaultRequestData() {
+  DictPtr d = Dict::create();
+  d->set(Key("cust_num"), QStringLiteral("1"));
+  d->set(Key("cust_prefix"), QStringLiteral("Klasse"));
+  d->set(Key("gal_num"), QStringLiteral("1"));
+  d->set(Key("gal_appid"), QString());
+  d->set(Key("gal_pass"), QStringLiteral("yes"));
+  d->set(Key("group_gal"), QStringLiteral("no"));
+  return d;
+}
+
 void CGGenManager::Constructor(CnGWin* win, std::shared_ptr<GvAsyncComm> client) {
   mCnGWin = win;
   win->cgCreate()->SetManager(this);
@@ -132,13 +143,7 @@ void CGGenManager::Constructor(CnGWin* win, std::shared_ptr<GvAsyncComm> client)
   mNNDlg = new cgNumNameWin(win);
   mNNDlg->hide();
   mNNDlg->SetManager(this);
-  mRequestData = Dict::create();
-  mRequestData->set(Key("cust_num"), QStringLiteral("1"));
-  mRequestData->set(Key("cust_prefix"), QStringLiteral("Klasse"));
-  mRequestData->set(Key("gal_num"), QStringLiteral("1"));
-  mRequestData->set(Key("gal_appid"), QString());
-  mRequestData->set(Key("gal_pass"), QStringLiteral("yes"));
-  mRequestData->set(Key("group_gal"), QStringLiteral("no"));
+  mRequestData = DefaultRequestData();
   win->cgCreate()->Init();
   mBadNosCSV.clear();
   mGvAsyncComm = client;
