@@ -1,18 +1,25 @@
 // Folder-loading benchmark on a generated shoot of realistic camera shots
 // (6000 x 4000 by default; cards tilted, keystoned, small, soft, under uneven
 // light, EXIF 6 and 8, and card-like clutter: ImagingFixtures::RandomShotSpec).
-// Prints, measured in one run on the same folder:
-//   - the real pipeline through the job runner with one worker, once with the
-//     single read of the reduced picture (as loads once were) and once with the
-//     further reads, side by side, and the cards each read;
+// A second folder holds the hardest cards only: symbols of 6-9 % of the short
+// edge, each shot otherwise drawn like the first folder's.
+// Prints, measured in one run on the same folders:
+//   - the real pipeline through the job runner with one worker on the first
+//     folder, with the single read of the reduced picture (as loads once
+//     were), with the reads of the larger picture (as loads were before they
+//     looked for unread cards) and with every read, side by side, and the
+//     cards each read;
+//   - every card of both folders: read, wrong, and seen but not read;
 //   - the pipeline on all workers: throughput, speed-up, peak memory;
 //   - the decode floor: the same files decoded at the same DCT scale, nothing
 //     else, on one thread and on as many threads as the pipeline's workers;
 //   - the time from Cancel to the end of a load.
 //
-// Usage: bench_load [--count N] [--distinct D] [--size WxH] [--workers W]
+// Usage: bench_load [--count N] [--small S] [--rounds R] [--distinct D] [--size WxH] [--workers W]
 //                   [--dir DIR] [--parallel-only] [--list]
 //   --count     images in the folder (default 240)
+//   --small     shots of the hardest cards in the second folder (default 1000; 0: none)
+//   --rounds    turns of the one-worker runs; the fastest of each counts (default 2)
 //   --distinct  distinct shots among them; the rest are hard links to these,
 //               so that a large shoot needs little disk (default: all)
 //   --size      pixels of a shot (default 6000x4000)
@@ -111,19 +118,23 @@ struct Run {
   double seconds = 0;
   double peakMb = 0;
   int loaded = 0, read = 0, wrong = 0;
+  int unreadCards = 0;    // cards seen, not read, and marked so
+  int unreadNoCard = 0;   // marked as unread cards without being one
   std::map<QString, QString> codes;  // file -> code read
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int count = 240, distinct = -1, width = 6000, height = 4000, workers = 0;
+  int count = 240, small = 1000, distinct = -1, width = 6000, height = 4000, workers = 0, rounds = 2;
   bool parallelOnly = false, list = false;
   QString dirArg;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     auto value = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
     if (a == QLatin1String("--count")) count = std::max(1, value().toInt());
+    else if (a == QLatin1String("--small")) small = std::max(0, value().toInt());
+    else if (a == QLatin1String("--rounds")) rounds = std::max(1, value().toInt());
     else if (a == QLatin1String("--distinct")) distinct = value().toInt();
     else if (a == QLatin1String("--workers")) workers = value().toInt();
     else if (a == QLatin1String("--dir")) dirArg = value();
@@ -184,9 +195,32 @@ int main(int argc, char** argv) {
              QFile::encodeName(dir.filePath(name(i))).constData());
     if (!spec.code.isEmpty()) cards[name(i)] = spec.code;
   }
+  // The second folder: the smallest cards only.
+  QDir smallDir(dir.filePath(QStringLiteral("small")));
+  std::vector<ImagingFixtures::ShotSpec> smallSpecs(static_cast<size_t>(small));
+  std::map<QString, QString> smallCards;
+  double smallGenSeconds = 0;
+  if (small > 0) {
+    QDir(dir).mkdir(QStringLiteral("small"));
+    for (int i = 0; i < small; ++i) {
+      const unsigned seed = unsigned(100000 + i);
+      auto& spec = smallSpecs[size_t(i)];
+      spec = ImagingFixtures::RandomShotSpec(seed, ImagingFixtures::RandomCode(seed));
+      spec.codeShare = 0.06 + 0.03 * ((seed * 2654435761u) % 1000) / 1000.0;
+      smallCards[name(i)] = spec.code;
+    }
+    smallGenSeconds = onThreads(small, std::max(1, QThread::idealThreadCount()), [&](int i) {
+      const auto& spec = smallSpecs[size_t(i)];
+      ImagingFixtures::WriteFile(smallDir.path(), name(i),
+                                 ImagingFixtures::Jpeg(ImagingFixtures::Shot(width, height, spec), spec.orientation, 90));
+    });
+  }
   std::printf("shoot: %d images of %d x %d (%d distinct shots, %.1f MB each on average), %d cards, "
               "generated in %.0f s\n",
               count, width, height, distinct, double(bytes.load()) / distinct / 1e6, int(cards.size()), genSeconds);
+  if (small > 0)
+    std::printf("hardest cards: %d more shots, each a card of 6-9 %% of the short edge, generated in %.0f s\n", small,
+                smallGenSeconds);
   std::printf("shots: symbol 6-30 %% of the short edge, tilt +-30 deg, keystone up to 1.13, blur up to 0.45 module,\n"
               "       noise 2-8, uneven light up to 0.5, clutter in half, EXIF 6/8 in a quarter\n");
   std::printf("machine: %d cores, load average %.1f at the start; all-core runs use %d workers\n",
@@ -194,10 +228,12 @@ int main(int argc, char** argv) {
 
   ThumbnailHdl hdl;
   ui.folder = dir.absolutePath();
-  auto pipeline = [&](int w, bool further) {
+  // reads: 1 the single read, 2 with the larger picture's read, 3 every read.
+  auto pipeline = [&](int w, int reads, const std::map<QString, QString>& want) {
     Run r;
     hdl.mCreator->mLoadWorkers = w;
-    hdl.mCreator->mFurtherQrReads = further;
+    hdl.mCreator->mFurtherQrReads = reads >= 2;
+    hdl.mCreator->mCloserQrReads = reads >= 3;
     resetPeakMemory();
     QElapsedTimer t;
     t.start();
@@ -208,24 +244,39 @@ int main(int argc, char** argv) {
     r.loaded = int(hdl.mThumbs.size());
     for (const auto& rec : hdl.mThumbs) {
       r.codes[rec->mFname] = rec->mQrCode;
-      auto it = cards.find(rec->mFname);
-      if (it != cards.end() && rec->mQrCode == it->second) ++r.read;
+      auto it = want.find(rec->mFname);
+      if (it != want.end() && rec->mQrCode == it->second) ++r.read;
       else if (!rec->mQrCode.isEmpty()) ++r.wrong;
+      if (rec->IsUnreadCard()) ++(it != want.end() ? r.unreadCards : r.unreadNoCard);
     }
     return r;
   };
   auto perImage = [&](double s) { return s * 1000.0 / count; };
   const double rssBefore = statusMb("VmRSS:");
 
-  Run once, single;
+  Run once, before, single;
   double floor1 = 0;
   if (!parallelOnly) {
-    once = pipeline(1, false);
-    single = pipeline(1, true);
+    // Taken in turns on the same folder, the fastest of each kind counting,
+    // so that the machine's other work weighs on all three alike.
+    for (int round = 0; round < rounds; ++round) {
+      auto keepFaster = [](Run& best, Run r) {
+        if (best.seconds == 0 || r.seconds < best.seconds) best = std::move(r);
+      };
+      keepFaster(once, pipeline(1, 1, cards));
+      keepFaster(before, pipeline(1, 2, cards));
+      keepFaster(single, pipeline(1, 3, cards));
+    }
     floor1 = onThreads(count, 1, [&](int i) { decodeAtLoaderScale(dir.filePath(name(i))); });
   }
-  const Run all = pipeline(workers, true);
+  const Run all = pipeline(workers, 3, cards);
   const double floorN = onThreads(count, workers, [&](int i) { decodeAtLoaderScale(dir.filePath(name(i))); });
+  Run hardest;
+  if (small > 0) {
+    ui.folder = smallDir.absolutePath();
+    hardest = pipeline(workers, 3, smallCards);
+    ui.folder = dir.absolutePath();
+  }
 
   // Cancel in the middle of a load: how long until the job has ended.
   double cancelMs = -1;
@@ -267,19 +318,31 @@ int main(int argc, char** argv) {
       std::printf("  not as expected: %s %s read \"%s\"\n", qPrintable(n),
                   qPrintable(specs[size_t(i % distinct)].Describe()), qPrintable(got));
   }
+  for (int i = 0; i < small; ++i) {
+    const QString n = name(i);
+    const QString got = hardest.codes.count(n) ? hardest.codes.at(n) : QString();
+    if (got != smallCards[n])
+      std::printf("  not as expected: small/%s %s read \"%s\"\n", qPrintable(n),
+                  qPrintable(smallSpecs[size_t(i)].Describe()), qPrintable(got));
+  }
 
   const int nCards = int(cards.size());
   std::printf("\n");
   if (!parallelOnly) {
     std::printf("one worker, single read       %8.1f ms per image   cards read %d / %d, wrong %d\n",
                 perImage(once.seconds), once.read, nCards, once.wrong);
-    std::printf("one worker, further reads     %8.1f ms per image   cards read %d / %d, wrong %d\n",
-                perImage(single.seconds), single.read, nCards, single.wrong);
+    std::printf("one worker, larger picture    %8.1f ms per image   cards read %d / %d, wrong %d (the reads before)\n",
+                perImage(before.seconds), before.read, nCards, before.wrong);
+    std::printf("one worker, every read        %8.1f ms per image   cards read %d / %d, wrong %d, unread %d\n",
+                perImage(single.seconds), single.read, nCards, single.wrong, single.unreadCards + single.unreadNoCard);
     std::printf("  time of the further reads   %8.2f x the single read's pipeline (goal <= 1.10)\n",
                 single.seconds / once.seconds);
+    std::printf("  time of this load           %8.2f x the load with the reads before (goal <= 1.15)\n",
+                single.seconds / before.seconds);
   }
-  std::printf("%d workers, further reads     %8.1f ms per image   cards read %d / %d, wrong %d, %d of %d loaded\n",
+  std::printf("%d workers, every read        %8.1f ms per image   cards read %d / %d, wrong %d, %d of %d loaded\n",
               workers, perImage(all.seconds), all.read, nCards, all.wrong, all.loaded, count);
+  std::printf("  marked as unread cards       %d cards, %d shots without a card\n", all.unreadCards, all.unreadNoCard);
   std::printf("  whole folder                %8.1f s   (%.1f images per second)\n", all.seconds,
               count / all.seconds);
   if (!parallelOnly) {
@@ -290,6 +353,11 @@ int main(int argc, char** argv) {
   }
   std::printf("decode floor, %d threads       %8.1f ms per image\n", workers, perImage(floorN));
   std::printf("  pipeline / floor (%d)        %8.2f   (goal <= 1.30)\n", workers, all.seconds / floorN);
+  if (small > 0) {
+    std::printf("hardest cards, %d workers     %8.1f ms per image   cards read %d / %d, wrong %d, %d of %d loaded\n",
+                workers, hardest.seconds * 1000.0 / small, hardest.read, small, hardest.wrong, hardest.loaded, small);
+    std::printf("  marked as unread cards       %d (cards seen whose code no read decoded)\n", hardest.unreadCards);
+  }
   std::printf("memory: %.0f MB before; peak %.0f MB with %d workers", rssBefore, all.peakMb, workers);
   if (!parallelOnly) std::printf(", %.0f MB with one", single.peakMb);
   std::printf(" (%d thumbnails kept)\n", all.loaded);
@@ -297,5 +365,6 @@ int main(int argc, char** argv) {
   std::printf("load average at the end %.1f\n", loadAverage());
 
   if (!dirArg.isEmpty()) QDir(dirArg).removeRecursively();
-  return all.loaded == count && all.read == nCards && all.wrong == 0 ? 0 : 1;
+  const bool hardestOk = small == 0 || (hardest.loaded == small && hardest.read == small && hardest.wrong == 0);
+  return all.loaded == count && all.read == nCards && all.wrong == 0 && hardestOk ? 0 : 1;
 }

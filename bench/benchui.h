@@ -27,7 +27,7 @@ public:
   QString chooseFolder(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
     return folder;
   }
-  QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
+  QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&, const QString&,
                          const QString&) override {
     return file;
   }

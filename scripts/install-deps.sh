@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ make pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libgraphicsmagick++1-dev libzxing-dev libzint-dev libcjson-dev nettle-dev
+  libgraphicsmagick++1-dev libjpeg-dev libzxing-dev libzbar-dev libzint-dev libcjson-dev nettle-dev
   libgtest-dev libgmock-dev
   poppler-utils fonts-urw-base35 xvfb xauth
 )

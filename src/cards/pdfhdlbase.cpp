@@ -63,8 +63,8 @@ QString PdfHdlBase::GetSaveFI(const QString& storedPath, const QString& suggeste
   if (QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
   App* app = App::instance();
   QWidget* parent = app ? app->mWindow1.data() : nullptr;
-  return Seams::ui().chooseSaveFile(parent, PdfWords::QRPDF_SAVE_DLG_TITLE(), start, suggestedName,
-                                    QStringLiteral("PDF (*.pdf)"), GeneralWords::SAVE());
+  return Seams::ui().chooseSaveFile(parent, PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(), start,
+                                    suggestedName, QStringLiteral("PDF (*.pdf)"), GeneralWords::SAVE());
 }
 
 bool PdfHdlBase::WithGalvora() const {

@@ -21,7 +21,7 @@ void PdfOverview::CreateAll() {
 }
 
 QString PdfOverview::GetSaveFI(const QString& name) {
-  return Seams::ui().chooseSaveFile(nullptr, PdfWords::QRPDF_SAVE_DLG_TITLE(),
+  return Seams::ui().chooseSaveFile(nullptr, PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(),
                                     QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), name,
                                     QStringLiteral("PDF (*.pdf)"), PdfWords::SAVE());
 }

@@ -27,6 +27,8 @@ QrPdfChoices::QrPdfChoices(QWidget* parent, int height, const QString& intro, in
   setFixedSize(400, height);
 
   mLabel1 = new QLabel(intro, this);
+  mLabel1->setObjectName(QStringLiteral("Label1"));
+  mLabel1->setTextFormat(Qt::PlainText);
   mLabel1->setGeometry(20, 20, 360, introHeight);
   mLabel1->setWordWrap(true);
   mLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -66,6 +68,16 @@ void QrPdfChoices::MakeButtons(int cancelTop, int genTop) {
   mGenBtn->setDefault(true);
   connect(mCancelBtn, &QPushButton::clicked, this, [this] { cancelBtn_Action(); });
   connect(mGenBtn, &QPushButton::clicked, this, [this] { genBtn_Action(); });
+}
+
+void QrPdfChoices::FitIntro() {
+  const int grow = mLabel1->heightForWidth(mLabel1->width()) - mLabel1->height();
+  if (grow <= 0) return;
+  const int below = mLabel1->geometry().bottom();
+  mLabel1->resize(mLabel1->width(), mLabel1->height() + grow);
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w != mLabel1 && w->y() > below) w->move(w->x(), w->y() + grow);
+  setFixedSize(width(), height() + grow);
 }
 
 void QrPdfChoices::reject() { cancelBtn_Action(); }

@@ -41,6 +41,10 @@ public slots:
 protected:
   // The buttons, at their rows.
   void MakeButtons(int cancelTop, int genTop);
+  // Once every control is placed: the introduction gets the height its whole
+  // text needs at the dialog's width (in whatever font and language), and
+  // everything below it and the dialog move down by what it grew.
+  void FitIntro();
   // The three choices from the preferences into the properties and controls.
   void InitControls();
   // The controls into the properties and the preferences.

@@ -18,6 +18,7 @@ QrPdfWin::QrPdfWin(QWidget* parent)
   mCustNosCombo->setObjectName(QStringLiteral("custNosCombo"));
   mCustNosCombo->setGeometry(20, 89, 360, 24);
   MakeButtons(189, 190);
+  FitIntro();
   setTabOrder(cancelBtn(), genBtn());
   setTabOrder(genBtn(), dina4RB());
   setTabOrder(dina4RB(), bcardRB());

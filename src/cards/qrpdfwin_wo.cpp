@@ -33,6 +33,7 @@ CountEntry ReadCountEntry(const QString& text) {
 QrPdfWin_WO::QrPdfWin_WO(QWidget* parent)
     : QrPdfChoices(parent, 219, PdfWords::QRPDF_INTRO_WO(), 40, 106, 138) {
   mLabel2 = new QLabel(PdfWords::LABEL_COUNT(), this);
+  mLabel2->setObjectName(QStringLiteral("Label2"));
   mLabel2->setGeometry(20, 73, 60, 20);
   mCountTxt = new QLineEdit(this);
   mCountTxt->setObjectName(QStringLiteral("countTxt"));
@@ -41,6 +42,7 @@ QrPdfWin_WO::QrPdfWin_WO(QWidget* parent)
   big.setPointSize(13);
   mCountTxt->setFont(big);
   MakeButtons(178, 179);
+  FitIntro();
   setTabOrder(mCountTxt, cancelBtn());
   setTabOrder(cancelBtn(), genBtn());
   setTabOrder(genBtn(), dina4RB());

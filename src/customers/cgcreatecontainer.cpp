@@ -3,7 +3,7 @@
 #include "customers/cggenmanager.h"
 #include "customers/cggenstrings.h"
 #include "customers/cgnumnamewin.h"
-#include "customers/spinwheel.h"
+#include "shell/spinwheel.h"
 #include "shell/apptexts.h"
 #include "shell/autohidelabel.h"
 #include "shell/generalwords.h"

@@ -559,10 +559,9 @@ QString CGGenManager::GetExcelSaveFI() {
   QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   // Many homes have no Desktop folder: the dialog would then start nowhere useful.
   if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
-  return Seams::ui().chooseSaveFile(Dialogs(), CGGenStrings::HEAD_EXCEL_SAVE(), start,
-                                    QStringLiteral("CnG-Overview.xls"),
-                                    CGGenStrings::EXCEL_SAVE_DLG_TXT() + QStringLiteral(" (*.xls)"),
-                                    GeneralWords::SAVE());
+  return Seams::ui().chooseSaveFile(Dialogs(), CGGenStrings::HEAD_EXCEL_SAVE(), CGGenStrings::EXCEL_SAVE_DLG_TXT(),
+                                    start, QStringLiteral("CnG-Overview.xls"),
+                                    QStringLiteral("XML Spreadsheet 2003 (*.xls)"), GeneralWords::SAVE());
 }
 
 std::vector<QStringList> CGGenManager::ExcelRows() const {

@@ -2,7 +2,7 @@
 
 #include "customers/cggenmanager.h"
 #include "customers/cggenstrings.h"
-#include "customers/spinwheel.h"
+#include "shell/spinwheel.h"
 #include "shell/app.h"
 #include "shell/autohidelabel.h"
 #include "shell/generalwords.h"
@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -24,11 +25,41 @@ constexpr int kNameColumn = 2;
 
 QString Shown(QString text) { return text.replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
+// 1 for Tab, -1 for Shift+Tab, 0 for any other key.
+int TabStep(const QKeyEvent* key) {
+  if (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return 0;
+  if (key->key() == Qt::Key_Backtab) return -1;
+  if (key->key() != Qt::Key_Tab) return 0;
+  return (key->modifiers() & Qt::ShiftModifier) ? -1 : 1;
+}
+
 // Paints the rows in alternating colours (all grey while the list is
 // disabled), the number and password grey, the group name black in a frame.
+// In an editor Tab and Shift+Tab end the edit and go on to the next or the
+// previous name, Return and Enter only end it.
 class NameListDelegate : public QStyledItemDelegate {
 public:
   using QStyledItemDelegate::QStyledItemDelegate;
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    auto* editor = qobject_cast<QWidget*>(watched);
+    if (editor && e->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(e);
+      if (const int step = TabStep(key)) {
+        emit commitData(editor);
+        emit closeEditor(editor, step > 0 ? EditNextItem : EditPreviousItem);
+        return true;
+      }
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+          !(key->modifiers() & ~Qt::KeypadModifier)) {
+        // Taken here: the dialog's default button would save and close.
+        emit commitData(editor);
+        emit closeEditor(editor, NoHint);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(watched, e);
+  }
 
   void paint(QPainter* g, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
@@ -165,6 +196,35 @@ void CustNameLister::mousePressEvent(QMouseEvent* e) {
   // The click is taken here: the list neither selects the row nor edits on its own.
   Event_CellClick(idx.row(), idx.column());
   e->accept();
+}
+
+void CustNameLister::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+    QTableWidget::closeEditor(editor, hint);
+    return;
+  }
+  const int row = currentIndex().isValid() ? currentIndex().row() : mLastEditRow;
+  QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+  EditNameAfter(row, hint == QAbstractItemDelegate::EditNextItem ? 1 : -1);
+}
+
+void CustNameLister::EditNameAfter(int row, int step) {
+  const int rows = rowCount();
+  if (rows <= 0) return;
+  // Round the list, as the focus must never leave it for nowhere.
+  const int next = row < 0 ? (step > 0 ? 0 : rows - 1) : ((row + step) % rows + rows) % rows;
+  Event_CellClick(next, kNameColumn);
+  scrollToItem(item(next, kNameColumn));
+}
+
+void CustNameLister::keyPressEvent(QKeyEvent* e) {
+  // Tab with no editor open starts at the name after the current row.
+  if (const int step = TabStep(e); step != 0 && rowCount() > 0) {
+    EditNameAfter(currentIndex().isValid() ? currentIndex().row() : -1, step);
+    e->accept();
+    return;
+  }
+  QTableWidget::keyPressEvent(e);
 }
 
 void CustNameLister::Event_CellClick(int32_t row, int32_t column) {

@@ -42,8 +42,15 @@ protected:
   void mousePressEvent(QMouseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
+  // Tab and Shift+Tab go from name to name, as in a spreadsheet, also with
+  // no editor open; the focus stays in the list.
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+  // Opens the name editor step rows after row (round the list; from the
+  // first or last row when row is -1).
+  void EditNameAfter(int row, int step);
   void ApplyWidths();
   QString mWidths;
   bool mFilling = false;

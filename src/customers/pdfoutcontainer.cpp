@@ -4,7 +4,7 @@
 #include "customers/cggenmanager.h"
 #include "customers/cggenstrings.h"
 #include "customers/overviewpdf.h"
-#include "customers/spinwheel.h"
+#include "shell/spinwheel.h"
 #include "shell/apptexts.h"
 #include "shell/custnolists.h"
 #include "shell/globals.h"

@@ -30,6 +30,10 @@ public:
   // Back to "not validated": code, customer and gallery fields emptied. Callers
   // that keep the code set it again afterwards.
   virtual void ClearQrCodeData();
+  // A card seen in the picture whose code is still missing.
+  bool IsUnreadCard() const { return mCardUnread && mQrCode.isEmpty(); }
+  // The record begins a run of cards: it carries a code or is an unread card.
+  bool IsCard() const { return !mQrCode.isEmpty() || IsUnreadCard(); }
 
   int32_t Top = 0;   // grid content coordinates
   int32_t Left = 0;
@@ -45,6 +49,9 @@ public:
   QString mCustLastName;
   int32_t mQrKnown = CodeUnchecked;
   QString mGalPassword;  // empty for a customer's group gallery
+  // The image shows a QR card whose code no read could decode (mQrCode is
+  // empty): it stands for a group of its own until its code is typed in.
+  bool mCardUnread = false;
 };
 
 using ThumbnailPtr = std::shared_ptr<Thumbnail>;

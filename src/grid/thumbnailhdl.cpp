@@ -8,13 +8,16 @@
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
 #include "shell/app.h"
+#include "shell/generalwords.h"
 #include "shell/globals.h"
+#include "shell/seams.h"
 #include "shell/window1.h"
 #include "sorting/thumbnailmover.h"
 #include "validation/qrcodehdl.h"
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -129,6 +132,8 @@ void ThumbnailHdl::SetSelectedQR(const QString& code) {
   // the sorter would file the images under the old customer with the new code.
   if (t->mQrCode.compare(code, Qt::CaseInsensitive) != 0) t->ClearQrCodeData();
   t->mQrCode = code;
+  // A typed code makes an unread card a card like any other.
+  if (!code.isEmpty()) t->mCardUnread = false;
   // With server records at hand the card shows at once whether its new code is known.
   if (mQrCodeHdl->Qualifyable()) mQrCodeHdl->QualifyThumbnail(*t);
   PlaceThumbnails();
@@ -290,12 +295,15 @@ void ThumbnailHdl::BuildValidationReport(RichTAwPrint* report) {
 
 void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
   if (mThumbs.empty() || !mCreator) return;
-  if (!mCreator->AppendNewQRImage(code)) {
+  const int32_t p = mSelectedThumb;
+  // The card goes before the selected image (the first with none); its file
+  // is named to stand there in the folder too.
+  const auto target = Thumb(p < 0 ? 0 : p);
+  if (!mCreator->AppendNewQRImage(code, target ? target->mFname : QByteArray())) {
     ErrMsgBox(mCreator->mErrorMsg);
     return;
   }
   if (mQrCodeHdl->Qualifyable()) mQrCodeHdl->QualifyThumbnail(*mThumbs.back());
-  const int32_t p = mSelectedThumb;
   DeselectAll();
   SetSelected(static_cast<int32_t>(mThumbs.size()) - 1);
   InsertBefore(p < 0 ? 0 : p);
@@ -307,10 +315,19 @@ bool ThumbnailHdl::JobRunning() const {
   return loading || (mMover && mMover->IsRunning());
 }
 
+bool ThumbnailHdl::SortDespiteUnreadCards() const {
+  const auto unread = std::count_if(mThumbs.begin(), mThumbs.end(), [](const auto& t) { return t->IsUnreadCard(); });
+  if (unread == 0) return true;
+  const QString question = GeneralWords::ASK_SORT_UNREAD_CARDS().arg(unread);
+  return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_ANYWAY(), GeneralWords::CANCEL_SORT(),
+                               /*cancelIsDefault=*/true);
+}
+
 void ThumbnailHdl::DoSort() {
   if (mThumbs.empty()) return;
   // Files are moved only while nothing else works on them.
   if (JobRunning()) return;
+  if (!SortDespiteUnreadCards()) return;
   DeselectAll();
   RepaintCanvas();
   mMover->Init(&mThumbs, InputFolder());
@@ -345,7 +362,9 @@ void ThumbnailHdl::PlaceThumbnails() {
     int32_t x = Whole((c + 1) * cs) + c * W;
     const bool hasCode = !t->mQrCode.isEmpty();
     if (mStructuredView) {
-      if (hasCode && !p) {
+      // An unread card always starts a group of its own: its images must
+      // not look as if they belonged to the card before it.
+      if ((hasCode && !p) || t->IsUnreadCard()) {
         x = Whole(cs);
         ++g;
         c = 0;
@@ -407,7 +426,7 @@ void ThumbnailHdl::FindNearestThumb(const ThumbsCanvas* canvas, int32_t x, int32
   if (index > 0) {
     const auto& t = mThumbs[static_cast<size_t>(index)];
     auto next = Thumb(index + 1);
-    if ((!next || !next->mQrCode.isEmpty()) && t->Left + t->Width / 2.0 < x) behind = true;
+    if ((!next || next->IsCard()) && t->Left + t->Width / 2.0 < x) behind = true;
   }
 }
 

@@ -112,6 +112,8 @@ protected:
   virtual QByteArray InputFolder() const;
 
 private:
+  // With unread cards in the list, asks once whether to sort all the same.
+  bool SortDespiteUnreadCards() const;
   void RepaintCanvas();
   void NotifyAll(std::initializer_list<QString> names, bool on);
   // Moves the selected record to stand at index pos of the list as it is now.

@@ -7,6 +7,9 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPen>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -140,6 +143,30 @@ void ThumbPainter::DrawThumbImage(QPainter& g, const Thumbnail& t, int32_t xOff,
   const int32_t x = Whole(xOff + t.Left + p + (side - t.mPic.width()) / 2.0);
   const int32_t y = Whole(yOff + t.Top + p + (side - t.mPic.height()) / 2.0);
   g.drawImage(QPoint(x, y), t.mPic);
+  if (t.IsUnreadCard()) DrawUnreadMark(g, QRect(x, y, t.mPic.width(), t.mPic.height()));
+}
+
+void ThumbPainter::DrawUnreadMark(QPainter& g, const QRect& picture) {
+  // A red frame round the picture and a red disc with "!" in its corner:
+  // clear at thumbnail size, and unlike anything a photograph shows there.
+  const QColor red = UnreadMarkColour();
+  g.save();
+  g.setRenderHint(QPainter::Antialiasing, true);
+  g.setPen(QPen(red, 3));
+  g.setBrush(Qt::NoBrush);
+  g.drawRect(QRectF(picture).adjusted(1.5, 1.5, -1.5, -1.5));
+  const double r = std::max(8.0, std::min(picture.width(), picture.height()) / 7.0);
+  const QPointF centre(picture.right() - r - 2, picture.top() + r + 2);
+  g.setPen(QPen(Qt::white, 2));
+  g.setBrush(red);
+  g.drawEllipse(centre, r, r);
+  QFont f = g.font();
+  f.setBold(true);
+  f.setPixelSize(int(r * 1.5));
+  g.setFont(f);
+  g.setPen(Qt::white);
+  g.drawText(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), Qt::AlignCenter, QStringLiteral("!"));
+  g.restore();
 }
 
 void ThumbPainter::DrawThumbFName(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {

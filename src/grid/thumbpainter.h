@@ -24,6 +24,8 @@ public:
 
   virtual void DrawThumbFName(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
   virtual void DrawThumbImage(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
+  // The red mark over the picture (drawn at picture) of an unread card.
+  static void DrawUnreadMark(QPainter& g, const QRect& picture);
   virtual void DrawThumbBG(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
   virtual void DrawThumbBorder(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff,
                                const QColor& colour);
@@ -66,6 +68,8 @@ public:
   static QColor SelectionColour() { return QColor(0x66, 0x99, 0xFF); }
   static QColor FileNameColour() { return QColor(0x66, 0x66, 0x66); }
   static QColor HeadlineTextColour() { return QColor(0x44, 0x44, 0x44); }
+  // The mark of a card whose code could not be read.
+  static QColor UnreadMarkColour() { return QColor(0xD0, 0x10, 0x10); }
 
 private:
   mutable Style mStyle;

@@ -3,8 +3,12 @@
 #include "imaging/exiforientation.h"
 #include "imaging/filenames.h"
 #include "imaging/imgprocwords.h"
+#include "imaging/jpegregion.h"
+#include "imaging/qrsymbols.h"
 #include "shell/globals.h"
 
+// Before ZXing's headers: zbar's C++ part has names that ZXing defines as macros.
+#include <zbar.h>
 #include <Magick++.h>
 #define ZX_USE_UTF8 1  // decoded text as UTF-8
 #include <ZXing/ReadBarcode.h>
@@ -14,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -118,7 +123,29 @@ QImage toPicture(const Magick::Image& img) {
 struct ImageProcessing::Reader {
   ZXing::DecodeHints hints;        // the first read: global-histogram binariser, one pass
   ZXing::DecodeHints harderHints;  // the further read: local-average binariser, every row
+  ZXing::DecodeHints closeHints[2];  // around a located symbol: both binarisers, every row
+  zbar::zbar_image_scanner_t* zbar = nullptr;  // the second decoder, QR codes only
+  // The grey values of the last larger picture read, which the closer reads look at again.
+  qint64 greyKey = 0;
+  std::vector<unsigned char> grey;
+  ~Reader() {
+    if (zbar) zbar::zbar_image_scanner_destroy(zbar);
+  }
   Reader() {
+    for (int i = 0; i < 2; ++i) {
+      closeHints[i].setFormats(ZXing::BarcodeFormat::QRCode);
+      closeHints[i].setTryRotate(false);
+      closeHints[i].setTryDownscale(false);
+      closeHints[i].setTryHarder(true);
+      closeHints[i].setBinarizer(i == 0 ? ZXing::Binarizer::LocalAverage : ZXing::Binarizer::GlobalHistogram);
+    }
+    zbar = zbar::zbar_image_scanner_create();
+    if (zbar) {
+      zbar::zbar_image_scanner_set_config(zbar, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+      zbar::zbar_image_scanner_set_config(zbar, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+      // The symbol's bytes as they are: text is made of them here, not guessed.
+      zbar::zbar_image_scanner_set_config(zbar, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
+    }
     for (ZXing::DecodeHints* h : {&hints, &harderHints}) {
       h->setFormats(ZXing::BarcodeFormat::QRCode);
       h->setTryRotate(false);
@@ -436,7 +463,10 @@ QString ImageProcessing::RecognizeHarder(const QImage& source, const QImage& lar
       // Small codes need the larger picture's pixels; its grey values are all
       // a reader looks at. A mirrored symbol does not read, a turned one does.
       const QImage pic = mirrors(orientationName) ? ErectPic(orientationName, larger) : larger;
-      const std::vector<unsigned char> grey = greyValues(pic);
+      // Kept: the closer reads look at the same grey values again.
+      mReader->grey = greyValues(pic);
+      mReader->greyKey = pic.cacheKey();
+      const std::vector<unsigned char>& grey = mReader->grey;
       if (!grey.empty()) {
         const ZXing::ImageView view(grey.data(), pic.width(), pic.height(), ZXing::ImageFormat::Lum);
         return readText(view, mReader->harderHints);
@@ -446,6 +476,126 @@ QString ImageProcessing::RecognizeHarder(const QImage& source, const QImage& lar
     if (const QImage pic = rgb32(source); !pic.isNull()) return readText(bgrxView(pic), mReader->harderHints);
   } catch (...) {
     // As a picture without a readable code: Recognize has said why.
+  }
+  return {};
+}
+
+namespace {
+// A grey picture (one byte a pixel) as zxing sees it.
+ZXing::ImageView lumView(const QImage& grey) {
+  return ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                          int(grey.bytesPerLine()));
+}
+
+// zbar's reading of a grey picture. Its text only when every byte is
+// printable ASCII: zbar guesses the character set of other bytes, and a
+// guess could give a wrong code.
+QString zbarText(zbar::zbar_image_scanner_t* scanner, const QImage& grey) {
+  if (!scanner || grey.isNull()) return {};
+  std::vector<unsigned char> bytes(size_t(grey.width()) * size_t(grey.height()));
+  for (int y = 0; y < grey.height(); ++y)
+    std::memcpy(bytes.data() + size_t(y) * size_t(grey.width()), grey.constScanLine(y), size_t(grey.width()));
+  zbar::zbar_image_t* image = zbar::zbar_image_create();
+  if (!image) return {};
+  zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+  zbar::zbar_image_set_size(image, unsigned(grey.width()), unsigned(grey.height()));
+  zbar::zbar_image_set_data(image, bytes.data(), bytes.size(), nullptr);
+  QString text;
+  if (zbar::zbar_scan_image(scanner, image) > 0) {
+    for (const zbar::zbar_symbol_t* s = zbar::zbar_image_first_symbol(image); s && text.isEmpty();
+         s = zbar::zbar_symbol_next(s)) {
+      if (zbar::zbar_symbol_get_type(s) != zbar::ZBAR_QRCODE) continue;
+      const char* data = zbar::zbar_symbol_get_data(s);
+      const unsigned length = zbar::zbar_symbol_get_data_length(s);
+      bool printable = data && length > 0;
+      for (unsigned i = 0; printable && i < length; ++i)
+        printable = static_cast<unsigned char>(data[i]) >= 0x20 && static_cast<unsigned char>(data[i]) < 0x7F;
+      if (printable) text = QString::fromLatin1(data, int(length));
+    }
+  }
+  zbar::zbar_image_destroy(image);
+  return text;
+}
+
+// The part box of a grey picture (one byte a pixel, width pixels a row).
+QImage greyCrop(const std::vector<unsigned char>& grey, int width, QRect box) {
+  QImage crop(box.size(), QImage::Format_Grayscale8);
+  if (crop.isNull()) return {};
+  for (int y = 0; y < box.height(); ++y)
+    std::memcpy(crop.scanLine(y), grey.data() + size_t(box.y() + y) * size_t(width) + size_t(box.x()),
+                size_t(box.width()));
+  return crop;
+}
+
+// Worth fetching the file's own pixels for: the fixed parts read at least
+// roughly as a QR symbol's (random modules between three finder-like marks
+// seldom do).
+bool worthACloserLook(const QrSymbols::Structure& s) {
+  return s.timingModules > 0 && (s.timingWrong * 4 <= s.timingModules || s.formatErrors <= 1);
+}
+}  // namespace
+
+QString ImageProcessing::ReadAround(const QImage& grey, double module) {
+  if (grey.isNull()) return {};
+  for (const ZXing::DecodeHints& hints : mReader->closeHints)
+    if (QString text = readText(lumView(grey), hints); !text.isEmpty()) return text;
+  if (QString text = zbarText(mReader->zbar, grey); !text.isEmpty()) return text;
+  if (module < 4) {  // few pixels a module: the readers find the edges better on a smoothly enlarged copy
+    const QImage twice = grey.scaled(grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (QString text = readText(lumView(twice), mReader->closeHints[0]); !text.isEmpty()) return text;
+    if (QString text = zbarText(mReader->zbar, twice); !text.isEmpty()) return text;
+  }
+  return {};
+}
+
+QString ImageProcessing::RecognizeCloser(const QImage& larger, const QString& orientationName,
+                                         const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
+  symbolSeen = false;
+  try {
+    const QImage pic = rgb32(larger);
+    if (pic.isNull()) return {};
+    if (mReader->greyKey != pic.cacheKey() || mReader->grey.size() != size_t(pic.width()) * size_t(pic.height())) {
+      mReader->grey = greyValues(pic);
+      mReader->greyKey = pic.cacheKey();
+    }
+    const std::vector<unsigned char>& grey = mReader->grey;
+    if (grey.empty()) return {};
+    const QrSymbols::Grey whole{grey.data(), pic.width(), pic.height(), pic.width()};
+    const QByteArray path = FileNames::Join(folder, name);
+    QSize stored;  // the file's own size, read once a symbol is worth it
+    for (const QrSymbols::Candidate& c : QrSymbols::Locate(whole)) {
+      const QRect box = c.Bounds().toAlignedRect().intersected(pic.rect());
+      if (box.width() < 21 || box.height() < 21) continue;
+      if (QString text = ReadAround(ErectPic(orientationName, greyCrop(grey, pic.width(), box)), c.module);
+          !text.isEmpty())
+        return text;
+      const QrSymbols::Structure rough = QrSymbols::Inspect(whole, c);
+      if (!worthACloserLook(rough)) continue;
+      if (QrSymbols::IsQrSymbol(rough)) symbolSeen = true;
+      if (folder.isEmpty() || !isEntryName(name)) continue;
+      if (stored.isEmpty()) stored = JpegRegion::StoredSize(path);
+      if (stored.isEmpty()) continue;
+      // The same place in the file's own pixels (the larger picture is the
+      // file reduced, in the same orientation).
+      const double sx = double(stored.width()) / pic.width(), sy = double(stored.height()) / pic.height();
+      const QRect fullBox(int(box.x() * sx), int(box.y() * sy), int(std::ceil(box.width() * sx)),
+                          int(std::ceil(box.height() * sy)));
+      QPoint at;
+      const QImage fine = JpegRegion::Grey(path, fullBox, &at);
+      if (fine.isNull()) continue;
+      if (QString text = ReadAround(ErectPic(orientationName, fine), c.module * sx); !text.isEmpty()) return text;
+      // Is it a QR symbol at all? The file's pixels tell best.
+      QrSymbols::Candidate there = c;
+      auto move = [&](QPointF p) { return QPointF(p.x() * sx - at.x(), p.y() * sy - at.y()); };
+      there.topLeft = move(c.topLeft);
+      there.topRight = move(c.topRight);
+      there.bottomLeft = move(c.bottomLeft);
+      there.module = c.module * sx;
+      const QrSymbols::Grey near{fine.constBits(), fine.width(), fine.height(), int(fine.bytesPerLine())};
+      if (QrSymbols::IsQrSymbol(QrSymbols::Inspect(near, there))) symbolSeen = true;
+    }
+  } catch (...) {
+    // As a picture without a readable code.
   }
   return {};
 }

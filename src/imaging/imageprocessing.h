@@ -72,6 +72,16 @@ public:
   // local-average binariser and its row-by-row search. Every read checks the symbol's error correction, so a read never
   // guesses a code. "" when none reads (mErrorMsg as Recognize left it).
   virtual QString RecognizeHarder(const QImage& pic, const QImage& larger, const QString& orientationName);
+  // The last reads, after Recognize and RecognizeHarder found nothing in the
+  // larger picture (not turned upright: orientationName is the file's) of
+  // the file name in folder. Where the picture shows the finder patterns of
+  // a QR symbol, the symbol is read from the larger picture's pixels around
+  // it and then from the file's own pixels there (decoded at full size,
+  // turned upright), with both binarisers and with zbar. Only a decoder's
+  // checked result counts. "" when nothing reads; symbolSeen then tells
+  // whether a QR symbol (whose fixed parts are all in place) was there.
+  virtual QString RecognizeCloser(const QImage& larger, const QString& orientationName, const QByteArray& folder,
+                                  const QByteArray& name, bool& symbolSeen);
   // A copy of image scaled to width x height as a picture; image is unchanged.
   virtual QImage Scale2Pic(const GMImagePtr& image, int32_t width, int32_t height);
   // The picture of the QR code of code; null with the encoder's error name in mErrorMsg.
@@ -91,6 +101,9 @@ public:
   int32_t mReducedSize = 1024;
 
 private:
+  // A located symbol's surroundings (grey, upright), read by both
+  // binarisers and zbar; module is its pixels a module. "" when none reads.
+  QString ReadAround(const QImage& grey, double module);
   GMImagePtr LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced, QSize* reducedSize,
                       const std::function<QSize(const GMImagePtr&)>* smallest);
   struct Reader;

@@ -83,7 +83,29 @@ bool ProgressWin::CancelOwner() {
 }
 
 void ProgressWin::cancelBtn_Action() {
+  if (mShowsResult) {
+    close();
+    return;
+  }
   if (CancelOwner()) mCancelBtn->setEnabled(false);
+}
+
+void ProgressWin::ShowResult(const QString& text) {
+  mShowsResult = true;
+  mIntroLbl->setText(text);
+  // Two lines of text: the window grows by the second.
+  const int extra = mIntroLbl->heightForWidth(mIntroLbl->width()) - mIntroLbl->height();
+  if (extra > 0) {
+    mIntroLbl->resize(mIntroLbl->width(), mIntroLbl->height() + extra);
+    mLoadPBar->move(mLoadPBar->x(), mLoadPBar->y() + extra);
+    mCancelBtn->move(mCancelBtn->x(), mCancelBtn->y() + extra);
+    setFixedSize(kWidth, kHeight + extra);
+  }
+  mLoadPBar->setValue(mLoadPBar->maximum());
+  mCancelBtn->setText(QStringLiteral("OK"));
+  mCancelBtn->setEnabled(true);
+  mCancelBtn->setDefault(true);
+  mCancelBtn->setFocus();
 }
 
 void ProgressWin::reject() {

@@ -30,6 +30,11 @@ public:
   static constexpr int kWidth = 420;
   static constexpr int kHeight = 124;
 
+  // The job has ended: text tells its outcome, the bar is full and the
+  // button closes the window (its owner's job is over).
+  void ShowResult(const QString& text);
+  bool ShowsResult() const { return mShowsResult; }
+
 public slots:
   void cancelBtn_Action();
   // Escape presses Cancel; the window stays until the owner closes it.
@@ -47,4 +52,5 @@ private:
   QLabel* mIntroLbl = nullptr;
   QProgressBar* mLoadPBar = nullptr;
   QPushButton* mCancelBtn = nullptr;
+  bool mShowsResult = false;
 };

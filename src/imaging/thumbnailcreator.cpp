@@ -174,6 +174,7 @@ void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
     mFinished.clear();
   }
   mThumbPics.assign(size_t(mImageFiles.size()), QImage());
+  mCardsRead = mCardsUnread = 0;
   mIterator->Start(this);
 }
 
@@ -263,7 +264,7 @@ bool ThumbnailCreator::CreateOne(int index) {
   }
   Finished done;
   done.ok = MakeThumb(onWorker ? *mWorkerIProcs[size_t(slot)] : *mIProc, mImageFiles.at(index),
-                      onWorker ? mThumbBound : ThumbBound(), done.pic, done.code, done.error);
+                      onWorker ? mThumbBound : ThumbBound(), done.pic, done.code, done.unreadCard, done.error);
   if (!onWorker && !done.ok) mErrorMsg = done.error;
   const bool ok = done.ok;
   std::lock_guard<std::mutex> lock(mFinishedMutex);
@@ -282,9 +283,12 @@ void ThumbnailCreator::AppendLoadedThumb(int index) {
   }
   if (!done.ok || index < 0 || size_t(index) >= mThumbPics.size()) return;
   // Logged as handed over, so that the log lists the images in folder order.
-  Log(FileNames::Display(mImageFiles.at(index)) + QStringLiteral(" qr=") + MaskedCode(done.code));
+  Log(FileNames::Display(mImageFiles.at(index)) + QStringLiteral(" qr=") + MaskedCode(done.code) +
+      (done.unreadCard ? QStringLiteral(" (card not read)") : QString()));
   mThumbPics[size_t(index)] = done.pic;
-  AppendRecord(mImageFiles.at(index), done.pic, done.code, mCellSize);
+  if (!done.code.isEmpty()) ++mCardsRead;
+  if (done.unreadCard) ++mCardsUnread;
+  AppendRecord(mImageFiles.at(index), done.pic, done.code, mCellSize, done.unreadCard);
 }
 
 void ThumbnailCreator::TakeFailure(int index) {
@@ -299,7 +303,7 @@ QSize ThumbnailCreator::CellSize() const {
 }
 
 void ThumbnailCreator::AppendRecord(const QByteArray& fileName, const QImage& pic, const QString& code,
-                                    QSize cell) {
+                                    QSize cell, bool cardUnread) {
   if (!mThumbsHdl || !mThumbsHdl->mPainter) return;
   auto t = std::make_shared<Thumbnail>(cell.width(), cell.height());
   mThumbsHdl->mThumbs.push_back(t);
@@ -307,6 +311,7 @@ void ThumbnailCreator::AppendRecord(const QByteArray& fileName, const QImage& pi
   t->mFname = fileName;
   t->mPic = pic;
   t->mQrCode = code;
+  t->mCardUnread = cardUnread && code.isEmpty();
 }
 
 bool ThumbnailCreator::CreateNRecognize(const QByteArray& fileName, QImage& thumbPic, QString& code) {
@@ -319,8 +324,9 @@ bool ThumbnailCreator::CreateNRecognize(const QByteArray& fileName, QImage& thum
     return false;
   }
   QString error;
+  bool unreadCard = false;
   const bool ok = MakeThumb(*mIProc, fileName, onEventLoopThread() ? ThumbBound() : mThumbBound, thumbPic,
-                            code, error);
+                            code, unreadCard, error);
   if (!ok) {
     mErrorMsg = error;
     return false;
@@ -332,9 +338,10 @@ bool ThumbnailCreator::CreateNRecognize(const QByteArray& fileName, QImage& thum
 bool ThumbnailCreator::LoadCancelled() const { return mIterator && mIterator->CancelRequested(); }
 
 bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fileName, int32_t bound,
-                                 QImage& thumbPic, QString& code, QString& error) {
+                                 QImage& thumbPic, QString& code, bool& unreadCard, QString& error) {
   thumbPic = QImage();
   code.clear();
+  unreadCard = false;
   auto failed = [&] {
     error = service.mErrorMsg;
     return false;
@@ -359,6 +366,8 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
   code = service.Recognize(pic);
   if (code.isEmpty() && mFurtherQrReads && !LoadCancelled())
     code = service.RecognizeHarder(pic, large, orientation);
+  if (code.isEmpty() && mFurtherQrReads && mCloserQrReads && !LoadCancelled())
+    code = service.RecognizeCloser(large, orientation, mInputFolderItem, fileName, unreadCard);
   large = QImage();
   if (LoadCancelled()) return false;
 
@@ -404,7 +413,15 @@ void ThumbnailCreator::UserCancelled() {
 }
 
 void ThumbnailCreator::CreationDone() {
-  CloseDialog();
+  // A card seen but not read is worth a moment of the photographer's
+  // attention: the window stays with the counts until OK.
+  Log(ThumbnailCreatorWords::TXT_CARDS_READ().arg(mCardsRead) + QLatin1Char(' ') +
+      ThumbnailCreatorWords::TXT_CARDS_NOT_READ().arg(mCardsUnread));
+  if (mDlg && mCardsUnread > 0)
+    mDlg->ShowResult(ThumbnailCreatorWords::TXT_CARDS_READ().arg(mCardsRead) + QLatin1Char('\n') +
+                     ThumbnailCreatorWords::TXT_CARDS_NOT_READ().arg(mCardsUnread));
+  else
+    CloseDialog();
   EnableOpen(true);
   if (mThumbsHdl) mThumbsHdl->ThumbsLoaded();
 }
@@ -413,7 +430,44 @@ void ThumbnailCreator::CancelCreation() {
   if (mIterator) mIterator->Cancel();
 }
 
-bool ThumbnailCreator::AppendNewQRImage(const QString& code) {
+namespace {
+// The natural order of the listing, on the names' own bytes.
+struct ByteOrder : natsorter {
+  int operator()(const QByteArray& a, const QByteArray& b) { return compareBytes(a, b); }
+};
+
+QByteArray Stem(const QByteArray& name) {
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot > 0 ? name.left(dot) : name;
+}
+}  // namespace
+
+QList<QByteArray> ThumbnailCreator::CardNamesBefore(const QString& code, const QByteArray& before) const {
+  QList<QByteArray> out;
+  if (before.isEmpty()) return out;
+  ByteOrder order;
+  // The listed name right before `before`: the card must sort after it too.
+  QByteArray previous;
+  for (const QByteArray& n : mImageFiles)
+    if (n != before && order(n, before) < 0 && (previous.isEmpty() || order(n, previous) > 0)) previous = n;
+  const QByteArray c = FileNames::FromText(code);
+  // "IMG_0815-code.jpg" sorts right before IMG_0815.jpg ("-" before ".");
+  // "IMG_0814_code.jpg" right after IMG_0814.jpg ("_" after ".").
+  QList<QByteArray> stems{Stem(before) + '-' + c};
+  if (!previous.isEmpty()) stems << Stem(previous) + '_' + c;
+  for (const QByteArray& stem : stems)
+    for (int n = 0; n < 100; ++n) {
+      const QByteArray name = stem + (n ? '(' + QByteArray::number(n) + ')' : QByteArray()) + ".jpg";
+      if (order(name, before) >= 0 || (!previous.isEmpty() && order(previous, name) >= 0)) continue;
+      if (mImageFiles.contains(name)) continue;
+      out << name;
+    }
+  return out;
+}
+
+bool ThumbnailCreator::AppendNewQRImage(const QString& code) { return AppendNewQRImage(code, QByteArray()); }
+
+bool ThumbnailCreator::AppendNewQRImage(const QString& code, const QByteArray& before) {
   const QString cantCreate = ThumbnailCreatorWords::ERR_CANT_CREATE_THUMB() + DEOL();
   struct stat folderStat {};
   if (mInputFolderItem.isEmpty() || ::stat(mInputFolderItem.constData(), &folderStat) != 0 ||
@@ -453,18 +507,28 @@ bool ThumbnailCreator::AppendNewQRImage(const QString& code) {
       if (!card.save(&buf, "JPG")) throw std::runtime_error("JPEG encoding failed");
     }
 
-    // The first free name, taken in the same step that creates the file.
+    // The first free name, taken in the same step that creates the file:
+    // one that keeps the card's place when it stands before an image,
+    // else the code's own.
+    const QList<QByteArray> inPlace = CardNamesBefore(code, before);
+    QByteArray fileName;
     for (int n = 0;; ++n) {
-      name = n == 0 ? code + QStringLiteral(".jpg")
-                    : code + QStringLiteral("(") + QString::number(n) + QStringLiteral(").jpg");
+      if (n < inPlace.size()) {
+        fileName = inPlace[n];
+      } else {
+        const int k = n - int(inPlace.size());
+        fileName = FileNames::FromText(k == 0 ? code + QStringLiteral(".jpg")
+                                              : code + QStringLiteral("(") + QString::number(k) + QStringLiteral(").jpg"));
+      }
+      name = FileNames::Display(fileName);
       int err = 0;
-      if (writeNewFile(FileNames::Join(mInputFolderItem, FileNames::FromText(name)), jpeg, err)) break;
+      if (writeNewFile(FileNames::Join(mInputFolderItem, fileName), jpeg, err)) break;
       if (err == EEXIST) continue;
       mErrorMsg = cantCreate + QStringLiteral(" (error code = ") + QString::number(err) +
                   QStringLiteral(", ") + name + QStringLiteral(")");
       return false;
     }
-    writtenPath = FileNames::Join(mInputFolderItem, FileNames::FromText(name));
+    writtenPath = FileNames::Join(mInputFolderItem, fileName);
 
     struct stat st {};
     if (::stat(writtenPath.constData(), &st) != 0 || st.st_size < 128) {
@@ -482,8 +546,8 @@ bool ThumbnailCreator::AppendNewQRImage(const QString& code) {
       return false;
     }
     mThumbPics.push_back(thumb);
-    mImageFiles << FileNames::FromText(name);
-    AppendRecord(FileNames::FromText(name), thumb, code, CellSize());
+    mImageFiles << fileName;
+    AppendRecord(fileName, thumb, code, CellSize());
     return true;
   } catch (...) {
     if (!writtenPath.isEmpty()) ::unlink(writtenPath.constData());

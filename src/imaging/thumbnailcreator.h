@@ -52,6 +52,16 @@ public:
   // Writes a QR-card image for code into the input folder and appends its
   // record to the model. False with mErrorMsg on failure (nothing left behind).
   virtual bool AppendNewQRImage(const QString& code);
+  // The same for a card that is to stand right before the image named
+  // before: its file is named so that the folder's natural order puts it
+  // there when the folder is loaded again (the name of that image or of the
+  // one before it, with the code). Empty before: named by the code alone.
+  virtual bool AppendNewQRImage(const QString& code, const QByteArray& before);
+  // Free names for a card of code before the image named before, in the
+  // order they are tried: each sorts after every listed name that sorts
+  // before that image, and before the image itself. Empty when no such name
+  // can be made.
+  QList<QByteArray> CardNamesBefore(const QString& code, const QByteArray& before) const;
 
   // Folder choice and listing. False with mErrorMsg on failure; true with an
   // empty list when the user cancelled the dialog.
@@ -88,6 +98,12 @@ public:
   // False: only the one read of the reduced picture, as loads once did (for
   // comparisons); true: the further reads of a picture where it found nothing.
   bool mFurtherQrReads = true;
+  // With the further reads: false stops after the larger picture's read, as
+  // loads did before they looked for unread cards (for comparisons).
+  bool mCloserQrReads = true;
+  // Cards of the running or last load: read, and seen but not read.
+  int mCardsRead = 0;
+  int mCardsUnread = 0;
 
 protected:
   virtual void NotifyEButton(const QString& name, bool on);
@@ -99,11 +115,13 @@ private:
   int32_t ThumbBound() const;
   // A record's cell as the painter sizes it; empty without a painter.
   QSize CellSize() const;
-  void AppendRecord(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell);
+  void AppendRecord(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
+                    bool cardUnread = false);
   // The load, orientation, reduction, code and thumbnail of one file, with a
   // service that only the calling thread uses. False with error on failure.
+  // unreadCard: the picture shows a QR symbol that no read could decode.
   bool MakeThumb(ImageProcessing& service, const QByteArray& fileName, int32_t bound, QImage& thumbPic,
-                 QString& code, QString& error);
+                 QString& code, bool& unreadCard, QString& error);
   // True once the running load was asked to stop.
   bool LoadCancelled() const;
   // The Open command and its menu item, both on or both off.
@@ -117,6 +135,7 @@ private:
     QString code;
     QString error;  // why the image failed; empty on success
     bool ok = false;
+    bool unreadCard = false;
   };
   std::mutex mFinishedMutex;
   std::map<int, Finished> mFinished;  // workers -> event loop

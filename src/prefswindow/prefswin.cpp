@@ -219,7 +219,7 @@ void PrefsWin::Event_Open() {
 
   thePPControl->mLogoPath = Pref("print_logo");
   thePPControl->headingTxt->setText(Pref("print_heading"));
-  thePPControl->logoTxt->setText(PrintPrefControl::ShownLogoPath(thePPControl->mLogoPath));
+  thePPControl->ShowLogoPath();
   thePPControl->adrTA->setPlainText(Pref("print_adr"));
   thePPControl->welcomeTA->setPlainText(Pref("print_welcome"));
   thePPControl->bcWelcomeTA->setPlainText(Pref("print_bc_welcome"));
@@ -286,10 +286,10 @@ void PrefsWin::CheckConnectivity() {
   if (!model || !model->mQrCodeHdl) return;
   const std::shared_ptr<QrCodeHdl> h = model->mQrCodeHdl;
   h->Init(false);
-  h->RunUnderWaitWin(QStringLiteral("check_connectivity"));
-  // The please-wait window stands over the main window, which the window
-  // manager brings up with it: this window comes back to the front, so that
-  // the photographer can correct the fields and test again.
+  // The please-wait window and the result box belong to this window: the
+  // main window must not come up over it while the photographer waits.
+  h->RunUnderWaitWin(QStringLiteral("check_connectivity"), this);
+  // In front again, so that the fields can be corrected and tested again.
   raise();
   activateWindow();
 }

@@ -222,6 +222,12 @@ bool PrintPrefControl::AcceptableLogo(const QString& path) {
 
 QString PrintPrefControl::ShownLogoPath(const QString& path) { return OnlyNnoExt(path, 40, true); }
 
+void PrintPrefControl::ShowLogoPath() {
+  logoTxt->setText(ShownLogoPath(mLogoPath));
+  // A path longer than the field would otherwise show its end, the cursor's place.
+  logoTxt->setCursorPosition(0);
+}
+
 void PrintPrefControl::logoBtn_Action() {
   QString startDir;
   QString suggested;
@@ -243,7 +249,7 @@ void PrintPrefControl::logoBtn_Action() {
                                      startDir, suggested, PrefWords::DOLINK());
   if (!chosen.isEmpty() && AcceptableLogo(chosen)) {
     mLogoPath = GetNativePath(chosen);
-    logoTxt->setText(ShownLogoPath(mLogoPath));
+    ShowLogoPath();
     return;
   }
   // Cancel, an unreadable file or another kind of file: no logo.

@@ -80,6 +80,8 @@ public:
   static bool AcceptableLogo(const QString& path);
   // The shown form of a logo path.
   static QString ShownLogoPath(const QString& path);
+  // Shows mLogoPath in its field from the start of the path on.
+  void ShowLogoPath();
 
   // Every control on the canvas with its place in panel coordinates before any scrolling.
   const std::vector<std::pair<QWidget*, QRect>>& LayoutPlaces() const { return mPlaces; }

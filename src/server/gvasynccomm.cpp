@@ -118,6 +118,10 @@ void GvAsyncComm::ReleaseResponseObject(const GvCommResponseBase* obj) {
 
 bool GvAsyncComm::IsRequestRunning() const { return mHTTPRequest->IsRunning(); }
 
+bool GvAsyncComm::IsRequestRunningFor(const GvCommResponseBase* obj) const {
+  return obj && IsRequestRunning() && mCallResponse.obj.get() == obj;
+}
+
 QString GvAsyncComm::UrlFor(const QString& command) const {
   static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
   const QString url = mGalvoraUrl + QStringLiteral("/start/fw.php/kelt_comm/") + command;

@@ -68,6 +68,8 @@ public:
   // requester would otherwise keep both alive as long as this client lives.
   void ReleaseResponseObject(const GvCommResponseBase* obj);
   bool IsRequestRunning() const;
+  // A request runs and its outcome is meant for obj.
+  bool IsRequestRunningFor(const GvCommResponseBase* obj) const;
   // Forgets the session so that the next request connects afresh (a
   // connection test must reach the server, not trust a session).
   void DropSession(const QString& why);

@@ -24,6 +24,8 @@ FENNICK_TEXT("GeneralWords", ERR_DIR_NOT_READABLE, "The selected directory isn\u
 FENNICK_TEXT("GeneralWords", MOVE_BACK, "move back images")
 FENNICK_TEXT("GeneralWords", TITLE_PLEASE_WAIT, "Please Wait")
 FENNICK_TEXT("GeneralWords", TXT_PLEASE_WAIT, "Connecting Galvora on server.\nPlease wait \u2026")
+// The please-wait window's button that gives up waiting for the server.
+FENNICK_TEXT("GeneralWords", CANCEL_WAIT, "Cancel")
 FENNICK_TEXT("GeneralWords", NEW_LBL, "new")
 FENNICK_TEXT("GeneralWords", QR_PRINT, "Print QR-codes")
 FENNICK_TEXT("GeneralWords", SAVE, "save")
@@ -33,6 +35,10 @@ FENNICK_TEXT("GeneralWords", ERR_CANT_READ_PREFS,
 FENNICK_TEXT("GeneralWords", ERR_XML_PREFS,
              "An unexpected XML error occurred while reading or writing the preferences. \n"
              "Therfor the application must shut down.")
+// After the message of a preferences file that could not be read; %1 is its full path.
+FENNICK_TEXT("GeneralWords", PREFS_FILE_KEPT,
+             "The file \u201C%1\u201D was left unchanged. Repair it, or move it away to start with the "
+             "default settings.")
 FENNICK_TEXT("GeneralWords", ERR_CANT_WRITE_PREFS,
              "The preferences file for this program can't be written to disk. The application "
              "therefore must shut down.")
@@ -53,4 +59,11 @@ FENNICK_TEXT("GeneralWords", CNG_MCREATE, "Create Custs. && Galleries\u2026")
 FENNICK_TEXT("GeneralWords", CREATE, "create")
 FENNICK_TEXT("GeneralWords", SAVENCLOSE, "save && close")
 FENNICK_TEXT("GeneralWords", HELPHEAD, "Help")
+// The headline of a card whose code could not be read, and the question
+// before sorting while such cards remain.
+FENNICK_TEXT("GeneralWords", CARD_NOT_READ, "card not read \u2013 open Edit to type its code")
+FENNICK_TEXT("GeneralWords", ASK_SORT_UNREAD_CARDS,
+             "%1 cards could not be read. The images after them would go to the previous customer. Sort anyway?")
+FENNICK_TEXT("GeneralWords", SORT_ANYWAY, "Sort anyway")
+FENNICK_TEXT("GeneralWords", CANCEL_SORT, "Cancel")
 }  // namespace GeneralWords

@@ -5,10 +5,14 @@
 #include "shell/sysprefshdl.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 const QDateTime& Epoch1904() {
@@ -41,9 +45,9 @@ MruCombo::MruCombo(QWidget* parent) : QWidget(parent) {
   f.setPixelSize(13);
   mCombo->setFont(f);
 
-  mLabel = new QLabel(QStringLiteral("-"), this);
+  mLabel = new QLabel(this);
   mLabel->setObjectName(QStringLiteral("theLabel"));
-  mLabel->setGeometry(200, 2, 100, 18);
+  mLabel->setGeometry(200, 2, kMinLabelWidth, 18);
   QFont lf = mLabel->font();
   lf.setPixelSize(10);
   mLabel->setFont(lf);
@@ -60,9 +64,14 @@ MruCombo::MruCombo(QWidget* parent) : QWidget(parent) {
 
 void MruCombo::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  LayoutChildren();
+}
+
+void MruCombo::LayoutChildren() {
   // The combo box grows with the panel; the label keeps to its right edge.
-  mCombo->setGeometry(0, 0, std::max(0, width() - 112), 20);
-  mLabel->setGeometry(width() - 100, 2, 100, 18);
+  const int label = std::min(mLabelWidth, width());
+  mCombo->setGeometry(0, 0, std::max(0, width() - label - kGap), 20);
+  mLabel->setGeometry(width() - label, 2, label, 18);
 }
 
 void MruCombo::showEvent(QShowEvent* e) {
@@ -86,7 +95,7 @@ bool MruCombo::ReadAndSetEntries() {
   if (!reader.ReadTextFile(SysPrefsHdl::PreferencesFolder(), FileName(), text)) {
     mChosenRow = -1;
     mCombo->clear();
-    mLabel->setText(QStringLiteral("-"));
+    mLabel->clear();
     return false;
   }
   static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
@@ -104,10 +113,17 @@ void MruCombo::FillEntries() {
   const QSignalBlocker block(mCombo);
   mCombo->clear();
   for (qsizetype i = mEntries.size() - 1; i >= 0; --i) AddFormattedRow(mEntries[i]);
+  // Room for the longest time of the list, so that no row's time is cut.
+  const QFontMetrics fm(mLabel->font());
+  int widest = kMinLabelWidth;
+  for (const QString& e : std::as_const(mEntries))
+    widest = std::max(widest, fm.horizontalAdvance(TimeText(e)) + 2 * mLabel->margin() + 2);
+  mLabelWidth = widest;
+  LayoutChildren();
   mChosenRow = -1;
   mCombo->setCurrentIndex(-1);
   mCombo->setEditText(QString());
-  mLabel->setText(QStringLiteral("-"));
+  mLabel->clear();
   if (mCombo->count() > 0) {
     mCombo->setCurrentIndex(0);
     HdlChange(0);
@@ -134,27 +150,26 @@ void MruCombo::theCombo_Change(int row) { HdlChange(row); }
 
 void MruCombo::theCombo_TextChanged() {
   mChosenRow = -1;
-  mLabel->setText(QStringLiteral("-"));
+  mLabel->clear();
+}
+
+QString MruCombo::TimeText(const QString& entry) {
+  // A line that this panel did not write may lack a time or hold another text.
+  static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+  const QString secs = entry.section(QLatin1Char('|'), 1, 1);
+  if (!entry.contains(QLatin1Char('|')) || !whole.match(secs).hasMatch()) return {};
+  const QDateTime t = From1904(secs.trimmed().toLongLong());
+  const QLocale loc;
+  return loc.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + loc.toString(t.time(), QLocale::LongFormat);
 }
 
 void MruCombo::HdlChange(int row) {
   mChosenRow = row;
   if (row < 0 || row >= mEntries.size()) {
-    mLabel->setText(QStringLiteral("-"));
+    mLabel->clear();
     return;
   }
-  const QString& entry = mEntries[mEntries.size() - 1 - row];
-  // A line that this panel did not write may lack a time or hold another text.
-  static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
-  const QString secs = entry.section(QLatin1Char('|'), 1, 1);
-  if (!entry.contains(QLatin1Char('|')) || !whole.match(secs).hasMatch()) {
-    mLabel->setText(QStringLiteral("-"));
-    return;
-  }
-  const QDateTime t = From1904(secs.trimmed().toLongLong());
-  const QLocale loc = QLocale::system();
-  mLabel->setText(loc.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                  loc.toString(t.time(), QLocale::LongFormat));
+  mLabel->setText(TimeText(mEntries[mEntries.size() - 1 - row]));
 }
 
 QString MruCombo::GetText() const { return mCombo->currentText(); }
@@ -186,5 +201,5 @@ void MruCombo::SetText(const QString& value) {
   mCombo->setCurrentIndex(-1);
   mCombo->setEditText(v);
   mChosenRow = -1;
-  mLabel->setText(QStringLiteral("-"));
+  mLabel->clear();
 }

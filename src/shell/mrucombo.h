@@ -1,6 +1,8 @@
 #pragma once
 // A combo box that offers the values entered last, newest first, and accepts
-// any typed text; the label beside it tells when the chosen value was entered.
+// any typed text; the label beside it tells when the chosen value was entered
+// (empty while the text is typed rather than chosen). The label is as wide as
+// the longest time of the list needs, the combo box takes the rest.
 // The values live in the recent-values file "Tessmark mrunos.txt" of the
 // preferences folder, shared by every such panel: one "value|seconds" line per
 // entry, oldest first, at most ten, seconds counted from 1 January 1904 in
@@ -51,6 +53,10 @@ protected:
   void resizeEvent(QResizeEvent* e) override;
 
 private:
+  // The time of an entry as the label shows it; empty when it has none.
+  static QString TimeText(const QString& entry);
+  // Label and combo box within the panel's width.
+  void LayoutChildren();
   void AddFormattedRow(const QString& entry);
   void FillEntries();
   bool WriteYoungestKept();
@@ -60,5 +66,8 @@ private:
   QComboBox* mCombo = nullptr;
   QLabel* mLabel = nullptr;
   int mChosenRow = -1;  // -1 while the text was typed rather than chosen
+  int mLabelWidth = kMinLabelWidth;
+  static constexpr int kMinLabelWidth = 100;
+  static constexpr int kGap = 12;
   bool mOpened = false;
 };

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -56,7 +57,9 @@ int codeFor(QMessageBox::StandardButton b) {
 // Puts prompt in a line of its own above everything else of Qt's file dialog.
 void addPrompt(QFileDialog& d, const QString& prompt) {
   auto* grid = qobject_cast<QGridLayout*>(d.layout());
-  auto* label = new QLabel(prompt, &d);
+  auto* label = new QLabel(&d);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(prompt);
   label->setObjectName(QStringLiteral("promptLabel"));
   label->setWordWrap(true);
   if (!grid) return;  // shown nowhere rather than in the wrong place
@@ -164,6 +167,17 @@ public:
     box.exec();
     return codeFor(box.standardButton(box.clickedButton()));
   }
+  bool askChoice(const QString& msg, const QString& title, const QString& acceptCaption,
+                 const QString& cancelCaption, bool cancelIsDefault) override {
+    QMessageBox box(QMessageBox::Warning, title, msg, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* accept = box.addButton(acceptCaption, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
+    box.setDefaultButton(cancelIsDefault ? cancel : accept);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == accept;
+  }
   int execDialog(QDialog* dlg) override { return dlg->exec(); }
   QString chooseFolder(QWidget* parent, const QString& title, const QString& startDir,
                        const QString& acceptLabel, const QString& prompt) override {
@@ -174,11 +188,16 @@ public:
                            const QString& acceptLabel) override {
     return runFolderDialog(parent, title, prompt, startDir, suggestedName, acceptLabel);
   }
-  QString chooseSaveFile(QWidget* parent, const QString& title, const QString& startDir,
+  QString chooseSaveFile(QWidget* parent, const QString& title, const QString& prompt, const QString& startDir,
                          const QString& suggestedName, const QString& filter,
                          const QString& acceptLabel) override {
     QFileDialog d(parent, title, startDir, filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
+    if (!prompt.isEmpty()) {
+      // Qt's own dialog, which has room for the prompt.
+      d.setOption(QFileDialog::DontUseNativeDialog, true);
+      addPrompt(d, prompt);
+    }
     d.selectFile(suggestedName);
     if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
@@ -198,14 +217,7 @@ public:
     d.setOption(QFileDialog::DontUseNativeDialog, true);
     if (!suggestedName.isEmpty()) d.selectFile(suggestedName);
     if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);
-    if (!prompt.isEmpty()) {
-      if (auto* grid = qobject_cast<QGridLayout*>(d.layout())) {
-        auto* label = new QLabel(&d);
-        label->setTextFormat(Qt::PlainText);
-        label->setText(prompt);
-        grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
-      }
-    }
+    if (!prompt.isEmpty()) addPrompt(d, prompt);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
     return d.selectedFiles().first();
   }

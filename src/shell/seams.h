@@ -62,9 +62,10 @@ public:
     (void)suggestedName;
     return chooseFolder(parent, title, startDir, acceptLabel, prompt);
   }
-  // Save chooser; empty when cancelled.
-  virtual QString chooseSaveFile(QWidget* parent, const QString& title, const QString& startDir,
-                                 const QString& suggestedName, const QString& filter,
+  // Save chooser with a prompt shown above the folders (none when empty);
+  // empty when cancelled.
+  virtual QString chooseSaveFile(QWidget* parent, const QString& title, const QString& prompt,
+                                 const QString& startDir, const QString& suggestedName, const QString& filter,
                                  const QString& acceptLabel) = 0;
   // Open chooser; empty when cancelled.
   virtual QString chooseOpenFile(QWidget* parent, const QString& title, const QString& startDir,
@@ -79,6 +80,15 @@ public:
     (void)suggestedName;
     (void)acceptLabel;
     return chooseOpenFile(parent, title, startDir, QString());
+  }
+  // Modal question with two buttons of their own captions (caution icon);
+  // true when the accept button was pressed. Escape and closing the box
+  // answer with the cancel button. Through messageBox unless a seam does more.
+  virtual bool askChoice(const QString& msg, const QString& title, const QString& acceptCaption,
+                         const QString& cancelCaption, bool cancelIsDefault) {
+    (void)acceptCaption;
+    (void)cancelCaption;
+    return messageBox(msg, kOkCancel | kCautionIcon | (cancelIsDefault ? kDefaultSecond : 0), title) == kBtnOk;
   }
   virtual void beep() = 0;
   // The system print dialog for printer (no parent window); false when

@@ -130,10 +130,13 @@ void SysPrefsHdl::ReadPrefs() {
     quit(QStringLiteral("FATAL ERROR: Can't access preferences file ") + name +
          QStringLiteral(", must quit!"));
 
+  // A file that cannot be used is never touched: the message names it, so
+  // that the photographer can repair it or move it away.
+  const QString kept = DEOL() + GeneralWords::PREFS_FILE_KEPT().arg(QDir::toNativeSeparators(QDir(folder).filePath(name)));
   // Parsed from the bytes, so that an encoding the file declares holds.
   QByteArray bytes;
   if (!reader.ReadFileBytes(folder, name, bytes))
-    quit(GeneralWords::ERR_CANT_READ_PREFS() + DEOL() + reader.mAdditionalErrorInfo);
+    quit(GeneralWords::ERR_CANT_READ_PREFS() + DEOL() + reader.mAdditionalErrorInfo + kept);
   if (isBlank(bytes)) {
     mReadIncomplete = false;
     return;
@@ -141,9 +144,9 @@ void SysPrefsHdl::ReadPrefs() {
 
   XmlError err;
   DictPtr fromFile = CommUtil::XMLBytes2Dict(bytes, &err);
-  if (!fromFile) quit(GeneralWords::ERR_XML_PREFS() + DEOL() + xmlDetail(err, "read"));
+  if (!fromFile) quit(GeneralWords::ERR_XML_PREFS() + DEOL() + xmlDetail(err, "read") + kept);
   if (fromFile->isEmpty())
-    quit(GeneralWords::ERR_CANT_READ_PREFS() + DEOL() + QStringLiteral("(prefs are empty)"));
+    quit(GeneralWords::ERR_CANT_READ_PREFS() + DEOL() + QStringLiteral("(prefs are empty)") + kept);
   {
     QWriteLocker lock(&PrefsLock());
     for (const QString& key : fromFile->keys()) gPrefsDict->set(key, fromFile->value(key));

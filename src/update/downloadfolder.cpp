@@ -1,10 +1,11 @@
 #include "update/downloadfolder.h"
-#include "shell/iohelper.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,34 +51,62 @@ QString Path(QString* err) {
   return path;
 }
 
-QString CandidateName(int n) {
-  return n == 0 ? QStringLiteral("install.exe") : QStringLiteral("install%1.exe").arg(n);
+namespace {
+QString NumberedName(const char* stem, int n, const char* extension) {
+  const QString number = n == 0 ? QString() : QString::number(n);
+  return QLatin1String(stem) + number + QLatin1String(extension);
 }
 
-QString WriteInstaller(const QByteArray& data, QString* err) {
-  const QString folder = Path(err);
-  if (folder.isEmpty()) return {};
+// Tries names 0 to kMaxNumber in folder with take, which gives 0 when it took
+// the name, EEXIST when the name is in use, or another errno. Returns the
+// path taken; empty with err set when none could be.
+template <typename Take>
+QString FirstFree(const QString& folder, QString (*name)(int), Take take, QString* err) {
   for (int n = 0; n <= kMaxNumber; ++n) {
-    const QString path = QDir(folder).filePath(CandidateName(n));
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      SetErr(err, path + QStringLiteral(": ") + SysError(errno));
-      return {};
-    }
-    int failure = ioHelper::WriteAll(fd, data.constData(), size_t(data.size()));
-    if (!failure && ::fsync(fd) != 0) failure = errno;
-    if (::close(fd) != 0 && !failure) failure = errno;
-    if (failure) {
-      ::unlink(native.constData());
-      SetErr(err, path + QStringLiteral(": ") + SysError(failure));
-      return {};
-    }
-    return path;
+    const QString path = QDir(folder).filePath(name(n));
+    const int e = take(path);
+    if (e == 0) return path;
+    if (e == EEXIST) continue;
+    SetErr(err, path + QStringLiteral(": ") + SysError(e));
+    return {};
   }
   SetErr(err, folder + QStringLiteral(": no free name for the installer"));
   return {};
+}
+}  // namespace
+
+QString CandidateName(int n) { return NumberedName("install", n, ".exe"); }
+
+QString PartialName(int n) { return NumberedName("download", n, ".part"); }
+
+QString CreatePartial(QFile& file, QString* err) {
+  const QString folder = Path(err);
+  if (folder.isEmpty()) return {};
+  return FirstFree(folder, PartialName, [&](const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      ::unlink(native.constData());
+      return EIO;
+    }
+    return 0;
+  }, err);
+}
+
+QString GiveFinalName(const QString& partialPath, QString* err) {
+  const QByteArray from = QFile::encodeName(partialPath);
+  const QString folder = QFileInfo(partialPath).absolutePath();
+  return FirstFree(folder, CandidateName, [&](const QString& p) {
+    const QByteArray to = QFile::encodeName(p);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without an exclusive rename: a new link is exclusive too.
+    if (::link(from.constData(), to.constData()) != 0) return errno;
+    ::unlink(from.constData());
+    return 0;
+  }, err);
 }
 
 }  // namespace DownloadFolder

@@ -2,11 +2,13 @@
 // Where a downloaded installer is written: a folder of this user's own in the
 // system's temporary folder (mode 0700, not a link, owned by us), so that no
 // other user can put a file in its place or read it before it is started.
-// The installer's name follows "install.exe", "install1.exe", "install2.exe",
-// ... inside it, the first name that can be created exclusively.
+// A download under way is written to "download.part" (or "download1.part",
+// ...); only once it has passed its checks does it get the installer's name:
+// "install.exe", "install1.exe", "install2.exe", ..., the first free one.
 
-#include <QByteArray>
 #include <QString>
+
+class QFile;
 
 namespace DownloadFolder {
 
@@ -22,11 +24,17 @@ void SetBaseForTesting(const QString& base);
 
 // The n-th candidate name: "install.exe" for 0, else "install<n>.exe".
 QString CandidateName(int n);
+// The n-th name of a download under way: "download.part", "download<n>.part".
+QString PartialName(int n);
 
-// Writes data whole into a new file of the private folder under the first free
-// candidate name, created exclusively with mode 0600. Returns its path; on any
-// failure (no free name, a short write, flush or close failing) nothing is left
-// behind, the result is empty and err says why.
-QString WriteInstaller(const QByteArray& data, QString* err);
+// Opens file on a new, empty file of the private folder under the first free
+// partial name, created exclusively with mode 0600, for reading and writing.
+// Returns its path; empty with err set when no such file can be made.
+QString CreatePartial(QFile& file, QString* err);
+
+// Moves the file at partialPath to the first free candidate name in the same
+// folder, never replacing a file. Returns the new path; empty with err set
+// when that fails, and the file then keeps its name.
+QString GiveFinalName(const QString& partialPath, QString* err);
 
 }  // namespace DownloadFolder

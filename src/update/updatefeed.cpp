@@ -7,8 +7,19 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace UpdateFeed {
+
+Node::~Node() {
+  std::vector<std::unique_ptr<Node>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::unique_ptr<Node> n = std::move(pending.back());
+    pending.pop_back();
+    for (auto& c : n->children) pending.push_back(std::move(c));
+    n->children.clear();
+  }
+}
 
 QString Node::LocalName() const {
   const qsizetype colon = name.indexOf(QLatin1Char(':'));
@@ -31,6 +42,12 @@ std::unique_ptr<Node> Parse(const QByteArray& content) {
   while (!xml.atEnd()) {
     switch (xml.readNext()) {
       case QXmlStreamReader::StartElement: {
+        // The feed comes from the network: a document nested without end is
+        // refused here, before it can cost memory or stack.
+        if (open.size() > size_t(kMaxDepth)) {
+          xml.raiseError(QStringLiteral("elements nested deeper than %1 levels").arg(kMaxDepth));
+          break;
+        }
         auto el = std::make_unique<Node>();
         el->name = xml.qualifiedName().toString();
         for (const QXmlStreamAttribute& a : xml.attributes())

@@ -20,6 +20,13 @@ namespace UpdateFeed {
 // text. CDATA sections are kept apart from plain text, since only plain text
 // counts as an element's text.
 struct Node {
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // Frees the subtree level by level: a deep tree must not use one stack
+  // frame per level.
+  ~Node();
+
   enum Kind { Element, Text, CData };
   Kind kind = Element;
   QString name;  // elements: the qualified name as written
@@ -33,8 +40,12 @@ struct Node {
   QString Attribute(const QString& fullName) const;
 };
 
-// Parses a feed text. Null when it is not well-formed XML. External entities
-// are never resolved, and internal ones only within the reader's expansion limit.
+// The deepest nesting of elements a feed may have; a feed needs four levels.
+inline constexpr int kMaxDepth = 256;
+
+// Parses a feed text. Null when it is not well-formed XML or nests elements
+// deeper than kMaxDepth. External entities are never resolved, and internal
+// ones only within the reader's expansion limit.
 std::unique_ptr<Node> Parse(const QByteArray& content);
 
 // The first direct child element whose local name equals name, ignoring case.

@@ -2,11 +2,25 @@
 
 #include "update/updaterengine.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <utility>
+
+namespace {
+int gIdleLimitOverride = 0;
+
+// What the network layer may hold of a reply before it waits for us to take
+// it: a fast server cannot fill memory faster than the body is written away.
+constexpr qint64 kReadBuffer = 1024 * 1024;
+
+bool HasScheme(const QUrl& url, const char* scheme) {
+  return url.scheme().compare(QLatin1String(scheme), Qt::CaseInsensitive) == 0;
+}
+}  // namespace
 
 QByteArray HeaderValue(const UpdateHeaders& headers, const char* name) {
   for (const auto& [n, v] : headers)
@@ -18,7 +32,19 @@ UpdateGetSocket::UpdateGetSocket(QObject* parent) : QObject(parent) {
   mNam = new QNetworkAccessManager(this);
   // A new socket has no proxy until the engine gives it the system's.
   mNam->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+  mIdleTimer = new QTimer(this);
+  mIdleTimer->setSingleShot(true);
+  connect(mIdleTimer, &QTimer::timeout, this, [this] {
+    if (!mReply) return;
+    Close();
+    mBody.clear();
+    emit IdleTimeout();
+  });
 }
+
+int UpdateGetSocket::IdleLimitMs() { return gIdleLimitOverride > 0 ? gIdleLimitOverride : kIdleLimitMs; }
+
+void UpdateGetSocket::SetIdleLimitForTesting(int ms) { gIdleLimitOverride = ms; }
 
 UpdateGetSocket::~UpdateGetSocket() { Close(); }
 
@@ -40,15 +66,16 @@ bool UpdateGetSocket::IsAllowedAddress(const QUrl& url) {
   return scheme == QLatin1String("http") && IsLoopback(url);
 }
 
-QUrl UpdateGetSocket::RedirectTarget(const QUrl& current, const QString& location) {
+QUrl UpdateGetSocket::RedirectTarget(const QUrl& current, const QString& location, bool allowPlainHttp) {
   if (location.trimmed().isEmpty()) return {};
   const QUrl target = current.resolved(QUrl(location.trimmed()));
-  if (!IsAllowedAddress(target)) return {};
-  // Plain http only ever leads from one loopback address to another.
-  if (target.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
-      !(current.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && IsLoopback(current)))
-    return {};
-  return target;
+  if (!target.isValid() || target.host().isEmpty()) return {};
+  if (HasScheme(target, "https")) return target;
+  // Plain http only ever follows plain http: a page asked for securely is
+  // never fetched where anyone on the way can change it.
+  if (!HasScheme(target, "http") || !HasScheme(current, "http")) return {};
+  if (allowPlainHttp || (IsLoopback(current) && IsLoopback(target))) return target;
+  return {};
 }
 
 UpdateGetSocket::RedirectStep UpdateGetSocket::FollowRedirect(const QUrl& url, const UpdateHeaders& headers,
@@ -56,7 +83,7 @@ UpdateGetSocket::RedirectStep UpdateGetSocket::FollowRedirect(const QUrl& url, c
   if (++count >= 5) return RedirectStep::TooMany;
   const QString location = QString::fromUtf8(HeaderValue(headers, "Location"));
   if (location.isEmpty()) return RedirectStep::NoLocation;
-  const QUrl target = RedirectTarget(url, location);
+  const QUrl target = RedirectTarget(url, location, mAllowHttp);
   if (!target.isValid()) return RedirectStep::Refused;
   Get(target);
   return RedirectStep::Followed;
@@ -81,24 +108,36 @@ int UpdateGetSocket::ErrorCode(QNetworkReply::NetworkError error) {
 bool UpdateGetSocket::Get(const QUrl& url) {
   Close();
   mUrl = url;
-  const bool plainHttp = mAllowHttp && url.isValid() && !url.host().isEmpty() &&
-                         url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+  const bool plainHttp = mAllowHttp && url.isValid() && !url.host().isEmpty() && HasScheme(url, "http");
   if (!IsAllowedAddress(url) && !plainHttp) return false;
+  mBody.clear();
+  mReceived = 0;
+  if (mFile && (!mFile->seek(0) || !mFile->resize(0))) {
+    emit WriteFailed(mFile->errorString());
+    return true;
+  }
   QNetworkRequest req(url);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   // The body as stored on the server, so that its size is the announced one.
   req.setRawHeader("Accept-Encoding", "identity");
-  mBody.clear();
   mReply = mNam->get(req);
+  mReply->setReadBufferSize(kReadBuffer);
   connect(mReply, &QNetworkReply::readyRead, this, &UpdateGetSocket::OnReadyRead);
   connect(mReply, &QNetworkReply::finished, this, &UpdateGetSocket::OnFinished);
-  connect(mReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-    if (mReply) emit ReceiveProgress(received, total);
+  connect(mReply, &QNetworkReply::metaDataChanged, this, [this] {
+    if (mReply && mIdleMs > 0) mIdleTimer->start();
   });
+  connect(mReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    if (!mReply) return;
+    if (mIdleMs > 0) mIdleTimer->start();
+    emit ReceiveProgress(received, total);
+  });
+  if (mIdleMs > 0) mIdleTimer->start(mIdleMs);
   return true;
 }
 
 void UpdateGetSocket::Close() {
+  mIdleTimer->stop();
   if (!mReply) return;
   QNetworkReply* r = mReply;
   mReply = nullptr;
@@ -107,26 +146,44 @@ void UpdateGetSocket::Close() {
   r->deleteLater();
 }
 
-void UpdateGetSocket::OnReadyRead() {
-  if (!mReply) return;
-  mBody += mReply->readAll();
-  if (mLimit >= 0 && mBody.size() > mLimit) {
+bool UpdateGetSocket::TakeData(QNetworkReply* reply) {
+  const QByteArray chunk = reply->readAll();
+  mReceived += chunk.size();
+  if (mLimit >= 0 && mReceived > mLimit) {
     Close();
     mBody.clear();
     emit BodyTooLong();
+    return false;
   }
+  if (chunk.isEmpty()) return true;
+  if (!mFile) {
+    mBody += chunk;
+    return true;
+  }
+  if (mFile->write(chunk) != chunk.size()) {
+    Close();
+    emit WriteFailed(mFile->errorString());
+    return false;
+  }
+  return true;
+}
+
+void UpdateGetSocket::OnReadyRead() {
+  if (!mReply) return;
+  if (mIdleMs > 0) mIdleTimer->start();
+  TakeData(mReply);
 }
 
 void UpdateGetSocket::OnFinished() {
   QNetworkReply* r = mReply;
   if (!r) return;
+  mIdleTimer->stop();
   mReply = nullptr;
   r->disconnect(this);
   r->deleteLater();
-  mBody += r->readAll();
-  if (mLimit >= 0 && mBody.size() > mLimit) {
-    mBody.clear();
-    emit BodyTooLong();
+  if (!TakeData(r)) return;
+  if (mFile && !mFile->flush()) {
+    emit WriteFailed(mFile->errorString());
     return;
   }
   const QVariant status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -145,7 +202,11 @@ void UpdateGetSocket::OnFinished() {
 UpdateHTTPSocket::UpdateHTTPSocket(UpdaterEngine* engine, QObject* parent)
     : UpdateGetSocket(parent), mEngine(engine) {
   SetBodyLimit(kFeedLimit);
+  SetIdleLimit(IdleLimitMs());
   connect(this, &UpdateGetSocket::PageReceived, this, &UpdateHTTPSocket::Event_PageReceived);
+  connect(this, &UpdateGetSocket::IdleTimeout, this, [this] {
+    if (mEngine) mEngine->FeedUnreachable(UpdaterEngine::kNoAnswer());
+  });
   connect(this, &UpdateGetSocket::BodyTooLong, this, [this] {
     if (mEngine) mEngine->FeedFailed(UpdaterEngine::kFeedTooLarge());
   });

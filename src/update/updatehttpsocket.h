@@ -2,11 +2,12 @@
 // The updater's HTTP GET client and the feed's socket.
 //
 // UpdateGetSocket serves the feed request, the installer download and the
-// release notes: one GET at a time, the whole body kept in memory and handed
-// over with the status and headers once the reply is complete. It speaks https
-// only, with the platform's certificate checks; plain http is accepted only
-// for a loopback host (a test server on this machine), and a redirect may not
-// leave https. Redirects are not followed here: each user counts them itself.
+// release notes: one GET at a time, the body kept in memory (or streamed into
+// a file) and handed over with the status and headers once the reply is
+// complete. It speaks https only, with the platform's certificate checks;
+// plain http is accepted only for a loopback host (a test server on this
+// machine), and a redirect may not leave https. Redirects are not followed
+// here: each user counts them itself.
 
 #include <QByteArray>
 #include <QList>
@@ -19,7 +20,9 @@
 
 #include <cstdint>
 
+class QFile;
 class QNetworkAccessManager;
+class QTimer;
 class UpdaterEngine;
 
 using UpdateHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -45,7 +48,16 @@ public:
   // A body longer than this many bytes is cut off as soon as it is exceeded
   // (BodyTooLong instead of PageReceived); negative means no limit.
   void SetBodyLimit(qint64 bytes) { mLimit = bytes; }
-  // Lets plain http through for any host (pages that are only shown, never run).
+  // Writes the body into file as it arrives instead of keeping it in memory;
+  // each GET (a redirect's too) starts the file anew. PageReceived then
+  // carries no content, and a failing write stops the transfer (WriteFailed).
+  // Null keeps the body in memory again. The file must outlive the transfer.
+  void SetBodyFile(QFile* file) { mFile = file; }
+  // A request that receives nothing for ms milliseconds is stopped
+  // (IdleTimeout instead of PageReceived); 0 means no limit.
+  void SetIdleLimit(int ms) { mIdleMs = ms; }
+  // Lets plain http through for any host (pages that are only shown, never
+  // run); a redirect from https to http stays refused.
   void SetAllowPlainHttp(bool on) { mAllowHttp = on; }
   void SetProxy(const QNetworkProxy& proxy);
   QNetworkProxy Proxy() const;
@@ -53,10 +65,18 @@ public:
   // https, or http on a loopback host (127.0.0.0/8, ::1, "localhost").
   static bool IsLoopback(const QUrl& url);
   static bool IsAllowedAddress(const QUrl& url);
+  // The idle limit of the feed and release-notes requests.
+  static constexpr int kIdleLimitMs = 30000;
+  // kIdleLimitMs unless a test has set a shorter one (0 goes back to it).
+  static int IdleLimitMs();
+  static void SetIdleLimitForTesting(int ms);
+
   // The target of a redirect from current: a relative location is resolved
   // against current. Invalid when location is empty or the target is not
-  // allowed; plain http stays possible only between loopback addresses.
-  static QUrl RedirectTarget(const QUrl& current, const QString& location);
+  // allowed. A redirect never leads from https to plain http; plain http to
+  // plain http is followed between loopback addresses, or anywhere when
+  // allowPlainHttp is given.
+  static QUrl RedirectTarget(const QUrl& current, const QString& location, bool allowPlainHttp = false);
 
   // What FollowRedirect did with a redirect reply.
   enum class RedirectStep { Followed, TooMany, NoLocation, Refused };
@@ -78,16 +98,26 @@ signals:
   void Error(int code, const QString& description);
   // The body exceeded the limit; the transfer has been stopped.
   void BodyTooLong();
+  // Nothing arrived within the idle limit; the transfer has been stopped.
+  void IdleTimeout();
+  // The body could not be written to its file; the transfer has been stopped.
+  void WriteFailed(const QString& reason);
 
 private:
   void OnReadyRead();
   void OnFinished();
+  // Takes what has arrived into the body; false when the transfer was stopped.
+  bool TakeData(QNetworkReply* reply);
 
   QNetworkAccessManager* mNam = nullptr;
   QPointer<QNetworkReply> mReply;
   QUrl mUrl;
   QByteArray mBody;
+  QFile* mFile = nullptr;
+  qint64 mReceived = 0;
   qint64 mLimit = -1;
+  int mIdleMs = 0;
+  QTimer* mIdleTimer = nullptr;
   bool mAllowHttp = false;
 };
 

@@ -32,6 +32,7 @@ public:
   static FENNICK_TEXT("UpdaterEngine", kNoInternetConnection, "The update server cannot be reached.")
   static FENNICK_TEXT("UpdaterEngine", kNoNewerVersion, "You have the newest version of %1 (%2).")
   static FENNICK_TEXT("UpdaterEngine", kFeedTooLarge, "The update information is too large.")
+  static FENNICK_TEXT("UpdaterEngine", kNoAnswer, "The update server did not answer in time.")
   static FENNICK_TEXT("UpdaterEngine", kInsecureAddress,
                       "The update address is not a secure (https) address, so nothing was read from it.")
 
@@ -52,7 +53,8 @@ public:
   // The feed could not be read (redirect refused, body too large): the text
   // follows the general failure message.
   void FeedFailed(const QString& detail);
-  // The feed request failed in transport: silent at start, reported on request.
+  // The feed request failed in transport or the server stopped answering:
+  // silent at start, reported on request.
   void FeedUnreachable(const QString& detail);
 
   // True while a check started here has not come to an end.

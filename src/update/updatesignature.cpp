@@ -17,13 +17,15 @@ QByteArray TrustedKey() {
 
 void SetTrustedKey(const QByteArray& publicKey) { gInstalledKey = publicKey; }
 
-bool Verify(const QByteArray& data, const QString& signatureBase64, const QByteArray& publicKey) {
+bool Verify(QByteArrayView data, const QString& signatureBase64, const QByteArray& publicKey) {
   if (publicKey.size() != kKeySize) return false;
   const auto decoded = QByteArray::fromBase64Encoding(signatureBase64.trimmed().toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.size() != kSignatureSize) return false;
-  return ed25519_sha512_verify(reinterpret_cast<const uint8_t*>(publicKey.constData()),
-                               size_t(data.size()), reinterpret_cast<const uint8_t*>(data.constData()),
+  // An empty view may carry no address at all.
+  static const uint8_t kNothing = 0;
+  const uint8_t* bytes = data.isEmpty() ? &kNothing : reinterpret_cast<const uint8_t*>(data.constData());
+  return ed25519_sha512_verify(reinterpret_cast<const uint8_t*>(publicKey.constData()), size_t(data.size()), bytes,
                                reinterpret_cast<const uint8_t*>(decoded.decoded.constData())) == 1;
 }
 

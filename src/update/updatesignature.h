@@ -4,6 +4,7 @@
 // the program is built with (build setting FENNICK_UPDATE_PUBLIC_KEY).
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace UpdateSignature {
@@ -21,6 +22,6 @@ void SetTrustedKey(const QByteArray& publicKey);
 
 // True when signatureBase64 is a valid Ed25519 signature of data by publicKey.
 // Any malformed input (key or signature of the wrong size, not base64) is false.
-bool Verify(const QByteArray& data, const QString& signatureBase64, const QByteArray& publicKey);
+bool Verify(QByteArrayView data, const QString& signatureBase64, const QByteArray& publicKey);
 
 }  // namespace UpdateSignature

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +24,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 QPointer<UpdateWindow> gWindow;
@@ -155,17 +159,25 @@ UpdateWindow::UpdateWindow()
   connect(mIdleTimer, &QTimer::timeout, this, &UpdateWindow::InstallWhenIdle);
   connect(sock, &UpdateGetSocket::PageReceived, this, &UpdateWindow::sock_PageReceived);
   connect(sock, &UpdateGetSocket::ReceiveProgress, this, &UpdateWindow::sock_ReceiveProgress);
-  connect(sock, &UpdateGetSocket::Error, this,
-          [this](int code, const QString& description) { SockError(code, description); });
+  connect(sock, &UpdateGetSocket::Error, this, [this](int code, const QString& description) {
+    if (mClosed) return;
+    DiscardPartial();
+    SockError(code, description);
+  });
   connect(sock, &UpdateGetSocket::BodyTooLong, this, [this] {
-    if (!mClosed) Message(kFailedToDownloadFile());
+    if (mClosed) return;
+    DiscardPartial();
+    Message(kFailedToDownloadFile());
+  });
+  connect(sock, &UpdateGetSocket::WriteFailed, this, [this](const QString& reason) {
+    if (!mClosed) WriteFailed(mPartialPath + QStringLiteral(": ") + reason);
   });
   connect(mNotesSock, &UpdateGetSocket::PageReceived, this,
           [this](const QUrl& url, int status, const UpdateHeaders& headers, const QByteArray& body) {
             if (mClosed) return;
+            // Notes that cannot be had (a refused redirect among them) leave the viewer empty.
             if (status >= 300 && status <= 399) {
-              const QString location = QString::fromUtf8(HeaderValue(headers, "Location")).trimmed();
-              if (++mNotesRedirects < 5 && !location.isEmpty()) mNotesSock->Get(url.resolved(QUrl(location)));
+              mNotesSock->FollowRedirect(url, headers, mNotesRedirects);
               return;
             }
             if (status != 200) return;
@@ -185,12 +197,13 @@ void UpdateWindow::Message(const QString& text) { Seams::ui().messageBox(text, S
 void UpdateWindow::StopAll() {
   mClosed = true;
   mDownloading = false;
-  if (sock) sock->Close();
+  DiscardPartial();
   if (mNotesSock) mNotesSock->Close();
   if (EnableCancelButtonTimer) EnableCancelButtonTimer->stop();
   if (mIdleTimer) mIdleTimer->stop();
-  mVerified.clear();
 }
+
+bool UpdateWindow::NotesLoading() const { return mNotesSock && mNotesSock->IsBusy(); }
 
 void UpdateWindow::closeEvent(QCloseEvent* e) {
   // Not the dialog's own handling, which would turn the close into Escape.
@@ -248,6 +261,8 @@ void UpdateWindow::LoadNotes(const QString& address) {
   const QString scheme = u.scheme().toLower();
   if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return;
   UpdaterEngine::SetSocketProxy(*mNotesSock, u);
+  // A server that stops answering must not keep the request open for the run.
+  mNotesSock->SetIdleLimit(UpdateGetSocket::IdleLimitMs());
   mNotesSock->Get(u);
 }
 
@@ -290,10 +305,48 @@ void UpdateWindow::InstallButton_Action() {
     Message(kInsecureDownload());
     return;
   }
+  if (DownloadLength > kMaxInstallerSize) {
+    Message(kInstallerTooLarge().arg(DownloadLength).arg(kMaxInstallerSize));
+    return;
+  }
+  if (!StartPartial()) return;
   // Nothing beyond the announced size is ever received.
   sock->SetBodyLimit(std::max<qint64>(DownloadLength, 0));
   UpdaterEngine::SetSocketProxy(*sock, url);
   sock->Get(url);
+}
+
+bool UpdateWindow::StartPartial() {
+  DiscardPartial();
+  auto file = std::make_unique<QFile>();
+  QString err;
+  const QString path = DownloadFolder::CreatePartial(*file, &err);
+  if (path.isEmpty()) {
+    WriteFailed(err);
+    return false;
+  }
+  mPartial = std::move(file);
+  mPartialPath = path;
+  sock->SetBodyFile(mPartial.get());
+  return true;
+}
+
+void UpdateWindow::DiscardPartial() {
+  mVerified = false;
+  if (!sock) return;
+  sock->Close();
+  sock->SetBodyFile(nullptr);
+  if (!mPartial) return;
+  mPartial->close();
+  mPartial.reset();
+  QFile::remove(mPartialPath);
+  mPartialPath.clear();
+}
+
+void UpdateWindow::WriteFailed(const QString& detail) {
+  DiscardPartial();
+  UpdaterEngine::SetLastUpdateVersion(QString());
+  Message(kFailedToWriteUpdater() + DEOL() + QStringLiteral("(") + detail + QStringLiteral(")"));
 }
 
 void UpdateWindow::sock_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes) {
@@ -312,7 +365,9 @@ void UpdateWindow::sock_PageReceived(const QUrl& url, int httpStatus, const Upda
                                      const QByteArray& content) {
   if (mClosed) return;
   if (httpStatus >= 300 && httpStatus <= 399) {
-    switch (sock->FollowRedirect(url, headers, RedirectCount)) {
+    const UpdateGetSocket::RedirectStep step = sock->FollowRedirect(url, headers, RedirectCount);
+    if (step != UpdateGetSocket::RedirectStep::Followed) DiscardPartial();
+    switch (step) {
       case UpdateGetSocket::RedirectStep::Followed: break;
       case UpdateGetSocket::RedirectStep::TooMany:
         UpdaterEngine::DisplayError(QStringLiteral("Too many redirects on download."));
@@ -326,10 +381,13 @@ void UpdateWindow::sock_PageReceived(const QUrl& url, int httpStatus, const Upda
   }
   // Only a complete answer is an installer; an error page is a failure.
   if (httpStatus != 200) {
+    DiscardPartial();
     SockError(httpStatus);
     return;
   }
-  SockPageReceived(content);
+  // The body went into the file as it arrived.
+  Q_UNUSED(content);
+  SockPageReceived();
 }
 
 void UpdateWindow::SockError(int code, const QString& description) {
@@ -341,35 +399,65 @@ void UpdateWindow::SockError(int code, const QString& description) {
           QString::number(code) + detail);
 }
 
-void UpdateWindow::SockPageReceived(const QByteArray& content) {
-  if (content.size() != DownloadLength) {
-    Message(kFailedToDownloadFile());
-    return;
+namespace {
+// What a checked download failed on; Passed when it is the maker's installer.
+enum class Check { Passed, Length, Checksum, NoKey, Signature, Unreadable };
+
+// Length, checksum and signature of the downloaded file, read through a
+// mapping so that an installer never has to fit into memory.
+Check CheckDownload(QFile& file, qint64 length, const QString& md5, const QString& signature, QString* why) {
+  const qint64 size = file.size();
+  if (size != length) return Check::Length;
+  uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+  if (size > 0 && !mapped) {
+    *why = file.errorString();
+    return Check::Unreadable;
   }
-  if (!DownloadCheckSum.isEmpty()) {
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
-    if (md5.compare(DownloadCheckSum.trimmed(), Qt::CaseInsensitive) != 0) {
-      Message(kFailedToDownloadFile2());
-      return;
-    }
+  const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), size);
+  Check result = Check::Passed;
+  if (!md5.isEmpty()) {
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(bytes);
+    if (QString::fromLatin1(hash.result().toHex()).compare(md5.trimmed(), Qt::CaseInsensitive) != 0)
+      result = Check::Checksum;
   }
   // Length and checksum only show that the file arrived whole; the signature
   // shows that it is the maker's.
-  const QByteArray key = UpdateSignature::TrustedKey();
-  if (key.isEmpty()) {
-    Message(kNoUpdateKey());
+  if (result == Check::Passed) {
+    const QByteArray key = UpdateSignature::TrustedKey();
+    if (key.isEmpty())
+      result = Check::NoKey;
+    else if (!UpdateSignature::Verify(bytes, signature, key))
+      result = Check::Signature;
+  }
+  if (mapped) file.unmap(mapped);
+  return result;
+}
+}  // namespace
+
+void UpdateWindow::SockPageReceived() {
+  if (!mPartial) return;
+  QString why;
+  const Check check = CheckDownload(*mPartial, DownloadLength, DownloadCheckSum, DownloadSignature, &why);
+  if (check == Check::Passed) {
+    mVerified = true;
+    InstallWhenIdle();
     return;
   }
-  if (!UpdateSignature::Verify(content, DownloadSignature, key)) {
-    Message(kBadSignature());
-    return;
+  const QString where = mPartialPath;
+  DiscardPartial();
+  switch (check) {
+    case Check::Passed: break;
+    case Check::Length: Message(kFailedToDownloadFile()); break;
+    case Check::Checksum: Message(kFailedToDownloadFile2()); break;
+    case Check::NoKey: Message(kNoUpdateKey()); break;
+    case Check::Signature: Message(kBadSignature()); break;
+    case Check::Unreadable: WriteFailed(where + QStringLiteral(": ") + why); break;
   }
-  mVerified = content;
-  InstallWhenIdle();
 }
 
 void UpdateWindow::InstallWhenIdle() {
-  if (mClosed || mVerified.isNull()) return;
+  if (mClosed || !mVerified) return;
   // Quitting while images are loaded or sorted would abandon the job halfway.
   if (UpdaterEngine::BackgroundJobRunning()) {
     if (!mIdleTimer->isActive()) {
@@ -383,14 +471,22 @@ void UpdateWindow::InstallWhenIdle() {
 }
 
 void UpdateWindow::WriteAndLaunch() {
-  const QByteArray data = std::exchange(mVerified, QByteArray());
-  QString err;
-  const QString path = DownloadFolder::WriteInstaller(data, &err);
-  if (path.isEmpty()) {
-    UpdaterEngine::SetLastUpdateVersion(QString());
-    Message(kFailedToWriteUpdater() + DEOL() + QStringLiteral("(") + err + QStringLiteral(")"));
+  mVerified = false;
+  // On disk for good before anything starts it.
+  if (::fsync(mPartial->handle()) != 0) {
+    WriteFailed(mPartialPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
     return;
   }
+  QString err;
+  const QString path = DownloadFolder::GiveFinalName(mPartialPath, &err);
+  if (path.isEmpty()) {
+    WriteFailed(err);
+    return;
+  }
+  // The file has its final name now and stays, whatever follows.
+  sock->SetBodyFile(nullptr);
+  mPartial.reset();
+  mPartialPath.clear();
   const int code = Seams::launcher().openFile(path);
   if (code != 0) {
     Message(ReplaceFirst(kFailedToLaunchUpdater(), QStringLiteral("%"), QString::number(code)));

@@ -1,10 +1,11 @@
 #pragma once
 // The update window: offers a newer version with its release notes and, when
-// the user agrees, downloads the installer, checks its length, its MD5
-// checksum and its signature, writes it into the private download folder,
-// hands it to the system's handler and quits the program. Not modal; at most
-// one exists (Instance()). Closing it by any means stops the download, and
-// nothing that arrives afterwards is acted on.
+// the user agrees, downloads the installer into the private download folder
+// as it arrives, checks its length, its MD5 checksum and its signature there,
+// gives it the installer's name, hands it to the system's handler and quits
+// the program. Not modal; at most one exists (Instance()). Closing it by any
+// means stops the download and removes what had arrived, and nothing that
+// arrives afterwards is acted on.
 
 #include "shell/localize.h"
 
@@ -14,7 +15,9 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <memory>
 
+class QFile;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -60,6 +63,12 @@ public:
                       "The installer's address is not a secure (https) address. Nothing was downloaded.")
   static FENNICK_TEXT("UpdateWindow", kWaitingForJob,
                       "The update will be installed as soon as the running job has finished.")
+  static FENNICK_TEXT("UpdateWindow", kInstallerTooLarge,
+                      "The announced installer is too large (%1 bytes; at most %2 bytes are accepted). "
+                      "Nothing was downloaded.")
+
+  // The largest installer that is downloaded at all.
+  static constexpr qint64 kMaxInstallerSize = qint64(1) << 30;
 
   // The open update window, or a new hidden one.
   static UpdateWindow* Instance();
@@ -84,6 +93,10 @@ public:
   bool IsDownloading() const { return mDownloading; }
   // The address the release-notes viewer was last given.
   QString NotesAddress() const { return mNotesAddress; }
+  // True while the release notes are being fetched.
+  bool NotesLoading() const;
+  // The socket that fetches the release notes.
+  UpdateGetSocket* NotesSocket() const { return mNotesSock; }
 
   QString DownloadURL;
   int32_t DownloadLength = 0;
@@ -114,8 +127,16 @@ private:
                          const QByteArray& content);
   void sock_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes);
   void SockError(int code, const QString& description = QString());
-  void SockPageReceived(const QByteArray& content);
-  // Writes, hands over and quits once no background job runs.
+  // Checks the downloaded file: length, checksum, signature.
+  void SockPageReceived();
+  // A file for the download; false (after saying so) when none can be made.
+  bool StartPartial();
+  // Stops the download and removes what had arrived of it.
+  void DiscardPartial();
+  // The download could not be stored: removes it, forgets the offered
+  // version and says so with detail.
+  void WriteFailed(const QString& detail);
+  // Names, hands over and quits once no background job runs.
   void InstallWhenIdle();
   void WriteAndLaunch();
   void LoadNotes(const QString& address);
@@ -124,7 +145,9 @@ private:
 
   bool mClosed = false;
   bool mDownloading = false;
-  QByteArray mVerified;  // the checked installer, waiting to be written
+  std::unique_ptr<QFile> mPartial;  // the download under way or checked
+  QString mPartialPath;
+  bool mVerified = false;  // mPartial has passed its checks and waits to be named
   QString mNotesAddress;
   UpdateGetSocket* mNotesSock = nullptr;
   int mNotesRedirects = 0;

@@ -96,7 +96,10 @@ void EditInsertWindow::newBtn_Action() {
     if (mThumbsHdl && mThumbsHdl->mQrCodeHdl) {
       QrGenWin dlg(mThumbsHdl->mQrCodeHdl.get(), CenteringAnchor());
       Seams::ui().execDialog(&dlg);
-      codeTxt->setText(dlg.mQrCode);
+      // Without a new gallery the field keeps the card's code: emptied, a
+      // save would take the code off the card and merge its images into the
+      // group before it.
+      if (!dlg.mQrCode.isEmpty()) codeTxt->setText(dlg.mQrCode);
     }
   } else if (app && app->mPasswordGen) {
     codeTxt->setText(app->mPasswordGen->Gen(-1));

@@ -18,6 +18,8 @@ FENNICK_TEXT("EditWords", UNKNOWN_CODES, "Unknown QR-codes:")
 FENNICK_TEXT("EditWords", KNOWN_CODES, "QR-codes known:")
 FENNICK_TEXT("EditWords", RECOGNIZED_LEGEND, "(*) these QR codes are found in the images")
 FENNICK_TEXT("EditWords", FOUND_QRCODES, "Found QR codes:")
+// A card whose code could not be read, by its file name.
+FENNICK_TEXT("EditWords", UNREAD_CARD, "%1 (card not read)")
 
 FENNICK_TEXT("EditWords", TITLE_GEN_CODE, "Generate Gallery/QR-Code")
 FENNICK_TEXT("EditWords", TXT_NEW_GAL_QR,

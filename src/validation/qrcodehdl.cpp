@@ -104,6 +104,14 @@ void QrCodeHdl::ErrorHandler(int32_t code, const QString& msg, const QString& de
   EndWait(false);
 }
 
+void QrCodeHdl::CancelRequest() {
+  // Only a request of this handler's is dropped: the client serves others too.
+  if (mGvAsyncComm && mGvAsyncComm->IsRequestRunningFor(this)) mGvAsyncComm->AbortRequest();
+  // The next request starts again at the connect exchange.
+  mCommPhase.clear();
+  EndWait(false);
+}
+
 void QrCodeHdl::EndWait(bool ok) {
   if (mWaitWin) mWaitWin->Finish(ok);
 }
@@ -146,7 +154,20 @@ void QrCodeHdl::BuildValidationReport(RichTAwPrint* report,
   QStringList found;
   auto isFound = [&found](const QString& code) { return found.contains(code, Qt::CaseInsensitive); };
 
+  // Cards whose code could not be read, by file name, under the unknown
+  // codes: the photographer types their codes before sorting.
+  auto unreadLine = [&](const Thumbnail& t) {
+    report->AddText(QStringLiteral("* ") + EditWords::UNREAD_CARD().arg(t.Caption) + eol, normal);
+  };
   if (!withServer) {
+    bool anyUnread = false;
+    for (const auto& t : thumbs) {
+      if (!t->IsUnreadCard()) continue;
+      if (!anyUnread) report->AddText(EditWords::UNKNOWN_CODES() + eol, QStringLiteral("head"));
+      anyUnread = true;
+      unreadLine(*t);
+    }
+    if (anyUnread) report->AddText(QStringLiteral(" ") + eol, normal);
     for (const auto& t : thumbs)
       if (!t->mQrCode.isEmpty() && !isFound(t->mQrCode)) found << t->mQrCode;
     natsorter().sort(found);
@@ -158,6 +179,12 @@ void QrCodeHdl::BuildValidationReport(RichTAwPrint* report,
   // Unknown codes, each once at its first place; every code counts as found.
   bool anyUnknown = false;
   for (const auto& t : thumbs) {
+    if (t->IsUnreadCard()) {
+      if (!anyUnknown) report->AddText(EditWords::UNKNOWN_CODES() + eol, QStringLiteral("head"));
+      anyUnknown = true;
+      unreadLine(*t);
+      continue;
+    }
     if (t->mQrCode.isEmpty()) continue;
     if (t->mQrKnown == CodeUnknown) {
       if (!anyUnknown) report->AddText(EditWords::UNKNOWN_CODES() + eol, QStringLiteral("head"));
@@ -265,6 +292,10 @@ void QrCodeHdl::BuildHeadline(const std::shared_ptr<Thumbnail>& t, bool continui
   colour = GreyBand();
   if (!t || t->mQrCode.isEmpty()) {
     mHeadlineThumbs.clear();
+    if (t && t->IsUnreadCard()) {
+      headline = GeneralWords::CARD_NOT_READ();
+      colour = RedBand();
+    }
     return;
   }
   if (!continuing) mHeadlineThumbs.clear();

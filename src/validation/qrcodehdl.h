@@ -66,9 +66,13 @@ public:
   // Starts the request; the please-wait window calls it.
   virtual void Connect();
   // Shows the please-wait window for the prepared request of commType
-  // (parent: the window it is centred over; none: the main window) and
-  // returns its outcome once the request has ended.
+  // (parent: the window it belongs to; none: the main window) and returns its
+  // outcome once the request has ended or the photographer gave it up.
   virtual bool RunUnderWaitWin(const QString& commType, QWidget* parent = nullptr);
+  // The photographer gave up waiting: the request under way is dropped, so
+  // that no late reply, error or box of it comes, and the wait ends without
+  // success and without a box.
+  virtual void CancelRequest();
 
   // Reads a "cust_gal_data" or "create_gal" reply into the record lists.
   void AppendFromResponse(const DictPtr& reply);

@@ -43,7 +43,19 @@ void RichText::Init(QTextEdit* area) {
   mTextArea = area;
   if (mTextArea) mTextArea->setPlainText(QString());
   runs.clear();
-  mFontName = FontAvailable(QStringLiteral("Courier")) ? QStringLiteral("Courier") : QStringLiteral("System");
+  mFontName = ChooseFont(QFontDatabase::families());
+}
+
+namespace {
+bool HasFamily(const QStringList& families, const QString& name) {
+  for (const QString& f : families)
+    if (f.compare(name, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+}  // namespace
+
+QString RichText::ChooseFont(const QStringList& families) {
+  return HasFamily(families, QStringLiteral("Courier")) ? QStringLiteral("Courier") : QStringLiteral("System");
 }
 
 void RichText::AddText(const QString& text, const QString& style) {
@@ -54,9 +66,13 @@ void RichText::AddText(const QString& text, const QString& style) {
   run.st = doc->characterCount() - 1;
   run.sz = static_cast<int32_t>(text.size());
   // insertText takes the text as characters: nothing in it is read as markup.
+  const bool first = doc->isEmpty();
   QTextCursor cursor(doc);
   cursor.movePosition(QTextCursor::End);
   cursor.insertText(text);
+  // The area's own cursor stood where the first piece went in and moved along
+  // with it: put it back, so that the report opens at its top line.
+  if (first) mTextArea->moveCursor(QTextCursor::Start);
   run.type = style;
   runs.push_back(run);
 }
@@ -82,12 +98,7 @@ void RichText::ApplyRun(const RichTextRun& run) {
   c.mergeCharFormat(f);
 }
 
-bool RichText::FontAvailable(const QString& name) const {
-  const QStringList families = QFontDatabase::families();
-  for (const QString& f : families)
-    if (f.compare(name, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
+bool RichText::FontAvailable(const QString& name) const { return HasFamily(QFontDatabase::families(), name); }
 
 bool RichText::Print2DinA4() {
   if (!mTextArea) return false;

@@ -41,6 +41,9 @@ public:
   virtual bool Print2DinA4();
   // Whether an installed font has this name (compared without regard to case).
   bool FontAvailable(const QString& name) const;
+  // The report's font among the installed families: "Courier" when one of
+  // them is named so (in any case), else "System".
+  static QString ChooseFont(const QStringList& families);
 
   // Draws the area's styled text onto printer, one block of the page geometry
   // per page. False when the printer could not be drawn on.

@@ -19,6 +19,8 @@ ValidateResultWindow::ValidateResultWindow(ThumbnailHdl* thumbsHdl, QWidget* par
   okBtn->setDefault(true);
   okBtn->setAutoDefault(true);
   connect(okBtn, &QPushButton::clicked, this, &ValidateResultWindow::okBtn_Action);
+  // Return closes the window at once; a click into the report still edits it.
+  okBtn->setFocus(Qt::OtherFocusReason);
 
   // Opening.
   CenterAboveWindow1(this);

@@ -1,28 +1,27 @@
 #include "validation/waitrpcwin.h"
 
 #include "shell/generalwords.h"
+#include "shell/spinwheel.h"
 #include "shell/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 WaitRPCWin::WaitRPCWin(QrCodeHdl* handler, const QString& commType, QWidget* parent)
     : QDialog(parent), mQrCodeHdl(handler), mType(commType) {
   setWindowTitle(GeneralWords::TITLE_PLEASE_WAIT());
-  setFixedSize(336, 80);
+  setFixedSize(kWidth, kHeight);
   setModal(true);
-  // No close, minimise or maximise button: only the end of the request ends the wait.
+  // No close, minimise or maximise button: the request, or Cancel, ends the wait.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-  // An indeterminate bar stands in for the spinning wheel.
-  mWheel = new QProgressBar(this);
+  mWheel = new SpinWheel(this);
+  mWheel->setObjectName(QStringLiteral("theWheel"));
   mWheel->setGeometry(20, 20, 40, 40);
-  mWheel->setRange(0, 0);
-  mWheel->setTextVisible(false);
   mIntroLbl = new QLabel(this);
   mIntroLbl->setGeometry(72, 20, 244, 40);
   mIntroLbl->setTextFormat(Qt::PlainText);
@@ -39,6 +38,14 @@ WaitRPCWin::WaitRPCWin(QrCodeHdl* handler, const QString& commType, QWidget* par
   pal.setColor(QPalette::WindowText, Qt::black);
   mIntroLbl->setPalette(pal);
   mIntroLbl->setText(GeneralWords::TXT_PLEASE_WAIT());
+
+  mCancelBtn = new QPushButton(GeneralWords::CANCEL_WAIT(), this);
+  mCancelBtn->setObjectName(QStringLiteral("cancelBtn"));
+  mCancelBtn->setGeometry(kWidth - 20 - 100, kHeight - 20 - 20, 100, 20);
+  // Return must not give up the wait by accident: only a deliberate press does.
+  mCancelBtn->setAutoDefault(false);
+  mCancelBtn->setDefault(false);
+  connect(mCancelBtn, &QPushButton::clicked, this, &WaitRPCWin::cancelBtn_Action);
 }
 
 void WaitRPCWin::showEvent(QShowEvent* e) {
@@ -61,6 +68,19 @@ void WaitRPCWin::paintEvent(QPaintEvent*) {
 void WaitRPCWin::DelayedFunc() {
   if (mTimer) mTimer->stop();
   if (mQrCodeHdl) mQrCodeHdl->Connect();
+}
+
+void WaitRPCWin::cancelBtn_Action() {
+  if (mTimer && mTimer->isActive()) {
+    // Nothing was sent yet.
+    mTimer->stop();
+    Finish(false);
+    return;
+  }
+  if (mQrCodeHdl)
+    mQrCodeHdl->CancelRequest();
+  else
+    Finish(false);
 }
 
 void WaitRPCWin::Finish(bool ok) {

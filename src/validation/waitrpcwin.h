@@ -1,28 +1,37 @@
 #pragma once
 // The modal please-wait window of a validation-handler request. It starts the
-// handler's request 300 ms after it opens; only the handler ends it, telling
-// it the outcome first (Finish). Callers use QrCodeHdl::RunUnderWaitWin.
+// handler's request 300 ms after it opens; the handler ends it, telling it the
+// outcome first (Finish). Its Cancel button ends the wait at once as a failed
+// request: the handler drops the request, so that nothing of a late reply
+// reaches anybody. Callers use QrCodeHdl::RunUnderWaitWin.
 
 #include <QDialog>
 #include <QString>
 
 class QLabel;
-class QProgressBar;
+class QPushButton;
 class QTimer;
 class QrCodeHdl;
+class SpinWheel;
 
 class WaitRPCWin : public QDialog {
   Q_OBJECT
 public:
+  static constexpr int kWidth = 336;
+  static constexpr int kHeight = 112;
+
   WaitRPCWin(QrCodeHdl* handler, const QString& commType, QWidget* parent = nullptr);
 
   QLabel* introLbl() const { return mIntroLbl; }
-  QProgressBar* theWheel() const { return mWheel; }
+  SpinWheel* theWheel() const { return mWheel; }
+  QPushButton* cancelBtn() const { return mCancelBtn; }
 
   void DelayedFunc();
   void SetSuccess(bool value) { succsess = value; }
   // Sets the outcome and closes the window: the modal show returns.
   void Finish(bool ok);
+  // The photographer gives up waiting: no box, the wait ends without success.
+  void cancelBtn_Action();
 
   QrCodeHdl* mQrCodeHdl = nullptr;
   bool succsess = false;
@@ -30,8 +39,8 @@ public:
   QTimer* mTimer = nullptr;
 
 public slots:
-  // Neither Escape nor the window manager may end the wait: the request would
-  // go on with nobody waiting for it.
+  // Neither Escape nor the window manager ends the wait: only the Cancel
+  // button, which also drops the request, or the end of the request.
   void reject() override {}
 
 protected:
@@ -40,6 +49,7 @@ protected:
 
 private:
   QLabel* mIntroLbl = nullptr;
-  QProgressBar* mWheel = nullptr;
+  SpinWheel* mWheel = nullptr;
+  QPushButton* mCancelBtn = nullptr;
   bool mOpened = false;
 };

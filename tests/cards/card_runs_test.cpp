@@ -231,7 +231,8 @@ TEST_F(CardRunTest, SaveDialogStartsAtTheLastPdfItsFolderOrTheDesktop) {
     PdfA4Hdl w;
     EXPECT_TRUE(w.GetSaveFI(c.stored, QStringLiteral("QR-Codes.pdf")).isEmpty());
     EXPECT_EQ(testUi().lastSaveDialog,
-              (QStringList{QStringLiteral("Save PDF as"), c.start, QStringLiteral("QR-Codes.pdf"), QStringLiteral("save")}))
+              (QStringList{QStringLiteral("Save PDF as"), c.start, QStringLiteral("QR-Codes.pdf"), QStringLiteral("save"),
+                           QString::fromUtf8("Save PDF file with generated passwords as \u2026")}))
         << c.stored.toStdString();
   }
 }

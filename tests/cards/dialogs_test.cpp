@@ -8,9 +8,13 @@
 #include "cards/qrpdfwin_wo.h"
 #include "shell/mrucombo.h"
 #include "shell/sysprefshdl.h"
+#include "support/label_fit.h"
+#include "support/locale_scope.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,6 +56,31 @@ void CheckStartingChoices(const char* label) {
   d.dina4RB()->click();
   EXPECT_FALSE(d.framesCB()->isEnabled());
   EXPECT_TRUE(d.framesCB()->isChecked());
+}
+
+// Both dialogs at their size, with a remembered list whose time is long to write.
+TEST_F(DialogsTest, EveryLabelShowsItsWholeText) {
+  RememberWithALongTime(QStringLiteral("1-3,7"));
+  for (const QLocale& loc : LocaleScope::Several()) {
+    SCOPED_TRACE(loc.name().toStdString());
+    const LocaleScope scope(loc);
+    QrPdfWin server;
+    server.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&server));
+    const QLabel* time = server.custNosCombo()->theLabel();
+    EXPECT_FALSE(time->text().isEmpty());
+    EXPECT_TRUE(CutOffLabels(&server).isEmpty()) << CutOffLabels(&server).join(QStringLiteral("; ")).toStdString();
+    // The combo box stops short of the time beside it.
+    EXPECT_LT(server.custNosCombo()->theCombo()->geometry().right(), time->geometry().left());
+    // The whole introduction, with how to type the numbers.
+    EXPECT_TRUE(server.Label1()->text().endsWith(QStringLiteral("1,2,3 or 1-3.")));
+    QrPdfWin_WO local;
+    EXPECT_TRUE(CutOffLabels(&local).isEmpty()) << CutOffLabels(&local).join(QStringLiteral("; ")).toStdString();
+    // Every control lies inside its dialog.
+    for (const QDialog* d : {static_cast<const QDialog*>(&server), static_cast<const QDialog*>(&local)})
+      for (const QWidget* w : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(d->rect().contains(w->geometry())) << w->objectName().toStdString();
+  }
 }
 
 TEST_F(DialogsTest, StartingChoicesFollowThePreferences) {

@@ -9,7 +9,7 @@
 #include "customers/cgnumnamewin.h"
 #include "customers/cngwin.h"
 #include "customers/pdfoutcontainer.h"
-#include "customers/spinwheel.h"
+#include "shell/spinwheel.h"
 #include "server/gvasynccomm.h"
 #include "server/httprequest.h"
 #include "shell/globals.h"

@@ -50,6 +50,8 @@ TEST_F(CustomersTest, CreateNameAndWriteThePasswordList) {
   QTest::mouseClick(out()->excelGenBtn, Qt::LeftButton);
   ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join("|").toStdString();
+  EXPECT_EQ(testUi().lastSaveDialog.value(4),
+            QString::fromUtf8("Save Excel file with customers and their galleries as \u2026"));
   QFile f(xls);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray sheet = f.readAll();
@@ -65,6 +67,7 @@ TEST_F(CustomersTest, CreateNameAndWriteThePasswordList) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join("|").toStdString();
   EXPECT_EQ(testUi().lastSaveDialog.value(2), "CnG-Overview.pdf");
+  EXPECT_EQ(testUi().lastSaveDialog.value(4), QString::fromUtf8("Save PDF file with generated passwords as \u2026"));
   ASSERT_TRUE(IsPdfFile(pdf));
   ASSERT_EQ(PdfPageCount(pdf), 3);
   for (int i = 0; i < 3; ++i) {

@@ -1,9 +1,11 @@
 #include "cards/pdfwords.h"
 #include "customers/cggenstrings.h"
-#include "customers/spinwheel.h"
+#include "shell/spinwheel.h"
 #include "server/gvcommwords.h"
 
 #include "customers_fixture.h"
+#include "support/label_fit.h"
+#include "support/locale_scope.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -43,6 +45,28 @@ protected:
 
   QTemporaryDir tmp;
 };
+
+TEST_F(OutputTest, EveryLabelOfTheWindowShowsItsWholeText) {
+  RememberWithALongTime(QStringLiteral("1-3,7,10-12"));
+  for (const QLocale& loc : LocaleScope::Several()) {
+    SCOPED_TRACE(loc.name().toStdString());
+    const LocaleScope scope(loc);
+    Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    for (const int tab : {0, 1}) {
+      win->cgPanel()->setCurrentIndex(tab);
+      EXPECT_TRUE(CutOffLabels(win.get()).isEmpty())
+          << tab << ": " << CutOffLabels(win.get()).join(QStringLiteral("; ")).toStdString();
+    }
+    EXPECT_FALSE(out()->custNosCombo->theLabel()->text().isEmpty());
+    // The error layout, with a list of missing numbers.
+    out()->errorListLbl->setText(CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS() + QStringLiteral(" 5,8,13,21,34"));
+    out()->ReposControls(QStringLiteral("down"), true);
+    EXPECT_TRUE(CutOffLabels(win.get()).isEmpty()) << CutOffLabels(win.get()).join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(CutOffLabels(names()).isEmpty()) << CutOffLabels(names()).join(QStringLiteral("; ")).toStdString();
+    win.reset();
+  }
+}
 
 TEST_F(OutputTest, UnknownNumbersAreListedAndNothingIsWritten) {
   Open();

@@ -4,6 +4,7 @@
 
 #include "customers_fixture.h"
 
+#include <QApplication>
 #include <QJsonObject>
 
 namespace {
@@ -69,6 +70,57 @@ TEST_F(RenameTest, OneEditedNameSendsAllThreeNamesOnce) {
   EXPECT_TRUE(dlg->cgCreateStoreBtn->isEnabled());
   EXPECT_TRUE(dlg->cgUpdateSpinWheel->isHidden());
   EXPECT_EQ(win->cgPanel()->currentIndex(), 1);
+}
+
+TEST_F(RenameTest, TabGoesFromNameToNameAndReturnOnlyEndsTheEdit) {
+  CreateThreeAndName([](cgNumNameWin* dlg) {
+    // Keys go where the focus is: the dialog must be the active window.
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([dlg] { return QApplication::activeWindow() == dlg; }));
+    CustNameLister* list = dlg->cgNameListBox;
+    const auto editorOf = [list](int row) {
+      return qobject_cast<QLineEdit*>(list->indexWidget(list->model()->index(row, 2)));
+    };
+    // Types over what the focused editor has selected.
+    const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    EditName(list, 0, QStringLiteral("Klasse A"));
+    struct Step {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      int row;  // whose name is edited afterwards
+    };
+    const Step steps[] = {{Qt::Key_Tab, Qt::NoModifier, 1},      {Qt::Key_Tab, Qt::NoModifier, 2},
+                          {Qt::Key_Tab, Qt::NoModifier, 0},      {Qt::Key_Backtab, Qt::ShiftModifier, 2},
+                          {Qt::Key_Tab, Qt::ShiftModifier, 1}};
+    for (const Step& st : steps) {
+      SCOPED_TRACE(st.row);
+      QTest::keyClick(QApplication::focusWidget(), st.key, st.modifiers);
+      ASSERT_NE(editorOf(st.row), nullptr);
+      EXPECT_EQ(QApplication::focusWidget(), editorOf(st.row));
+      EXPECT_EQ(list->mLastEditRow, st.row);
+      EXPECT_EQ(list->mLastEditCol, 2);
+      // Every other editor is closed, its text kept in its cell.
+      for (int r = 0; r < 3; ++r)
+        if (r != st.row) EXPECT_EQ(editorOf(r), nullptr) << r;
+    }
+    EXPECT_EQ(list->item(0, 2)->text(), "Klasse A");
+    type(QStringLiteral("Klasse B"));  // row 1: its whole name was selected
+    // Return ends the edit: the name is in its cell and the dialog still open.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(editorOf(1), nullptr);
+    EXPECT_EQ(list->item(1, 2)->text(), "Klasse B");
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    // With no editor open, Tab starts again at the name after the current row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), editorOf(2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::mouseClick(dlg->cgCreateStoreBtn, Qt::LeftButton);
+  });
+  ASSERT_EQ(server.countOf("update_name_event"), 1);
+  EXPECT_EQ(server.customers[0].eventname, "Klasse A");
+  EXPECT_EQ(server.customers[1].eventname, "Klasse B");
+  EXPECT_TRUE(testUi().boxes.empty());
 }
 
 TEST_F(RenameTest, ClickingANameSelectsItsLastWord) {

@@ -8,6 +8,7 @@
 #include "shell/natsorter.h"
 #include "support/card_dialogs.h"
 #include "support/pdf_readers.h"
+#include "validation/passwordgen.h"
 
 #include <QLocale>
 
@@ -61,9 +62,18 @@ TEST_F(CardsE2eTest, PrintQrCodesWithoutServerWritesTheListAndTheCardsAndOpensTh
     EXPECT_TRUE(PdfText(pdf, page).contains(code));
     EXPECT_EQ(ReadQr(PdfPage(pdf, page, 100), 100, 3.5, 15.0, 14.0, 13.3), code);
   }
-  // The choices are remembered; the generator's counter is kept at once.
+  // The choices are remembered; the generator's counter is kept at once, in
+  // the preferences file itself: a crash now must not give these codes again.
   EXPECT_EQ(SysPref(QStringLiteral("print_business_cards")), QStringLiteral("no"));
   EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), pdf);
+  const auto storedCounter = [this] {
+    const QByteArray written = ReadFile(PrefsFilePath());
+    const qsizetype at = written.indexOf("<pass_offset>");
+    return at < 0 ? QByteArray() : written.mid(at + 13, written.indexOf('<', at + 13) - at - 13);
+  };
+  const int64_t counter = app->mPasswordGen->GetLastOffset();
+  EXPECT_GT(counter, 0);
+  EXPECT_EQ(storedCounter(), QByteArray::number(qlonglong(counter)));
 
   // A second run, as business cards, makes new codes.
   const QString bc = QDir(tmp.path()).filePath(QStringLiteral("cards.pdf"));
@@ -76,6 +86,8 @@ TEST_F(CardsE2eTest, PrintQrCodesWithoutServerWritesTheListAndTheCardsAndOpensTh
   ASSERT_EQ(more.size(), 2);
   for (const QString& c : more) EXPECT_FALSE(codes.contains(c)) << c.toStdString();
   EXPECT_EQ(PdfImagesPerPage(bc), (std::vector<int>{0, 2}));
+  EXPECT_GE(app->mPasswordGen->GetLastOffset(), counter + 2);
+  EXPECT_EQ(storedCounter(), QByteArray::number(qlonglong(app->mPasswordGen->GetLastOffset())));
 }
 
 TEST_F(CardsE2eTest, ACancelledSaveDialogWritesAndOpensNothing) {

@@ -123,29 +123,31 @@ TEST_F(Editing, InsertingACardWritesItsImageAndPlacesItInFrontOfTheSelection) {
   window()->ActionHdl(QStringLiteral("InsertMItem"));
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
 
-  const QString path = QDir(folder).filePath(QStringLiteral("CHARLIE0391.jpg"));
+  // Named after the image it stands before, so that it stays there in the folder.
+  const QString path = QDir(folder).filePath(QStringLiteral("IMG_3-CHARLIE0391.jpg"));
   ASSERT_TRUE(QFile::exists(path));
   const QImage card(path);
   EXPECT_EQ(card.size(), QSize(600, 600));
   EXPECT_EQ(ImageProcessing().Recognize(card), QStringLiteral("CHARLIE0391"));
 
-  EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "CHARLIE0391.jpg", "IMG_3.jpg", "IMG_4.jpg",
+  EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3-CHARLIE0391.jpg", "IMG_3.jpg", "IMG_4.jpg",
                                   "IMG_5.jpg"}));
-  EXPECT_EQ(SelectedName(), QStringLiteral("CHARLIE0391.jpg"));
+  EXPECT_EQ(SelectedName(), QStringLiteral("IMG_3-CHARLIE0391.jpg"));
   EXPECT_EQ(model()->mThumbs[2]->mQrCode, QStringLiteral("CHARLIE0391"));
   EXPECT_FALSE(model()->mThumbs[3]->Selected);
   // The card opens a group of its own for the image behind it.
   EXPECT_GT(model()->mThumbs[2]->Top, model()->mThumbs[1]->Top);
   EXPECT_EQ(model()->mThumbs[3]->Top, model()->mThumbs[2]->Top);
-  WaitForZoom(QStringLiteral("CHARLIE0391.jpg"));
+  WaitForZoom(QStringLiteral("IMG_3-CHARLIE0391.jpg"));
 
   // The same code again gets a name of its own; the first card stays.
   ClickOn(0);
   AnswerDialogWith(QStringLiteral("CHARLIE0391"));
   window()->ActionHdl(QStringLiteral("InsertMItem"));
-  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("CHARLIE0391(1).jpg"))));
-  EXPECT_EQ(SelectedName(), QStringLiteral("CHARLIE0391(1).jpg"));
-  EXPECT_EQ(IndexOf(QStringLiteral("CHARLIE0391(1).jpg")), 0);
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("IMG_1-CHARLIE0391.jpg"))));
+  EXPECT_TRUE(QFile::exists(path));
+  EXPECT_EQ(SelectedName(), QStringLiteral("IMG_1-CHARLIE0391.jpg"));
+  EXPECT_EQ(IndexOf(QStringLiteral("IMG_1-CHARLIE0391.jpg")), 0);
 }
 
 TEST_F(Editing, AnUnsafeOrCancelledInsertWritesNothing) {
@@ -272,9 +274,9 @@ TEST_F(Editing, TheGridsContextMenuReachesTheCommandsOfTheMainWindow) {
 
   AnswerDialogWith(QStringLiteral("HOTEL0888"));
   canvas->Event_ContextualMenuAction(GeneralWords::INSERT_QR());
-  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("HOTEL0888.jpg"))));
-  EXPECT_EQ(SelectedName(), QStringLiteral("HOTEL0888.jpg"));
-  EXPECT_EQ(IndexOf(QStringLiteral("HOTEL0888.jpg")), 3);
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("IMG_5-HOTEL0888.jpg"))));
+  EXPECT_EQ(SelectedName(), QStringLiteral("IMG_5-HOTEL0888.jpg"));
+  EXPECT_EQ(IndexOf(QStringLiteral("IMG_5-HOTEL0888.jpg")), 3);
 }
 
 TEST_F(Editing, EditedCodesRegroupTheGrid) {

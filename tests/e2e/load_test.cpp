@@ -211,7 +211,7 @@ TEST_F(AppTest, TheStoredCellSizeShapesTheCellsAndTheirPictures) {
   ClickOn(1);
   AnswerDialogWith(QStringLiteral("JULIET0123"));
   window()->ActionHdl(QStringLiteral("InsertMItem"));
-  ASSERT_EQ(SelectedName(), QStringLiteral("JULIET0123.jpg"));
+  ASSERT_EQ(SelectedName(), QStringLiteral("IMG_2-JULIET0123.jpg"));
   const auto card = model()->Thumb(model()->mSelectedThumb);
   EXPECT_EQ(card->Width, 200);
   EXPECT_EQ(card->mPic.size(), QSize(180, 180));
@@ -233,11 +233,11 @@ TEST_F(AppTest, FolderFileAndCodeNamesBeyondAsciiWorkThroughout) {
   AnswerDialogWith(QStringLiteral("Jürgen Groß"));
   window()->ActionHdl(QStringLiteral("InsertMItem"));
   ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
-  const QString path = QDir(folder).filePath(QStringLiteral("Jürgen Groß.jpg"));
+  const QString path = QDir(folder).filePath(QStringLiteral("Zoë 10-Jürgen Groß.jpg"));
   ASSERT_TRUE(QFile::exists(path));
   EXPECT_EQ(ImageProcessing().Recognize(QImage(path)), QStringLiteral("Jürgen Groß"));
-  EXPECT_EQ(SelectedName(), QStringLiteral("Jürgen Groß.jpg"));
-  WaitForZoom(QStringLiteral("Jürgen Groß.jpg"));
+  EXPECT_EQ(SelectedName(), QStringLiteral("Zoë 10-Jürgen Groß.jpg"));
+  WaitForZoom(QStringLiteral("Zoë 10-Jürgen Groß.jpg"));
   EXPECT_EQ(MyGetFolderItem(SysPref(QStringLiteral("mruInPath")), QStringLiteral("PathTypeNative")), folder);
 }
 

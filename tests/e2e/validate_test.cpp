@@ -6,6 +6,7 @@
 
 #include "server/gvasynccomm.h"
 #include "support/fakegalleryserver.h"
+#include "support/wait_cancel.h"
 #include "validation/passwordgen.h"
 #include "validation/qrcodehdl.h"
 #include "validation/qrgenwin.h"
@@ -167,6 +168,60 @@ TEST_F(ValidateTest, TheNewButtonCreatesAGalleryAndTheEditedCardIsKnownAtOnce) {
   EXPECT_EQ(card->mGalNo, "8");
   EXPECT_EQ(card->mGalPassword, offered);
   EXPECT_EQ(Headline(2), std::make_pair(offered + " - g8  Lake no. 42", QrCodeHdl::GreenBand()));
+}
+
+// "new" that makes no code leaves the card's code in the field, so that save
+// keeps the card and its group as they were.
+TEST_F(ValidateTest, ANewGalleryThatIsNotMadeLeavesTheCardsCodeInTheField) {
+  enum Way { CancelledDialog, ServerError, WaitCancelled };
+  StartWithServer();
+  LoadShoot();
+  Validate();
+  for (const Way way : {CancelledDialog, ServerError, WaitCancelled}) {
+    SCOPED_TRACE(int(way));
+    testUi().clear();
+    ClickOn(0);  // the known card "abc"
+    ASSERT_EQ(SelectedName(), "IMG_1.jpg");
+    const std::pair<QString, QColor> headline = Headline(0);
+    const int created = int(server.galleries.size());
+    std::unique_ptr<CancelWaitWhen> cancel;
+    if (way == WaitCancelled) {
+      server.injectFault(FakeFault::hold(), QStringLiteral("create_gal"));
+      cancel = std::make_unique<CancelWaitWhen>([this] { return server.heldCount() == 1; });
+    }
+    QString afterNew;
+    testUi().dialogHandler = [&](QDialog* d) {
+      if (auto* gen = qobject_cast<QrGenWin*>(d)) {
+        if (way == CancelledDialog) {
+          gen->cancelBtn_Action();
+          return int(QDialog::Rejected);
+        }
+        gen->custNoTxt->setText(way == ServerError ? QStringLiteral("77") : QStringLiteral("42"));
+        gen->genBtn_Action();
+        return int(QDialog::Accepted);
+      }
+      auto* dlg = qobject_cast<EditInsertWindow*>(d);
+      if (!dlg) return int(QDialog::Rejected);
+      dlg->newBtn_Action();
+      afterNew = dlg->codeTxt->text();
+      dlg->saveBtn_Action();
+      return int(QDialog::Accepted);
+    };
+    window()->ActionHdl(QStringLiteral("EditMItem"));
+    testUi().dialogHandler = nullptr;
+    EXPECT_EQ(afterNew, "abc");
+    EXPECT_EQ(Codes(), (QStringList{"abc", "", "zzz", ""}));
+    EXPECT_EQ(model()->mThumbs[0]->mQrKnown, CodeKnown);
+    EXPECT_EQ(Headline(0), headline);
+    // Only the server's refusal says something; a cancel is silent.
+    EXPECT_EQ(testUi().boxes.size(), way == ServerError ? 1u : 0u) << Boxes().join('|').toStdString();
+    if (way == WaitCancelled) {
+      EXPECT_TRUE(cancel->clicked);
+      server.releaseHeld();
+    } else {
+      EXPECT_EQ(int(server.galleries.size()), created);
+    }
+  }
 }
 
 TEST_F(ValidateTest, WithoutAServerTheNewButtonTakesLocalCodesAndStoresTheCounter) {

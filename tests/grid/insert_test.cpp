@@ -27,14 +27,17 @@ QStringList Codes(const ThumbnailHdl& h) {
 }
 
 TEST(QrCardInsertion, NewCardTakesThePlaceOfTheSelection) {
+  // The card's file is named after the image it goes before, so that the
+  // folder's natural order keeps it there.
   struct Case {
     int selected;
     QStringList want;
     int wantSelected;
+    QString file;
   };
   const Case cases[] = {
-      {3, {"-", "-", "-", "card1", "-", "-"}, 3},
-      {-1, {"card1", "-", "-", "-", "-", "-"}, 0},
+      {3, {"-", "-", "-", "card1", "-", "-"}, 3, "IMG_3-card1.jpg"},
+      {-1, {"card1", "-", "-", "-", "-", "-"}, 0, "IMG_0-card1.jpg"},
   };
   for (const auto& c : cases) {
     InsertRig rig;
@@ -45,8 +48,8 @@ TEST(QrCardInsertion, NewCardTakesThePlaceOfTheSelection) {
     EXPECT_EQ(Codes(h), c.want);
     EXPECT_EQ(h.mSelectedThumb, c.wantSelected);
     EXPECT_TRUE(h.mThumbs[size_t(c.wantSelected)]->Selected);
-    EXPECT_EQ(h.mThumbs[size_t(c.wantSelected)]->mFname, "card1.jpg");
-    EXPECT_TRUE(QDir(rig.dir.path()).exists("card1.jpg"));
+    EXPECT_EQ(h.mThumbs[size_t(c.wantSelected)]->mFname, c.file.toUtf8());
+    EXPECT_TRUE(QDir(rig.dir.path()).exists(c.file));
     EXPECT_EQ(h.mThumbs[size_t(c.wantSelected)]->mQrKnown, CodeUnchecked)
         << "no server data held: the card stays unchecked";
   }

@@ -64,6 +64,32 @@ TEST(GridLayout, GroupsStartRowsUnderHeadlineBands) {
   EXPECT_EQ(Tops(h), std::vector<int>(7, 0));
 }
 
+TEST(GridLayout, AnUnreadCardAlwaysStartsAGroupOfItsOwn) {
+  // card A, photo, unread card, photo, card B right after an unread card, a
+  // second unread card right after card B; room for ten cells.
+  GridRig rig(1400, 400);
+  rig.Add({"A", "", "", "", "B", "", ""});
+  auto& h = *rig.hdl;
+  h.mThumbs[2]->mCardUnread = true;
+  h.mThumbs[5]->mCardUnread = true;
+  const int W = 128, cs = 6, rs = 6, hh = 32;
+  const int H = h.mPainter->ThumbHeight();
+  h.mStructuredView = true;
+  h.PlaceThumbnails();
+  auto row = [&](int r) { return r * (hh + rs + H) + hh; };
+  EXPECT_EQ(Tops(h), (std::vector<int>{row(0), row(0), row(1), row(1), row(2), row(3), row(3)}));
+  EXPECT_EQ(Lefts(h), (std::vector<int>{cs, 2 * cs + W, cs, 2 * cs + W, cs, cs, 2 * cs + W}));
+  // Its code typed in, the second unread card joins card B's run again.
+  h.SetSelected(5);
+  h.SetSelectedQR(QStringLiteral("C"));
+  EXPECT_FALSE(h.mThumbs[5]->mCardUnread);
+  EXPECT_EQ(h.mThumbs[5]->Top, h.mThumbs[4]->Top);
+  // An empty code (the edit dialog closed without one) leaves the mark.
+  h.SetSelected(2);
+  h.SetSelectedQR(QString());
+  EXPECT_TRUE(h.mThumbs[2]->IsUnreadCard());
+}
+
 TEST(GridLayout, WrappingAndNarrowCanvases) {
   const int W = 128, cs = 6, rs = 6, hh = 32;
   {

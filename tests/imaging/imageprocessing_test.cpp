@@ -2,6 +2,7 @@
 // reduction, pictures fitted and scaled, and the size-hinted load.
 
 #include "imaging/imageprocessing.h"
+#include "imaging/jpegregion.h"
 
 #include "support/imaging_fixtures.h"
 
@@ -350,4 +351,33 @@ TEST(ImageProcessing, LongThinImagesStillGiveAThumbnail) {
     EXPECT_EQ(ip.Fit2Pic(source, 120).size(), c.out);
     EXPECT_TRUE(ip.mErrorMsg.isEmpty());
   }
+}
+
+TEST(ImageProcessing, ARegionOfTheFileReadsAtFullSizeOrFailsCleanly) {
+  QTemporaryDir dir;
+  const QImage pic = F::CornerPicture(640, 480);
+  const QString path = F::WriteFile(dir.path(), QStringLiteral("shot.jpg"), F::Jpeg(pic));
+  const QByteArray file = QFile::encodeName(path);
+  EXPECT_EQ(JpegRegion::StoredSize(file), QSize(640, 480));
+  QPoint at;
+  const QImage region = JpegRegion::Grey(file, QRect(300, 220, 50, 40), &at);
+  ASSERT_EQ(region.size(), QSize(50, 40));
+  EXPECT_EQ(at, QPoint(300, 220));
+  // Its corners lie in the four quadrants: the grey of each quadrant's colour.
+  auto grey = [](const QColor& c) { return qGray(c.rgb()); };
+  EXPECT_NEAR(qGray(region.pixel(0, 0)), grey(F::kCornerTL), 25);
+  EXPECT_NEAR(qGray(region.pixel(49, 0)), grey(F::kCornerTR), 25);
+  EXPECT_NEAR(qGray(region.pixel(0, 39)), grey(F::kCornerBL), 25);
+  EXPECT_NEAR(qGray(region.pixel(49, 39)), grey(F::kCornerBR), 25);
+  // Clipped to the picture; nothing outside it, and nothing from what is no JPEG.
+  EXPECT_EQ(JpegRegion::Grey(file, QRect(600, 400, 100, 100)).size(), QSize(40, 80));
+  EXPECT_TRUE(JpegRegion::Grey(file, QRect(700, 10, 20, 20)).isNull());
+  const QByteArray jpeg = F::Jpeg(pic);
+  const QString cut = F::WriteFile(dir.path(), QStringLiteral("cut.jpg"), jpeg.left(jpeg.size() / 3));
+  const QImage fromCut = JpegRegion::Grey(QFile::encodeName(cut), QRect(0, 400, 50, 50));
+  EXPECT_TRUE(fromCut.isNull() || fromCut.height() <= 50);  // a short file gives what it has, never more
+  const QString text = F::WriteFile(dir.path(), QStringLiteral("text.jpg"), QByteArray("not a picture"));
+  EXPECT_TRUE(JpegRegion::Grey(QFile::encodeName(text), QRect(0, 0, 10, 10)).isNull());
+  EXPECT_TRUE(JpegRegion::StoredSize(QFile::encodeName(text)).isEmpty());
+  EXPECT_TRUE(JpegRegion::Grey(QFile::encodeName(dir.filePath(QStringLiteral("none.jpg"))), QRect(0, 0, 9, 9)).isNull());
 }

@@ -3,6 +3,7 @@
 
 #include "imaging/thumbnailcreator.h"
 
+#include "grid/thumbpainter.h"
 #include "imaging/filenames.h"
 #include "imaging/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
@@ -11,11 +12,16 @@
 #include "support/grid_fixtures.h"
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
+#include "validation/qrcodehdl.h"
+#include "validation/richtawprint.h"
 
 #include <Magick++.h>
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -409,6 +415,208 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     EXPECT_EQ(rig.grid.hdl->mThumbs[i]->mQrCode, want[int(i)]) << cases[i].what;
 }
 
+namespace {
+// A spec of the hardest band as the load benchmark draws it: symbol 6-9 %.
+F::ShotSpec SmallBandSpec(unsigned seed) {
+  F::ShotSpec spec = F::RandomShotSpec(seed, F::RandomCode(seed));
+  spec.codeShare = 0.06 + 0.03 * ((seed * 2654435761u) % 1000) / 1000.0;
+  return spec;
+}
+}  // namespace
+
+TEST(ThumbnailCreator, CardsTheWholePictureReadsMissAreReadWhereTheirFindersAre) {
+  // Shots of half camera size: the larger picture the loader decodes then
+  // has the pixels it has for a 24 MP shot. The first two rows are cards
+  // that neither read of the whole picture (reduced, larger) finds.
+  struct Case {
+    const char* what;
+    F::ShotSpec spec;
+  };
+  auto with = [](F::ShotSpec s, auto change) {
+    change(s);
+    s.code = F::RandomCode(s.seed);
+    return s;
+  };
+  F::ShotSpec base;
+  base.codeShare = 0.085;
+  base.tiltDeg = 12;
+  base.keystone = 1.06;
+  base.blur = 0.15;
+  base.light = 0.3;
+  const Case cases[] = {
+      {"small, keystoned sideways, soft", SmallBandSpec(29)},
+      {"small, tilted, keystoned", SmallBandSpec(258)},
+      {"low contrast", with(base, [](F::ShotSpec& s) { s.seed = 701; s.contrast = 0.3; })},
+      {"low contrast, small, turned right", with(base, [](F::ShotSpec& s) {
+         s.seed = 702; s.contrast = 0.35; s.codeShare = 0.07; s.orientation = 6; })},
+      {"against a dark edge", with(base, [](F::ShotSpec& s) { s.seed = 703; s.darkEdge = true; })},
+      {"against a dark edge, small, keystoned, turned left", with(base, [](F::ShotSpec& s) {
+         s.seed = 704; s.darkEdge = true; s.codeShare = 0.065; s.keystone = 1.12; s.orientation = 8; })},
+  };
+  LoadRig rig;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
+                 F::Jpeg(F::Shot(3000, 2000, cases[i].spec), cases[i].spec.orientation));
+  rig.open(rig.dir.path());
+  ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(rig.grid.hdl->mThumbs.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& t = rig.grid.hdl->mThumbs[i];
+    EXPECT_EQ(t->mQrCode, cases[i].spec.code) << cases[i].what << ": " << cases[i].spec.Describe().toStdString();
+    EXPECT_FALSE(t->IsUnreadCard()) << cases[i].what;
+  }
+  EXPECT_EQ(rig.creator.mCardsRead, int(std::size(cases)));
+  EXPECT_EQ(rig.creator.mCardsUnread, 0);
+}
+
+TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
+  LoadRig rig;
+  auto shot = [&](const QString& name, const QString& code, double damage, unsigned seed) {
+    F::ShotSpec spec;
+    spec.seed = seed;
+    spec.code = code;
+    spec.codeShare = 0.15;
+    spec.tiltDeg = 8;
+    spec.damage = damage;
+    F::WriteFile(rig.dir.path(), name, F::Jpeg(F::Shot(3000, 2000, spec)));
+  };
+  shot(QStringLiteral("IMG_1.jpg"), QString(), 0, 1);
+  shot(QStringLiteral("IMG_2.jpg"), QStringLiteral("anna7kq2m"), 0, 2);
+  shot(QStringLiteral("IMG_3.jpg"), QString(), 0, 3);
+  shot(QStringLiteral("IMG_4.jpg"), QStringLiteral("ben9xw4pd"), 0.45, 4);  // scribbled over
+  shot(QStringLiteral("IMG_5.jpg"), QString(), 0, 5);
+  rig.open(rig.dir.path());
+  ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
+  RecordingThumbnailHdl& hdl = *rig.grid.hdl;
+  ASSERT_EQ(hdl.mThumbs.size(), 5u);
+  const auto card = hdl.mThumbs[3];
+  EXPECT_TRUE(card->mQrCode.isEmpty()) << "a wrong code is worse than none";
+  EXPECT_TRUE(card->IsUnreadCard());
+  for (int i : {0, 1, 2, 4}) EXPECT_FALSE(hdl.mThumbs[size_t(i)]->IsUnreadCard()) << i;
+  EXPECT_EQ(hdl.mThumbs[1]->mQrCode, QStringLiteral("anna7kq2m"));
+
+  // The progress window ends with the counts and stays until OK.
+  ASSERT_TRUE(rig.creator.mDlg);
+  EXPECT_TRUE(rig.creator.mDlg->isVisible());
+  EXPECT_TRUE(rig.creator.mDlg->ShowsResult());
+  EXPECT_EQ(rig.creator.mDlg->introLbl()->text(),
+            QStringLiteral("Cards read: 1.\nCards not read: 1. They are marked red in the grid: open Edit to type "
+                           "their codes."));
+  rig.creator.mDlg->cancelBtn()->click();
+  EXPECT_FALSE(rig.creator.mDlg->isVisible());
+  EXPECT_FALSE(rig.creator.mInputFolderItem.isEmpty()) << "OK ends nothing: the load stays";
+
+  // Its own group, under a red headline, with a red mark on its picture.
+  const auto photoBefore = hdl.mThumbs[2];
+  EXPECT_GT(card->Top, photoBefore->Top);
+  EXPECT_EQ(card->Left, hdl.mThumbs[1]->Left);
+  QString headline;
+  QColor colour;
+  hdl.mQrCodeHdl->BuildHeadline(card, false, headline, colour);
+  EXPECT_EQ(headline, QStringLiteral("card not read \u2013 open Edit to type its code"));
+  EXPECT_EQ(colour, QrCodeHdl::RedBand());
+  QImage canvas(670, 700, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  {
+    QPainter p(&canvas);
+    hdl.DrawThumbnails(p);
+  }
+  auto redIn = [&](const std::shared_ptr<Thumbnail>& t) {
+    int n = 0;
+    for (int y = t->Top; y < t->Top + t->Height; ++y)
+      for (int x = t->Left; x < t->Left + t->Width; ++x)
+        if (F::Near(canvas.pixel(x, y), ThumbPainter::UnreadMarkColour(), 12)) ++n;
+    return n;
+  };
+  EXPECT_GT(redIn(card), 200);
+  EXPECT_EQ(redIn(hdl.mThumbs[4]), 0);
+  EXPECT_EQ(QColor(canvas.pixel(600, card->Top - 30)), QrCodeHdl::RedBand());
+
+  // The report names it in its unknown part.
+  RichTAwPrint report;
+  hdl.mQrCodeHdl->BuildValidationReport(&report, hdl.mThumbs, true);
+  EXPECT_TRUE(report.theTArea()->toPlainText().contains(QStringLiteral("Unknown QR-codes:\n* IMG_4.jpg (card not read)")))
+      << report.theTArea()->toPlainText().toStdString();
+
+  // Sort asks once, Cancel being the answer when none is given: nothing moves.
+  testUi().clear();
+  hdl.DoSort();
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("1 cards could not be read. The images after them would go to the "
+                                                   "previous customer. Sort anyway?"));
+  EXPECT_EQ(testUi().choiceButtons[0], (QStringList{"Sort anyway", "Cancel", "Cancel"}));
+  EXPECT_TRUE(testUi().folderRequests.empty() && testUi().folderPrompts.isEmpty());
+
+  // Its code typed in: an ordinary card, read into its group, and Sort asks no more.
+  hdl.SetSelected(3);
+  hdl.SetSelectedQR(QStringLiteral("ben9xw4pd"));
+  EXPECT_FALSE(card->IsUnreadCard());
+  EXPECT_EQ(card->mQrCode, QStringLiteral("ben9xw4pd"));
+  hdl.mQrCodeHdl->BuildHeadline(card, false, headline, colour);
+  EXPECT_EQ(headline, QStringLiteral("ben9xw4pd"));
+  testUi().clear();
+  hdl.DoSort();
+  EXPECT_TRUE(testUi().choiceButtons.empty());
+}
+
+TEST(ThumbnailCreator, TwoUnreadCardsAskWithTheirCountAndSortAnywayGoesOn) {
+  GridRig rig;
+  rig.Add({"", "card1", "", "", "", ""});
+  rig.hdl->mThumbs[2]->mCardUnread = true;
+  rig.hdl->mThumbs[4]->mCardUnread = true;
+  testUi().answers.push_back(Seams::kBtnOk);  // "Sort anyway"
+  rig.hdl->DoSort();
+  ASSERT_EQ(testUi().choiceButtons.size(), 1u);
+  EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("2 cards could not be read. The images after them would go to "
+                                                   "the previous customer. Sort anyway?"));
+  // The sort went on: without an input folder the sorter says so.
+  ASSERT_EQ(testUi().boxes.size(), 2u);
+  EXPECT_EQ(testUi().boxes[1].text, QStringLiteral("FATAL ERROR: input folder item is NIL!"));
+}
+
+TEST(ThumbnailCreator, InsertedCardsKeepTheirPlaceWhenTheFolderIsLoadedAgain) {
+  // A card inserted before an image must stand before it after a reload,
+  // whatever its code: at the start, in the middle and before the last image.
+  struct Case {
+    const char* where;
+    int selected;  // -1: nothing selected, the card goes first
+    QString code;
+  };
+  const Case cases[] = {
+      {"start", -1, QStringLiteral("zed4card")},
+      {"middle", 3, QStringLiteral("aaa1card")},
+      {"end", 5, QStringLiteral("m0dcard")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    LoadRig rig;
+    for (int i = 1; i <= 6; ++i) rig.addJpeg(QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+    rig.addJpeg(QStringLiteral("IMG_0003.jpg"), 160, 120, QStringLiteral("kid3card"));
+    ThumbnailHdl& hdl = *rig.grid.hdl;
+    testUi().folderAnswers.push_back(rig.dir.path());
+    hdl.LoadThumbs();
+    rig.waitForEnd();
+    ASSERT_EQ(hdl.mThumbs.size(), 6u);
+    hdl.DeselectAll();
+    if (c.selected >= 0) hdl.SetSelected(c.selected);
+    hdl.InsertQRThumbnail(c.code);
+    ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
+    auto groups = [&] {
+      QStringList out;
+      for (const auto& t : hdl.mThumbs) out << FileNames::Display(t->mFname) + QLatin1Char('=') + t->mQrCode;
+      return out;
+    };
+    const QStringList before = groups();
+    const int at = c.selected < 0 ? 0 : c.selected;
+    ASSERT_EQ(hdl.mThumbs[size_t(at)]->mQrCode, c.code);
+
+    testUi().folderAnswers.push_back(rig.dir.path());
+    hdl.LoadThumbs();
+    rig.waitForEnd();
+    EXPECT_EQ(groups(), before);
+  }
+}
+
 TEST(ThumbnailCreator, FilesGoneAfterListingStopTheLoadWithTheirName) {
   enum class Gone { OneFile, WholeFolder };
   for (Gone gone : {Gone::OneFile, Gone::WholeFolder}) {
@@ -624,7 +832,7 @@ TEST(ThumbnailCreator, ModelPlacesAndSelectsTheInsertedCard) {
   // In front of the selected image ...
   hdl.SetSelected(1);
   hdl.InsertQRThumbnail(QStringLiteral("ABC123"));
-  EXPECT_EQ(rig.names(), (QStringList{"IMG_1.jpg", "ABC123.jpg", "IMG_2.jpg", "IMG_3.jpg"}));
+  EXPECT_EQ(rig.names(), (QStringList{"IMG_1.jpg", "IMG_2-ABC123.jpg", "IMG_2.jpg", "IMG_3.jpg"}));
   EXPECT_EQ(hdl.mSelectedThumb, 1);
   EXPECT_TRUE(hdl.mThumbs[1]->Selected);
   EXPECT_FALSE(hdl.mThumbs[2]->Selected);
@@ -633,7 +841,7 @@ TEST(ThumbnailCreator, ModelPlacesAndSelectsTheInsertedCard) {
   hdl.DeselectAll();
   hdl.mSelectedThumb = -1;
   hdl.InsertQRThumbnail(QStringLiteral("ABC123"));
-  EXPECT_EQ(rig.names().first(), QStringLiteral("ABC123(1).jpg"));
+  EXPECT_EQ(rig.names().first(), QStringLiteral("IMG_1-ABC123.jpg"));
   EXPECT_EQ(hdl.mSelectedThumb, 0);
   EXPECT_TRUE(testUi().boxes.empty());
 

@@ -3,6 +3,8 @@
 #include "server/gvcommwords.h"
 #include "shell/utilfuncs.h"
 #include "support/fakegalleryserver.h"
+#include "support/wait_cancel.h"
+#include "validation/waitrpcwin.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -81,6 +83,30 @@ TEST_F(ConnectionTest, SucceedsWithTheWindowsValuesAndAWrongKeltCodeThenFailsByA
   Type(prefs->keltcodeTxt, QStringLiteral("secret"));
   EXPECT_TRUE(IsSuccess(PressTest()));
   EXPECT_EQ(server.countOf(QStringLiteral("connect")), 3);
+}
+
+// The main window must not come up over the preferences while the photographer waits.
+TEST_F(ConnectionTest, ThePleaseWaitWindowAndTheResultBoxBelongToThePreferencesWindow) {
+  OpenOnServerTab();
+  Fill(server.address(), QStringLiteral("LIC-7F3A"), QStringLiteral("secret"));
+  for (const bool fail : {false, true}) {
+    SCOPED_TRACE(fail ? "failure" : "success");
+    if (fail) server.injectFault(FakeFault::closeConnection());
+    QPointer<QWidget> waitParent;
+    bool waitShown = false;
+    testUi().onBox = [&] {
+      const WaitRPCWin* wait = OpenWaitWin();
+      waitShown = wait != nullptr;
+      if (wait) waitParent = wait->parentWidget();
+    };
+    const auto boxes = PressTest();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].error, fail);
+    // The box came while the please-wait window, a window of the preferences, was up.
+    EXPECT_TRUE(waitShown);
+    EXPECT_EQ(waitParent.data(), prefs.data());
+    EXPECT_EQ(OpenWaitWin(), nullptr);
+  }
 }
 
 TEST_F(ConnectionTest, EveryTestConnectsEvenWhileASessionWithTheSameValuesIsFresh) {

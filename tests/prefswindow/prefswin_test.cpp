@@ -3,12 +3,15 @@
 #include "prefswindow/prefwords.h"
 #include "shell/localize.h"
 #include "shell/utilfuncs.h"
+#include "support/label_fit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -57,6 +60,14 @@ TEST(PrefWordsTest, EveryTextIsItsEnglishDefaultWithoutATranslation) {
   EXPECT_TRUE(PrefWords::GALVORA_INTRO().endsWith(QStringLiteral("too.  ")));
 }
 
+TEST_F(PrefsTest, EveryLabelOfBothTabsShowsItsWholeText) {
+  OpenPrefs();
+  for (const int tab : {0, 1}) {
+    prefs->PrefPanel->setCurrentIndex(tab);
+    EXPECT_TRUE(CutOffLabels(prefs).isEmpty()) << tab << ": " << CutOffLabels(prefs).join("; ").toStdString();
+  }
+}
+
 TEST_F(PrefsTest, TheWindowShowsItsTextsAsTranslatedWhenItIsBuilt) {
   ClearTranslations();
   const QString lang = QLocale().name().section(QLatin1Char('_'), 0, 0);
@@ -80,7 +91,7 @@ TEST_F(PrefsTest, OpensFixedSizedOnTheCardTabWithEveryFieldFromThePreferences) {
                       {"license", "LIC-1"},
                       {"keltcode", "0123456789abcdef0123456789abcdef"},
                       {"print_heading", "Kennwort"},
-                      {"print_logo", "/some/where/a/rather/long/folder/name/for/the/logo.png"},
+                      {"print_logo", "/home/WOLFGANG/MEDIA/WERBEMITTEL/MUSTERMANN/LOGOS/WWM-logo.png"},
                       {"print_adr", "Studio\nStreet 1"},
                       {"print_welcome", "Welcome %s"},
                       {"print_bc_welcome", "BC welcome"},
@@ -92,10 +103,14 @@ TEST_F(PrefsTest, OpensFixedSizedOnTheCardTabWithEveryFieldFromThePreferences) {
   EXPECT_EQ(prefs->licenseTxt->echoMode(), QLineEdit::Normal);
   EXPECT_EQ(prefs->keltcodeTxt->echoMode(), QLineEdit::Password);
   EXPECT_EQ(panel()->headingTxt->text(), QStringLiteral("Kennwort"));
-  EXPECT_EQ(panel()->mLogoPath, QStringLiteral("/some/where/a/rather/long/folder/name/for/the/logo.png"));
+  EXPECT_EQ(panel()->mLogoPath, QStringLiteral("/home/WOLFGANG/MEDIA/WERBEMITTEL/MUSTERMANN/LOGOS/WWM-logo.png"));
   EXPECT_EQ(panel()->logoTxt->text(), OnlyNnoExt(panel()->mLogoPath, 40, true));
   EXPECT_TRUE(panel()->logoTxt->text().contains(QStringLiteral("...")));
-  EXPECT_TRUE(panel()->logoTxt->text().endsWith(QStringLiteral("logo.png")));
+  EXPECT_TRUE(panel()->logoTxt->text().endsWith(QStringLiteral("WWM-logo.png")));
+  // Longer than its field: the field shows the path from its start.
+  EXPECT_GT(QFontMetrics(panel()->logoTxt->font()).horizontalAdvance(panel()->logoTxt->text()),
+            panel()->logoTxt->width());
+  EXPECT_EQ(panel()->logoTxt->cursorPosition(), 0);
   EXPECT_EQ(panel()->adrTA->toPlainText(), QStringLiteral("Studio\nStreet 1"));
   EXPECT_EQ(panel()->welcomeTA->toPlainText(), QStringLiteral("Welcome %s"));
   EXPECT_EQ(panel()->bcWelcomeTA->toPlainText(), QStringLiteral("BC welcome"));
@@ -247,11 +262,17 @@ TEST_F(PrefsTest, ClosingWhileTheAddressFieldHasTheFocusRunsTheAddressStepFirst)
     prefs->PrefPanel->setCurrentIndex(1);
     Type(prefs->linkTxt, QString::fromUtf8(r.typed));
     ASSERT_TRUE(prefs->linkTxt->hasFocus());
-    ClosePrefs();
+    // The window's close handling itself, before anything hides the window
+    // (whose hiding would take the focus out of the field as well).
+    QCloseEvent close;
+    QApplication::sendEvent(prefs, &close);
+    ASSERT_TRUE(prefs->linkTxt->hasFocus());
     EXPECT_EQ(SysPref(QStringLiteral("galvora_url")), QString::fromUtf8(r.typed).trimmed());
     EXPECT_EQ(app->mWithGalvora, r.server);
     EXPECT_EQ(app->IsItemEnabled(QStringLiteral("CreateItem")), r.server);
     EXPECT_EQ(app->IsItemEnabled(QStringLiteral("CreateMItem")), r.server);
+    ClosePrefs();
+    EXPECT_EQ(app->mWithGalvora, r.server);
   }
 }
 

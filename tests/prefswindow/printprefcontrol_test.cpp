@@ -163,6 +163,7 @@ TEST_F(LogoTest, AReadableJpgPngOrJpegIsTheLogoAndAnythingElseOrCancelClearsIt) 
     if (r.accepted) {
       EXPECT_EQ(p->mLogoPath, QDir::toNativeSeparators(chosen));
       EXPECT_EQ(p->logoTxt->text(), OnlyNnoExt(p->mLogoPath, 40, true));
+      EXPECT_EQ(p->logoTxt->cursorPosition(), 0) << "the path is shown from its start";
     } else {
       EXPECT_EQ(p->mLogoPath, QString());
       EXPECT_EQ(p->logoTxt->text(), QString());

@@ -1,6 +1,8 @@
 #include "shell/mrucombo.h"
 #include "shell/seams.h"
 #include "shell/sysprefshdl.h"
+#include "support/label_fit.h"
+#include "support/locale_scope.h"
 #include "support/recording_seams.h"
 
 #include <QComboBox>
@@ -64,7 +66,7 @@ TEST_F(MruComboTest, FirstUseHasAnEmptyListAndTheFirstEntryCreatesTheFile) {
   MruCombo c;
   c.show();  // opening the panel reads the file
   EXPECT_TRUE(rows(c).isEmpty());
-  EXPECT_EQ(c.theLabel()->text(), QStringLiteral("-"));
+  EXPECT_TRUE(c.theLabel()->text().isEmpty());
   EXPECT_TRUE(testUi().boxes.empty());
 
   ASSERT_TRUE(c.AddEntry(QStringLiteral("1-3")));
@@ -88,8 +90,27 @@ TEST_F(MruComboTest, TheFileKeepsTheNewestTenOldestFirst) {
   }
   EXPECT_EQ(rows(c), (QStringList{"11", "10", "9", "8", "7", "6", "5", "4", "3", "2"}));
   EXPECT_EQ(c.theCombo()->currentIndex(), 0);
-  EXPECT_NE(c.theLabel()->text(), QStringLiteral("-"));
+  EXPECT_FALSE(c.theLabel()->text().isEmpty());
   EXPECT_TRUE(c.theLabel()->text().contains(QStringLiteral("12:11")));
+}
+
+TEST_F(MruComboTest, TheTimeBesideTheComboIsShownWhole) {
+  clock.at = QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58));
+  for (const QLocale& loc : LocaleScope::Several()) {
+    SCOPED_TRACE(loc.name().toStdString());
+    const LocaleScope scope(loc);
+    for (const int width : {300, 360, 544}) {
+      MruCombo c;
+      c.resize(width, 24);
+      ASSERT_TRUE(c.AddEntry(QStringLiteral("1-3")));
+      const QLabel* label = c.theLabel();
+      EXPECT_EQ(label->text(), loc.toString(clock.at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+                                   loc.toString(clock.at.time(), QLocale::LongFormat));
+      EXPECT_EQ(LabelCutOff(label), QString()) << width;
+      EXPECT_LT(c.theCombo()->geometry().right(), label->geometry().left()) << width;
+      EXPECT_EQ(label->geometry().right(), width - 1) << "the label keeps to the right edge";
+    }
+  }
 }
 
 TEST_F(MruComboTest, AHandEditedFileIsListedWholeAndCutAtTheNextWrite) {
@@ -125,13 +146,13 @@ TEST_F(MruComboTest, ChosenRowsAreTrimmedAndTypedTextIsNot) {
   bool fromList = false;
   EXPECT_EQ(c.GetSelected(fromList), QStringLiteral("1-3"));
   EXPECT_TRUE(fromList);
-  EXPECT_NE(c.theLabel()->text(), QStringLiteral("-"));
+  EXPECT_FALSE(c.theLabel()->text().isEmpty());
 
   c.theCombo()->lineEdit()->selectAll();
   QTest::keyClicks(c.theCombo()->lineEdit(), QStringLiteral("12 "));
   EXPECT_EQ(c.GetSelected(fromList), QStringLiteral("12 "));
   EXPECT_FALSE(fromList);
-  EXPECT_EQ(c.theLabel()->text(), QStringLiteral("-"));
+  EXPECT_TRUE(c.theLabel()->text().isEmpty());
 }
 
 TEST_F(MruComboTest, SetTextChoosesTheNewestMatchingRowIgnoringCaseAndBlanks) {
@@ -145,12 +166,12 @@ TEST_F(MruComboTest, SetTextChoosesTheNewestMatchingRowIgnoringCaseAndBlanks) {
   c.SetText(QStringLiteral(" other "));
   EXPECT_EQ(c.theCombo()->currentIndex(), -1);
   EXPECT_EQ(c.GetText(), QStringLiteral("other"));
-  EXPECT_EQ(c.theLabel()->text(), QStringLiteral("-"));
+  EXPECT_TRUE(c.theLabel()->text().isEmpty());
 
   c.SetText(QString());
   EXPECT_EQ(rows(c).size(), 3);
   EXPECT_TRUE(c.GetText().isEmpty());
-  EXPECT_EQ(c.theLabel()->text(), QStringLiteral("-"));
+  EXPECT_TRUE(c.theLabel()->text().isEmpty());
 }
 
 TEST_F(MruComboTest, LinesWithoutATimeAreListedWithoutOne) {
@@ -158,7 +179,7 @@ TEST_F(MruComboTest, LinesWithoutATimeAreListedWithoutOne) {
   MruCombo c;
   ASSERT_TRUE(c.ReadAndSetEntries());
   EXPECT_EQ(rows(c), (QStringList{"odd", "plain"}));
-  EXPECT_EQ(c.theLabel()->text(), QStringLiteral("-"));
+  EXPECT_TRUE(c.theLabel()->text().isEmpty());
 }
 
 TEST_F(MruComboTest, FailuresAreShownAndLoseNothingInMemory) {

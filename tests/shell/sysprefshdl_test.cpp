@@ -50,6 +50,12 @@ protected:
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
   }
+  // The end of every message about a file that could not be used: its full
+  // path and that it was left as it is.
+  QString kept() const {
+    return QStringLiteral("\n\nThe file \u201C") + prefsPath() +
+           QStringLiteral("\u201D was left unchanged. Repair it, or move it away to start with the default settings.");
+  }
   QByteArray prefsBytes() const {
     QFile f(prefsPath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -166,12 +172,12 @@ TEST_F(SysPrefsTest, WhitespaceOnlyFileLeavesDefaultsWithoutTimeoutAdjustment) {
 
 TEST_F(SysPrefsTest, ZeroByteFileStopsAndStaysUntouched) {
   writePrefsFile("");
-  expectFatalRead(GeneralWords::ERR_CANT_READ_PREFS() + QStringLiteral("\n\n(0, )"));
+  expectFatalRead(GeneralWords::ERR_CANT_READ_PREFS() + QStringLiteral("\n\n(0, )") + kept());
 }
 
 TEST_F(SysPrefsTest, RootWithoutChildrenStops) {
   writePrefsFile("<root/>");
-  expectFatalRead(GeneralWords::ERR_CANT_READ_PREFS() + QStringLiteral("\n\n(prefs are empty)"));
+  expectFatalRead(GeneralWords::ERR_CANT_READ_PREFS() + QStringLiteral("\n\n(prefs are empty)") + kept());
 }
 
 TEST_F(SysPrefsTest, MalformedXmlStopsWithNumberAndMessage) {
@@ -182,7 +188,7 @@ TEST_F(SysPrefsTest, MalformedXmlStopsWithNumberAndMessage) {
   const QString msg = testFatal().messages[0];
   EXPECT_TRUE(msg.startsWith(GeneralWords::ERR_XML_PREFS() + QStringLiteral("\n\n(error code = ")))
       << msg.toStdString();
-  EXPECT_TRUE(msg.endsWith(QStringLiteral("; during read)"))) << msg.toStdString();
+  EXPECT_TRUE(msg.endsWith(QStringLiteral("; during read)") + kept())) << msg.toStdString();
   testFatal().messages.clear();
   testFatal().plain.clear();
   expectFatalRead(msg);

@@ -83,6 +83,7 @@ FakeFault FakeFault::oversizedBody(qint64 bytes, bool declareLength) {
 }
 FakeFault FakeFault::xmlWithDtd() { return OfKind(XmlWithDtd); }
 FakeFault FakeFault::closeConnection() { return OfKind(CloseConnection); }
+FakeFault FakeFault::hold() { return OfKind(Hold); }
 
 // ---- cipher of the server -------------------------------------------------
 
@@ -292,7 +293,9 @@ void FakeGalleryServer::handle(QTcpSocket* socket, FakeRequest req) {
   const Reply reply = answer(req, fault);
   requests.append(req);
   const int delay = (fault && fault->kind == FakeFault::Delay) ? fault->delayMs : 0;
-  if (delay > 0) {
+  if (fault && fault->kind == FakeFault::Hold) {
+    mHeld.push_back({QPointer<QTcpSocket>(socket), reply});
+  } else if (delay > 0) {
     QPointer<QTcpSocket> guard(socket);
     QTimer::singleShot(delay, this, [this, guard, reply] {
       if (guard) send(guard, reply);
@@ -301,6 +304,18 @@ void FakeGalleryServer::handle(QTcpSocket* socket, FakeRequest req) {
     send(socket, reply);
   }
   emit requestHandled();
+}
+
+int FakeGalleryServer::releaseHeld() {
+  std::vector<Held> held;
+  held.swap(mHeld);
+  int open = 0;
+  for (const Held& h : held) {
+    if (!h.socket || h.socket->state() != QAbstractSocket::ConnectedState) continue;
+    ++open;
+    send(h.socket, h.reply);
+  }
+  return open;
 }
 
 FakeGalleryServer::Reply FakeGalleryServer::xmlReply(const QString& replyName, int32_t nonce,

@@ -29,13 +29,14 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QTcpSocket>
 
 #include <cstdint>
 #include <deque>
 #include <optional>
-
-class QTcpSocket;
+#include <vector>
 
 struct FakeCustomer {
   qint64 id = 0;
@@ -88,6 +89,7 @@ struct FakeFault {
     OversizedBody,           // status 200, a body of bodyBytes bytes
     XmlWithDtd,              // a reply with a document type declaration
     CloseConnection,         // close the connection without an answer
+    Hold,                    // answer normally, but only when releaseHeld() is called
   };
   Kind kind = Delay;
   int delayMs = 0;
@@ -126,6 +128,8 @@ struct FakeFault {
   static FakeFault oversizedBody(qint64 bytes, bool declareLength = true);
   static FakeFault xmlWithDtd();
   static FakeFault closeConnection();
+  // A server that does not answer until the test lets it (releaseHeld).
+  static FakeFault hold();
 };
 
 class FakeGalleryServer : public QObject {
@@ -212,6 +216,11 @@ public:
   }
   // Every request received, commands and connects alike.
   int requestCount() const { return int(requests.size()); }
+  // Answers held back by FakeFault::hold(), not yet released.
+  int heldCount() const { return int(mHeld.size()); }
+  // Sends the held answers now, late, to the connections that are still
+  // there; returns how many connections were still open to take one.
+  int releaseHeld();
 
   // Cipher and key derivation of the server, usable by tests to build or read
   // messages by hand.
@@ -258,6 +267,11 @@ private:
 
   LoopbackHttpListener* mListener = nullptr;
   std::deque<QPair<QString, FakeFault>> mFaults;
+  struct Held {
+    QPointer<QTcpSocket> socket;
+    Reply reply;
+  };
+  std::vector<Held> mHeld;
   QHash<QString, int32_t> mSessions;  // session id → nonce
   QStringList mExpired;                // session ids answered "session expired"
   int32_t mLastConnectNonce = 0;

@@ -240,6 +240,10 @@ void drawClutter(QPainter& p, int w, int h, XorShift& rng) {
 }  // namespace
 
 QString ShotSpec::Describe() const {
+  QString extra;
+  if (contrast < 1.0) extra += QStringLiteral(" contrast %1").arg(contrast, 0, 'f', 2);
+  if (darkEdge) extra += QStringLiteral(" dark edge");
+  if (damage > 0) extra += QStringLiteral(" damaged %1").arg(damage, 0, 'f', 2);
   return QStringLiteral("%1 symbol %2% tilt %3 keystone %4%5 blur %6 noise %7 light %8%9 exif %10")
       .arg(code.isEmpty() ? QStringLiteral("no card") : QStringLiteral("card"))
       .arg(codeShare * 100, 0, 'f', 1)
@@ -250,7 +254,7 @@ QString ShotSpec::Describe() const {
       .arg(noise)
       .arg(light, 0, 'f', 2)
       .arg(clutter ? QStringLiteral(" clutter") : QString())
-      .arg(orientation);
+      .arg(orientation) + extra;
 }
 
 QString RandomCode(unsigned seed) {
@@ -311,12 +315,36 @@ QImage Shot(int w, int h, const ShotSpec& spec) {
       const int modules = std::max(1, probe.width());  // with the quiet zone
       const double targetModule = symbol / (modules - 8);
       const int srcModule = std::clamp(int(std::lround(targetModule / (1.0 + 4.0 * spec.blur))), 1, 24);
-      const QImage qr = QrPicture(spec.code, srcModule);
+      QImage qr = QrPicture(spec.code, srcModule);
+      if (spec.contrast < 1.0) {  // faint print: dark modules only part of the way to black
+        const int ink = std::clamp(int(std::lround(250 * (1.0 - spec.contrast))), 0, 250);
+        for (int y = 0; y < qr.height(); ++y) {
+          auto* line = reinterpret_cast<QRgb*>(qr.scanLine(y));
+          for (int x = 0; x < qr.width(); ++x)
+            if (qGray(line[x]) < 128) line[x] = qRgb(ink, ink, ink);
+        }
+      }
+      if (spec.damage > 0) {  // ink over the data, none over the finders, timing and format
+        const int n = modules - 8;  // modules of the symbol itself
+        XorShift scribble(spec.seed + 99);
+        QPainter dp(&qr);
+        for (int my = 0; my < n; ++my)
+          for (int mx = 0; mx < n; ++mx) {
+            const bool finder = (mx < 9 && my < 9) || (mx >= n - 8 && my < 9) || (mx < 9 && my >= n - 8);
+            if (finder || mx == 6 || my == 6 || scribble.unit() >= spec.damage) continue;
+            const QRect at((mx + 4) * srcModule, (my + 4) * srcModule, srcModule, srcModule);
+            dp.fillRect(at, qGray(qr.pixel(at.center())) < 128 ? Qt::white : Qt::black);
+          }
+      }
       QImage card(int(qr.width() * 1.5), int(qr.height() * 1.8), QImage::Format_RGB32);
       card.fill(QColor(250, 250, 246));
       {
         QPainter cp(&card);
         cp.drawImage((card.width() - qr.width()) / 2, (card.height() - qr.height()) / 4, qr);
+        if (spec.darkEdge) {  // the dark surface the card lies on, up to 1.5 modules left of the symbol
+          const int edge = (card.width() - qr.width()) / 2 + int(2.5 * srcModule);
+          cp.fillRect(0, 0, edge, card.height(), QColor(28, 26, 30));
+        }
         QFont f;
         f.setPixelSize(std::max(4, qr.height() / 10));
         cp.setFont(f);

@@ -52,6 +52,9 @@ struct ShotSpec {
   double light = 0.3;      // uneven light: darkening towards one side (0 even .. 0.6)
   bool clutter = false;    // card-like clutter in the scene
   int orientation = 1;     // EXIF orientation of the file: 1, 6 or 8
+  double contrast = 1.0;   // darkness of the symbol's modules on the paper (1 black .. 0.2 faint grey)
+  bool darkEdge = false;   // the card lies on a dark surface that reaches to 1.5 modules of the symbol
+  double damage = 0;       // share of the data modules scribbled over (the fixed parts stay whole)
   unsigned seed = 1;
   // "code 9 chars, symbol 12% , tilt -20, keystone 1.10, ..." for reports.
   QString Describe() const;

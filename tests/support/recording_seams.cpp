@@ -4,10 +4,12 @@
 #include <QPrinter>
 
 void RecordingUi::errorBox(const QString& msg) {
+  if (onBox) onBox();
   boxes.push_back({msg, Seams::kCautionIcon, QStringLiteral("Error"), true});
 }
 
 int RecordingUi::messageBox(const QString& msg, int type, const QString& title) {
+  if (onBox) onBox();
   boxes.push_back({msg, type, title, false});
   if (answers.empty()) return Seams::kBtnOk;
   int a = answers.front();
@@ -32,9 +34,9 @@ QString RecordingUi::chooseFolder(QWidget*, const QString&, const QString&, cons
   folderPrompts << prompt;
   return takeFront(folderAnswers);
 }
-QString RecordingUi::chooseSaveFile(QWidget*, const QString& title, const QString& startDir,
+QString RecordingUi::chooseSaveFile(QWidget*, const QString& title, const QString& prompt, const QString& startDir,
                                     const QString& suggestedName, const QString&, const QString& acceptLabel) {
-  lastSaveDialog = {title, startDir, suggestedName, acceptLabel};
+  lastSaveDialog = {title, startDir, suggestedName, acceptLabel, prompt};
   return takeFront(saveAnswers);
 }
 QString RecordingUi::chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) {
@@ -58,6 +60,7 @@ QStringList RecordingUi::texts() const {
 
 void RecordingUi::clear() {
   boxes.clear();
+  onBox = nullptr;
   answers.clear();
   dialogHandler = nullptr;
   folderAnswers.clear();
@@ -69,5 +72,6 @@ void RecordingUi::clear() {
   printDialogs = 0;
   openRequests.clear();
   beeps = 0;
+  choiceButtons.clear();
   lastSaveDialog.clear();
 }

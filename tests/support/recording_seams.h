@@ -22,12 +22,14 @@ struct ShownBox {
 class RecordingUi : public Seams::Ui {
 public:
   std::vector<ShownBox> boxes;
+  // Called as each box is shown (error or message box), before it is answered.
+  std::function<void()> onBox;
   // Answers for messageBox, taken front first; kBtnOk when empty.
   std::deque<int> answers;
   // Called for each modal dialog; default rejects it.
   std::function<int(QDialog*)> dialogHandler;
   std::deque<QString> folderAnswers, saveAnswers, openAnswers;
-  // Title, start folder, suggested name and accept label of the last save dialog.
+  // Title, start folder, suggested name, accept label and prompt of the last save dialog.
   QStringList lastSaveDialog;
   QStringList folderPrompts;  // the prompt of each folder chooser, in order
   // Answers for choosePrinter, front first: a PDF file to print into, or an
@@ -51,8 +53,8 @@ public:
     folderRequests.push_back({title, prompt, startDir, suggestedName, acceptLabel});
     return chooseFolder(parent, title, startDir, acceptLabel, prompt);
   }
-  QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
-                         const QString&) override;
+  QString chooseSaveFile(QWidget*, const QString& title, const QString& prompt, const QString& startDir,
+                         const QString& suggestedName, const QString& filter, const QString& acceptLabel) override;
   QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override;
   // What each open chooser with a prompt was asked to show; answered from openAnswers.
   struct OpenRequest {
@@ -64,6 +66,19 @@ public:
                              const QString& acceptLabel) override {
     openRequests.push_back({title, prompt, startDir, suggestedName, acceptLabel});
     return chooseOpenFile(parent, title, startDir, QString());
+  }
+  // A question with buttons of its own: recorded as a box (type kOkCancel,
+  // its captions in choiceButtons) and answered from answers like messageBox
+  // (kBtnOk presses the accept button); unanswered, the default button.
+  std::vector<QStringList> choiceButtons;  // accept caption, cancel caption, default caption
+  bool askChoice(const QString& msg, const QString& title, const QString& acceptCaption,
+                 const QString& cancelCaption, bool cancelIsDefault) override {
+    boxes.push_back({msg, Seams::kOkCancel | Seams::kCautionIcon, title, false});
+    choiceButtons.push_back({acceptCaption, cancelCaption, cancelIsDefault ? cancelCaption : acceptCaption});
+    if (answers.empty()) return !cancelIsDefault;
+    const int a = answers.front();
+    answers.pop_front();
+    return a == Seams::kBtnOk;
   }
   void beep() override { ++beeps; }
   bool choosePrinter(QPrinter* printer) override;

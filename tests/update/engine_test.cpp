@@ -157,6 +157,54 @@ TEST_F(EngineTest, AFeedLargerThanOneMebibyteIsCutOff) {
   EXPECT_TRUE(testUi().texts().first().endsWith(UpdaterEngine::kFeedTooLarge()));
 }
 
+TEST_F(EngineTest, AFeedNestedWithoutEndIsRefusedAsNoFeed) {
+  // 280,000 elements that are never closed: 840 KB, under the size limit.
+  QByteArray open = "<?xml version=\"1.0\"?><rss><channel><item>";
+  for (int i = 0; i < 280000; ++i) open += "<a>";
+  ServeFeed(open);
+  UpdaterEngine::SetSecondLaunchFlag(true);
+  auto engine = StartEngine();
+  WaitForCheck(*engine);
+  EXPECT_EQ(testUi().texts(), QStringList{UpdaterEngine::kFailedToFindUpdate()});
+  EXPECT_EQ(UpdateWindow::Current(), nullptr);
+}
+
+TEST_F(EngineTest, AFeedServerThatStopsAnsweringEndsTheCheckReportedOnlyOnRequest) {
+  UpdateGetSocket::SetIdleLimitForTesting(300);
+  FakeUpdateReply silent;
+  silent.silent = true;
+  server.serve(kFeedPath, silent);
+  // The check at start ends by itself and says nothing.
+  UpdaterEngine::SetSecondLaunchFlag(true);
+  auto engine = StartEngine();
+  ASSERT_TRUE(engine->IsChecking());
+  WaitForCheck(*engine);
+  EXPECT_TRUE(testUi().boxes.empty());
+
+  // "check now" says why it found nothing.
+  engine->CheckForUpdates();
+  WaitForCheck(*engine);
+  EXPECT_EQ(testUi().texts(),
+            QStringList{UpdaterEngine::kFailedToFindUpdate() + QStringLiteral("\n\n") + UpdaterEngine::kNoAnswer()});
+  EXPECT_FALSE(engine->IsChecking());
+}
+
+TEST_F(EngineTest, AFeedThatArrivesSlowlyButSteadilyIsRead) {
+  // Every pause is far below the limit (with room for a slow sanitizer
+  // build); the whole transfer is longer than it.
+  UpdateGetSocket::SetIdleLimitForTesting(2500);
+  FakeUpdateReply slow;
+  slow.body = FeedXml({{{.version = "1.6"}}});
+  slow.sliceBytes = int(slow.body.size() / 70) + 1;
+  slow.sliceDelayMs = 50;
+  server.serve(kFeedPath, slow);
+  UpdaterEngine::SetSecondLaunchFlag(true);
+  auto engine = StartEngine();
+  WaitForCheck(*engine);
+  EXPECT_NE(UpdateWindow::Current(), nullptr);
+  EXPECT_TRUE(testUi().boxes.empty());
+}
+
 TEST_F(EngineTest, ACheckOnRequestReportsWhatItFound) {
   ServeFeed(FeedXml({{{.version = "1.5"}, {.version = "1.4"}}}));
   auto engine = StartEngine();  // first start: no check of its own

@@ -34,6 +34,7 @@ void FakeUpdateServer::onRequest(QTcpSocket* socket, const LoopbackHttpRequest& 
   const QString path = QString::fromUtf8(request.target);
   requests << path;
   FakeUpdateReply r = mReplies.value(path, FakeUpdateReply{404, {}, "not found", -1, 0, 0});
+  if (r.silent) return;
   QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " Answer\r\n";
   for (const auto& [n, v] : r.headers) head += n + ": " + v + "\r\n";
   if (r.contentLength != -2)
@@ -46,18 +47,24 @@ void FakeUpdateServer::onRequest(QTcpSocket* socket, const LoopbackHttpRequest& 
     return;
   }
   socket->write(head);
-  sendSlices(socket, r.body, r.sliceBytes, r.sliceDelayMs);
+  sendSlices(socket, r, 0);
 }
 
-void FakeUpdateServer::sendSlices(QTcpSocket* socket, QByteArray rest, int sliceBytes, int delayMs) {
+void FakeUpdateServer::sendSlices(QTcpSocket* socket, const FakeUpdateReply& reply, qsizetype offset) {
   QPointer<QTcpSocket> guard(socket);
-  socket->write(rest.left(sliceBytes));
-  rest.remove(0, sliceBytes);
-  if (rest.isEmpty()) {
-    socket->disconnectFromHost();
-    return;
+  // A client that reads slowly holds the server back instead of its memory growing.
+  if (socket->bytesToWrite() < 4 * qint64(reply.sliceBytes)) {
+    socket->write(reply.body.mid(offset, reply.sliceBytes));
+    offset += reply.sliceBytes;
+    if (offset >= reply.body.size()) {
+      if (!reply.endless || reply.body.isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+      }
+      offset = 0;
+    }
   }
-  QTimer::singleShot(delayMs, this, [this, guard, rest, sliceBytes, delayMs] {
-    if (guard && guard->state() == QAbstractSocket::ConnectedState) sendSlices(guard, rest, sliceBytes, delayMs);
+  QTimer::singleShot(reply.sliceDelayMs, this, [this, guard, reply, offset] {
+    if (guard && guard->state() == QAbstractSocket::ConnectedState) sendSlices(guard, reply, offset);
   });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // An update server for tests: plain HTTP on 127.0.0.1 (port 0). Each path
 // answers as set with serve(); every request is recorded. A reply can be sent
-// in slices with a pause between them, so that progress can be watched.
+// in slices with a pause between them, so that progress can be watched, sent
+// without end, or not sent at all.
 
 #include "support/loopbackhttp.h"
 
@@ -24,6 +25,10 @@ struct FakeUpdateReply {
   // Sent in slices of this many bytes, sliceDelayMs apart (0: all at once).
   int sliceBytes = 0;
   int sliceDelayMs = 0;
+  // With slices: the body is sent again and again until the client goes away.
+  bool endless = false;
+  // Nothing at all is sent: the connection is accepted and stays silent.
+  bool silent = false;
 };
 
 class FakeUpdateServer : public QObject {
@@ -47,7 +52,7 @@ public:
 
 private:
   void onRequest(QTcpSocket* socket, const LoopbackHttpRequest& request);
-  void sendSlices(QTcpSocket* socket, QByteArray rest, int sliceBytes, int delayMs);
+  void sendSlices(QTcpSocket* socket, const FakeUpdateReply& reply, qsizetype offset);
 
   LoopbackHttpListener* mListener = nullptr;
   QHash<QString, FakeUpdateReply> mReplies;

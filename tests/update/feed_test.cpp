@@ -5,6 +5,9 @@
 #include "update/updatefeed.h"
 #include "update/updatehttpsocket.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 using namespace UpdTest;
 using UpdateFeed::Offer;
 
@@ -161,6 +164,67 @@ TEST(FeedParse, RefusesMalformedTextAndResolvesNoExternalEntity) {
   }
 }
 
+// Runs f on a thread whose stack is far smaller than the main thread's, so
+// that work needing a stack frame per level of a deep tree overflows it.
+template <typename F>
+void OnSmallStack(F f) {
+  std::unique_ptr<QThread> t(QThread::create(std::move(f)));
+  t->setStackSize(512 * 1024);
+  t->start();
+  ASSERT_TRUE(t->wait(QDeadlineTimer(QDeadlineTimer::Forever)));
+}
+
+// A feed whose single item holds extra elements nested depth levels deep in
+// all, counting rss, channel and item; closed or left open.
+QByteArray FeedNestedTo(int depth, bool closed) {
+  QByteArray x = "<?xml version=\"1.0\"?><rss><channel><item>"
+                 "<enclosure sparkle:version=\"1.6\" urlWin32=\"https://x/i.exe\"/>";
+  const int extra = depth - 3;
+  x.reserve(x.size() + extra * 7 + 64);
+  for (int i = 0; i < extra; ++i) x += "<a>";
+  if (!closed) return x;
+  for (int i = 0; i < extra; ++i) x += "</a>";
+  return x + "</item></channel></rss>";
+}
+
+TEST(FeedParse, ANestingDeeperThanTheLimitIsRefusedWithoutExhaustingTheStack) {
+  // A well-formed feed 100,000 levels deep, and 280,000 open elements (840 KB,
+  // under the feed's size limit) that are never closed.
+  const QByteArray deep = FeedNestedTo(100000, true);
+  const QByteArray open = FeedNestedTo(280000, false);
+  ASSERT_LT(open.size(), UpdateHTTPSocket::kFeedLimit);
+  bool deepRefused = false, openRefused = false;
+  OnSmallStack([&] {
+    deepRefused = UpdateFeed::Parse(deep) == nullptr;
+    openRefused = UpdateFeed::Parse(open) == nullptr;
+  });
+  EXPECT_TRUE(deepRefused);
+  EXPECT_TRUE(openRefused);
+
+  // The limit itself is still read.
+  const auto atLimit = UpdateFeed::Parse(FeedNestedTo(UpdateFeed::kMaxDepth, true));
+  ASSERT_NE(atLimit, nullptr);
+  EXPECT_TRUE(UpdateFeed::Walk(atLimit.get(), QStringLiteral("1.5"), QStringLiteral("?")));
+  EXPECT_EQ(UpdateFeed::Parse(FeedNestedTo(UpdateFeed::kMaxDepth + 1, true)), nullptr);
+}
+
+TEST(FeedParse, ADeepTreeIsFreedWithoutOneStackFramePerLevel) {
+  OnSmallStack([] {
+    auto root = std::make_unique<UpdateFeed::Node>();
+    UpdateFeed::Node* n = root.get();
+    for (int i = 0; i < 200000; ++i) {
+      // A text beside every hundredth element, so that levels are wider than one.
+      if (i % 100 == 0) {
+        n->children.push_back(std::make_unique<UpdateFeed::Node>());
+        n->children.back()->kind = UpdateFeed::Node::Text;
+      }
+      n->children.push_back(std::make_unique<UpdateFeed::Node>());
+      n = n->children.back().get();
+    }
+    root.reset();
+  });
+}
+
 TEST(UpdateAddresses, HttpsOnlyExceptBetweenLoopbackAddresses) {
   EXPECT_TRUE(UpdateGetSocket::IsAllowedAddress(QUrl(QStringLiteral("https://example.com/a"))));
   EXPECT_TRUE(UpdateGetSocket::IsAllowedAddress(QUrl(QStringLiteral("http://127.0.0.1:9/a"))));
@@ -173,6 +237,7 @@ TEST(UpdateAddresses, HttpsOnlyExceptBetweenLoopbackAddresses) {
     const char* from;
     const char* location;
     const char* to;  // empty: refused
+    bool allowPlainHttp = false;  // as for pages that are only shown
   };
   const Case cases[] = {
       {"https://a.example/up/x.xml", "/up/y.xml", "https://a.example/up/y.xml"},
@@ -183,9 +248,18 @@ TEST(UpdateAddresses, HttpsOnlyExceptBetweenLoopbackAddresses) {
       {"https://a.example/up/x.xml", "file:///etc/passwd", ""},
       {"https://a.example/up/x.xml", "", ""},
       {"http://127.0.0.1:5/a/x", "/b", "http://127.0.0.1:5/b"},
+      {"http://a.example/notes", "http://b.example/notes", ""},
+      // Pages allowed on plain http still never leave https.
+      {"https://a.example/notes", "http://b.example/notes", "", true},
+      {"https://a.example/notes", "http://127.0.0.1:5/notes", "", true},
+      {"https://a.example/notes", "//b.example/notes", "https://b.example/notes", true},
+      {"http://a.example/notes", "http://b.example/notes", "http://b.example/notes", true},
+      {"http://a.example/notes", "https://b.example/notes", "https://b.example/notes", true},
+      {"http://a.example/notes", "file:///etc/passwd", "", true},
   };
   for (const Case& c : cases) {
-    const QUrl to = UpdateGetSocket::RedirectTarget(QUrl(QString::fromLatin1(c.from)), QString::fromLatin1(c.location));
+    const QUrl to = UpdateGetSocket::RedirectTarget(QUrl(QString::fromLatin1(c.from)), QString::fromLatin1(c.location),
+                                                    c.allowPlainHttp);
     EXPECT_EQ(to.toString(), QString::fromLatin1(c.to)) << c.from << " + " << c.location;
   }
 }

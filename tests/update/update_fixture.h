@@ -9,6 +9,7 @@
 
 #include "support/recording_seams.h"
 #include "update/downloadfolder.h"
+#include "update/updatehttpsocket.h"
 #include "update/updaterengine.h"
 #include "update/updatesignature.h"
 #include "update/updatewindow.h"
@@ -119,6 +120,7 @@ struct UpdaterSlate {
     UpdateSignature::SetTrustedKey({});
     DownloadFolder::SetBaseForTesting({});
     UpdaterEngine::SetShortVersionForTesting({});
+    UpdateGetSocket::SetIdleLimitForTesting(0);
     ClearValues();
   }
   static void ClearValues() {

@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace UpdTest;
@@ -257,16 +259,156 @@ TEST_F(WindowTest, TheDownloadFolderIsPrivateAndNamesAreBounded) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   QString err;
-  EXPECT_TRUE(DownloadFolder::WriteInstaller("data", &err).isEmpty());
+  QFile part;
+  const QString partial = DownloadFolder::CreatePartial(part, &err);
+  ASSERT_FALSE(partial.isEmpty()) << err.toStdString();
+  part.close();
+  EXPECT_TRUE(DownloadFolder::GiveFinalName(partial, &err).isEmpty());
   EXPECT_FALSE(err.isEmpty());
+  // Without a free name the download keeps its own and no installer is replaced.
+  EXPECT_TRUE(QFileInfo::exists(partial));
+  EXPECT_EQ(ReadFile(QDir(folder).filePath(DownloadFolder::CandidateName(0))), QByteArray());
 
   // A link in the folder's place is not followed.
   QTemporaryDir other;
   QDir(folder).removeRecursively();
   ASSERT_TRUE(QFile::link(other.path(), folder));
   EXPECT_TRUE(DownloadFolder::Path(&err).isEmpty());
-  EXPECT_TRUE(DownloadFolder::WriteInstaller("data", &err).isEmpty());
+  QFile nowhere;
+  EXPECT_TRUE(DownloadFolder::CreatePartial(nowhere, &err).isEmpty());
   EXPECT_TRUE(QDir(other.path()).isEmpty());
+}
+
+// ------------------------------------------------------------------ the download on disk
+
+// The file of the download under way in the private folder, or empty.
+QString PartialFile() {
+  const QStringList files = UpdaterSlate::DownloadedFiles();
+  if (files.size() != 1 || !files.first().endsWith(QLatin1String(".part"))) return {};
+  return QDir(DownloadFolder::Path()).filePath(files.first());
+}
+
+// A server that sends the installer's bytes without end, announcing 2 GiB.
+FakeUpdateReply EndlessBody(int delayMs) {
+  FakeUpdateReply r;
+  r.body = Payload(64 * 1024);
+  r.contentLength = 2147483647;
+  r.sliceBytes = 64 * 1024;
+  r.sliceDelayMs = delayMs;
+  r.endless = true;
+  return r;
+}
+
+TEST_F(WindowTest, AnAnnouncedSizeAboveOneGibibyteIsRefusedBeforeAnythingIsRequested) {
+  server.serve(kInstallerPath, EndlessBody(1));
+  UpdateWindow* w = UpdateWindow::Instance();
+  w->Init(QStringLiteral("1.6"), QString(), server.url(kInstallerPath), 2147483647, QString(),
+          QStringLiteral("Fennick"), QString());
+  InstallUntilMessage(w);
+  EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("The announced installer is too large (2147483647 bytes; at "
+                                                         "most 1073741824 bytes are accepted). Nothing was downloaded.")});
+  EXPECT_FALSE(w->sock->IsBusy());
+  EXPECT_EQ(server.countOf(kInstallerPath), 0);
+  EXPECT_TRUE(DownloadedFiles().isEmpty());
+}
+
+TEST_F(WindowTest, TheBodyGoesToDiskAsItArrivesAndCancellingLeavesNothing) {
+  // Announced at the largest size accepted, and sent without end.
+  server.serve(kInstallerPath, EndlessBody(5));
+  UpdateWindow* w = UpdateWindow::Instance();
+  w->Init(QStringLiteral("1.6"), QString(), server.url(kInstallerPath), int32_t(UpdateWindow::kMaxInstallerSize),
+          QString(), QStringLiteral("Fennick"), QString());
+  w->InstallButton->click();
+  // The download's own file grows on disk while the transfer goes on.
+  ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo(PartialFile()).size() >= 4 * 1024 * 1024; }, kPatienceMs));
+  EXPECT_TRUE(w->sock->IsBusy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->CancelButton->isEnabled(); }, kPatienceMs));
+  w->CancelButton->click();
+  EXPECT_FALSE(w->sock->IsBusy());
+  EXPECT_TRUE(DownloadedFiles().isEmpty());
+  EXPECT_TRUE(testUi().boxes.empty());
+}
+
+TEST_F(WindowTest, ADownloadThatCannotBeStoredStopsAndLeavesNothing) {
+  const QByteArray data = Payload(4 * 1024 * 1024);
+  UpdaterEngine::SetLastUpdateVersion(QStringLiteral("1.6"));
+
+  // No folder for it: nothing is requested.
+  const QString notAFolder = tmp.filePath(QStringLiteral("plain-file"));
+  WriteFile(notAFolder, "x");
+  DownloadFolder::SetBaseForTesting(notAFolder);
+  UpdateWindow* w = Offer(data, Genuine(data));
+  InstallUntilMessage(w);
+  ASSERT_EQ(testUi().texts().size(), 1);
+  EXPECT_TRUE(testUi().texts().first().startsWith(UpdateWindow::kFailedToWriteUpdater() + QStringLiteral("\n\n(")));
+  EXPECT_EQ(server.countOf(kInstallerPath), 0);
+  EXPECT_EQ(UpdaterEngine::LastUpdateVersion(), QString());
+  delete w;
+
+  // The disk fills up halfway (here: a limit on the size of a file).
+  testUi().clear();
+  UpdaterEngine::SetLastUpdateVersion(QStringLiteral("1.6"));
+  DownloadFolder::SetBaseForTesting(tmp.path());
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 1024 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  FakeUpdateReply sliced;
+  sliced.body = data;
+  sliced.sliceBytes = 256 * 1024;
+  server.serve(kInstallerPath, sliced);
+  w = UpdateWindow::Instance();
+  const Announced a = Genuine(data);
+  w->Init(QStringLiteral("1.6"), QString(), server.url(kInstallerPath), a.length, a.md5, QStringLiteral("Fennick"),
+          a.signature);
+  InstallUntilMessage(w);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  ASSERT_EQ(testUi().texts().size(), 1);
+  EXPECT_TRUE(testUi().texts().first().startsWith(UpdateWindow::kFailedToWriteUpdater() + QStringLiteral("\n\n(")));
+  EXPECT_FALSE(w->sock->IsBusy());
+  EXPECT_TRUE(DownloadedFiles().isEmpty());
+  EXPECT_TRUE(testLauncher().opened.isEmpty());
+  EXPECT_EQ(UpdaterEngine::LastUpdateVersion(), QString());
+}
+
+// ------------------------------------------------------------------ release notes
+
+TEST_F(WindowTest, ReleaseNotesFromAServerThatSendsNothingAreDroppedQuietly) {
+  UpdateGetSocket::SetIdleLimitForTesting(300);
+  FakeUpdateReply silent;
+  silent.silent = true;
+  server.serve(QStringLiteral("/notes.html"), silent);
+  UpdateWindow* w = UpdateWindow::Instance();
+  w->Init(QStringLiteral("1.6"), server.url(QStringLiteral("/notes.html")), QString(), 0, QString(),
+          QStringLiteral("Fennick"));
+  EXPECT_TRUE(w->NotesLoading());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w->NotesLoading(); }, kPatienceMs));
+  EXPECT_TRUE(w->web->toPlainText().isEmpty());
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(WindowTest, ReleaseNotesNeverFollowARedirectFromHttpsToHttp) {
+  FakeUpdateReply page;
+  page.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
+  page.body = "Faster loading.";
+  server.serve(QStringLiteral("/notes.txt"), page);
+  UpdateWindow* w = UpdateWindow::Instance();
+  w->Init(QStringLiteral("1.6"), QString(), QString(), 0, QString(), QStringLiteral("Fennick"));
+  // The answer of a secure notes server sends the viewer to a plain address.
+  const UpdateHeaders toPlain = {{"Location", server.url(QStringLiteral("/notes.txt")).toUtf8()}};
+  emit w->NotesSocket()->PageReceived(QUrl(QStringLiteral("https://notes.example/1.6")), 302, toPlain, {});
+  EXPECT_FALSE(w->NotesLoading());
+
+  // From one plain address on this machine to another, it is followed.
+  emit w->NotesSocket()->PageReceived(QUrl(server.url(QStringLiteral("/old.txt"))), 302,
+                                      {{"Location", "/notes.txt"}}, {});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->web->toPlainText() == QLatin1String("Faster loading."); },
+                              kPatienceMs));
+  EXPECT_EQ(server.countOf(QStringLiteral("/notes.txt")), 1);
 }
 
 // ------------------------------------------------------------------ with the whole program
@@ -288,6 +430,8 @@ TEST_F(InstallTest, TheGenuineInstallerIsWrittenUnderTheFirstFreeNameHandedOverA
   EXPECT_EQ(ReadFile(QDir(folder).filePath(QStringLiteral("install.exe"))), QByteArray("old"));
   EXPECT_TRUE(app->IsQuitting());
   EXPECT_TRUE(testUi().boxes.empty());
+  // Nothing of the download is left under another name.
+  EXPECT_EQ(DownloadedFiles(), QStringList({"install.exe", "install1.exe", "install2.exe"}));
 }
 
 TEST_F(InstallTest, AFailedHandOverKeepsTheFileAndTheProgramRunning) {

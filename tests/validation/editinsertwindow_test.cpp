@@ -1,12 +1,16 @@
 #include "validation/editinsertwindow.h"
 
 #include "support/grid_fixtures.h"
+#include "support/label_fit.h"
 #include "support/recording_seams.h"
+#include "validation/richtawprint.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +94,26 @@ TEST(CodeDialog, InsertModeRefusesAnEmptyCodeAndCancelIsRecorded) {
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.mCanceled, c.wantCanceled) << c.escape;
     EXPECT_EQ(d.mCode, "abc");
+  }
+}
+
+TEST(CodeDialog, TheReportOpensAtItsTopInBothModes) {
+  GridRig rig;
+  QStringList codes;
+  for (int i = 1; i <= 40; ++i) codes << QStringLiteral("card%1").arg(i);
+  rig.Add(codes);
+  rig.hdl->SetSelected(0);
+  for (const bool insert : {false, true}) {
+    SCOPED_TRACE(insert ? "insert" : "edit");
+    EditInsertWindow dlg(rig.hdl.get());
+    if (insert) dlg.UseAsInsertDlg();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QTextEdit* area = dlg.richTA->theTArea();
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the report must be longer than the area";
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(area->cursorForPosition(QPoint(4, 4)).blockNumber(), 0);
+    EXPECT_TRUE(CutOffLabels(&dlg).isEmpty()) << CutOffLabels(&dlg).join(QStringLiteral("; ")).toStdString();
   }
 }
 

@@ -6,15 +6,19 @@
 #include "validation/validateresultwindow.h"
 
 #include "support/grid_fixtures.h"
+#include "support/label_fit.h"
 #include "support/pdf_readers.h"
 #include "support/recording_seams.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -60,6 +64,16 @@ struct ReportRig {
   GridRig rig;
   RichTAwPrint report;
 };
+
+TEST(ValidationReport, UnreadCardsStandUnderTheUnknownCodesByFileName) {
+  ReportRig r({"abc", "", "", "zzz", ""});
+  r.rig.hdl->mThumbs[2]->mCardUnread = true;
+  EXPECT_EQ(r.Build(true), (QStringList{"Unknown QR-codes:", "* IMG_2.jpg (card not read)", "* zzz", " ",
+                                        "QR-codes known:", "Lake no. 42 - abc", "* abc - g7 GROUP IMAGES",
+                                        "  own1 - g8", "", "(*) these QR codes are found in the images", ""}));
+  EXPECT_EQ(r.Build(false), (QStringList{"Unknown QR-codes:", "* IMG_2.jpg (card not read)", " ",
+                                         "Found QR codes:", "abc", "zzz", ""}));
+}
 
 TEST(ValidationReport, ServerFormListsUnknownCodesThenKnownCustomersWithMarks) {
   ReportRig r({"abc", "", "zzz", "", "zzz", "ABC", "qq"});
@@ -139,10 +153,62 @@ TEST(ReportWindow, ShowsTheModelsReportWithAnOkButton) {
   EXPECT_TRUE(w.okBtn->isDefault());
   // Without an application object no server counts as configured: the local form.
   EXPECT_EQ(Lines(*w.richTA), (QStringList{"Found QR codes:", "abc", "zzz", ""}));
+  EXPECT_TRUE(CutOffLabels(&w).isEmpty()) << CutOffLabels(&w).join(QStringLiteral("; ")).toStdString();
   w.show();
   w.okBtn_Action();
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+// A report longer than the area: forty unknown codes.
+QStringList ManyCodes() {
+  QStringList codes;
+  for (int i = 1; i <= 40; ++i) codes << QStringLiteral("card%1").arg(i);
+  return codes;
+}
+
+TEST(ReportWindow, OpensAtItsTopWithReturnOnOkAndTheTextStillEditable) {
+  ReportRig r(ManyCodes(), false);
+  for (const bool returnKey : {true, false}) {
+    SCOPED_TRACE(returnKey ? "Return" : "click into the text");
+    ValidateResultWindow w(r.rig.hdl.get());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTextEdit* area = w.richTA->theTArea();
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the report must be longer than the area";
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(area->cursorForPosition(QPoint(4, 4)).blockNumber(), 0) << "the heading is the top line";
+    EXPECT_EQ(QApplication::focusWidget(), w.okBtn);
+    if (returnKey) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      EXPECT_FALSE(w.isVisible());
+      EXPECT_EQ(w.result(), QDialog::Accepted);
+    } else {
+      QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+      EXPECT_EQ(QApplication::focusWidget(), area);
+      const QString before = area->toPlainText();
+      QTest::keyClicks(area, QStringLiteral("xy"));
+      EXPECT_NE(area->toPlainText(), before);
+      EXPECT_TRUE(w.isVisible());
+    }
+  }
+}
+
+TEST(ReportControl, AReportBuiltAgainStartsAtItsTop) {
+  ReportRig r(ManyCodes(), false);
+  RichTAwPrint& report = r.report;
+  report.resize(320, 242);
+  report.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&report));
+  for (int round = 0; round < 2; ++round) {
+    r.Build(false);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = report.theTArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0) << round;
+    EXPECT_EQ(report.theTArea()->textCursor().position(), 0) << round;
+    bar->setValue(bar->maximum());  // the user scrolled down before the rebuild
+  }
 }
 
 TEST(ReportControl, HeadingButtonAndAreaFollowTheControlsWidth) {
@@ -230,9 +296,20 @@ TEST(StyledText, FontNamesAreFoundWithoutRegardToCase) {
   ASSERT_FALSE(families.isEmpty());
   EXPECT_TRUE(rt.FontAvailable(families.first().toUpper()));
   EXPECT_FALSE(rt.FontAvailable("No Such Font 7x"));
-  QTextEdit area;
-  rt.Init(&area);
-  EXPECT_EQ(rt.mFontName, rt.FontAvailable("Courier") ? "Courier" : "System");
+  // Courier when a family of that very name is installed, in any case; the
+  // system font otherwise, also beside a family that only begins so.
+  struct Case {
+    QStringList families;
+    const char* font;
+  };
+  const Case cases[] = {
+      {{"DejaVu Sans", "Courier"}, "Courier"},
+      {{"courier", "Liberation Mono"}, "Courier"},
+      {{"DejaVu Sans", "Courier New", "Courier 10 Pitch"}, "System"},
+      {{}, "System"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RichText::ChooseFont(c.families), c.font) << c.families.join(',').toStdString();
 }
 
 // Pages and text of a PDF, read with the poppler tools.

@@ -4,6 +4,7 @@
 #include "validation/qrcodehdl.h"
 #include "validation/qrgenwin.h"
 #include "validation/waitrpcwin.h"
+#include "shell/spinwheel.h"
 
 #include "server/gvasynccomm.h"
 #include "server/gvcommwords.h"
@@ -11,7 +12,9 @@
 #include "shell/globals.h"
 #include "support/fakegalleryserver.h"
 #include "support/grid_fixtures.h"
+#include "support/label_fit.h"
 #include "support/recording_seams.h"
+#include "support/wait_cancel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,6 +22,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -160,22 +165,122 @@ TEST(ValidationRequests, AnUnknownRequestTypeIsAFatalStop) {
   EXPECT_TRUE(rig.server.requests.isEmpty());
 }
 
-TEST(PleaseWaitWindow, LooksAsSpecifiedAndCannotBeClosedByTheUser) {
+TEST(PleaseWaitWindow, LooksAsSpecifiedAndOnlyItsCancelButtonEndsTheWait) {
   QrCodeHdl hdl;
   WaitRPCWin win(&hdl, QStringLiteral("create_gal"));
-  EXPECT_EQ(win.size(), QSize(336, 80));
+  EXPECT_EQ(win.size(), QSize(336, 112));
   EXPECT_EQ(win.windowTitle(), "Please Wait");
   EXPECT_EQ(win.introLbl()->text(), QString::fromUtf8("Connecting Galvora on server.\nPlease wait \u2026"));
   EXPECT_EQ(win.introLbl()->textFormat(), Qt::PlainText);
   EXPECT_FALSE(win.succsess);
   EXPECT_EQ(win.mType, "create_gal");
+  // The button stands below the text, inside the window, and Return does not press it.
+  EXPECT_EQ(win.cancelBtn()->text(), "Cancel");
+  EXPECT_TRUE(win.rect().contains(win.cancelBtn()->geometry()));
+  EXPECT_GE(win.cancelBtn()->y(), win.introLbl()->geometry().bottom());
+  EXPECT_FALSE(win.cancelBtn()->isDefault());
+  EXPECT_FALSE(win.cancelBtn()->autoDefault());
   win.show();
+  win.mTimer->stop();  // no request in this test
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
   win.close();
   win.reject();
-  EXPECT_TRUE(win.isVisible()) << "only the end of the request ends the wait";
+  QWidget* keys = win.focusWidget() ? win.focusWidget() : &win;
+  QTest::keyClick(keys, Qt::Key_Escape);
+  QTest::keyClick(keys, Qt::Key_Return);
+  EXPECT_TRUE(win.isVisible()) << "neither Escape, Return nor the close box ends the wait";
   win.Finish(true);
   EXPECT_FALSE(win.isVisible());
   EXPECT_TRUE(win.succsess);
+}
+
+TEST(PleaseWaitWindow, TheWheelTurnsLeftOfTheText) {
+  QrCodeHdl hdl;
+  WaitRPCWin win(&hdl, QStringLiteral("check_connectivity"));
+  QWidget* wheel = win.theWheel();
+  ASSERT_TRUE(wheel);
+  EXPECT_EQ(wheel->geometry(), QRect(20, 20, 40, 40));
+  EXPECT_FALSE(wheel->geometry().intersects(win.introLbl()->geometry()));
+  EXPECT_FALSE(wheel->geometry().intersects(win.cancelBtn()->geometry()));
+  win.show();
+  win.mTimer->stop();  // no request in this test
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+  EXPECT_TRUE(wheel->isVisible());
+  // A wheel on the white window, not a filled square: the corners stay white,
+  // spokes are drawn around the middle.
+  const QImage first = win.grab(wheel->geometry()).toImage();
+  for (const QPoint corner : {QPoint(1, 1), QPoint(first.width() - 2, 1), QPoint(1, first.height() - 2),
+                              QPoint(first.width() - 2, first.height() - 2)})
+    EXPECT_EQ(first.pixelColor(corner), QColor(Qt::white)) << corner.x() << "," << corner.y();
+  int dark = 0;
+  for (int y = 0; y < first.height(); ++y)
+    for (int x = 0; x < first.width(); ++x) dark += first.pixelColor(x, y).lightness() < 160;
+  EXPECT_GT(dark, 20);
+  // And it turns.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return win.grab(wheel->geometry()).toImage() != first; }, 5000));
+  win.Finish(false);
+}
+
+TEST(PleaseWaitWindow, EveryLabelShowsItsWholeText) {
+  QrCodeHdl hdl;
+  WaitRPCWin win(&hdl, QStringLiteral("check_connectivity"));
+  EXPECT_TRUE(CutOffLabels(&win).isEmpty()) << CutOffLabels(&win).join(QStringLiteral("; ")).toStdString();
+}
+
+TEST(PleaseWaitWindow, CancelEndsTheWaitAtOnceAndTheLateReplyChangesNothing) {
+  struct Case {
+    const char* type;
+    bool clear;
+    const char* held;  // the request the server does not answer
+  };
+  const Case cases[] = {
+      {"cust_gal_data", true, "connect"},
+      {"cust_gal_data", true, "cust_gal_data"},
+      {"create_gal", false, "create_gal"},
+      {"check_connectivity", false, "connect"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " held at " + c.held);
+    testUi().clear();
+    RequestRig rig;
+    rig.hdl.mCustRecs.push_back(GridCust(1, 42, "kept", "Kept"));
+    rig.server.injectFault(FakeFault::hold(), QString::fromUtf8(c.held));
+    CancelWaitWhen cancel([&] { return rig.server.heldCount() == 1; });
+    EXPECT_FALSE(rig.Run(c.type, c.clear, Fields({{"gal_csv", "PA3S9V7KM"}, {"cust_no", "1"}}), true));
+    EXPECT_TRUE(cancel.clicked);
+    // The wait ended while the server still had not answered, without a box.
+    EXPECT_EQ(rig.server.heldCount(), 1);
+    EXPECT_EQ(OpenWaitWin(), nullptr);
+    EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QStringLiteral("|")).toStdString();
+    EXPECT_FALSE(rig.client->IsRequestRunning());
+    EXPECT_TRUE(rig.hdl.mCommPhase.isEmpty());
+    EXPECT_EQ(CustNos(rig.hdl), c.clear ? QStringList() : QStringList{"42"});
+    EXPECT_TRUE(rig.hdl.mLastCreatedPassword.isEmpty());
+    const int galleriesBefore = int(rig.server.galleries.size());
+
+    // The server answers late: nothing of it arrives. The next request works
+    // and brings only its own result.
+    rig.server.releaseHeld();
+    const int commandsBefore = rig.server.countOf(QStringLiteral("cust_gal_data"));
+    EXPECT_TRUE(rig.Run("cust_gal_data", true, Fields({{"gal_csv", "PA3S9V7KM"}})));
+    EXPECT_EQ(rig.server.countOf(QStringLiteral("cust_gal_data")), commandsBefore + 1);
+    EXPECT_EQ(CustNos(rig.hdl), QStringList{"1"});
+    EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QStringLiteral("|")).toStdString();
+    EXPECT_TRUE(rig.hdl.mLastCreatedPassword.isEmpty());
+    EXPECT_EQ(int(rig.server.galleries.size()), galleriesBefore);
+  }
+}
+
+TEST(PleaseWaitWindow, CancelBeforeTheRequestStartsSendsNothing) {
+  RequestRig rig;
+  CancelWaitWhen cancel([] { return true; });
+  EXPECT_FALSE(rig.Run("check_connectivity", false, nullptr));
+  EXPECT_TRUE(cancel.clicked);
+  EXPECT_TRUE(testUi().boxes.empty());
+  // Nothing starts later either: the next request is the first the server sees.
+  EXPECT_TRUE(rig.Run("cust_gal_data", true, Fields({{"gal_csv", "PA3S9V7KM"}})));
+  EXPECT_EQ(rig.server.requestCount(), 2);
+  EXPECT_EQ(rig.server.countOf(QStringLiteral("connect")), 1);
 }
 
 TEST(PleaseWaitWindow, BothLinesOfItsTextFitInsideTheLabel) {
@@ -312,6 +417,12 @@ TEST(NewGalleryDialog, SendsTheTrimmedNumberAndTakesTheNewCode) {
     EXPECT_EQ(rig.hdl.mCustRecs[0]->password, "held");
     EXPECT_EQ(rig.hdl.mCustRecs[1]->no, 42);
   }
+}
+
+TEST(NewGalleryDialog, EveryLabelShowsItsWholeText) {
+  QrCodeHdl hdl;
+  QrGenWin dlg(&hdl);
+  EXPECT_TRUE(CutOffLabels(&dlg).isEmpty()) << CutOffLabels(&dlg).join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(NewGalleryDialog, ABlankNumberBeepsAndCancelSendsNothing) {

@@ -1,4 +1,4 @@
-#include "customers/spinwheel.h"
+#include "shell/spinwheel.h"
 
 #include <QPainter>
 

@@ -1,0 +1,143 @@
+#include "imaging/jpegregion.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace JpegRegion {
+
+namespace {
+
+// Limits as the image service's decoder has them: a hostile header must not
+// make this allocate or work beyond them.
+constexpr long long kMaxSide = 30000;
+constexpr long long kMaxPixels = 200LL * 1000 * 1000;
+constexpr long long kMaxFileBytes = 512LL * 1024 * 1024;
+
+struct ErrorJump {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+// libjpeg reports fatal errors here; control returns to the setjmp below.
+[[noreturn]] void OnError(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1);
+}
+void OnMessage(j_common_ptr, int) {}  // warnings (stray bytes, short files) are not fatal here
+
+bool ReadFile(const QByteArray& path, std::vector<unsigned char>& bytes) {
+  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileBytes;
+  if (ok) {
+    bytes.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    bytes.resize(got);
+    ok = got > 0;
+  }
+  ::close(fd);
+  return ok;
+}
+
+struct Header {
+  int width = 0, height = 0;
+  bool luminance = false;  // the file has a Y (or grey) channel to read
+};
+
+// Rows y .. y + rows - 1 of the columns from x (widened to whole blocks, at
+// most room columns) into out, one byte a pixel, stride bytes a row; x comes
+// back as the first column read, rows as the rows read.
+struct Region {
+  JDIMENSION x = 0, width = 0, y = 0;
+  int rows = 0;
+  unsigned char* out = nullptr;
+  int stride = 0, room = 0;
+};
+
+// The header, and with a region its pixels. Only trivially destructible
+// values live here: a longjmp from libjpeg may leave at any point.
+bool Decode(const std::vector<unsigned char>& bytes, Header& header, Region* region) {
+  jpeg_decompress_struct cinfo;
+  ErrorJump err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = OnError;
+  err.pub.emit_message = OnMessage;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK;
+  const long long w = cinfo.image_width, h = cinfo.image_height;
+  header.width = int(w);
+  header.height = int(h);
+  header.luminance = cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  ok = ok && w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+  if (ok && region) {
+    cinfo.out_color_space = JCS_GRAYSCALE;
+    jpeg_start_decompress(&cinfo);
+    jpeg_crop_scanline(&cinfo, &region->x, &region->width);
+    ok = int(region->width) <= region->room;
+    if (ok && region->y > 0) jpeg_skip_scanlines(&cinfo, region->y);
+    int done = 0;
+    while (ok && done < region->rows && cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW line = region->out + ptrdiff_t(done) * region->stride;
+      if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) break;
+      ++done;
+    }
+    region->rows = done;
+    ok = ok && done > 0;
+    // The rows below the region are never needed.
+    jpeg_abort_decompress(&cinfo);
+  }
+  jpeg_destroy_decompress(&cinfo);
+  return ok;
+}
+
+}  // namespace
+
+QSize StoredSize(const QByteArray& path) {
+  std::vector<unsigned char> bytes;
+  Header header;
+  if (!ReadFile(path, bytes) || !Decode(bytes, header, nullptr)) return {};
+  return QSize(header.width, header.height);
+}
+
+QImage Grey(const QByteArray& path, QRect region, QPoint* offset) {
+  std::vector<unsigned char> bytes;
+  Header header;
+  if (region.isEmpty() || !ReadFile(path, bytes) || !Decode(bytes, header, nullptr) || !header.luminance) return {};
+  region = region.intersected(QRect(0, 0, header.width, header.height));
+  if (region.isEmpty()) return {};
+  // Widening to whole blocks adds at most one block of 16 columns each side.
+  const int room = region.width() + 32;
+  QImage wide(room, region.height(), QImage::Format_Grayscale8);
+  if (wide.isNull()) return {};
+  Region r;
+  r.x = JDIMENSION(region.x());
+  r.width = JDIMENSION(region.width());
+  r.y = JDIMENSION(region.y());
+  r.rows = region.height();
+  r.out = wide.bits();
+  r.stride = int(wide.bytesPerLine());
+  r.room = room;
+  if (!Decode(bytes, header, &r)) return {};
+  const int lead = region.x() - int(r.x);
+  if (offset) *offset = QPoint(region.x(), region.y());
+  return wide.copy(lead, 0, region.width(), r.rows);
+}
+
+}  // namespace JpegRegion
