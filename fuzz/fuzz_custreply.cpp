@@ -44,7 +44,7 @@ public:
     return {};
   }
   QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&,
-                         const QString&) override {
+                         const QString&, const QString&) override {
     return {};
   }
   QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
