@@ -24,7 +24,6 @@ namespace {
 template <class Writer>
 class BenchWriter : public Writer {
 protected:
-  bool WithGalvora() const override { return false; }
   QString NextCode() override { return QStringLiteral("BX%1").arg(++mNext, 7, 10, QChar(u'0')); }
 
 private:

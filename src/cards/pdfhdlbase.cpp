@@ -62,25 +62,17 @@ QString PdfHdlBase::GetSaveFI(const QString& storedPath, const QString& suggeste
   // The stored item is normally the last PDF itself: the dialog opens in its folder.
   if (QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
   start = OutsideHotfolder(start);
-  App* app = App::instance();
-  QWidget* parent = app ? app->mWindow1.data() : nullptr;
-  return Seams::ui().chooseSaveFile(parent, PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(), start,
+  return Seams::ui().chooseSaveFile(TheApp::MainWindow(), PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(), start,
                                     suggestedName, QStringLiteral("PDF (*.pdf)"), GeneralWords::SAVE());
 }
 
-bool PdfHdlBase::WithGalvora() const {
-  App* app = App::instance();
-  return app && app->mWithGalvora;
-}
-
 QString PdfHdlBase::NextCode() {
-  App* app = App::instance();
-  if (!app || !app->mPasswordGen) return {};
-  return app->mPasswordGen->Gen(-1);
+  PasswordGen* gen = TheApp::CodeGenerator();
+  return gen ? gen->Gen(-1) : QString();
 }
 
 void PdfHdlBase::CreateAll(int32_t count, bool withFrames, bool onlyCodes) {
-  const bool withGalvora = WithGalvora();
+  const bool withGalvora = TheApp::ServerConfigured();
   if (withGalvora && mGalRecs.empty()) return;
   if (!withGalvora && count <= 0) return;
 
@@ -121,7 +113,7 @@ bool PdfHdlBase::CreateGeneratedCards(int32_t count, bool withFrames) {
   for (int32_t i = 0; i < count; ++i) codes << NextCode();
   // Kept now rather than at quit: after a crash and a clock set back, the
   // next run must not print these codes again.
-  if (App* app = App::instance(); app && app->mPasswordGen) app->mPasswordGen->StoreOffset();
+  if (PasswordGen* gen = TheApp::CodeGenerator()) gen->StoreOffset();
   natsorter sorter;
   sorter.sort(codes);
   if (!CreatePWPage(codes)) return false;

@@ -52,8 +52,6 @@ public:
   bool mPrintOnlyCodes = false;
 
 protected:
-  // Whether a gallery server is configured (the application's flag).
-  virtual bool WithGalvora() const;
   // The next card code of the application's generator.
   virtual QString NextCode();
   // Business cards leave their last page open for the run to end.

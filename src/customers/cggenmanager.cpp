@@ -148,7 +148,7 @@ void CGGenManager::Constructor(CnGWin* win, std::shared_ptr<GvAsyncComm> client)
   win->cgCreate()->Init();
   mBadNosCSV.clear();
   mGvAsyncComm = client;
-  if (!mGvAsyncComm && App::instance()) mGvAsyncComm = App::instance()->mGvAsyncComm;
+  if (!mGvAsyncComm) mGvAsyncComm = TheApp::ServerClient();
   if (mGvAsyncComm) mGvAsyncComm->SetParams(gPrefsDict);
 }
 

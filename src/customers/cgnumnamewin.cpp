@@ -357,8 +357,7 @@ bool cgNumNameWin::Event_CancelClose(bool appQuitting) {
 }
 
 void cgNumNameWin::closeEvent(QCloseEvent* e) {
-  App* app = App::instance();
-  const bool quitting = app && app->IsQuitting();
+  const bool quitting = TheApp::Quitting();
   // While the names are being sent the dialog waits for the answer.
   if (mSaving && !quitting) {
     e->ignore();

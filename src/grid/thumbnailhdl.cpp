@@ -25,18 +25,6 @@
 #include <limits>
 
 namespace {
-const QString kValidate = QStringLiteral("ValidateItem");
-const QString kValidateM = QStringLiteral("ValidateMItem");
-const QString kSort = QStringLiteral("SortItem");
-const QString kSortM = QStringLiteral("SortMItem");
-const QString kInsertM = QStringLiteral("InsertMItem");
-const QString kEditM = QStringLiteral("EditMItem");
-const QString kUndo = QStringLiteral("UndoRemoveItem");
-const QString kUndoM = QStringLiteral("UndoRemoveMItem");
-const QString kRemove = QStringLiteral("RemoveItem");
-const QString kRemoveM = QStringLiteral("RemoveMItem");
-const QString kMoveBack = QStringLiteral("movebackEVPBtn");
-
 int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
 }  // namespace
 
@@ -50,17 +38,8 @@ ThumbnailHdl::ThumbnailHdl()
 
 ThumbnailHdl::~ThumbnailHdl() = default;
 
-void ThumbnailHdl::NotifyEButton(const QString& name, bool on) {
-  if (App* app = App::instance()) app->NotifyEButton(name, on);
-}
-
-void ThumbnailHdl::NotifyAll(std::initializer_list<QString> names, bool on) {
-  for (const QString& n : names) NotifyEButton(n, on);
-}
-
-bool ThumbnailHdl::WithGalvora() const {
-  App* app = App::instance();
-  return app && app->mWithGalvora;
+void ThumbnailHdl::NotifyAll(std::initializer_list<Command> commands, bool on) {
+  for (Command c : commands) TheApp::NotifyCommand(c, on);
 }
 
 QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->mInputFolderItem : QByteArray(); }
@@ -74,8 +53,7 @@ void ThumbnailHdl::SetZoomWindow(ZoomWindow* w) { mZoomWindow = w; }
 
 ZoomWindow* ThumbnailHdl::GetZoomWindow() const {
   // The application's enlarged view is the one; the model's own binding serves without an application.
-  App* app = App::instance();
-  if (app && app->mZoomWindow) return app->mZoomWindow.data();
+  if (ZoomWindow* zw = TheApp::EnlargedView()) return zw;
   return mZoomWindow.data();
 }
 
@@ -98,14 +76,14 @@ void ThumbnailHdl::SetSelected(int32_t index) {
   t->Selected = true;
   mSelectedThumb = index;
   mLastSelected = index;
-  NotifyAll({kRemove, kRemoveM, kEditM}, true);
+  NotifyAll({Command::Remove, Command::Edit}, true);
 }
 
 void ThumbnailHdl::DeselectAll() {
   for (auto& t : mThumbs) t->Selected = false;
   mSelectedThumb = -1;
   mLastSelected = -1;
-  NotifyAll({kRemove, kRemoveM, kEditM}, false);
+  NotifyAll({Command::Remove, Command::Edit}, false);
   if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
 }
 
@@ -165,7 +143,7 @@ void ThumbnailHdl::ShowZoom() {
     if (App* app = App::instance()) {
       // The application keeps (and deletes) its enlarged view.
       zw = new ZoomWindow(this);
-      app->mZoomWindow = zw;
+      app->SetEnlargedView(zw);
     } else {
       mOwnZoomWindow = std::make_unique<ZoomWindow>(this);
       zw = mOwnZoomWindow.get();
@@ -190,13 +168,13 @@ void ThumbnailHdl::RemoveSelected() {
   mThumbs.erase(mThumbs.begin() + index);
   DeselectAll();
   if (mThumbs.empty()) {
-    NotifyAll({kValidate, kValidateM, kSort, kSortM, kEditM}, false);
+    NotifyAll({Command::Validate, Command::Sort, Command::Edit}, false);
   } else {
     const int32_t last = static_cast<int32_t>(mThumbs.size()) - 1;
     SetSelected(index > last ? last : index);
     PlaceThumbnails();
   }
-  NotifyAll({kUndo, kUndoM}, true);
+  TheApp::NotifyCommand(Command::UndoRemove, true);
   ShowZoom();
 }
 
@@ -213,12 +191,12 @@ void ThumbnailHdl::UndoRemove() {
   mThumbs.insert(mThumbs.begin() + index, t);
   DeselectAll();
   SetSelected(index);
-  NotifyAll({kUndo, kUndoM}, !mRemovedThumbs.empty());
+  TheApp::NotifyCommand(Command::UndoRemove, !mRemovedThumbs.empty());
   if (mThumbs.empty()) {
-    NotifyAll({kValidate, kValidateM, kSort, kSortM}, false);
+    NotifyAll({Command::Validate, Command::Sort}, false);
   } else {
-    if (WithGalvora()) NotifyAll({kValidate, kValidateM}, true);
-    NotifyAll({kSort, kSortM}, true);
+    if (TheApp::ServerConfigured()) TheApp::NotifyCommand(Command::Validate, true);
+    TheApp::NotifyCommand(Command::Sort, true);
   }
   PlaceThumbnails();
   ShowZoom();
@@ -227,8 +205,8 @@ void ThumbnailHdl::UndoRemove() {
 // ---------------------------------------------------------------- loading
 
 void ThumbnailHdl::Clear() {
-  NotifyAll({kValidate, kValidateM, kSort, kSortM, kInsertM, kEditM, kUndo, kUndoM, kRemove, kRemoveM,
-             kMoveBack},
+  NotifyAll({Command::Validate, Command::Sort, Command::Insert, Command::Edit, Command::UndoRemove, Command::Remove,
+             Command::MoveBack},
             false);
   mThumbs.clear();
   mRemovedIndices.clear();
@@ -252,17 +230,17 @@ void ThumbnailHdl::LoadThumbs() {
 void ThumbnailHdl::ThumbsLoaded() {
   mStructuredView = true;
   PlaceThumbnails();
-  if (WithGalvora()) NotifyAll({kValidate, kValidateM}, true);
-  NotifyAll({kSort, kSortM, kInsertM}, true);
+  if (TheApp::ServerConfigured()) TheApp::NotifyCommand(Command::Validate, true);
+  NotifyAll({Command::Sort, Command::Insert}, true);
   if (myThumbspane) myThumbspane->AdjustScrollBars();
   RepaintCanvas();
   if (ZoomWindow* zw = GetZoomWindow()) zw->show();
   // The grid comes to the front with the keyboard focus, even where the
   // enlarged view overlaps it, so the arrow keys and shortcuts reach it.
-  if (App* app = App::instance(); app && app->mWindow1) {
-    app->mWindow1->show();
-    app->mWindow1->raise();
-    app->mWindow1->activateWindow();
+  if (Window1* main = TheApp::MainWindow()) {
+    main->show();
+    main->raise();
+    main->activateWindow();
   }
 }
 
@@ -350,7 +328,7 @@ void ThumbnailHdl::MoveBack() {
 
 bool ThumbnailHdl::OfferMoveBack() {
   if (!mMover->LoadJournal()) return false;
-  NotifyEButton(kMoveBack, true);
+  TheApp::NotifyCommand(Command::MoveBack, true);
   return true;
 }
 
@@ -367,10 +345,10 @@ void ThumbnailHdl::MovedBack() {
     if (mThumbs.size() != before) DeselectAll();
   }
   const bool any = !mThumbs.empty();
-  NotifyAll({kSort, kSortM}, any);
-  if (WithGalvora()) NotifyAll({kValidate, kValidateM}, any);
-  NotifyEButton(kMoveBack, false);
-  NotifyAll({kUndo, kUndoM}, !mRemovedThumbs.empty());
+  TheApp::NotifyCommand(Command::Sort, any);
+  if (TheApp::ServerConfigured()) TheApp::NotifyCommand(Command::Validate, any);
+  TheApp::NotifyCommand(Command::MoveBack, false);
+  TheApp::NotifyCommand(Command::UndoRemove, !mRemovedThumbs.empty());
   PlaceThumbnails();
   if (myThumbspane) {
     myThumbspane->AdjustScrollBars();

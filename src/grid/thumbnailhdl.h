@@ -5,6 +5,7 @@
 // work (loading pipeline, cell painter, sorter, validation handler).
 
 #include "grid/thumbnail.h"
+#include "shell/commands.h"
 
 #include <QColor>
 #include <QPointer>
@@ -109,10 +110,6 @@ public:
   int32_t mLastSelected = -1;
 
 protected:
-  // Tells the application object a command's availability.
-  virtual void NotifyEButton(const QString& name, bool on);
-  // A gallery server is configured.
-  virtual bool WithGalvora() const;
   // The folder of the current load as the file system's bytes; empty when none.
   virtual QByteArray InputFolder() const;
 
@@ -120,7 +117,7 @@ private:
   // With unread cards in the list, asks once whether to sort all the same.
   bool SortDespiteUnreadCards() const;
   void RepaintCanvas();
-  void NotifyAll(std::initializer_list<QString> names, bool on);
+  void NotifyAll(std::initializer_list<Command> commands, bool on);
   // Moves the selected record to stand at index pos of the list as it is now.
   void MoveSelectedTo(int32_t pos);
   QPointer<ZoomWindow> mZoomWindow;

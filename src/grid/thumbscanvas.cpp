@@ -19,16 +19,6 @@
 
 #include <cmath>
 
-namespace {
-bool ItemEnabled(const QString& name) {
-  App* app = App::instance();
-  return app && app->IsItemEnabled(name);
-}
-void Dispatch(const QString& name) {
-  App* app = App::instance();
-  if (app && app->mWindow1) app->mWindow1->ActionHdl(name);
-}
-}  // namespace
 
 ThumbsCanvas::ThumbsCanvas(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
@@ -67,9 +57,9 @@ QRect ThumbsCanvas::SpacerOnCanvas() const {
 }
 
 QString ThumbsCanvas::ContextItemName(const QString& entryText) {
-  if (entryText.compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0) return QStringLiteral("EditMItem");
-  if (entryText.compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0) return QStringLiteral("InsertMItem");
-  if (entryText.compare(GeneralWords::REMOVE(), Qt::CaseInsensitive) == 0) return QStringLiteral("RemoveMItem");
+  if (entryText.compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0) return Cmd::EditMItem;
+  if (entryText.compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0) return Cmd::InsertMItem;
+  if (entryText.compare(GeneralWords::REMOVE(), Qt::CaseInsensitive) == 0) return Cmd::RemoveMItem;
   return QString();
 }
 
@@ -202,8 +192,7 @@ void ThumbsCanvas::Event_MouseUp(int32_t /*x*/, int32_t /*y*/) {
 }
 
 void ThumbsCanvas::Event_ContextualMenuAction(const QString& entryText) {
-  const QString name = ContextItemName(entryText);
-  if (!name.isEmpty()) Dispatch(name);
+  if (const std::optional<Command> c = CommandNamed(ContextItemName(entryText))) TheApp::Dispatch(*c);
 }
 
 void ThumbsCanvas::mousePressEvent(QMouseEvent* e) {
@@ -238,11 +227,11 @@ void ThumbsCanvas::contextMenuEvent(QContextMenuEvent* e) {
   }
   QMenu menu(this);
   QAction* edit = menu.addAction(GeneralWords::EDIT_QR());
-  edit->setEnabled(ItemEnabled(QStringLiteral("EditMItem")));
+  edit->setEnabled(TheApp::CommandEnabled(Command::Edit));
   QAction* insert = menu.addAction(GeneralWords::INSERT_QR());
-  insert->setEnabled(ItemEnabled(QStringLiteral("InsertMItem")));
+  insert->setEnabled(TheApp::CommandEnabled(Command::Insert));
   QAction* remove = menu.addAction(GeneralWords::REMOVE());
-  remove->setEnabled(ItemEnabled(QStringLiteral("RemoveMItem")));
+  remove->setEnabled(TheApp::CommandEnabled(Command::Remove));
   // The entry's own text, whatever the platform's menu did to the shown one (accelerators).
   for (QAction* a : {edit, insert, remove}) a->setData(a->text());
   QAction* chosen = menu.exec(e->globalPos());

@@ -169,9 +169,8 @@ void Thumbspane::vScrollBar_ValueChanged(int value) {
 }
 
 void Thumbspane::moveBackBtn_Action() {
-  App* app = App::instance();
-  if (app && app->mWindow1)
-    app->mWindow1->ActionHdl(QStringLiteral("movebackEVPBtn"));
+  if (Window1* main = TheApp::MainWindow())
+    main->ActionHdl(Command::MoveBack);
   else if (mThumbsHdl)
     mThumbsHdl->MoveBack();
 }

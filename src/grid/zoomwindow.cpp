@@ -34,7 +34,6 @@
 #include <mutex>
 
 namespace {
-std::atomic<bool> gAppQuitting{false};
 constexpr int kStripHeight = 34;
 constexpr int kBarWidth = 15;
 
@@ -285,7 +284,6 @@ private:
 
 // ---------------------------------------------------------------- the window
 
-void ZoomWindow::SetAppQuitting(bool quitting) { gAppQuitting = quitting; }
 
 int64_t ZoomWindow::sMaxOne2OnePixels = 50LL * 1000 * 1000;
 
@@ -860,7 +858,7 @@ void ZoomWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 void ZoomWindow::closeEvent(QCloseEvent* e) {
-  if (gAppQuitting) {
+  if (TheApp::Quitting()) {
     // No request waiting behind the cancelled load may start on a closing window.
     ++mGeneration;
     mPending = false;
@@ -879,8 +877,7 @@ void ZoomWindow::changeEvent(QEvent* e) {
   if (e->type() != QEvent::WindowStateChange) return;
   // Minimised and restored together with the main window; each side sets the
   // other's flag itself, so the other's handler finds nothing to do.
-  App* app = App::instance();
-  Window1* w1 = app ? app->mWindow1.data() : nullptr;
+  Window1* w1 = TheApp::MainWindow();
   if (isMinimized() && !mIsMinimized) {
     mIsMinimized = true;
     if (w1 && !w1->mIsMinimized) {
@@ -896,22 +893,16 @@ void ZoomWindow::changeEvent(QEvent* e) {
   }
 }
 
-void ZoomWindow::Dispatch(const QString& itemName) {
-  App* app = App::instance();
-  if (app && app->mWindow1) app->mWindow1->ActionHdl(itemName);
-}
-
 void ZoomWindow::contextMenuEvent(QContextMenuEvent* e) {
-  App* app = App::instance();
   QMenu menu(this);
   QAction* edit = menu.addAction(GeneralWords::EDIT_QR());
-  edit->setEnabled(app && app->IsItemEnabled(QStringLiteral("EditMItem")));
+  edit->setEnabled(TheApp::CommandEnabled(Command::Edit));
   QAction* insert = menu.addAction(GeneralWords::INSERT_QR());
-  insert->setEnabled(app && app->IsItemEnabled(QStringLiteral("InsertMItem")));
+  insert->setEnabled(TheApp::CommandEnabled(Command::Insert));
   // The entry's own text, whatever the platform's menu did to the shown one (accelerators).
   for (QAction* a : {edit, insert}) a->setData(a->text());
   QAction* chosen = menu.exec(e->globalPos());
   if (!chosen) return;
-  const QString name = ThumbsCanvas::ContextItemName(chosen->data().toString());
-  if (!name.isEmpty()) Dispatch(name);
+  if (const std::optional<Command> c = CommandNamed(ThumbsCanvas::ContextItemName(chosen->data().toString())))
+    TheApp::Dispatch(*c);
 }

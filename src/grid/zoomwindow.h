@@ -73,9 +73,6 @@ public:
   static QSize CompleteSize(int32_t w, int32_t h, int32_t cw, int32_t ch);
   static QSize FillSize(int32_t w, int32_t h, int32_t cw, int32_t ch);
 
-  // Set by the application while it quits: a close request then really closes.
-  static void SetAppQuitting(bool quitting);
-
   bool mLoading = false;
   QByteArray mFolder;  // the file system's bytes (imaging/filenames.h)
   QByteArray mFname;
@@ -165,7 +162,6 @@ private:
   void StartJob();
   void LayoutControls();
   void UpdateChrome();
-  void Dispatch(const QString& itemName);
   // One wheel event through HandleMouseWheel; true when it was handled.
   bool Wheel(QWheelEvent* e);
 

@@ -19,8 +19,6 @@ namespace {
 
 QWidget* mainWindowGuess() {
   if (QWidget* anchor = CenteringAnchor()) return anchor;
-  if (App* app = App::instance())
-    if (app->mWindow1) return app->mWindow1.data();
   return QApplication::activeWindow();
 }
 

@@ -32,8 +32,6 @@
 
 namespace {
 
-const QString kOpenItem = QStringLiteral("OpenItem");
-const QString kOpenMItem = QStringLiteral("OpenMItem");
 const QString kJpegType = QStringLiteral("image/jpeg");
 
 bool onEventLoopThread() {
@@ -80,14 +78,7 @@ bool ThumbnailCreator::FolderAllows(const QByteArray& folder, int mode) const {
   return ::access(folder.constData(), mode) == 0;
 }
 
-void ThumbnailCreator::NotifyEButton(const QString& name, bool on) {
-  if (App* app = App::instance()) app->NotifyEButton(name, on);
-}
-
-void ThumbnailCreator::EnableOpen(bool on) {
-  NotifyEButton(kOpenItem, on);
-  NotifyEButton(kOpenMItem, on);
-}
+void ThumbnailCreator::EnableOpen(bool on) { TheApp::NotifyCommand(Command::Open, on); }
 
 QString ThumbnailCreator::FileTypeOf(const QString& fileName) {
   for (const char* ext : {".jpe", ".jpeg", ".jpg"})

@@ -106,7 +106,6 @@ public:
   int mCardsUnread = 0;
 
 protected:
-  virtual void NotifyEButton(const QString& name, bool on);
   // access(2) on the folder with mode (R_OK, W_OK, X_OK).
   virtual bool FolderAllows(const QByteArray& folder, int mode) const;
 

@@ -8,7 +8,6 @@
 #include "server/gvasynccomm.h"
 #include "shell/app.h"
 #include "shell/globals.h"
-#include "shell/sysprefshdl.h"
 #include "shell/utilfuncs.h"
 #include "shell/window1.h"
 #include "validation/qrcodehdl.h"
@@ -33,9 +32,9 @@ QFont BodyFont() {
 
 // The main window's thumbnail model; null before the program has one.
 ThumbnailHdl* MainModel() {
-  App* app = App::instance();
-  if (!app || !app->mWindow1 || !app->mWindow1->theThumbsPane()) return nullptr;
-  return app->mWindow1->theThumbsPane()->mThumbsHdl;
+  Window1* main = TheApp::MainWindow();
+  if (!main || !main->theThumbsPane()) return nullptr;
+  return main->theThumbsPane()->mThumbsHdl;
 }
 
 QString Pref(const char* key) { return SysPref(QString::fromLatin1(key)); }
@@ -228,8 +227,7 @@ void PrefsWin::Event_Open() {
 
 void PrefsWin::PrefPanel_Change() {
   if (PrefPanel->currentIndex() != 0) return;
-  App* app = App::instance();
-  thePPControl->EnableEventCust(!(app && app->mWithGalvora));
+  thePPControl->EnableEventCust(!TheApp::ServerConfigured());
 }
 
 void PrefsWin::linkTxt_LostFocus() {
@@ -238,18 +236,14 @@ void PrefsWin::linkTxt_LostFocus() {
   App* app = App::instance();
   if (!app) return;
   if (!url.isEmpty()) {
-    app->mWithGalvora = true;
-    app->NotifyEButton(QStringLiteral("CreateItem"), true);
-    app->NotifyEButton(QStringLiteral("CreateMItem"), true);
+    app->SetServerConfigured(true);
+    app->NotifyCommand(Command::Create, true);
     ThumbnailHdl* model = MainModel();
-    if (model && !model->mThumbs.empty()) {
-      app->NotifyEButton(QStringLiteral("ValidateItem"), true);
-      app->NotifyEButton(QStringLiteral("ValidateMItem"), true);
-    }
+    if (model && !model->mThumbs.empty()) app->NotifyCommand(Command::Validate, true);
   } else {
-    app->mWithGalvora = false;
-    for (const char* name : {"ValidateItem", "ValidateMItem", "CreateItem", "CreateMItem"})
-      app->NotifyEButton(QString::fromLatin1(name), false);
+    app->SetServerConfigured(false);
+    app->NotifyCommand(Command::Validate, false);
+    app->NotifyCommand(Command::Create, false);
   }
 }
 
@@ -280,8 +274,8 @@ void PrefsWin::testConnBtn_Action() {
 void PrefsWin::CheckConnectivity() {
   // The test must reach the server: a session opened earlier, even with these
   // very values, says nothing about the server now.
-  if (App* app = App::instance(); app && app->mGvAsyncComm)
-    app->mGvAsyncComm->DropSession(QStringLiteral("connection test"));
+  if (const std::shared_ptr<GvAsyncComm> client = TheApp::ServerClient())
+    client->DropSession(QStringLiteral("connection test"));
   ThumbnailHdl* model = MainModel();
   if (!model || !model->mQrCodeHdl) return;
   const std::shared_ptr<QrCodeHdl> h = model->mQrCodeHdl;
@@ -295,7 +289,6 @@ void PrefsWin::CheckConnectivity() {
 }
 
 void PrefsWin::Event_Close() {
-  App* app = App::instance();
   // The address step has not run yet for an address still being typed: the
   // server flag and the commands follow the address that is stored.
   if (focusWidget() == linkTxt) linkTxt_LostFocus();
@@ -310,10 +303,10 @@ void PrefsWin::Event_Close() {
   SetPref("print_welcome", thePPControl->welcomeTA->toPlainText());
   SetPref("print_bc_welcome", thePPControl->bcWelcomeTA->toPlainText());
   SetPref("print_bc_shop", thePPControl->bcOnlineShopTA->toPlainText());
-  if (!(app && app->mWithGalvora) && thePPControl->eventTxt->isEnabled())
+  if (!TheApp::ServerConfigured() && thePPControl->eventTxt->isEnabled())
     SetPref("print_event", thePPControl->eventTxt->text());
 
   // While the program quits, its own closing write stores the preferences once.
-  if (app && app->mSysPrefsHdl && !app->IsQuitting()) app->mSysPrefsHdl->WritePrefs();
-  if (app && app->mWindow1 && app->mWindow1->mPrefsWin == this) app->mWindow1->mPrefsWin = nullptr;
+  if (!TheApp::Quitting()) TheApp::WritePreferences();
+  emit Closed();
 }

@@ -73,6 +73,11 @@ public:
   QAction* EditSeparator2() const;
   QAction* EditSelectAll() const;
 
+signals:
+  // The window has stored its fields; it goes away next, and a further
+  // preferences command opens a new one.
+  void Closed();
+
 protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;

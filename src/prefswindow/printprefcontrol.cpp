@@ -28,10 +28,6 @@ QFont PanelFont(int pixels) {
   return f;
 }
 
-bool ServerConfigured() {
-  App* app = App::instance();
-  return app && app->mWithGalvora;
-}
 
 // A wheel event in the panel's unit: pixels, positive when the content should
 // move up (the wheel turned towards the user). A notch of a plain wheel moves
@@ -194,7 +190,7 @@ void PrintPrefControl::Event_Open() {
   mOpened = true;
   ppScrollBar->setMaximum(ppCanvas->height() - height());
   mScrollY = 0;
-  EnableEventCust(!ServerConfigured());
+  EnableEventCust(!TheApp::ServerConfigured());
 }
 
 void PrintPrefControl::EnableEventCust(bool on) {
@@ -208,7 +204,7 @@ void PrintPrefControl::EnableEventCust(bool on) {
 }
 
 void PrintPrefControl::eventTxt_LostFocus() {
-  if (ServerConfigured()) return;
+  if (TheApp::ServerConfigured()) return;
   SetSysPref(QStringLiteral("print_event"), eventTxt->text());
 }
 

@@ -1,6 +1,5 @@
 #include "shell/aboutwin.h"
 
-#include "shell/app.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
 #include "shell/pictures.h"
@@ -56,8 +55,7 @@ AboutWin::AboutWin(QWidget* parent) : QDialog(parent) {
 void AboutWin::Event_Open() {
   mVersionLbl->setText(QStringLiteral("Version ") + QStringLiteral(FENNICK_VERSION));
   CenterAboveWindow1(this);
-  App* app = App::instance();
-  mLoggingCB->setChecked(app ? app->mLogging : LoggingEnabled());
+  mLoggingCB->setChecked(LoggingEnabled());
 }
 
 void AboutWin::PushButton1_Action() { accept(); }
@@ -66,8 +64,5 @@ void AboutWin::loggingCB_Action() {
   const bool on = mLoggingCB->isChecked();
   // Written into the dictionary only: the file follows when the application closes.
   if (gPrefsDict) SetSysPref(QStringLiteral("logging"), on ? QStringLiteral("yes") : QStringLiteral("no"));
-  if (App* app = App::instance())
-    app->SetLogging(on);
-  else
-    SetLoggingEnabled(on);
+  SetLoggingEnabled(on);
 }

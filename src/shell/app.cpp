@@ -27,8 +27,6 @@
 namespace {
 App* gApp = nullptr;
 
-quintptr HandleOf(const QWidget* w) { return quintptr(w); }
-
 // The decimal text of a bound: whole numbers without a fraction.
 QString BoundText(double v) {
   if (v == std::trunc(v)) return QString::number(qint64(v));
@@ -86,9 +84,8 @@ BringToFront::BringToFront() {
 }
 
 void BringToFront::Event_Action() {
-  App* app = App::instance();
-  if (!app || !app->mWindow1) return;
-  Window1* w = app->mWindow1;
+  Window1* w = TheApp::MainWindow();
+  if (!w) return;
   w->show();
   w->raise();
   w->activateWindow();
@@ -99,7 +96,6 @@ void BringToFront::Event_Action() {
 
 App::App() {
   gApp = this;
-  ZoomWindow::SetAppQuitting(false);
   // The program ends when the main window closes, never because the last
   // window happened to close.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -115,7 +111,7 @@ App::App() {
 
 App::~App() {
   // The windows go before the model they show.
-  delete mWindow1.data();
+  if (mWindowsMade) delete MainWindow();
   delete mZoomWindow.data();
   mEObservers.clear();
   mThumbnailHdl.reset();
@@ -124,61 +120,53 @@ App::~App() {
 
 App* App::instance() { return gApp; }
 
-void App::SetLogging(bool on) {
-  mLogging = on;
-  SetLoggingEnabled(on);
-}
-
-void App::Log(const QString& msg) { ::Log(msg); }
+Window1* App::MainWindow() const { return qobject_cast<Window1*>(CenteringAnchor()); }
+ZoomWindow* App::EnlargedView() const { return mZoomWindow.data(); }
+void App::SetEnlargedView(ZoomWindow* view) { mZoomWindow = view; }
 
 void App::Event_Open() {
-  // 1. Qt draws with its own raster engine; there is no optional layer to switch on.
-  // 2.
-  // The feed address is a build setting; the check it may start runs beside
-  // the event loop and never holds up the start.
+  // Qt draws with its own raster engine: there is no optional drawing layer to switch on.
+  // The updater first. The feed address is a build setting; the check it may
+  // start runs beside the event loop and never holds up the start.
   mUpdater = std::make_unique<UpdaterEngine>();
   mUpdater->Init(UpdateBuildSettings::FeedUrl(), QString());
-  // 3.
-  mSysPrefsFName = QStringLiteral("Tessmark fennick.xml");
-  // 4. A failure of the preferences folder or file ends the program in here.
-  mSysPrefsHdl = std::make_unique<SysPrefsHdl>(mSysPrefsFName);
+  // The preferences: defaults, then the file. A failure of the preferences
+  // folder or file ends the program in here.
+  mSysPrefsHdl = std::make_unique<SysPrefsHdl>();
   mSysPrefsHdl->ReadPrefs();
   mPrefsReady = true;
-  // 5.
-  SetLogging(gPrefsDict->str(QStringLiteral("logging")).compare(QLatin1String("yes"),
-                                                                 Qt::CaseInsensitive) == 0);
-  // 6.
+  // Logging only when the preference says "yes", in any letter case.
+  SetLoggingEnabled(gPrefsDict->str(QStringLiteral("logging")).compare(QLatin1String("yes"),
+                                                                        Qt::CaseInsensitive) == 0);
+  // An empty command-state table, filled when the windows exist.
   mItemStates.clear();
-  // 7.
+  // The one gallery-server client every requester shares.
   mGvAsyncComm = std::make_shared<GvAsyncComm>();
-  // 8. Blanks count as a configured server.
+  // A server is configured when its address is not empty; blanks count.
   mWithGalvora = !gPrefsDict->str(QStringLiteral("galvora_url")).isEmpty();
-  // 9.
+  // The card-code generator goes on from its stored counter.
   mPasswordGen = std::make_shared<PasswordGen>(ValInt64(gPrefsDict->str(QStringLiteral("pass_offset"))));
-  // 10.
+  // The model, the enlarged view and the main window (which registers itself
+  // as the main window), the model linked both ways with the main window's pane.
   mThumbnailHdl = std::make_shared<ThumbnailHdl>();
-  // 11.
   mZoomWindow = new ZoomWindow(mThumbnailHdl.get());
-  if (mZoomWindowHandle == 0) mZoomWindowHandle = HandleOf(mZoomWindow);
-  // 12.
-  mWindow1 = new Window1();
-  // 13.
-  mThumbnailHdl->SetThumbspane(mWindow1->theThumbsPane());
-  mWindow1->theThumbsPane()->SetThumbnailHdl(mThumbnailHdl.get());
-  // 14.
+  Window1* main = new Window1();
+  mWindowsMade = true;
+  mThumbnailHdl->SetThumbspane(main->theThumbsPane());
+  main->theThumbsPane()->SetThumbnailHdl(mThumbnailHdl.get());
+  // The windows at their stored bounds.
   PositionWindows();
   // The enlarged view is on screen from the start, showing that no image is
   // selected; the main window opens over it.
   mZoomWindow->show();
-  mWindow1->show();
-  // 15.
+  main->show();
+  // The initial command states.
   AttachAllItems();
   // A sort an earlier run could not move back (a kill, a power cut, a quit)
   // is offered for moving back.
   mThumbnailHdl->OfferMoveBack();
-  // 16.
+  // Half a second on, the main window comes to the front with the focus.
   mBring2Front = std::make_unique<BringToFront>();
-  mBring2Front->stop();
   mBring2Front->setInterval(500);
   mBring2Front->start();
 }
@@ -193,13 +181,17 @@ void App::Event_Close() {
   mSysPrefsHdl->WritePrefs();
 }
 
+void App::WritePreferences() {
+  if (mPrefsReady && mSysPrefsHdl) mSysPrefsHdl->WritePrefs();
+}
+
 void App::PrepareQuit() {
   if (mQuitting) return;
   mQuitting = true;
-  ZoomWindow::SetAppQuitting(true);
+  Window1* main = MainWindow();
   // An open preferences window stores its fields as it closes.
-  if (mWindow1 && mWindow1->mPrefsWin) mWindow1->mPrefsWin->close();
-  if (mWindow1) mWindow1->close();
+  if (main && main->mPrefsWin) main->mPrefsWin->close();
+  if (main) main->close();
   if (mZoomWindow) {
     KeepWindowsPosition(mZoomWindow);
     mZoomWindow->close();
@@ -234,6 +226,10 @@ void App::NotifyEButton(const QString& itemName, bool state) {
   for (EnableObserver* o : observers) o->notify(itemName, state);
 }
 
+void App::NotifyCommand(Command command, bool state) {
+  for (const QString& name : CommandItemNames(command)) NotifyEButton(name, state);
+}
+
 bool App::IsItemEnabled(const QString& itemName) const {
   return mItemStates.value(itemName.toLower(), false);
 }
@@ -242,18 +238,18 @@ void App::AttachAllItems() {
   enum Kind { TB, MI };
   const bool create = !SysPref(QStringLiteral("galvora_url")).isEmpty();
   struct Row {
-    const char* name;
+    QLatin1StringView name;
     Kind kind;
     bool on;
   };
   const Row rows[] = {
-      {"RemoveItem", TB, false},     {"UndoRemoveItem", TB, false}, {"RemoveMItem", MI, false},
-      {"UndoRemoveMItem", MI, false}, {"OpenItem", TB, true},        {"OpenMItem", MI, true},
-      {"ValidateItem", TB, false},   {"ValidateMItem", MI, false},  {"SortItem", TB, false},
-      {"SortMItem", MI, false},      {"PrintItem", TB, true},       {"PrintMItem", MI, true},
-      {"CreateItem", TB, create},    {"CreateMItem", MI, create},   {"EditMItem", MI, false},
-      {"InsertMItem", MI, false},    {"AboutMItem", MI, true},      {"UpdateMItem", MI, true},
-      {"fennickWinMItem", MI, true}, {"zoomWinMItem", MI, true},
+      {Cmd::RemoveItem, TB, false},      {Cmd::UndoRemoveItem, TB, false}, {Cmd::RemoveMItem, MI, false},
+      {Cmd::UndoRemoveMItem, MI, false}, {Cmd::OpenItem, TB, true},        {Cmd::OpenMItem, MI, true},
+      {Cmd::ValidateItem, TB, false},    {Cmd::ValidateMItem, MI, false},  {Cmd::SortItem, TB, false},
+      {Cmd::SortMItem, MI, false},       {Cmd::PrintItem, TB, true},       {Cmd::PrintMItem, MI, true},
+      {Cmd::CreateItem, TB, create},     {Cmd::CreateMItem, MI, create},   {Cmd::EditMItem, MI, false},
+      {Cmd::InsertMItem, MI, false},     {Cmd::AboutMItem, MI, true},      {Cmd::UpdateMItem, MI, true},
+      {Cmd::fennickWinMItem, MI, true},  {Cmd::zoomWinMItem, MI, true},
   };
   for (const Row& r : rows) {
     std::unique_ptr<EnableObserver> o;
@@ -261,7 +257,7 @@ void App::AttachAllItems() {
       o = std::make_unique<EnabledTBItem>();
     else
       o = std::make_unique<EnabledMItem>();
-    AttachEObserver(o.get(), QString::fromLatin1(r.name), r.on);
+    AttachEObserver(o.get(), r.name, r.on);
     mOwnedObservers.push_back(std::move(o));
   }
   const std::vector<EnableObserver*> observers = mEObservers;
@@ -270,9 +266,9 @@ void App::AttachAllItems() {
     o->notify(name, mItemStates.value(name.toLower(), false));
   }
   // The move-back button is not notified: it stays invisible as laid out.
-  if (mWindow1 && mWindow1->theThumbsPane()) {
-    if (auto* btn = dynamic_cast<EnableObserver*>(mWindow1->theThumbsPane()->moveBackBtn))
-      AttachEObserver(btn, QStringLiteral("movebackEVPBtn"), false);
+  if (Window1* main = MainWindow(); main && main->theThumbsPane()) {
+    if (auto* btn = dynamic_cast<EnableObserver*>(main->theThumbsPane()->moveBackBtn))
+      AttachEObserver(btn, Cmd::movebackEVPBtn, false);
   }
 }
 
@@ -338,7 +334,7 @@ bool App::PlaceW1(bool force) {
   }
   const QRect b = StoredBounds("w1");
   if (!force && (AW < b.x() + b.width() || AH < b.y() + b.height() || b.y() < 76)) return false;
-  ApplyBounds(mWindow1, b, a, 76);
+  ApplyBounds(MainWindow(), b, a, 76);
   return true;
 }
 
@@ -371,8 +367,47 @@ bool App::PlaceZW(bool force) {
 
 void App::KeepWindowsPosition(QWidget* w) {
   if (!gPrefsDict || !w) return;
-  if (w == mWindow1.data() || HandleOf(w) == mWindow1Handle)
+  if (w == static_cast<QWidget*>(MainWindow()))
     StoreBounds("w1", w->x(), w->y(), w->width(), w->height());
-  else if (w == static_cast<QWidget*>(mZoomWindow.data()) || HandleOf(w) == mZoomWindowHandle)
+  else if (w == static_cast<QWidget*>(mZoomWindow.data()))
     StoreBounds("zw", w->x(), w->y(), w->width(), w->height());
 }
+
+// ------------------------------------------------------------------ services
+
+namespace TheApp {
+bool ServerConfigured() { return gApp && gApp->ServerConfigured(); }
+
+void NotifyCommand(Command command, bool state) {
+  if (gApp) gApp->NotifyCommand(command, state);
+}
+
+bool CommandEnabled(Command command) {
+  const QStringList names = CommandItemNames(command);
+  return gApp && !names.isEmpty() && gApp->IsItemEnabled(names.last());
+}
+
+void Dispatch(Command command) {
+  if (Window1* main = MainWindow()) main->ActionHdl(command);
+}
+
+void WritePreferences() {
+  if (gApp) gApp->WritePreferences();
+}
+
+bool Quitting() { return gApp && gApp->IsQuitting(); }
+
+void Quit() {
+  if (gApp)
+    gApp->Quit();
+  else
+    QCoreApplication::quit();
+}
+
+Window1* MainWindow() { return gApp ? gApp->MainWindow() : nullptr; }
+ZoomWindow* EnlargedView() { return gApp ? gApp->EnlargedView() : nullptr; }
+ThumbnailHdl* Model() { return gApp ? gApp->Model() : nullptr; }
+std::shared_ptr<GvAsyncComm> ServerClient() { return gApp ? gApp->ServerClient() : nullptr; }
+PasswordGen* CodeGenerator() { return gApp ? gApp->CodeGenerator() : nullptr; }
+UpdaterEngine* Updater() { return gApp ? gApp->Updater() : nullptr; }
+}  // namespace TheApp

@@ -4,6 +4,7 @@
 // windows from their stored bounds and writes the preferences when it closes.
 
 #include "shell/apptexts.h"
+#include "shell/commands.h"
 
 #include <QHash>
 #include <QObject>
@@ -59,15 +60,13 @@ public:
 
   // Command-state table and its observers.
   virtual void AttachEObserver(EnableObserver* observer, const QString& name, bool enabled);
-  // Records a command's availability and tells every observer.
+  // Records the availability of one item name and tells every observer.
   virtual void NotifyEButton(const QString& itemName, bool state);
+  // Records a command's availability for all its entries (toolbar and menu) together.
+  void NotifyCommand(Command command, bool state);
   virtual void AttachAllItems();
-  // The recorded state of a command name (compared without regard to case); false when unknown.
+  // The recorded state of an item name (compared without regard to case); false when unknown.
   virtual bool IsItemEnabled(const QString& itemName) const;
-
-  virtual void Log(const QString& msg);
-  // Switches the writing of log lines (mLogging and the flag Log reads).
-  void SetLogging(bool on);
 
   // Ends the run: stores the main window's bounds, then the enlarged view's,
   // then quits the event loop. Safe to call more than once.
@@ -77,26 +76,32 @@ public:
   void PrepareQuit();
   bool IsQuitting() const { return mQuitting; }
 
+  // A gallery server is configured: its address was not empty at start, or
+  // the preferences window has set it since.
+  bool ServerConfigured() const { return mWithGalvora; }
+  void SetServerConfigured(bool on) { mWithGalvora = on; }
+
+  // Writes the preference dictionary to the preferences file; nothing before
+  // the preferences were read without failure.
+  void WritePreferences();
+
+  // What the application holds for the whole run (null before Event_Open).
+  // The main window is the one registered as the centring anchor.
+  Window1* MainWindow() const;
+  ZoomWindow* EnlargedView() const;
+  // The model keeps its enlarged view with the application, which deletes it.
+  void SetEnlargedView(ZoomWindow* view);
+  ThumbnailHdl* Model() const { return mThumbnailHdl.get(); }
+  const std::shared_ptr<GvAsyncComm>& ServerClient() const { return mGvAsyncComm; }
+  PasswordGen* CodeGenerator() const { return mPasswordGen.get(); }
+  UpdaterEngine* Updater() const { return mUpdater.get(); }
+  SysPrefsHdl* PrefsStore() const { return mSysPrefsHdl.get(); }
+  // The start-up timer that brings the main window to the front.
+  BringToFront* FrontTimer() const { return mBring2Front.get(); }
+
   // The main screen's available area; tests may put another in its place.
   QRect MainScreenArea() const;
   void SetMainScreenAreaForTesting(std::optional<QRect> area) { mScreenAreaOverride = area; }
-
-  std::unique_ptr<BringToFront> mBring2Front;
-  std::vector<EnableObserver*> mEObservers;
-  std::unique_ptr<SysPrefsHdl> mSysPrefsHdl;
-  quintptr mWindow1Handle = 0;
-  quintptr mZoomWindowHandle = 0;
-  // A gallery server is configured.
-  bool mWithGalvora = false;
-  std::shared_ptr<PasswordGen> mPasswordGen;
-  bool mLogging = false;
-  QString mSysPrefsFName;
-  QPointer<Window1> mWindow1;
-  QPointer<ZoomWindow> mZoomWindow;
-  std::shared_ptr<ThumbnailHdl> mThumbnailHdl;
-  std::shared_ptr<GvAsyncComm> mGvAsyncComm;
-  std::unique_ptr<UpdaterEngine> mUpdater;
-
 
 private:
   // Places one window; false when its stored bounds do not fit and were not
@@ -108,11 +113,44 @@ private:
   void RestartPlacement();
   void DetachObserver(EnableObserver* observer);
 
+  std::unique_ptr<BringToFront> mBring2Front;
+  std::vector<EnableObserver*> mEObservers;
+  std::unique_ptr<SysPrefsHdl> mSysPrefsHdl;
+  bool mWithGalvora = false;
+  std::shared_ptr<PasswordGen> mPasswordGen;
+  QPointer<ZoomWindow> mZoomWindow;
+  std::shared_ptr<ThumbnailHdl> mThumbnailHdl;
+  std::shared_ptr<GvAsyncComm> mGvAsyncComm;
+  std::unique_ptr<UpdaterEngine> mUpdater;
+
   QHash<QString, bool> mItemStates;  // keys lower case: names compare without regard to case
   std::vector<std::unique_ptr<EnableObserver>> mOwnedObservers;
   std::optional<QRect> mScreenAreaOverride;
   bool mPrefsReady = false;   // the preferences were read without failure
   bool mClosed = false;       // Event_Close has run
   bool mQuitting = false;
+  bool mWindowsMade = false;  // Event_Open made the main window, which goes with the application
   bool mPlacementResetDone = false;
 };
+
+// The application's services as the subsystems reach them. Each is safe
+// without an application (a test that makes none): it then does nothing and
+// answers false or null.
+namespace TheApp {
+bool ServerConfigured();
+void NotifyCommand(Command command, bool state);
+// The recorded state of a command's menu entry (its only entry when it has no menu item).
+bool CommandEnabled(Command command);
+// Hands a command to the main window's dispatcher.
+void Dispatch(Command command);
+void WritePreferences();
+bool Quitting();
+// Ends the run through the application, or ends the event loop when there is none.
+void Quit();
+Window1* MainWindow();
+ZoomWindow* EnlargedView();
+ThumbnailHdl* Model();
+std::shared_ptr<GvAsyncComm> ServerClient();
+PasswordGen* CodeGenerator();
+UpdaterEngine* Updater();
+}  // namespace TheApp

@@ -106,8 +106,5 @@ void CommandMenuBar::ApplyToFocus(EditCmd cmd) {
 }
 
 void CommandMenuBar::QuitApplication() {
-  if (App* app = App::instance())
-    app->Quit();
-  else
-    QCoreApplication::quit();
+  TheApp::Quit();
 }

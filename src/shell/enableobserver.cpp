@@ -8,9 +8,9 @@
 
 void EnabledTBItem::notify(const QString& name, bool enabled) {
   if (!SameItemName(name, itemName)) return;
-  App* app = App::instance();
-  if (!app || !app->mWindow1) return;
-  if (CustomToolBar* bar = app->mWindow1->MyToolBar()) bar->EnableItem(name, enabled);
+  Window1* main = TheApp::MainWindow();
+  if (!main) return;
+  if (CustomToolBar* bar = main->MyToolBar()) bar->EnableItem(name, enabled);
 }
 
 void EnabledMItem::notify(const QString& name, bool enabled) {
@@ -24,9 +24,7 @@ void EnabledVPB::notify(const QString& name, bool enabled) {
   if (!SameItemName(name, itemName)) return;
   setEnabled(enabled);
   setVisible(enabled);
-  App* app = App::instance();
-  if (app && app->mWindow1) {
-    if (Thumbspane* pane = app->mWindow1->theThumbsPane(); pane && pane->thePane)
-      pane->thePane->MyInvalidate(true);
+  if (Window1* main = TheApp::MainWindow()) {
+    if (Thumbspane* pane = main->theThumbsPane(); pane && pane->thePane) pane->thePane->MyInvalidate(true);
   }
 }

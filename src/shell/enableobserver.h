@@ -3,6 +3,8 @@
 // and the move-back button of the thumbnail pane. The application object keeps
 // the state table and tells every observer; each acts only on its own name.
 
+#include "shell/commands.h"
+
 #include <QPushButton>
 #include <QString>
 
@@ -46,7 +48,3 @@ public:
   QString itemName;
 };
 
-// Item names compare without regard to case.
-inline bool SameItemName(const QString& a, const QString& b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}

@@ -23,7 +23,8 @@ QString DEOL();
 // One trimmed line to the system debug log while logging is on.
 void Log(const QString& msg);
 
-// The logging flag (App.mLogging). Safe to read from a worker thread.
+// The logging flag of the run, taken from the preferences at start and
+// switched in the About box. Safe to read from a worker thread.
 bool LoggingEnabled();
 void SetLoggingEnabled(bool on);
 

@@ -2,6 +2,7 @@
 
 #include "grid/zoomwindow.h"
 #include "shell/app.h"
+#include "shell/commands.h"
 #include "shell/generalwords.h"
 
 #include <QAction>
@@ -55,9 +56,9 @@ QAction* MainMenuBar::AddItem(const QString& menuName, const QString& name, Kind
 
 void MainMenuBar::Untitled0() {
   AddMenu(QStringLiteral("FileMenu"), GeneralWords::FILES());
-  AddItem(QStringLiteral("FileMenu"), QStringLiteral("OpenMItem"), Kind::Plain,
+  AddItem(QStringLiteral("FileMenu"), Cmd::OpenMItem, Kind::Plain,
           GeneralWords::LOAD_IMAGES(), ShortcutFromConstant(App::OPEN_KEY()));
-  AddItem(QStringLiteral("FileMenu"), QStringLiteral("CreateMItem"), Kind::Plain,
+  AddItem(QStringLiteral("FileMenu"), Cmd::CreateMItem, Kind::Plain,
           GeneralWords::CNG_MCREATE());
   AddItem(QStringLiteral("FileMenu"), QStringLiteral("UntitledSeparator"), Kind::AppMenu,
           QStringLiteral("-"));
@@ -68,11 +69,11 @@ void MainMenuBar::Untitled0() {
 
 void MainMenuBar::Untitled1() {
   AddMenu(QStringLiteral("EditMenu"), GeneralWords::EDIT());
-  AddItem(QStringLiteral("EditMenu"), QStringLiteral("EditMItem"), Kind::Plain, GeneralWords::EDIT_QR());
-  AddItem(QStringLiteral("EditMenu"), QStringLiteral("InsertMItem"), Kind::Plain,
+  AddItem(QStringLiteral("EditMenu"), Cmd::EditMItem, Kind::Plain, GeneralWords::EDIT_QR());
+  AddItem(QStringLiteral("EditMenu"), Cmd::InsertMItem, Kind::Plain,
           GeneralWords::INSERT_QR());
-  AddItem(QStringLiteral("EditMenu"), QStringLiteral("RemoveMItem"), Kind::Plain, GeneralWords::REMOVE());
-  AddItem(QStringLiteral("EditMenu"), QStringLiteral("UndoRemoveMItem"), Kind::Plain,
+  AddItem(QStringLiteral("EditMenu"), Cmd::RemoveMItem, Kind::Plain, GeneralWords::REMOVE());
+  AddItem(QStringLiteral("EditMenu"), Cmd::UndoRemoveMItem, Kind::Plain,
           GeneralWords::UNDO_REMOVE(), ShortcutFromText(QStringLiteral("Cmd+Z")));
   AddItem(QStringLiteral("EditMenu"), QStringLiteral("EditSeparator1"), Kind::Plain, QStringLiteral("-"));
   QAction* copy = AddItem(QStringLiteral("EditMenu"), QStringLiteral("EditCopy"), Kind::Plain,
@@ -85,23 +86,23 @@ void MainMenuBar::Untitled1() {
 
 void MainMenuBar::Untitled2() {
   AddMenu(QStringLiteral("QrMenu"), GeneralWords::QR_CODES());
-  AddItem(QStringLiteral("QrMenu"), QStringLiteral("PrintMItem"), Kind::Plain, GeneralWords::QR_PRINT());
-  AddItem(QStringLiteral("QrMenu"), QStringLiteral("ValidateMItem"), Kind::Plain, GeneralWords::VALIDATE());
-  AddItem(QStringLiteral("QrMenu"), QStringLiteral("SortMItem"), Kind::Plain, GeneralWords::SORT());
+  AddItem(QStringLiteral("QrMenu"), Cmd::PrintMItem, Kind::Plain, GeneralWords::QR_PRINT());
+  AddItem(QStringLiteral("QrMenu"), Cmd::ValidateMItem, Kind::Plain, GeneralWords::VALIDATE());
+  AddItem(QStringLiteral("QrMenu"), Cmd::SortMItem, Kind::Plain, GeneralWords::SORT());
 }
 
 void MainMenuBar::Untitled3() {
   AddMenu(QStringLiteral("WindowMenu"), GeneralWords::WINDOW());
-  AddItem(QStringLiteral("WindowMenu"), QStringLiteral("fennickWinMItem"), Kind::Plain,
+  AddItem(QStringLiteral("WindowMenu"), Cmd::fennickWinMItem, Kind::Plain,
           QStringLiteral("Fennick"));
-  AddItem(QStringLiteral("WindowMenu"), QStringLiteral("zoomWinMItem"), Kind::Plain,
+  AddItem(QStringLiteral("WindowMenu"), Cmd::zoomWinMItem, Kind::Plain,
           ZoomWords::ENLARGED_VIEW());
   AddItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowSeparator0"), Kind::Plain,
           QStringLiteral("-"));
-  AddItem(QStringLiteral("WindowMenu"), QStringLiteral("PrefsMItem"), Kind::Prefs,
+  AddItem(QStringLiteral("WindowMenu"), Cmd::PrefsMItem, Kind::Prefs,
           GeneralWords::PREFERENCES());
-  AddItem(QStringLiteral("WindowMenu"), QStringLiteral("UpdateMItem"), Kind::AppMenu,
+  AddItem(QStringLiteral("WindowMenu"), Cmd::UpdateMItem, Kind::AppMenu,
           GeneralWords::CHECK_FOR_UPDATES());
-  AddItem(QStringLiteral("WindowMenu"), QStringLiteral("AboutMItem"), Kind::AppMenu,
+  AddItem(QStringLiteral("WindowMenu"), Cmd::AboutMItem, Kind::AppMenu,
           GeneralWords::ABOUT());
 }

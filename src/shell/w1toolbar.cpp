@@ -1,6 +1,6 @@
 #include "shell/w1toolbar.h"
 
-#include "shell/enableobserver.h"
+#include "shell/commands.h"
 #include "shell/generalwords.h"
 #include "shell/pictures.h"
 
@@ -16,21 +16,21 @@ W1Toolbar::W1Toolbar(QWidget* parent) : QToolBar(parent) {
   setIconSize(QSize(32, 32));
   setContextMenuPolicy(Qt::PreventContextMenu);
 
-  CreateItem = AddPushItem(QStringLiteral("CreateItem"), GeneralWords::CNG_CUSTNGALS(), Pictures::cng());
-  PrintItem = AddPushItem(QStringLiteral("PrintItem"), GeneralWords::QR_PRINT(), Pictures::printerqr());
-  OpenItem = AddPushItem(QStringLiteral("OpenItem"), GeneralWords::LOAD_IMAGES(), Pictures::openfolder());
+  CreateItem = AddPushItem(Cmd::CreateItem, GeneralWords::CNG_CUSTNGALS(), Pictures::cng());
+  PrintItem = AddPushItem(Cmd::PrintItem, GeneralWords::QR_PRINT(), Pictures::printerqr());
+  OpenItem = AddPushItem(Cmd::OpenItem, GeneralWords::LOAD_IMAGES(), Pictures::openfolder());
 
   auto* space = new QWidget(this);
   space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   ToolItem6 = addWidget(space);
-  ToolItem6->setObjectName(QStringLiteral("ToolItem6"));
+  ToolItem6->setObjectName(Cmd::ToolItem6);
   ToolItem6->setText(QStringLiteral("Untitled"));
 
-  RemoveItem = AddPushItem(QStringLiteral("RemoveItem"), GeneralWords::REMOVE(), Pictures::trashbin());
+  RemoveItem = AddPushItem(Cmd::RemoveItem, GeneralWords::REMOVE(), Pictures::trashbin());
   UndoRemoveItem =
-      AddPushItem(QStringLiteral("UndoRemoveItem"), GeneralWords::UNDO_REMOVE(), Pictures::untrash());
-  ValidateItem = AddPushItem(QStringLiteral("ValidateItem"), GeneralWords::VALIDATE(), Pictures::checkqr());
-  SortItem = AddPushItem(QStringLiteral("SortItem"), GeneralWords::SORT(), Pictures::intofolders());
+      AddPushItem(Cmd::UndoRemoveItem, GeneralWords::UNDO_REMOVE(), Pictures::untrash());
+  ValidateItem = AddPushItem(Cmd::ValidateItem, GeneralWords::VALIDATE(), Pictures::checkqr());
+  SortItem = AddPushItem(Cmd::SortItem, GeneralWords::SORT(), Pictures::intofolders());
 }
 
 QAction* W1Toolbar::AddPushItem(const QString& name, const QString& caption, const QPixmap& icon) {

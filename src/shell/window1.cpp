@@ -40,16 +40,14 @@ Window1::Window1() {
   // The pane's scroll bar would take the left and right arrows for itself;
   // the window sees them first.
   qApp->installEventFilter(this);
-  // Dialogs centre themselves over this window.
+  // This is the main window of the run: dialogs centre themselves over it and
+  // the application reaches it there.
   SetCenteringAnchor(this);
   Event_Open();
 }
 
 Window1::~Window1() {
   if (CenteringAnchor() == this) SetCenteringAnchor(nullptr);
-  if (App* app = App::instance()) {
-    if (app->mWindow1Handle == quintptr(static_cast<QWidget*>(this))) app->mWindow1Handle = 0;
-  }
 }
 
 void Window1::Layout() {
@@ -81,86 +79,64 @@ void Window1::MyToolBar_Action(CustomToolBar* bar, QAction* item) {
   if (item) ActionHdl(item->objectName());
 }
 
-QAction* Window1::MenuItem(const char* name) const {
+QAction* Window1::MenuItem(const QString& name) const {
   auto* bar = qobject_cast<MainMenuBar*>(menuBar());
-  return bar ? bar->Item(QString::fromLatin1(name)) : nullptr;
+  return bar ? bar->Item(name) : nullptr;
 }
 
-QMenu* Window1::MenuNamed(const char* name) const {
+QMenu* Window1::MenuNamed(const QString& name) const {
   auto* bar = qobject_cast<MainMenuBar*>(menuBar());
-  return bar ? bar->Menu(QString::fromLatin1(name)) : nullptr;
+  return bar ? bar->Menu(name) : nullptr;
 }
 
-QMenu* Window1::WindowMenu() const { return MenuNamed("WindowMenu"); }
-QAction* Window1::AboutMItem() const { return MenuItem("AboutMItem"); }
-QAction* Window1::UpdateMItem() const { return MenuItem("UpdateMItem"); }
-QAction* Window1::PrefsMItem() const { return MenuItem("PrefsMItem"); }
-QAction* Window1::WindowSeparator0() const { return MenuItem("WindowSeparator0"); }
-QAction* Window1::zoomWinMItem() const { return MenuItem("zoomWinMItem"); }
-QAction* Window1::fennickWinMItem() const { return MenuItem("fennickWinMItem"); }
-QMenu* Window1::QrMenu() const { return MenuNamed("QrMenu"); }
-QAction* Window1::SortMItem() const { return MenuItem("SortMItem"); }
-QAction* Window1::ValidateMItem() const { return MenuItem("ValidateMItem"); }
-QAction* Window1::PrintMItem() const { return MenuItem("PrintMItem"); }
-QMenu* Window1::EditMenu() const { return MenuNamed("EditMenu"); }
-QAction* Window1::EditPaste() const { return MenuItem("EditPaste"); }
-QAction* Window1::EditCopy() const { return MenuItem("EditCopy"); }
-QAction* Window1::EditSeparator1() const { return MenuItem("EditSeparator1"); }
-QAction* Window1::UndoRemoveMItem() const { return MenuItem("UndoRemoveMItem"); }
-QAction* Window1::RemoveMItem() const { return MenuItem("RemoveMItem"); }
-QAction* Window1::InsertMItem() const { return MenuItem("InsertMItem"); }
-QAction* Window1::EditMItem() const { return MenuItem("EditMItem"); }
-QMenu* Window1::FileMenu() const { return MenuNamed("FileMenu"); }
-QAction* Window1::FileQuit() const { return MenuItem("FileQuit"); }
-QAction* Window1::UntitledSeparator() const { return MenuItem("UntitledSeparator"); }
-QAction* Window1::CreateMItem() const { return MenuItem("CreateMItem"); }
-QAction* Window1::OpenMItem() const { return MenuItem("OpenMItem"); }
-
-void Window1::AddMenuHandlers() {
-  const std::pair<const char*, bool (Window1::*)()> handlers[] = {
-      {"OpenMItem", &Window1::_OpenMItem_Action},
-      {"RemoveMItem", &Window1::_RemoveMItem_Action},
-      {"UndoRemoveMItem", &Window1::_UndoRemoveMItem_Action},
-      {"ValidateMItem", &Window1::_ValidateMItem_Action},
-      {"EditMItem", &Window1::_EditMItem_Action},
-      {"InsertMItem", &Window1::_InsertMItem_Action},
-      {"PrintMItem", &Window1::_PrintMItem_Action},
-      {"SortMItem", &Window1::_SortMItem_Action},
-      {"PrefsMItem", &Window1::_PrefsMItem_Action},
-      {"AboutMItem", &Window1::_AboutMItem_Action},
-      {"UpdateMItem", &Window1::_UpdateMItem_Action},
-      {"CreateMItem", &Window1::_CreateMItem_Action},
-      {"fennickWinMItem", &Window1::_fennickWinMItem_Action},
-      {"zoomWinMItem", &Window1::_zoomWinMItem_Action},
-  };
-  for (const auto& [name, handler] : handlers) {
-    if (QAction* item = MenuItem(name)) {
-      connect(item, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
-    }
-  }
-}
+QMenu* Window1::WindowMenu() const { return MenuNamed(QLatin1StringView("WindowMenu")); }
+QAction* Window1::AboutMItem() const { return MenuItem(Cmd::AboutMItem); }
+QAction* Window1::UpdateMItem() const { return MenuItem(Cmd::UpdateMItem); }
+QAction* Window1::PrefsMItem() const { return MenuItem(Cmd::PrefsMItem); }
+QAction* Window1::WindowSeparator0() const { return MenuItem(QLatin1StringView("WindowSeparator0")); }
+QAction* Window1::zoomWinMItem() const { return MenuItem(Cmd::zoomWinMItem); }
+QAction* Window1::fennickWinMItem() const { return MenuItem(Cmd::fennickWinMItem); }
+QMenu* Window1::QrMenu() const { return MenuNamed(QLatin1StringView("QrMenu")); }
+QAction* Window1::SortMItem() const { return MenuItem(Cmd::SortMItem); }
+QAction* Window1::ValidateMItem() const { return MenuItem(Cmd::ValidateMItem); }
+QAction* Window1::PrintMItem() const { return MenuItem(Cmd::PrintMItem); }
+QMenu* Window1::EditMenu() const { return MenuNamed(QLatin1StringView("EditMenu")); }
+QAction* Window1::EditPaste() const { return MenuItem(QLatin1StringView("EditPaste")); }
+QAction* Window1::EditCopy() const { return MenuItem(QLatin1StringView("EditCopy")); }
+QAction* Window1::EditSeparator1() const { return MenuItem(QLatin1StringView("EditSeparator1")); }
+QAction* Window1::UndoRemoveMItem() const { return MenuItem(Cmd::UndoRemoveMItem); }
+QAction* Window1::RemoveMItem() const { return MenuItem(Cmd::RemoveMItem); }
+QAction* Window1::InsertMItem() const { return MenuItem(Cmd::InsertMItem); }
+QAction* Window1::EditMItem() const { return MenuItem(Cmd::EditMItem); }
+QMenu* Window1::FileMenu() const { return MenuNamed(QLatin1StringView("FileMenu")); }
+QAction* Window1::FileQuit() const { return MenuItem(QLatin1StringView("FileQuit")); }
+QAction* Window1::UntitledSeparator() const { return MenuItem(QLatin1StringView("UntitledSeparator")); }
+QAction* Window1::CreateMItem() const { return MenuItem(Cmd::CreateMItem); }
+QAction* Window1::OpenMItem() const { return MenuItem(Cmd::OpenMItem); }
 
 namespace {
 // The dispatcher of the main window the application holds (this window when
 // the application has none, as in a window made on its own).
 Window1* MainWindow(Window1* self) {
-  App* app = App::instance();
-  return (app && app->mWindow1) ? app->mWindow1.data() : self;
+  Window1* main = TheApp::MainWindow();
+  return main ? main : self;
 }
 }  // namespace
 
-bool Window1::_OpenMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("OpenMItem")); return true; }
-bool Window1::_RemoveMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("RemoveMItem")); return true; }
-bool Window1::_UndoRemoveMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("UndoRemoveMItem")); return true; }
-bool Window1::_ValidateMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("ValidateMItem")); return true; }
-bool Window1::_EditMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("EditMItem")); return true; }
-bool Window1::_InsertMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("InsertMItem")); return true; }
-bool Window1::_PrintMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("PrintMItem")); return true; }
-bool Window1::_SortMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("SortMItem")); return true; }
-bool Window1::_PrefsMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("PrefsMItem")); return true; }
-bool Window1::_AboutMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("AboutMItem")); return true; }
-bool Window1::_UpdateMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("UpdateMItem")); return true; }
-bool Window1::_CreateMItem_Action() { MainWindow(this)->ActionHdl(QStringLiteral("CreateMItem")); return true; }
+void Window1::AddMenuHandlers() {
+  // Every command item passes its command to the dispatcher; the two window
+  // items show their windows themselves.
+  for (Command c : {Command::Open, Command::Remove, Command::UndoRemove, Command::Validate,
+                    Command::Edit, Command::Insert, Command::Print, Command::Sort, Command::Prefs,
+                    Command::About, Command::Update, Command::Create}) {
+    if (QAction* item = MenuItem(CommandItemNames(c).last()))
+      connect(item, &QAction::triggered, this, [this, c] { MainWindow(this)->ActionHdl(c); });
+  }
+  if (QAction* item = fennickWinMItem())
+    connect(item, &QAction::triggered, this, [this] { _fennickWinMItem_Action(); });
+  if (QAction* item = zoomWinMItem())
+    connect(item, &QAction::triggered, this, [this] { _zoomWinMItem_Action(); });
+}
 
 bool Window1::_fennickWinMItem_Action() {
   Window1* w = MainWindow(this);
@@ -172,11 +148,10 @@ bool Window1::_fennickWinMItem_Action() {
 
 bool Window1::_zoomWinMItem_Action() {
   if (ThumbnailHdl* hdl = Model()) hdl->ShowZoom();
-  App* app = App::instance();
-  if (app && app->mZoomWindow) {
-    app->mZoomWindow->show();
-    app->mZoomWindow->raise();
-    app->mZoomWindow->activateWindow();
+  if (ZoomWindow* zw = TheApp::EnlargedView()) {
+    zw->show();
+    zw->raise();
+    zw->activateWindow();
   }
   return true;
 }
@@ -215,8 +190,7 @@ bool Window1::Event_CancelClose(bool appQuitting) {
 }
 
 void Window1::closeEvent(QCloseEvent* e) {
-  App* app = App::instance();
-  if (Event_CancelClose(app && app->IsQuitting()))
+  if (Event_CancelClose(TheApp::Quitting()))
     e->ignore();
   else
     e->accept();
@@ -224,7 +198,6 @@ void Window1::closeEvent(QCloseEvent* e) {
 
 void Window1::Event_Open() {
   mIsMinimized = false;
-  if (App* app = App::instance()) app->mWindow1Handle = quintptr(static_cast<QWidget*>(this));
   mPrefsWin = nullptr;
 }
 
@@ -239,8 +212,7 @@ void Window1::changeEvent(QEvent* e) {
 
 void Window1::Event_Minimize() {
   mIsMinimized = true;
-  App* app = App::instance();
-  ZoomWindow* zw = app ? app->mZoomWindow.data() : nullptr;
+  ZoomWindow* zw = TheApp::EnlargedView();
   // An enlarged view the photographer has closed stays closed: minimising a
   // hidden window would show it again when both are restored.
   if (zw && zw->isVisible() && !zw->mIsMinimized) {
@@ -251,8 +223,7 @@ void Window1::Event_Minimize() {
 
 void Window1::Event_Restore() {
   mIsMinimized = false;
-  App* app = App::instance();
-  ZoomWindow* zw = app ? app->mZoomWindow.data() : nullptr;
+  ZoomWindow* zw = TheApp::EnlargedView();
   if (zw && zw->mIsMinimized) {
     zw->showNormal();
     zw->mIsMinimized = false;
@@ -262,50 +233,67 @@ void Window1::Event_Restore() {
 // ---------------------------------------------------------------- dispatcher
 
 void Window1::ActionHdl(const QString& name) {
-  auto is = [&name](const char* a, const char* b = nullptr) {
-    return SameItemName(name, QString::fromLatin1(a)) || (b && SameItemName(name, QString::fromLatin1(b)));
-  };
-  ThumbnailHdl* hdl = Model();
+  if (const std::optional<Command> c = CommandNamed(name)) ActionHdl(*c);
+}
 
-  if (is("RemoveItem", "RemoveMItem")) {
-    if (hdl) {
-      hdl->RemoveSelected();
-      GridRefresh();
+void Window1::ActionHdl(Command command) {
+  ThumbnailHdl* hdl = Model();
+  switch (command) {
+    case Command::Remove:
+      if (hdl) {
+        hdl->RemoveSelected();
+        GridRefresh();
+      }
+      break;
+    case Command::UndoRemove:
+      if (hdl) {
+        hdl->UndoRemove();
+        GridRefresh();
+      }
+      break;
+    case Command::Open:
+      if (mThumbsPane) mThumbsPane->Load();
+      break;
+    case Command::Validate:
+      if (mThumbsPane) mThumbsPane->Validate();
+      break;
+    case Command::Sort:
+      if (hdl) hdl->DoSort();
+      break;
+    case Command::Print:
+      StartPdfGen();
+      break;
+    case Command::Create: {
+      CnGWin dlg(MainWindow(this));
+      Seams::ui().execDialog(&dlg);
+      break;
     }
-  }
-  if (is("UndoRemoveItem", "UndoRemoveMItem")) {
-    if (hdl) {
-      hdl->UndoRemove();
-      GridRefresh();
+    case Command::Edit:
+      EditFlow();
+      break;
+    case Command::Insert:
+      InsertFlow();
+      break;
+    case Command::MoveBack:
+      if (hdl) hdl->MoveBack();
+      break;
+    case Command::Prefs:
+      PrefsFlow();
+      break;
+    case Command::About: {
+      AboutWin dlg(MainWindow(this));
+      Seams::ui().execDialog(&dlg);
+      break;
     }
-  }
-  if (is("OpenMItem", "OpenItem")) {
-    if (mThumbsPane) mThumbsPane->Load();
-  }
-  if (is("ValidateMItem", "ValidateItem")) {
-    if (mThumbsPane) mThumbsPane->Validate();
-  }
-  if (is("SortMItem", "SortItem")) {
-    if (hdl) hdl->DoSort();
-  }
-  if (is("PrintMItem", "PrintItem")) StartPdfGen();
-  if (is("CreateMItem", "CreateItem")) {
-    CnGWin dlg(MainWindow(this));
-    Seams::ui().execDialog(&dlg);
-  }
-  if (is("EditMItem")) EditFlow();
-  if (is("InsertMItem")) InsertFlow();
-  if (is("movebackEVPBtn")) {
-    if (hdl) hdl->MoveBack();
-  }
-  if (is("prefsMItem")) PrefsFlow();
-  if (is("AboutMItem")) {
-    AboutWin dlg(MainWindow(this));
-    Seams::ui().execDialog(&dlg);
-  }
-  if (is("UpdateMItem")) {
-    UpdCtlWin dlg(MainWindow(this));
-    Seams::ui().execDialog(&dlg);
+    case Command::Update: {
+      UpdCtlWin dlg(MainWindow(this));
+      Seams::ui().execDialog(&dlg);
+      break;
+    }
+    // The window items act in their own menu handlers, not here.
+    case Command::FennickWin:
+    case Command::ZoomWin:
+      break;
   }
 }
 
@@ -336,7 +324,12 @@ void Window1::InsertFlow() {
 }
 
 void Window1::PrefsFlow() {
-  if (!mPrefsWin) mPrefsWin = new PrefsWin();
+  if (!mPrefsWin) {
+    mPrefsWin = new PrefsWin();
+    connect(mPrefsWin, &PrefsWin::Closed, this, [this, w = mPrefsWin.data()] {
+      if (mPrefsWin == w) mPrefsWin = nullptr;
+    });
+  }
   mPrefsWin->show();
   mPrefsWin->raise();
   mPrefsWin->activateWindow();
@@ -347,8 +340,7 @@ void Window1::StartPdfGen() {
     if (businessCards) return std::make_unique<PdfBcHdl>();
     return std::make_unique<PdfA4Hdl>();
   };
-  App* app = App::instance();
-  if (app && app->mWithGalvora) {
+  if (TheApp::ServerConfigured()) {
     // Modal without a parent window.
     QrPdfWin dlg;
     Seams::ui().execDialog(&dlg);

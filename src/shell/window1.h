@@ -4,6 +4,8 @@
 // ActionHdl by item name. Left and right arrow keys move the selection;
 // closing the window ends the program.
 
+#include "shell/commands.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -61,24 +63,14 @@ public:
   void Event_Minimize();
   void Event_Restore();
 
-  bool _OpenMItem_Action();
-  bool _RemoveMItem_Action();
-  bool _UndoRemoveMItem_Action();
-  bool _ValidateMItem_Action();
-  bool _EditMItem_Action();
-  bool _InsertMItem_Action();
-  bool _PrintMItem_Action();
-  bool _SortMItem_Action();
-  bool _PrefsMItem_Action();
-  bool _AboutMItem_Action();
-  bool _UpdateMItem_Action();
-  bool _CreateMItem_Action();
+  // The two window items show their windows themselves.
   bool _fennickWinMItem_Action();
   bool _zoomWinMItem_Action();
 
   // The command dispatcher: names compare without regard to case; an unknown
   // name does nothing.
   void ActionHdl(const QString& name);
+  void ActionHdl(Command command);
   // The card-printing flow: the card dialog, then the card writer.
   void StartPdfGen();
 
@@ -98,8 +90,8 @@ private:
   void EditFlow();
   void InsertFlow();
   void PrefsFlow();
-  QAction* MenuItem(const char* name) const;
-  QMenu* MenuNamed(const char* name) const;
+  QAction* MenuItem(const QString& name) const;
+  QMenu* MenuNamed(const QString& name) const;
 
   Thumbspane* mThumbsPane = nullptr;
   CustomToolBar* mToolBar = nullptr;

@@ -153,10 +153,6 @@ void ThumbnailMover::Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs, const
   mInputFolderItem = inputFolder;
 }
 
-void ThumbnailMover::NotifyEButton(const QString& name, bool on) {
-  if (App* app = App::instance()) app->NotifyEButton(name, on);
-}
-
 QByteArray ThumbnailMover::RecordFileBytes(const Thumbnail& t) const { return t.mFname; }
 
 bool ThumbnailMover::IsRunning() const { return mIterator && mIterator->IsStarted(); }
@@ -436,11 +432,9 @@ void ThumbnailMover::StartMove(bool moveBack) {
 
   mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
   if (!moveBack) {
-    for (const char* name : {"SortItem", "SortMItem", "ValidateItem", "ValidateMItem"})
-      NotifyEButton(QString::fromLatin1(name), false);
-    NotifyEButton(QStringLiteral("movebackEVPBtn"), true);
-    NotifyEButton(QStringLiteral("UndoRemoveItem"), false);
-    NotifyEButton(QStringLiteral("UndoRemoveMItem"), false);
+    for (Command c : {Command::Sort, Command::Validate}) TheApp::NotifyCommand(c, false);
+    TheApp::NotifyCommand(Command::MoveBack, true);
+    TheApp::NotifyCommand(Command::UndoRemove, false);
   }
   mIterator->Start(this, count);
 }
@@ -494,9 +488,8 @@ void ThumbnailMover::MoveCancel() {
   }
   // The move back did not finish: the images still in the hot folder keep
   // their way back, and the grid stays in its sorted state.
-  for (const char* name : {"SortItem", "SortMItem", "ValidateItem", "ValidateMItem"})
-    NotifyEButton(QString::fromLatin1(name), false);
-  NotifyEButton(QStringLiteral("movebackEVPBtn"), true);
+  for (Command c : {Command::Sort, Command::Validate}) TheApp::NotifyCommand(c, false);
+  TheApp::NotifyCommand(Command::MoveBack, true);
 }
 
 void ThumbnailMover::ShowMoveBackSummary() {
@@ -532,7 +525,7 @@ void ThumbnailMover::ShowMoveBackSummary() {
     ErrMsgBox(msg);
   else
     MyMsgBox(msg, Seams::kOkOnly | Seams::kNoteIcon);
-  NotifyEButton(QStringLiteral("movebackEVPBtn"), false);
+  TheApp::NotifyCommand(Command::MoveBack, false);
   if (mOnMovedBack) mOnMovedBack();
 }
 

@@ -160,8 +160,6 @@ public:
   std::unique_ptr<ProgressWin> mDlg;
 
 protected:
-  // Tells the application object a command's availability.
-  virtual void NotifyEButton(const QString& name, bool on);
   // The raw name of a record's file, as the file system has it.
   virtual QByteArray RecordFileBytes(const Thumbnail& t) const;
   // Cooperative cancel point between two files.

@@ -104,8 +104,8 @@ QString UpdaterEngine::findDomainName(const QString& url) {
 }
 
 bool UpdaterEngine::BackgroundJobRunning() {
-  App* app = App::instance();
-  return app && app->mThumbnailHdl && app->mThumbnailHdl->JobRunning();
+  ThumbnailHdl* model = TheApp::Model();
+  return model && model->JobRunning();
 }
 
 // ------------------------------------------------------------------ checks

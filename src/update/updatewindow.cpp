@@ -81,8 +81,7 @@ UpdateWindow* UpdateWindow::Current() { return gWindow && !gWindow->mClosed ? gW
 // The main window is its parent when there is one, so that the offer stays in
 // front of it (the main window comes to the front on its own shortly after start).
 static QWidget* MainWindowOrNull() {
-  App* app = App::instance();
-  return app ? static_cast<QWidget*>(app->mWindow1.data()) : nullptr;
+  return TheApp::MainWindow();
 }
 
 UpdateWindow::UpdateWindow()
@@ -243,8 +242,8 @@ void UpdateWindow::Init(const QString& version, const QString& notesURL, const Q
   activateWindow();
   // At start the main window is brought to the front a moment later; the
   // offer comes to the front again after it.
-  if (App* app = App::instance(); app && app->mBring2Front && app->mBring2Front->isActive())
-    connect(app->mBring2Front.get(), &QTimer::timeout, this, [this] {
+  if (App* app = App::instance(); app && app->FrontTimer() && app->FrontTimer()->isActive())
+    connect(app->FrontTimer(), &QTimer::timeout, this, [this] {
       if (mClosed) return;
       raise();
       activateWindow();
@@ -492,8 +491,5 @@ void UpdateWindow::WriteAndLaunch() {
     Message(ReplaceFirst(kFailedToLaunchUpdater(), QStringLiteral("%"), QString::number(code)));
     return;
   }
-  if (App* app = App::instance())
-    app->Quit();
-  else
-    QCoreApplication::quit();
+  TheApp::Quit();
 }

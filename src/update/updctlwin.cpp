@@ -41,8 +41,7 @@ UpdCtlWin::UpdCtlWin(QWidget* parent)
 }
 
 UpdaterEngine* UpdCtlWin::Updater() const {
-  App* app = App::instance();
-  return app ? app->mUpdater.get() : nullptr;
+  return TheApp::Updater();
 }
 
 void UpdCtlWin::Event_Open() {

@@ -91,8 +91,7 @@ void EditInsertWindow::keyPressEvent(QKeyEvent* e) {
 }
 
 void EditInsertWindow::newBtn_Action() {
-  App* app = App::instance();
-  if (app && app->mWithGalvora) {
+  if (TheApp::ServerConfigured()) {
     if (mThumbsHdl && mThumbsHdl->mQrCodeHdl) {
       QrGenWin dlg(mThumbsHdl->mQrCodeHdl.get(), CenteringAnchor());
       Seams::ui().execDialog(&dlg);
@@ -101,9 +100,9 @@ void EditInsertWindow::newBtn_Action() {
       // group before it.
       if (!dlg.mQrCode.isEmpty()) codeTxt->setText(dlg.mQrCode);
     }
-  } else if (app && app->mPasswordGen) {
-    codeTxt->setText(app->mPasswordGen->Gen(-1));
-    app->mPasswordGen->StoreOffset();
+  } else if (PasswordGen* gen = TheApp::CodeGenerator()) {
+    codeTxt->setText(gen->Gen(-1));
+    gen->StoreOffset();
   }
   if (mThumbsHdl) mThumbsHdl->BuildValidationReport(richTA);
 }

@@ -56,7 +56,7 @@ QString PasswordGen::Gen(int64_t offset) {
 void PasswordGen::StoreOffset() const {
   if (!gPrefsDict) return;
   SetSysPref(QStringLiteral("pass_offset"), QString::number(mLastQrOffset));
-  if (App* app = App::instance(); app && app->mSysPrefsHdl) app->mSysPrefsHdl->WritePrefs();
+  TheApp::WritePreferences();
 }
 
 QString PasswordGen::InstallationSecret(const QString& folder) {

@@ -53,7 +53,7 @@ void QrCodeHdl::Init(bool clear) {
     mGalRecs.clear();
   }
   // Without an application object (tests) the client set on the handler stays.
-  if (App* app = App::instance(); app && app->mGvAsyncComm) mGvAsyncComm = app->mGvAsyncComm;
+  if (std::shared_ptr<GvAsyncComm> client = TheApp::ServerClient()) mGvAsyncComm = std::move(client);
   if (mGvAsyncComm && gPrefsDict) mGvAsyncComm->SetParams(gPrefsDict);
   mRequestDict.reset();
   mKeepLastPassword = false;
@@ -136,8 +136,7 @@ void QrCodeHdl::SetWaitWin(WaitRPCWin* win, const QString& commType) {
 
 void QrCodeHdl::BuildValidationReport(RichTAwPrint* report,
                                       const std::vector<std::shared_ptr<Thumbnail>>& thumbs) {
-  App* app = App::instance();
-  BuildValidationReport(report, thumbs, app && app->mWithGalvora);
+  BuildValidationReport(report, thumbs, TheApp::ServerConfigured());
 }
 
 void QrCodeHdl::BuildValidationReport(RichTAwPrint* report,

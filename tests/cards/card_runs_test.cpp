@@ -141,7 +141,7 @@ TEST_F(CardRunTest, ServerCardsGroupGalleriesFirstCustomerByCustomer) {
   RecordPdfs rec;
   answerSave(QStringLiteral("s.pdf"));
   TestWriter<PdfA4Hdl> w;
-  w.server = true;
+  w.SetServerConfigured(true);
   w.mPrintOnlyCodes = true;
   w.mCustRecs = {Cust(1, 11, QStringLiteral("CUSTPW1"), QStringLiteral("Class A")),
                  Cust(2, 12, QStringLiteral("CUSTPW2"), QStringLiteral("Class B"))};
@@ -177,11 +177,11 @@ TEST_F(CardRunTest, GroupGalleryCardsShowTheCustomersPasswordAsCode) {
     std::unique_ptr<PdfHdlBase> w;
     if (business) {
       auto bc = std::make_unique<TestWriter<PdfBcHdl>>();
-      bc->server = true;
+      bc->SetServerConfigured(true);
       w = std::move(bc);
     } else {
       auto a4 = std::make_unique<TestWriter<PdfA4Hdl>>();
-      a4->server = true;
+      a4->SetServerConfigured(true);
       w = std::move(a4);
     }
     w->mCustRecs = {Cust(2, 2, QStringLiteral("CUSTPASS2"), QStringLiteral("Class 2"))};
@@ -201,7 +201,7 @@ TEST_F(CardRunTest, NothingToPrintOrCancelledWritesNothing) {
   RecordPdfs rec;
   setPref("mruOutPath", path(QStringLiteral("before.pdf")));
   TestWriter<PdfBcHdl> server;
-  server.server = true;
+  server.SetServerConfigured(true);
   server.CreateAll(5, false, false);  // no galleries
   TestWriter<PdfBcHdl> zero;
   zero.CreateAll(0, false, false);

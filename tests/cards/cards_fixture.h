@@ -7,6 +7,7 @@
 #include "cards/pdfbchdl.h"
 #include "recording_pdf.h"
 #include "shell/globals.h"
+#include "support/app_standin.h"
 #include "support/pdf_readers.h"
 #include "support/recording_seams.h"
 
@@ -16,17 +17,18 @@
 
 #include <gtest/gtest.h>
 
-// A writer with the application's server flag and card-code generator
-// replaced: codes come from `codes` front first, then "C<n>".
+// A writer with an application stand-in of its own, whose server flag the
+// test sets, and the card-code generator replaced: codes come from `codes`
+// front first, then "C<n>".
 template <class Writer>
 class TestWriter : public Writer {
 public:
-  bool server = false;
+  AppStandIn stand;
   QStringList codes;
   int made = 0;
+  void SetServerConfigured(bool on) { stand.SetServerConfigured(on); }
 
 protected:
-  bool WithGalvora() const override { return server; }
   QString NextCode() override {
     ++made;
     return codes.isEmpty() ? QStringLiteral("C%1").arg(made) : codes.takeFirst();

@@ -12,7 +12,7 @@
 #include "support/pdf_readers.h"
 
 // The started application of the shell's own tests.
-#include "../shell/shell_app_fixture.h"
+#include "support/shell_app_fixture.h"
 
 #include <QTemporaryDir>
 
@@ -36,8 +36,8 @@ protected:
     for (const QString& k : account->keys()) entries.append({k, account->str(k)});
     entries.append({QStringLiteral("print_business_cards"), businessCards ? QStringLiteral("yes") : QStringLiteral("no")});
     Start(PrefsXml(entries));
-    ASSERT_TRUE(app->mWithGalvora);
-    app->mGvAsyncComm->request().SetPollInterval(10);
+    ASSERT_TRUE(app->ServerConfigured());
+    app->ServerClient()->request().SetPollInterval(10);
   }
 
   // "Print QR-codes" with numbers typed into the card dialog and "generate"

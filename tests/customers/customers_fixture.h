@@ -42,10 +42,7 @@ protected:
     QDir().mkpath(SysPrefsHdl::PreferencesFolder());
     QDir(SysPrefsHdl::PreferencesFolder()).remove(MruCombo::FileName());
   }
-  void TearDown() override {
-    win.reset();
-    gPrefsDict.reset();
-  }
+  void TearDown() override { win.reset(); }
 
   CnGWin* Open() {
     win = std::make_unique<CnGWin>(nullptr, client);

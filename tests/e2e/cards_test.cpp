@@ -35,7 +35,7 @@ protected:
 
 TEST_F(CardsE2eTest, PrintQrCodesWithoutServerWritesTheListAndTheCardsAndOpensThePdf) {
   Start();
-  ASSERT_FALSE(app->mWithGalvora);
+  ASSERT_FALSE(app->ServerConfigured());
   const QString pdf = QDir(tmp.path()).filePath(QStringLiteral("QR-Codes.pdf"));
   Print(QStringLiteral(" 3 "), false, pdf);
   ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
@@ -71,7 +71,7 @@ TEST_F(CardsE2eTest, PrintQrCodesWithoutServerWritesTheListAndTheCardsAndOpensTh
     const qsizetype at = written.indexOf("<pass_offset>");
     return at < 0 ? QByteArray() : written.mid(at + 13, written.indexOf('<', at + 13) - at - 13);
   };
-  const int64_t counter = app->mPasswordGen->GetLastOffset();
+  const int64_t counter = app->CodeGenerator()->GetLastOffset();
   EXPECT_GT(counter, 0);
   EXPECT_EQ(storedCounter(), QByteArray::number(qlonglong(counter)));
 
@@ -86,8 +86,8 @@ TEST_F(CardsE2eTest, PrintQrCodesWithoutServerWritesTheListAndTheCardsAndOpensTh
   ASSERT_EQ(more.size(), 2);
   for (const QString& c : more) EXPECT_FALSE(codes.contains(c)) << c.toStdString();
   EXPECT_EQ(PdfImagesPerPage(bc), (std::vector<int>{0, 2}));
-  EXPECT_GE(app->mPasswordGen->GetLastOffset(), counter + 2);
-  EXPECT_EQ(storedCounter(), QByteArray::number(qlonglong(app->mPasswordGen->GetLastOffset())));
+  EXPECT_GE(app->CodeGenerator()->GetLastOffset(), counter + 2);
+  EXPECT_EQ(storedCounter(), QByteArray::number(qlonglong(app->CodeGenerator()->GetLastOffset())));
 }
 
 TEST_F(CardsE2eTest, ACancelledSaveDialogWritesAndOpensNothing) {

@@ -23,7 +23,7 @@
 #include "validation/editinsertwindow.h"
 
 // The started application of the shell's own tests, with its preferences helpers.
-#include "../shell/shell_app_fixture.h"
+#include "support/shell_app_fixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -78,7 +78,7 @@ protected:
     QList<QPair<QString, QString>> entries;
     for (const QString& k : account->keys()) entries.append({k, account->str(k)});
     Start(PrefsXml(entries));
-    ASSERT_TRUE(app->mWithGalvora);
+    ASSERT_TRUE(app->ServerConfigured());
   }
 
   // A new folder below the test's temporary folder holding the shots as JPEGs
@@ -114,7 +114,7 @@ protected:
   }
   // Waits until the enlarged view holds the image of file name.
   void WaitForZoom(const QString& name) {
-    ZoomWindow* zw = app->mZoomWindow;
+    ZoomWindow* zw = app->EnlargedView();
     ASSERT_NE(zw, nullptr);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return QFile::decodeName(zw->mFname) == name && !zw->mLoading && !zw->HasPendingRequest() && zw->HasImage(); },
@@ -176,7 +176,7 @@ protected:
     return false;
   }
 
-  ThumbnailHdl* model() const { return app->mThumbnailHdl.get(); }
+  ThumbnailHdl* model() const { return app->Model(); }
   QStringList Boxes() const { return testUi().texts(); }
 
   QTemporaryDir tmp;

@@ -43,7 +43,7 @@ TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
   EXPECT_EQ(model()->mSelectedThumb, 1);
   EXPECT_TRUE(model()->mThumbs[1]->Selected);
   WaitForZoom(QStringLiteral("IMG_2.jpg"));
-  EXPECT_TRUE(app->mZoomWindow->isVisible());
+  EXPECT_TRUE(app->EnlargedView()->isVisible());
   EXPECT_TRUE(Shown(QStringLiteral("RemoveItem")));
   EXPECT_TRUE(Shown(QStringLiteral("EditMItem")));
 
@@ -53,7 +53,7 @@ TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
   EXPECT_FALSE(model()->mThumbs[1]->Selected);
   WaitForZoom(QStringLiteral("IMG_3.jpg"));
   // The turned picture is shown upright in the enlarged view too.
-  ZoomWindow* zw = app->mZoomWindow;
+  ZoomWindow* zw = app->EnlargedView();
   ASSERT_FALSE(zw->mDispPic.isNull());
   EXPECT_GT(zw->mDispPic.height(), zw->mDispPic.width());
   const QImage& shown = zw->mDispPic;
@@ -72,7 +72,7 @@ TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
                     QPoint(pane()->thePane->width() - 3, pane()->thePane->height() - 3));
   EXPECT_EQ(model()->mSelectedThumb, -1);
   EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
-  EXPECT_FALSE(app->mZoomWindow->HasImage());
+  EXPECT_FALSE(app->EnlargedView()->HasImage());
 }
 
 TEST_F(Editing, RemoveAndUndoThroughTheDispatcherRestoreEachRecordAtItsPlace) {
@@ -332,7 +332,7 @@ TEST_F(Editing, FilesTakenAwayBehindTheProgramsBackAreReportedAndLoseNothingElse
   // Another program moved a picture away: the enlarged view says so.
   ASSERT_TRUE(QFile::remove(QDir(folder).filePath(QStringLiteral("IMG_2.jpg"))));
   ClickOn(1);
-  ZoomWindow* zw = app->mZoomWindow;
+  ZoomWindow* zw = app->EnlargedView();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !Boxes().isEmpty(); }, kPatienceMs));
   EXPECT_TRUE(Boxes().front().startsWith(QStringLiteral("An Image can\u2019t be loaded."))) << Boxes().front().toStdString();
   EXPECT_TRUE(Boxes().front().contains(QStringLiteral("IMG_2.jpg"))) << Boxes().front().toStdString();

@@ -53,7 +53,7 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
   EXPECT_EQ(model()->mLastSelected, -1);
   EXPECT_TRUE(creator->mInputFolderItem.isEmpty());
   EXPECT_FALSE(creator->mDlg->isVisible());
-  EXPECT_FALSE(app->mZoomWindow->HasImage());
+  EXPECT_FALSE(app->EnlargedView()->HasImage());
   EXPECT_TRUE(Shown(QStringLiteral("OpenItem")));
   EXPECT_TRUE(Shown(QStringLiteral("OpenMItem")));
   for (const char* name : {"SortItem", "InsertMItem", "UndoRemoveItem", "RemoveItem"})
@@ -149,7 +149,7 @@ TEST_F(AppTest, ClosingTheFolderChooserWithoutAChoiceLeavesAConsistentEmptyGrid)
   EXPECT_TRUE(model()->mThumbs.empty());
   EXPECT_TRUE(model()->mRemovedThumbs.empty());
   EXPECT_EQ(model()->mLastSelected, -1);
-  EXPECT_FALSE(app->mZoomWindow->HasImage());
+  EXPECT_FALSE(app->EnlargedView()->HasImage());
   EXPECT_TRUE(Shown(QStringLiteral("OpenItem")));
   for (const char* name : {"SortItem", "InsertMItem", "UndoRemoveItem", "RemoveItem", "EditMItem"})
     EXPECT_FALSE(Shown(QString::fromLatin1(name))) << name;
@@ -163,10 +163,10 @@ TEST_F(AppTest, TheEnlargedViewClosedByTheUserComesBackFromTheWindowMenuWithTheS
   Open(folder);
   ClickOn(1);
   WaitForZoom(QStringLiteral("IMG_2.jpg"));
-  ZoomWindow* zw = app->mZoomWindow;
+  ZoomWindow* zw = app->EnlargedView();
   zw->close();
   EXPECT_FALSE(zw->isVisible());
-  ASSERT_EQ(app->mZoomWindow, zw);  // closing only hides it
+  ASSERT_EQ(app->EnlargedView(), zw);  // closing only hides it
 
   QTest::keyClick(window(), Qt::Key_Right);
   window()->zoomWinMItem()->trigger();

@@ -167,8 +167,8 @@ TEST_F(AppTest, ASecondFolderReplacesTheFirstWithItsUndoStackAndEnlargedImage) {
   EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveItem")));
   EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveMItem")));
   EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
-  EXPECT_FALSE(app->mZoomWindow->HasImage());
-  EXPECT_TRUE(app->mZoomWindow->mDispPic.isNull());
+  EXPECT_FALSE(app->EnlargedView()->HasImage());
+  EXPECT_TRUE(app->EnlargedView()->mDispPic.isNull());
 
   // Undo after the new load has nothing of the old folder to bring back.
   window()->ActionHdl(QStringLiteral("UndoRemoveMItem"));
@@ -183,7 +183,7 @@ TEST_F(AppTest, AnImageStillBeingReadForTheEnlargedViewNeverAppearsAfterTheNextL
   Open(first);
   ClickOn(1);  // the enlarged view starts reading IMG_2.jpg
   Open(second);
-  ZoomWindow* zw = app->mZoomWindow;
+  ZoomWindow* zw = app->EnlargedView();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !zw->mLoading && !zw->HasPendingRequest(); }, kPatienceMs));
   QCoreApplication::processEvents();
   EXPECT_FALSE(zw->HasImage());

@@ -26,8 +26,8 @@ TEST_F(AppTest, TheApplicationsClientAsksTheConfiguredServerForTheCodesOfTheGrid
   const QString csv = model()->ValidationCodesCsv();
   EXPECT_EQ(csv, QStringLiteral("PA3S9V7KM|HB4T8W3ZC"));
 
-  ASSERT_NE(app->mGvAsyncComm, nullptr);
-  GvAsyncComm& comm = *app->mGvAsyncComm;
+  ASSERT_NE(app->ServerClient(), nullptr);
+  GvAsyncComm& comm = *app->ServerClient();
   comm.SetParams(gPrefsDict);
   auto cb = std::make_shared<RecordingGvCallback>();
   cb->then = [&](const RecordingGvCallback::Outcome& o) {

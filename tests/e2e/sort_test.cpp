@@ -242,8 +242,7 @@ TEST_F(SortingApp, TheNextStartOffersTheMoveBackOfASortLeftInTheHotFolder) {
   Sort(false, hot);
   ASSERT_EQ(F::FilesBelow(hot).size(), 6);
   // The program ends (or is ended) with the images in the hot folder.
-  app.reset();
-  gPrefsDict.reset();
+  EndRun();
   Start();
   EXPECT_TRUE(model()->mThumbs.empty());
   MoveBack();
@@ -252,8 +251,7 @@ TEST_F(SortingApp, TheNextStartOffersTheMoveBackOfASortLeftInTheHotFolder) {
   EXPECT_TRUE(F::FilesBelow(hot).isEmpty());
   EXPECT_FALSE(pane()->moveBackBtn->isVisible());
   // Once done, nothing is offered at the next start.
-  app.reset();
-  gPrefsDict.reset();
+  EndRun();
   Start();
   EXPECT_FALSE(pane()->moveBackBtn->isVisible());
 }

@@ -12,9 +12,9 @@ TEST_F(AppTest, AFirstStartShowsTheMainWindowWithTheStartingCommandsAndQuitWrite
   Start();
   ASSERT_NE(window(), nullptr);
   EXPECT_TRUE(window()->isVisible());
-  ASSERT_NE(app->mZoomWindow, nullptr);
+  ASSERT_NE(app->EnlargedView(), nullptr);
   EXPECT_TRUE(model()->mThumbs.empty());
-  EXPECT_FALSE(app->mWithGalvora);
+  EXPECT_FALSE(app->ServerConfigured());
 
   const QList<QPair<const char*, bool>> states = {
       {"OpenItem", true},        {"OpenMItem", true},       {"PrintItem", true},     {"PrintMItem", true},
@@ -63,14 +63,13 @@ TEST_F(AppTest, StoredPreferencesComeBackAtTheNextStart) {
   QCoreApplication::exec();
   const QString stored = SysPref(QStringLiteral("mruInPath"));
   ASSERT_FALSE(stored.isEmpty());
-  app.reset();
-  gPrefsDict.reset();
+  EndRun();
 
   EXPECT_TRUE(ReadFile(PrefsFilePath()).contains("<pass_offset>4711</pass_offset>"));
   Start();
   EXPECT_EQ(SysPref(QStringLiteral("mruInPath")), stored);
   // The code counter goes on from where the last run left it.
-  EXPECT_EQ(app->mPasswordGen->GetLastOffset(), 4711);
+  EXPECT_EQ(app->CodeGenerator()->GetLastOffset(), 4711);
 }
 
 }  // namespace

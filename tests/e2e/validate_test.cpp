@@ -226,7 +226,7 @@ TEST_F(ValidateTest, ANewGalleryThatIsNotMadeLeavesTheCardsCodeInTheField) {
 
 TEST_F(ValidateTest, WithoutAServerTheNewButtonTakesLocalCodesAndStoresTheCounter) {
   Start();
-  ASSERT_FALSE(app->mWithGalvora);
+  ASSERT_FALSE(app->ServerConfigured());
   Open(MakeShoot(QStringLiteral("local"), {{QStringLiteral("IMG_1.jpg"), QStringLiteral("card10")},
                                           {QStringLiteral("IMG_2.jpg"), QStringLiteral("card2")}}));
   model()->SetSelected(0);
@@ -253,7 +253,7 @@ TEST_F(ValidateTest, WithoutAServerTheNewButtonTakesLocalCodesAndStoresTheCounte
   EXPECT_EQ(QSet<QString>(offered.begin(), offered.end()).size(), 3);
   // The counter is in the preferences file already, not only at quit.
   const QByteArray written = ReadFile(PrefsFilePath());
-  EXPECT_TRUE(written.contains("<pass_offset>" + QByteArray::number(app->mPasswordGen->GetLastOffset()) +
+  EXPECT_TRUE(written.contains("<pass_offset>" + QByteArray::number(app->CodeGenerator()->GetLastOffset()) +
                                "</pass_offset>"))
       << written.toStdString();
   EXPECT_EQ(Codes(), (QStringList{"card10", "card2"})) << "cancelled: nothing changed";

@@ -37,7 +37,7 @@ TEST(GridModel, RemoveAndUndoRestoreOldIndexesMostRecentFirst) {
   GridRig rig;
   rig.Add({"", "", "", "", "", "", ""});
   auto& h = *rig.hdl;
-  h.withGalvora = true;
+  h.SetServerConfigured(true);
 
   h.SetSelected(2);
   h.notes.clear();
@@ -60,7 +60,7 @@ TEST(GridModel, RemoveAndUndoRestoreOldIndexesMostRecentFirst) {
                                QStringList{"UndoRemoveItem on", "UndoRemoveMItem on", "ValidateItem on",
                                            "ValidateMItem on", "SortItem on", "SortMItem on"}));
 
-  h.withGalvora = false;
+  h.SetServerConfigured(false);
   h.notes.clear();
   h.UndoRemove();
   EXPECT_EQ(Names(h), (QStringList{"IMG_0.jpg", "IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg",
@@ -102,10 +102,13 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
   h.RemoveSelected();
   h.notes.clear();
   h.LoadThumbs();
+  // Everything off; the loader takes Open away while it asks for the folder
+  // and, no folder being chosen here, gives it back.
   EXPECT_EQ(h.NotesText(),
             (QStringList{"ValidateItem off", "ValidateMItem off", "SortItem off", "SortMItem off",
                          "InsertMItem off", "EditMItem off", "UndoRemoveItem off", "UndoRemoveMItem off",
-                         "RemoveItem off", "RemoveMItem off", "movebackEVPBtn off"}));
+                         "RemoveItem off", "RemoveMItem off", "movebackEVPBtn off", "OpenItem off",
+                         "OpenMItem off", "OpenItem on", "OpenMItem on"}));
   EXPECT_TRUE(h.mThumbs.empty());
   EXPECT_TRUE(h.mRemovedThumbs.empty());
   EXPECT_TRUE(h.mRemovedIndices.empty());
@@ -113,7 +116,7 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
   EXPECT_FALSE(h.ThumbsAvailable());
 
   for (bool server : {false, true}) {
-    h.withGalvora = server;
+    h.SetServerConfigured(server);
     h.notes.clear();
     h.ThumbsLoaded();
     QStringList want;
@@ -351,7 +354,7 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
     GridRig rig;
     rig.Add({"A", "", "", "B", ""});
     auto& h = *rig.hdl;
-    h.withGalvora = c.server;
+    h.SetServerConfigured(c.server);
     h.SetSelected(1);
     if (QString(c.name).startsWith("undo")) h.RemoveSelected();
     h.notes.clear();

@@ -491,7 +491,8 @@ TEST(EnlargedView, HidingOrClosingDuringALoad) {
   // the application quits: the load is cancelled and the request waiting
   // behind it never starts.
   for (const Case c : {Case{false, true}, Case{true, false}}) {
-    ZoomWindow::SetAppQuitting(c.quitting);
+    AppStandIn stand;
+    if (c.quitting) stand.app().PrepareQuit();
     ZoomWindow w(nullptr);
     w.show();
     GatedLoads loads;
@@ -502,9 +503,7 @@ TEST(EnlargedView, HidingOrClosingDuringALoad) {
     w.close();
     EXPECT_FALSE(w.isVisible());
     loads.open = true;
-    const bool ended = SpinUntil([&] { return !w.mLoading; });
-    ZoomWindow::SetAppQuitting(false);
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
     EXPECT_EQ(loads.Asked(), (c.quitting ? QStringList{"A.jpg"} : QStringList{"A.jpg", "B.jpg"}));
     EXPECT_EQ(w.HasImage(), c.shown) << c.quitting;
     if (c.shown) EXPECT_EQ(w.mFname, "B.jpg");

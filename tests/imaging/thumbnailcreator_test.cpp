@@ -42,14 +42,10 @@ namespace {
 
 class TestCreator : public ThumbnailCreator {
 public:
-  QStringList notes;
   QSet<QString> deniedWrite;  // folders that refuse writing
   QSet<QString> deniedRead;
 
 protected:
-  void NotifyEButton(const QString& name, bool on) override {
-    notes << name + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
-  }
   bool FolderAllows(const QByteArray& folder, int mode) const override {
     const QString f = QDir(QFile::decodeName(folder)).absolutePath();
     if ((mode & W_OK) && deniedWrite.contains(f)) return false;
@@ -70,6 +66,10 @@ struct LoadRig {
     grid.hdl->mCreator = creatorPtr;  // the model's own pipeline
   }
   QString path() const { return QDir(dir.path()).absolutePath(); }
+  // The Open command's notifications (the model's own are its tests' concern).
+  QStringList openNotes() const {
+    return grid.hdl->notes.filter(QRegularExpression(QStringLiteral("^Open")));
+  }
   void addJpeg(const QString& name, int w = 160, int h = 120, const QString& code = QString(), int exif = 0) {
     ASSERT_FALSE(F::WriteFile(dir.path(), name, F::Jpeg(F::Photo(w, h, code, 3, 0.6), exif)).isEmpty());
   }
@@ -144,7 +144,7 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
   EXPECT_TRUE(testLog().lines.contains(QStringLiteral("b.JPG qr=")));
   for (const QString& l : testLog().lines) EXPECT_FALSE(l.contains(QStringLiteral("ABC123")));
 
-  EXPECT_EQ(rig.creator.notes, (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
+  EXPECT_EQ(rig.openNotes(), (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
   EXPECT_TRUE(rig.grid.hdl->mStructuredView);  // the model's completion ran
   ASSERT_TRUE(rig.creator.mDlg);
   EXPECT_EQ(rig.creator.mDlg->loadPBar()->value(), 100);
@@ -223,7 +223,7 @@ TEST(ThumbnailCreator, ListingFailuresShowTheirMessageAndForgetTheFolder) {
     EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
     EXPECT_FALSE(rig.creator.mIterator);
     EXPECT_EQ(SysPref(QStringLiteral("mruInPath")), QStringLiteral("/earlier/folder"));
-    EXPECT_EQ(rig.creator.notes.last(), QStringLiteral("OpenMItem on"));
+    EXPECT_EQ(rig.openNotes().last(), QStringLiteral("OpenMItem on"));
   }
 }
 
@@ -234,7 +234,7 @@ TEST(ThumbnailCreator, CancelledFolderDialogEndsQuietly) {
   EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
   EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
   EXPECT_FALSE(rig.creator.mDlg);
-  EXPECT_EQ(rig.creator.notes, (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
+  EXPECT_EQ(rig.openNotes(), (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
 }
 
 TEST(ThumbnailCreator, DamagedImageStopsTheLoadAndEmptiesTheGrid) {
@@ -256,7 +256,7 @@ TEST(ThumbnailCreator, DamagedImageStopsTheLoadAndEmptiesTheGrid) {
   EXPECT_TRUE(rig.creator.mThumbPics.empty());
   EXPECT_FALSE(rig.grid.hdl->mStructuredView);
   EXPECT_FALSE(rig.creator.mDlg->isVisible());
-  EXPECT_EQ(rig.creator.notes.last(), QStringLiteral("OpenMItem on"));
+  EXPECT_EQ(rig.openNotes().last(), QStringLiteral("OpenMItem on"));
 }
 
 TEST(ThumbnailCreator, CancelFromTheProgressWindowEndsWithoutMessage) {
@@ -275,7 +275,7 @@ TEST(ThumbnailCreator, CancelFromTheProgressWindowEndsWithoutMessage) {
   EXPECT_TRUE(rig.grid.hdl->mThumbs.empty());
   EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
   EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
-  EXPECT_EQ(rig.creator.notes.last(), QStringLiteral("OpenMItem on"));
+  EXPECT_EQ(rig.openNotes().last(), QStringLiteral("OpenMItem on"));
 }
 
 TEST(ThumbnailCreator, SecondOpenCancelledLeavesNothingLoaded) {
@@ -895,6 +895,6 @@ TEST(ThumbnailCreator, AFailedOrCancelledLoadEmptiesTheWholeModel) {
     EXPECT_FALSE(hdl.ThumbsAvailable());
     for (const char* off : {"RemoveItem off", "UndoRemoveItem off", "SortItem off", "EditMItem off"})
       EXPECT_TRUE(hdl.NotesText().contains(QString::fromLatin1(off))) << off;
-    EXPECT_TRUE(rig.creator.notes.contains(QStringLiteral("OpenItem on")));
+    EXPECT_TRUE(rig.openNotes().contains(QStringLiteral("OpenItem on")));
   }
 }

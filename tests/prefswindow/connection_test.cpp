@@ -53,7 +53,7 @@ TEST_F(ConnectionTest, SucceedsWithTheWindowsValuesAndAWrongKeltCodeThenFailsByA
   OpenOnServerTab();
   const QString padded = QStringLiteral("  http://") + server.address() + QStringLiteral("  ");
   Fill(padded, QStringLiteral("LIC-7F3A"), QStringLiteral("  secret "));
-  const bool serverBefore = app->mWithGalvora;
+  const bool serverBefore = app->ServerConfigured();
 
   const auto ok = PressTest();
   EXPECT_TRUE(IsSuccess(ok)) << testUi().texts().join(QStringLiteral(" | ")).toStdString();
@@ -66,7 +66,7 @@ TEST_F(ConnectionTest, SucceedsWithTheWindowsValuesAndAWrongKeltCodeThenFailsByA
   EXPECT_EQ(prefs->keltcodeTxt->text(), Dm5(QStringLiteral("secret")));
   EXPECT_EQ(prefs->linkTxt->text(), padded);
   // It neither switches the server commands nor writes the file.
-  EXPECT_EQ(app->mWithGalvora, serverBefore);
+  EXPECT_EQ(app->ServerConfigured(), serverBefore);
   EXPECT_FALSE(QFile::exists(PrefsFilePath()));
 
   // A wrong kelt code: the next test connects again, with the new code, and fails.
@@ -143,7 +143,7 @@ TEST_F(ConnectionTest, AnEmptyAccountKeyOrKeltCodeFailsAtOnceAndThePleaseWaitWin
 TEST_F(ConnectionTest, TheAccountKeyAndKeltCodeNeverReachTheLog) {
   server.keltcode = Dm5(QStringLiteral("Sch00lFoto"));
   OpenOnServerTab();
-  app->SetLogging(true);
+  SetLoggingEnabled(true);
   Fill(server.address(), QStringLiteral("LIC-7F3A"), QStringLiteral("Sch00lFoto"));
   EXPECT_TRUE(IsSuccess(PressTest()));
   Type(prefs->keltcodeTxt, QStringLiteral("Wr0ngFoto"));

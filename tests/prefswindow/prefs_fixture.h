@@ -13,7 +13,7 @@
 #include "support/recording_seams.h"
 
 // The started application of the shell's own tests, with its preferences helpers.
-#include "../shell/shell_app_fixture.h"
+#include "support/shell_app_fixture.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -52,8 +52,7 @@ protected:
   // file, for the next row of a table.
   void Restart() {
     if (prefs) ClosePrefs();
-    app.reset();
-    gPrefsDict.reset();
+    EndRun();
     QFile::remove(PrefsFilePath());
   }
 

@@ -224,7 +224,7 @@ TEST_F(PrefsTest, LeavingTheAddressFieldStoresItTrimmedAndSwitchesTheServerComma
     FocusTo(prefs->licenseTxt);
     EXPECT_EQ(SysPref(QStringLiteral("galvora_url")), QString::fromUtf8(r.stored));
     EXPECT_EQ(prefs->linkTxt->text(), QString::fromUtf8(r.typed));  // the field keeps its blanks
-    EXPECT_EQ(app->mWithGalvora, r.server);
+    EXPECT_EQ(app->ServerConfigured(), r.server);
     for (const char* name : {"CreateItem", "CreateMItem"})
       EXPECT_EQ(app->IsItemEnabled(QString::fromLatin1(name)), r.create) << name;
     for (const char* name : {"ValidateItem", "ValidateMItem"})
@@ -238,12 +238,12 @@ TEST_F(PrefsTest, EmptyingTheAddressTurnsOffCreateAndValidateEvenWithImagesLoade
   LoadImages(3);
   app->NotifyEButton(QStringLiteral("ValidateItem"), true);
   app->NotifyEButton(QStringLiteral("ValidateMItem"), true);
-  ASSERT_TRUE(app->mWithGalvora);
+  ASSERT_TRUE(app->ServerConfigured());
   ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("CreateItem")));
   prefs->PrefPanel->setCurrentIndex(1);
   Type(prefs->linkTxt, QString());
   FocusTo(prefs->keltcodeTxt);
-  EXPECT_FALSE(app->mWithGalvora);
+  EXPECT_FALSE(app->ServerConfigured());
   for (const char* name : {"CreateItem", "CreateMItem", "ValidateItem", "ValidateMItem"})
     EXPECT_FALSE(app->IsItemEnabled(QString::fromLatin1(name))) << name;
   EXPECT_FALSE(menuItem(QStringLiteral("ValidateMItem"))->isEnabled());
@@ -268,11 +268,11 @@ TEST_F(PrefsTest, ClosingWhileTheAddressFieldHasTheFocusRunsTheAddressStepFirst)
     QApplication::sendEvent(prefs, &close);
     ASSERT_TRUE(prefs->linkTxt->hasFocus());
     EXPECT_EQ(SysPref(QStringLiteral("galvora_url")), QString::fromUtf8(r.typed).trimmed());
-    EXPECT_EQ(app->mWithGalvora, r.server);
+    EXPECT_EQ(app->ServerConfigured(), r.server);
     EXPECT_EQ(app->IsItemEnabled(QStringLiteral("CreateItem")), r.server);
     EXPECT_EQ(app->IsItemEnabled(QStringLiteral("CreateMItem")), r.server);
     ClosePrefs();
-    EXPECT_EQ(app->mWithGalvora, r.server);
+    EXPECT_EQ(app->ServerConfigured(), r.server);
   }
 }
 
@@ -315,8 +315,7 @@ TEST_F(PrefsTest, ClosingStoresEveryFieldAsTypedAndWritesTheFileOwnerOnly) {
   EXPECT_EQ(fi.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                                 QFileDevice::WriteOther),
             QFileDevice::Permissions());
-  app.reset();
-  gPrefsDict.reset();
+  EndRun();
   Start();
   for (const auto& e : expected) EXPECT_EQ(SysPref(QString::fromLatin1(e.key)), e.value) << e.key;
   EXPECT_FALSE(window()->mPrefsWin);
@@ -349,7 +348,7 @@ TEST_F(PrefsTest, TheEventNameIsStoredAtClosingOnlyWhileNoServerIsConfigured) {
       prefs->PrefPanel->setCurrentIndex(1);
       Type(prefs->linkTxt, QString());
       FocusTo(prefs->licenseTxt);
-      ASSERT_FALSE(app->mWithGalvora);
+      ASSERT_FALSE(app->ServerConfigured());
       if (r.backToTab0) {
         prefs->PrefPanel->setCurrentIndex(0);
         EXPECT_TRUE(panel()->eventTxt->isEnabled());

@@ -1,6 +1,6 @@
 #include "shell/aboutwin.h"
 #include "shell/generalwords.h"
-#include "shell_app_fixture.h"
+#include "support/shell_app_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -24,18 +24,18 @@ TEST_F(ShellAppTest, AboutBoxShowsNameVersionAndTheLoggingState) {
 TEST_F(ShellAppTest, TheLoggingSwitchActsAtOnceWithoutWritingTheFile) {
   const QByteArray file = PrefsXml({{QStringLiteral("logging"), QStringLiteral("yes")}});
   Start(file);
-  ASSERT_TRUE(app->mLogging);
+  ASSERT_TRUE(LoggingEnabled());
   AboutWin box(window());
   box.show();
 
   QTest::mouseClick(box.loggingCB(), Qt::LeftButton);
-  EXPECT_FALSE(app->mLogging);
+  EXPECT_FALSE(LoggingEnabled());
   EXPECT_EQ(gPrefsDict->str(QStringLiteral("logging")), QStringLiteral("no"));
   Log(QStringLiteral("after off"));
   EXPECT_TRUE(testLog().lines.isEmpty());
 
   QTest::mouseClick(box.loggingCB(), Qt::LeftButton);
-  EXPECT_TRUE(app->mLogging);
+  EXPECT_TRUE(LoggingEnabled());
   EXPECT_EQ(gPrefsDict->str(QStringLiteral("logging")), QStringLiteral("yes"));
   Log(QStringLiteral("  after on \n"));
   EXPECT_EQ(testLog().lines, QStringList{"after on"});

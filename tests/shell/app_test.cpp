@@ -1,5 +1,5 @@
 #include "grid/zoomwindow.h"
-#include "shell_app_fixture.h"
+#include "support/shell_app_fixture.h"
 #include "update/updaterengine.h"
 #include "validation/passwordgen.h"
 
@@ -22,7 +22,7 @@ TEST_F(ShellAppTest, LoggingIsOnOnlyForYesInAnyCase) {
                                  {"true", false}, {"1", false}, {"on", false}, {"", false}};
   for (const PrefCase& c : cases) {
     Start(PrefsXml({{QStringLiteral("logging"), c.value}}));
-    EXPECT_EQ(app->mLogging, c.expected) << c.value.toStdString();
+    EXPECT_EQ(LoggingEnabled(), c.expected) << c.value.toStdString();
     EXPECT_EQ(LoggingEnabled(), c.expected) << c.value.toStdString();
     TearDown();
   }
@@ -33,51 +33,51 @@ TEST_F(ShellAppTest, TheCodeCounterStartsFromTheStoredNumber) {
       {"", 0}, {"none", 0}, {"1700000123", 1700000123}, {"42abc", 42}, {"9000000000000", 9000000000000}};
   for (const auto& [stored, counter] : cases) {
     Start(PrefsXml({{QStringLiteral("pass_offset"), stored}}));
-    ASSERT_NE(app->mPasswordGen, nullptr);
-    EXPECT_EQ(app->mPasswordGen->GetLastOffset(), counter) << stored.toStdString();
+    ASSERT_NE(app->CodeGenerator(), nullptr);
+    EXPECT_EQ(app->CodeGenerator()->GetLastOffset(), counter) << stored.toStdString();
     TearDown();
   }
 }
 
 TEST_F(ShellAppTest, StartUpCreatesAndLinksEverythingOfTheRun) {
   Launch();
-  ASSERT_NE(app->mSysPrefsHdl, nullptr);
-  ASSERT_NE(app->mGvAsyncComm, nullptr);
-  ASSERT_NE(app->mThumbnailHdl, nullptr);
-  ASSERT_FALSE(app->mZoomWindow.isNull());
-  ASSERT_FALSE(app->mWindow1.isNull());
-  EXPECT_EQ(app->mSysPrefsFName, QStringLiteral("Tessmark fennick.xml"));
-  EXPECT_EQ(pane()->mThumbsHdl, app->mThumbnailHdl.get());
-  EXPECT_EQ(app->mThumbnailHdl->myThumbspane, pane());
-  EXPECT_FALSE(app->mWithGalvora);
-  ASSERT_NE(app->mBring2Front, nullptr);
-  EXPECT_TRUE(app->mBring2Front->isSingleShot());
-  EXPECT_EQ(app->mBring2Front->interval(), 500);
-  EXPECT_TRUE(app->mBring2Front->isActive());
+  ASSERT_NE(app->PrefsStore(), nullptr);
+  ASSERT_NE(app->ServerClient(), nullptr);
+  ASSERT_NE(app->Model(), nullptr);
+  ASSERT_NE(app->EnlargedView(), nullptr);
+  ASSERT_NE(app->MainWindow(), nullptr);
+  EXPECT_EQ(app->PrefsStore()->mSysPrefsFName, QStringLiteral("Tessmark fennick.xml"));
+  EXPECT_EQ(pane()->mThumbsHdl, app->Model());
+  EXPECT_EQ(app->Model()->myThumbspane, pane());
+  EXPECT_FALSE(app->ServerConfigured());
+  ASSERT_NE(app->FrontTimer(), nullptr);
+  EXPECT_TRUE(app->FrontTimer()->isSingleShot());
+  EXPECT_EQ(app->FrontTimer()->interval(), 500);
+  EXPECT_TRUE(app->FrontTimer()->isActive());
 }
 
 TEST_F(ShellAppTest, BothWindowsAreOnScreenFromTheStart) {
   Start();
   EXPECT_TRUE(window()->isVisible());
-  EXPECT_TRUE(app->mZoomWindow->isVisible());
+  EXPECT_TRUE(app->EnlargedView()->isVisible());
 }
 
 TEST_F(ShellAppTest, AFinishedLoadBringsTheMainWindowBackToTheFront) {
   Start();
-  app->mBring2Front->stop();
-  app->mZoomWindow->raise();
-  app->mZoomWindow->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(app->mZoomWindow));
-  app->mThumbnailHdl->ThumbsLoaded();
+  app->FrontTimer()->stop();
+  app->EnlargedView()->raise();
+  app->EnlargedView()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(app->EnlargedView()));
+  app->Model()->ThumbsLoaded();
   EXPECT_TRUE(QTest::qWaitForWindowActive(window()));
-  EXPECT_TRUE(app->mZoomWindow->isVisible());
+  EXPECT_TRUE(app->EnlargedView()->isVisible());
 }
 
 TEST_F(ShellAppTest, BringingToFrontGivesThePaneScrollBarTheFocus) {
   Start();
   window()->hide();
-  app->mBring2Front->stop();
-  app->mBring2Front->Event_Action();
+  app->FrontTimer()->stop();
+  app->FrontTimer()->Event_Action();
   EXPECT_TRUE(window()->isVisible());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
   EXPECT_TRUE(pane()->vScrollBar->hasFocus());
@@ -113,18 +113,18 @@ TEST_F(ShellAppTest, QuittingStoresTheMainWindowThenTheEnlargedView) {
   Start();
   window()->move(60, 150);
   window()->resize(700, 500);
-  app->mZoomWindow->show();
-  app->mZoomWindow->move(800, 40);
-  app->mZoomWindow->resize(640, 430);
+  app->EnlargedView()->show();
+  app->EnlargedView()->move(800, 40);
+  app->EnlargedView()->resize(640, 430);
   app->Quit();
   EXPECT_TRUE(app->IsQuitting());
   EXPECT_EQ(SysPref(QStringLiteral("w1_w")), QStringLiteral("700"));
   EXPECT_EQ(SysPref(QStringLiteral("w1_h")), QStringLiteral("500"));
-  EXPECT_EQ(SysPref(QStringLiteral("zw_x")), QString::number(app->mZoomWindow->x()));
+  EXPECT_EQ(SysPref(QStringLiteral("zw_x")), QString::number(app->EnlargedView()->x()));
   EXPECT_EQ(SysPref(QStringLiteral("zw_w")), QStringLiteral("640"));
   EXPECT_EQ(SysPref(QStringLiteral("zw_h")), QStringLiteral("430"));
   EXPECT_FALSE(window()->isVisible());
-  EXPECT_FALSE(app->mZoomWindow->isVisible());
+  EXPECT_FALSE(app->EnlargedView()->isVisible());
   // A second request changes nothing.
   app->Quit();
   EXPECT_EQ(SysPref(QStringLiteral("w1_w")), QStringLiteral("700"));
@@ -178,7 +178,7 @@ TEST_F(ShellAppTest, QuitFromTheMenuEndsTheEventLoopAndWritesThePreferences) {
 namespace {
 TEST_F(ShellAppTest, AServerAddressOfBlanksInTheFileCountsAsConfigured) {
   Start(PrefsXml({{QStringLiteral("galvora_url"), QStringLiteral("   ")}}));
-  EXPECT_TRUE(app->mWithGalvora);
+  EXPECT_TRUE(app->ServerConfigured());
   EXPECT_TRUE(toolItem(QStringLiteral("CreateItem"))->isEnabled());
 }
 }  // namespace
@@ -186,11 +186,11 @@ TEST_F(ShellAppTest, AServerAddressOfBlanksInTheFileCountsAsConfigured) {
 namespace {
 TEST_F(ShellAppTest, TheUpdaterStartsWithTheFeedOverHttps) {
   Start();
-  ASSERT_NE(app->mUpdater, nullptr);
-  const QUrl feed(app->mUpdater->URL);
+  ASSERT_NE(app->Updater(), nullptr);
+  const QUrl feed(app->Updater()->URL);
   EXPECT_EQ(feed.scheme(), QStringLiteral("https"));
   EXPECT_EQ(feed.path(), QStringLiteral("/up/fennick/appcast.xml"));
-  EXPECT_FALSE(app->mUpdater->domainName.isEmpty());
+  EXPECT_FALSE(app->Updater()->domainName.isEmpty());
 }
 }  // namespace
 
@@ -200,9 +200,9 @@ class ShutdownOrderApp : public App {
 public:
   QStringList steps;
   void KeepWindowsPosition(QWidget* w) override {
-    if (w == mWindow1.data())
+    if (w == static_cast<QWidget*>(MainWindow()))
       steps << QStringLiteral("main window bounds");
-    else if (w == static_cast<QWidget*>(mZoomWindow.data()))
+    else if (w == static_cast<QWidget*>(EnlargedView()))
       steps << QStringLiteral("enlarged view bounds");
     else
       steps << QStringLiteral("other bounds");
@@ -227,7 +227,7 @@ TEST_P(ShutdownOrder, MainWindowThenEnlargedViewThenOneClose) {
   app.reset(recorder);
   app->SetMainScreenAreaForTesting(QRect(0, 22, 1920, 1056));
   app->Event_Open();
-  app->mZoomWindow->show();
+  app->EnlargedView()->show();
   const auto quit = GetParam().quit;
   Window1* w = window();
   QTimer::singleShot(0, [w, quit] { quit(w); });

@@ -1,5 +1,5 @@
 #include "shell/enableobserver.h"
-#include "shell_app_fixture.h"
+#include "support/shell_app_fixture.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -17,7 +17,7 @@ class InitialStates : public ShellAppTest, public ::testing::WithParamInterface<
 TEST_P(InitialStates, ToolbarAndMenusStartAsTheTableSays) {
   const InitialCase c = GetParam();
   Start(PrefsXml({{QStringLiteral("galvora_url"), QString::fromUtf8(c.galvoraUrl)}}));
-  EXPECT_EQ(app->mWithGalvora, c.createOn);
+  EXPECT_EQ(app->ServerConfigured(), c.createOn);
 
   const QList<QPair<const char*, bool>> toolbar = {
       {"CreateItem", c.createOn}, {"PrintItem", true},     {"OpenItem", true},      {"RemoveItem", false},
@@ -51,11 +51,12 @@ TEST_F(ShellAppTest, CreateStartsEnabledWhenTheServerAddressIsOnlyBlanks) {
   app = std::make_unique<App>();
   SysPrefsHdl(QStringLiteral("Tessmark fennick.xml")).InitSysPrefs();
   SetSysPref(QStringLiteral("galvora_url"), QStringLiteral("   "));
-  app->mWindow1 = new Window1();
+  // A main window made here registers itself; the application did not make it.
+  const std::unique_ptr<Window1> main = std::make_unique<Window1>();
   app->AttachAllItems();
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("CreateItem")));
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("CreateMItem")));
-  EXPECT_TRUE(app->mWindow1->MyToolBar()->Item(QStringLiteral("CreateItem"))->isEnabled());
+  EXPECT_TRUE(app->MainWindow()->MyToolBar()->Item(QStringLiteral("CreateItem"))->isEnabled());
 }
 
 TEST_F(ShellAppTest, ANotificationReachesOnlyTheElementOfItsName) {

@@ -4,7 +4,7 @@
 #include "customers/cngwin.h"
 #include "prefswindow/prefswin.h"
 #include "shell/aboutwin.h"
-#include "shell_app_fixture.h"
+#include "support/shell_app_fixture.h"
 #include "update/updctlwin.h"
 #include "validation/editinsertwindow.h"
 
@@ -151,7 +151,7 @@ class CardFlowWithServer : public ShellAppTest, public ::testing::WithParamInter
 TEST_P(CardFlowWithServer, MessagesComeInTheirOrderBeforeTheFileIsAskedFor) {
   const CardCase c = GetParam();
   Start();
-  app->mWithGalvora = true;
+  app->SetServerConfigured(true);
   testUi().dialogHandler = [&c](QDialog* d) {
     auto* dlg = qobject_cast<QrPdfWin*>(d);
     EXPECT_NE(dlg, nullptr);
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShellAppTest, CardFlowWithoutServerAsksForTheFileOnlyForCards) {
   Start();
-  ASSERT_FALSE(app->mWithGalvora);
+  ASSERT_FALSE(app->ServerConfigured());
   for (int count : {0, 3}) {
     testUi().saveAnswers.clear();
     testUi().saveAnswers.push_back(QString());

@@ -57,7 +57,6 @@ TEST(Globals, LogNeverWritesTheAccountKeyOrKeltCode) {
     EXPECT_FALSE(line.contains(QStringLiteral("kelt42"))) << line.toStdString();
   }
   EXPECT_EQ(testLog().lines[0], QStringLiteral("request license=*** kelt=***"));
-  gPrefsDict.reset();
 }
 
 TEST(GlobalsDeathTest, FatalStopEndsTheProgramWithNonZeroStatus) {

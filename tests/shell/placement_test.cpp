@@ -1,5 +1,5 @@
 #include "grid/zoomwindow.h"
-#include "shell_app_fixture.h"
+#include "support/shell_app_fixture.h"
 
 namespace {
 
@@ -90,8 +90,8 @@ TEST_F(ShellAppTest, PlacementMovesAndSizesBothWindows) {
   Start();
   EXPECT_EQ(window()->pos(), QPoint(20, 98));
   EXPECT_EQ(window()->size(), QSize(700, 704));
-  EXPECT_EQ(app->mZoomWindow->pos(), QPoint(740, 42));
-  EXPECT_EQ(app->mZoomWindow->size(), QSize(700, 466));
+  EXPECT_EQ(app->EnlargedView()->pos(), QPoint(740, 42));
+  EXPECT_EQ(app->EnlargedView()->size(), QSize(700, 466));
 }
 
 TEST_F(ShellAppTest, TheBoundsStoredAtQuitPlaceTheWindowsOfTheNextRun) {
@@ -100,8 +100,7 @@ TEST_F(ShellAppTest, TheBoundsStoredAtQuitPlaceTheWindowsOfTheNextRun) {
   window()->resize(820, 610);
   app->Quit();
   app->Event_Close();
-  app.reset();
-  gPrefsDict.reset();
+  EndRun();
 
   Start();
   EXPECT_EQ(window()->pos(), QPoint(150, 160));
@@ -125,11 +124,10 @@ protected:
     app->SetMainScreenAreaForTesting(area);
     app->Event_Open();
   }
-  void EndRun() {
+  void QuitRun() {
     app->Quit();
     app->Event_Close();
-    app.reset();
-    gPrefsDict.reset();
+    EndRun();
   }
 };
 
@@ -139,19 +137,19 @@ protected:
 TEST_P(PlacementAcrossRuns, BothWindowsLieOnTheScreenAndKeepTheirPlaceNextTime) {
   const ScreenCase c = GetParam();
   StartOn(c.area);
-  for (QWidget* w : {static_cast<QWidget*>(window()), static_cast<QWidget*>(app->mZoomWindow.data())}) {
+  for (QWidget* w : {static_cast<QWidget*>(window()), static_cast<QWidget*>(app->EnlargedView())}) {
     EXPECT_GE(w->x(), c.area.left()) << w->metaObject()->className();
     EXPECT_LE(w->x() + w->width(), c.area.width()) << w->metaObject()->className();
     EXPECT_LE(w->y() + w->height(), c.area.height()) << w->metaObject()->className();
   }
   const QPoint moved = window()->pos() + QPoint(10, 10);
   window()->move(moved);
-  const QRect zoomBounds = app->mZoomWindow->geometry();
-  EndRun();
+  const QRect zoomBounds = app->EnlargedView()->geometry();
+  QuitRun();
 
   StartOn(c.area);
   EXPECT_EQ(window()->pos(), moved);
-  EXPECT_EQ(app->mZoomWindow->geometry(), zoomBounds);
+  EXPECT_EQ(app->EnlargedView()->geometry(), zoomBounds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PlacementAcrossRuns,

@@ -39,10 +39,7 @@ protected:
     ASSERT_TRUE(mDir.isValid());
     useConfigFolder(mDir.path());
   }
-  void TearDown() override {
-    qputenv("XDG_CONFIG_HOME", mOldConfig);
-    gPrefsDict.reset();
-  }
+  void TearDown() override { qputenv("XDG_CONFIG_HOME", mOldConfig); }
   void useConfigFolder(const QString& path) { qputenv("XDG_CONFIG_HOME", path.toUtf8()); }
   QString prefsPath() const { return mDir.filePath(QStringLiteral("Tessmark fennick.xml")); }
   void writePrefsFile(const QByteArray& content) {

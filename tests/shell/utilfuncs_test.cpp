@@ -119,7 +119,6 @@ TEST(UtilFuncs, FolderPathsRoundTripThroughPreferences) {
             QStringLiteral("/tmp/a b"));
   EXPECT_EQ(MyGetFolderItem(QStringLiteral("/tmp/a\\ b"), QStringLiteral("PathTypeShell")),
             QStringLiteral("/tmp/a b"));
-  gPrefsDict.reset();
 }
 
 TEST(UtilFuncs, FontHeightsAreMeasuredOnceFromThePreferences) {
@@ -141,7 +140,6 @@ TEST(UtilFuncs, FontHeightsAreMeasuredOnceFromThePreferences) {
     EXPECT_EQ(gSFontHeight, s);
     EXPECT_EQ(gSmallSFontHeight, small);
   }
-  gPrefsDict.reset();
 }
 
 TEST(UtilFuncs, ValReadsTheNumericPartAtTheStart) {

@@ -1,6 +1,6 @@
 #include "grid/zoomwindow.h"
 #include "shell/pictures.h"
-#include "shell_app_fixture.h"
+#include "support/shell_app_fixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -171,7 +171,7 @@ TEST_F(ShellAppTest, ArrowKeysAreHandledAlsoWithoutImages) {
   Start();
   EXPECT_TRUE(window()->Event_KeyDown(Qt::Key_Left));
   EXPECT_TRUE(window()->Event_KeyDown(Qt::Key_Right));
-  EXPECT_EQ(app->mThumbnailHdl->mSelectedThumb, -1);
+  EXPECT_EQ(app->Model()->mSelectedThumb, -1);
 }
 
 TEST_F(ShellAppTest, ClosingTheMainWindowStoresBothWindowsBoundsAndQuits) {
@@ -179,8 +179,8 @@ TEST_F(ShellAppTest, ClosingTheMainWindowStoresBothWindowsBoundsAndQuits) {
   window()->show();
   window()->move(33, 120);
   window()->resize(640, 480);
-  app->mZoomWindow->move(700, 60);
-  app->mZoomWindow->resize(610, 420);
+  app->EnlargedView()->move(700, 60);
+  app->EnlargedView()->resize(610, 420);
   window()->close();
   EXPECT_TRUE(app->IsQuitting());
   EXPECT_EQ(SysPref(QStringLiteral("w1_x")), QString::number(window()->x()));
@@ -195,17 +195,17 @@ TEST_F(ShellAppTest, ClosingTheMainWindowStoresBothWindowsBoundsAndQuits) {
 
 TEST_F(ShellAppTest, HidingTheEnlargedViewWhileRunningStoresNothing) {
   Start();
-  app->mZoomWindow->show();
-  app->mZoomWindow->resize(650, 450);
-  app->mZoomWindow->close();
+  app->EnlargedView()->show();
+  app->EnlargedView()->resize(650, 450);
+  app->EnlargedView()->close();
   EXPECT_FALSE(app->IsQuitting());
   EXPECT_NE(SysPref(QStringLiteral("zw_w")), QStringLiteral("650"));
-  EXPECT_FALSE(app->mZoomWindow.isNull());
+  EXPECT_NE(app->EnlargedView(), nullptr);
 }
 
 TEST_F(ShellAppTest, MinimisingEitherWindowTakesTheOtherAlongOnce) {
   Start();
-  ZoomWindow* zw = app->mZoomWindow;
+  ZoomWindow* zw = app->EnlargedView();
   window()->Event_Minimize();
   EXPECT_TRUE(window()->mIsMinimized);
   EXPECT_TRUE(zw->mIsMinimized);
@@ -220,7 +220,7 @@ TEST_F(ShellAppTest, MinimisingEitherWindowTakesTheOtherAlongOnce) {
 
 TEST_F(ShellAppTest, AClosedEnlargedViewStaysClosedWhenTheMainWindowIsMinimisedAndRestored) {
   Start();
-  ZoomWindow* zw = app->mZoomWindow;
+  ZoomWindow* zw = app->EnlargedView();
   zw->close();  // only hides it while the program runs
   ASSERT_FALSE(zw->isVisible());
   window()->Event_Minimize();
@@ -234,10 +234,10 @@ TEST_F(ShellAppTest, AClosedEnlargedViewStaysClosedWhenTheMainWindowIsMinimisedA
 TEST_F(ShellAppTest, TheWindowMenuItemsShowTheirWindows) {
   Start();
   CommandLogHdl* hdl = UseCommandLog();
-  app->mZoomWindow->hide();
+  app->EnlargedView()->hide();
   menuItem(QStringLiteral("zoomWinMItem"))->trigger();
   EXPECT_EQ(hdl->calls, QStringList{"ShowZoom"});
-  EXPECT_TRUE(app->mZoomWindow->isVisible());
+  EXPECT_TRUE(app->EnlargedView()->isVisible());
   window()->hide();
   menuItem(QStringLiteral("fennickWinMItem"))->trigger();
   EXPECT_TRUE(window()->isVisible());

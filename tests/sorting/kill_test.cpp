@@ -98,12 +98,12 @@ int RecoverChild() {
   App app;
   app.SetMainScreenAreaForTesting(QRect(0, 22, 1920, 1056));
   app.Event_Open();
-  if (app.mBring2Front) app.mBring2Front->stop();
+  if (app.FrontTimer()) app.FrontTimer()->stop();
   if (!app.IsItemEnabled(QStringLiteral("movebackEVPBtn"))) return 10;
-  QPushButton* back = app.mWindow1->theThumbsPane()->moveBackBtn;
+  QPushButton* back = app.MainWindow()->theThumbsPane()->moveBackBtn;
   if (!back->isVisible()) return 11;
   QTest::mouseClick(back, Qt::LeftButton);
-  ThumbnailMover* mover = app.mThumbnailHdl->mMover.get();
+  ThumbnailMover* mover = app.Model()->mMover.get();
   if (!QTest::qWaitFor([&] { return !mover->IsRunning(); }, 600000)) return 12;
   QCoreApplication::processEvents();
   const QStringList boxes = testUi().texts();

@@ -25,14 +25,11 @@
 
 namespace SortTests {
 
-// A mover that records its command notifications.
+// A mover with an application stand-in of its own that records the command notifications.
 class RecordingMover : public ThumbnailMover {
 public:
-  QStringList notes;  // "Name on" / "Name off"
-protected:
-  void NotifyEButton(const QString& name, bool on) override {
-    notes << name + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
-  }
+  AppStandIn stand;
+  QStringList& notes = stand.notes;  // "Name on" / "Name off"
 };
 
 inline QByteArray ReadAll(const QString& path) {

@@ -19,12 +19,6 @@ void GridSetDefaultPrefs() {
   for (const auto& [k, v] : defaults) GridSetPref(QString::fromLatin1(k), QString::fromLatin1(v));
 }
 
-QStringList RecordingThumbnailHdl::NotesText() const {
-  QStringList out;
-  for (const auto& [n, on] : notes) out << n + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
-  return out;
-}
-
 GridRig::GridRig(int canvasWidth, int canvasHeight) {
   GridSetDefaultPrefs();
   hdl = std::make_unique<RecordingThumbnailHdl>();

@@ -5,6 +5,7 @@
 #include "grid/thumbnail.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
+#include "support/app_standin.h"
 #include "validation/custrec.h"
 
 #include <QStringList>
@@ -18,18 +19,18 @@
 void GridSetDefaultPrefs();
 void GridSetPref(const QString& key, const QString& value);
 
-// A model that records its command notifications instead of needing the application.
+// A model with an application stand-in of its own that records the command
+// notifications and holds the server flag.
 class RecordingThumbnailHdl : public ThumbnailHdl {
 public:
-  std::vector<std::pair<QString, bool>> notes;
-  bool withGalvora = false;
+  AppStandIn stand;
+  QStringList& notes = stand.notes;  // "Name on" / "Name off"
   QByteArray inputFolder;
 
-  QStringList NotesText() const;  // "Name on" / "Name off"
+  QStringList NotesText() const { return notes; }
+  void SetServerConfigured(bool on) { stand.SetServerConfigured(on); }
 
 protected:
-  void NotifyEButton(const QString& name, bool on) override { notes.emplace_back(name, on); }
-  bool WithGalvora() const override { return withGalvora; }
   QByteArray InputFolder() const override { return inputFolder; }
 };
 

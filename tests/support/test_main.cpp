@@ -33,6 +33,11 @@ void ResetSeams() {
   Seams::setClock(nullptr);
   Seams::setRandom(nullptr);
   SetLoggingEnabled(false);
+  // Every test starts without preferences: one that needs them makes them.
+  {
+    QWriteLocker lock(&PrefsLock());
+    gPrefsDict.reset();
+  }
   // The updater never looks for a new version on its own in a test (that
   // would reach the real update server); its own tests switch it on.
   QSettings updater(UpdaterEngine::PrefStoreFile(), QSettings::IniFormat);

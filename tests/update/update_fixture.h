@@ -5,7 +5,7 @@
 
 #include "fakeupdateserver.h"
 
-#include "../shell/shell_app_fixture.h"
+#include "support/shell_app_fixture.h"
 
 #include "support/recording_seams.h"
 #include "update/downloadfolder.h"

@@ -48,7 +48,7 @@ TEST_F(UpdCtlWinTest, CheckNowReadsTheFeedAndCloses) {
   FakeUpdateReply feed;
   feed.body = FeedXml({{{.version = "1.4"}}});
   server.serve(QStringLiteral("/up/fennick/appcast.xml"), feed);
-  app->mUpdater->URL = server.url(QStringLiteral("/up/fennick/appcast.xml"));
+  app->Updater()->URL = server.url(QStringLiteral("/up/fennick/appcast.xml"));
   testUi().dialogHandler = [](QDialog* d) {
     auto* dlg = qobject_cast<UpdCtlWin*>(d);
     EXPECT_NE(dlg, nullptr);
@@ -56,7 +56,7 @@ TEST_F(UpdCtlWinTest, CheckNowReadsTheFeedAndCloses) {
     return dlg ? dlg->result() : int(QDialog::Rejected);
   };
   window()->ActionHdl(QStringLiteral("UpdateMItem"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->mUpdater->IsChecking(); }, kPatienceMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app->Updater()->IsChecking(); }, kPatienceMs));
   EXPECT_EQ(server.requests, QStringList{QStringLiteral("/up/fennick/appcast.xml")});
   ASSERT_EQ(testUi().texts().size(), 1);
   EXPECT_TRUE(testUi().texts().first().startsWith(QStringLiteral("You have the newest version of")));

@@ -459,7 +459,7 @@ public:
 
 TEST_F(InstallTest, HandingOverAndQuittingWaitForTheRunningLoad) {
   Start();
-  ThumbnailCreator* creator = app->mThumbnailHdl->mCreator.get();
+  ThumbnailCreator* creator = app->Model()->mCreator.get();
   ASSERT_NE(creator, nullptr);
   auto held = std::make_unique<Joined<HeldLoad>>();
   HeldLoad* job = held.get();

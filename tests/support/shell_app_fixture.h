@@ -49,7 +49,7 @@ public:
 };
 
 inline QString PrefsFilePath() {
-  return QDir(SysPrefsHdl::PreferencesFolder()).filePath(QStringLiteral("Tessmark fennick.xml"));
+  return QDir(SysPrefsHdl::PreferencesFolder()).filePath(QString::fromUtf8(SysPrefsHdl::kDefaultFileName));
 }
 
 inline void WriteFile(const QString& path, const QByteArray& data) {
@@ -77,14 +77,17 @@ class ShellAppTest : public ::testing::Test {
 protected:
   void SetUp() override {
     QDir folder(SysPrefsHdl::PreferencesFolder());
-    folder.remove(QStringLiteral("Tessmark fennick.xml"));
+    folder.remove(QString::fromUtf8(SysPrefsHdl::kDefaultFileName));
     folder.remove(QStringLiteral("Tessmark mrunos.txt"));
     folder.remove(QStringLiteral("Tessmark fennick.moveback"));  // a sort another test left unfinished
   }
-  void TearDown() override {
+  void TearDown() override { app.reset(); }
+
+  // Ends this run as the process would end: the next Start is a new run with
+  // nothing of this one's preferences left in memory.
+  void EndRun() {
     app.reset();
     gPrefsDict.reset();
-    SetLoggingEnabled(false);
   }
 
   // Starts the application (a non-null prefs is written as the preferences
@@ -108,9 +111,10 @@ protected:
   // of a test, pulling the main window over the window the test works in and
   // taking the focus from its fields.
   void FinishStart() {
-    if (!app->mBring2Front || !app->mBring2Front->isActive()) return;
-    app->mBring2Front->stop();
-    app->mBring2Front->Event_Action();
+    BringToFront* timer = app->FrontTimer();
+    if (!timer || !timer->isActive()) return;
+    timer->stop();
+    timer->Event_Action();
   }
 
   // Puts a recording model behind the main window's pane.
@@ -121,7 +125,7 @@ protected:
     return log.get();
   }
 
-  Window1* window() const { return app->mWindow1; }
+  Window1* window() const { return app->MainWindow(); }
   Thumbspane* pane() const { return window()->theThumbsPane(); }
   QAction* toolItem(const QString& name) const { return window()->MyToolBar()->Item(name); }
   QAction* menuItem(const QString& name) const { return MainMenuBar::instance()->Item(name); }
