@@ -69,7 +69,6 @@ public:
   void EnableGUI(bool enabled);
   void FinishNClose(bool ok);
 
-  bool IsSaving() const { return mSaving; }
 
   QLabel* Label1 = nullptr;
   CustNameLister* cgNameListBox = nullptr;

@@ -232,7 +232,7 @@ protected:
     const int32_t x = int32_t(e->position().x()), y = int32_t(e->position().y());
     const int32_t dx = mWin->mLastMoveX - x, dy = mWin->mLastMoveY - y;
     if (dx != 0 || dy != 0) {
-      mWin->HandleMouseWheel(x, y, dx, dy, true);
+      mWin->HandleMouseWheel(dx, dy, true);
       mWin->mLastMoveX = x;
       mWin->mLastMoveY = y;
       mWin->mDragging = true;
@@ -731,7 +731,7 @@ void ZoomWindow::AdjustScrollBars(bool centre) {
   RepaintCanvas();
 }
 
-bool ZoomWindow::HandleMouseWheel(int32_t, int32_t, int32_t dx, int32_t dy, bool drag) {
+bool ZoomWindow::HandleMouseWheel(int32_t dx, int32_t dy, bool drag) {
   auto move = [](QScrollBar* b, int delta) {
     int v = b->value() + delta;
     if (v > b->maximum()) v = b->maximum();
@@ -826,7 +826,7 @@ bool ZoomWindow::Wheel(QWheelEvent* e) {
   const QPoint px = e->pixelDelta();
   const int dy = !px.isNull() ? -px.y() : -e->angleDelta().y() / 2;
   const int dx = !px.isNull() ? -px.x() : -e->angleDelta().x() / 2;
-  return HandleMouseWheel(0, 0, dx, dy, false);
+  return HandleMouseWheel(dx, dy, false);
 }
 
 void ZoomWindow::wheelEvent(QWheelEvent* e) {

@@ -64,7 +64,7 @@ public:
   void SetZoomBtn(const QString& mode);
   void UnsetZoomButtons();
   void AdjustScrollBars(bool centre);
-  bool HandleMouseWheel(int32_t x, int32_t y, int32_t dx, int32_t dy, bool drag);
+  bool HandleMouseWheel(int32_t dx, int32_t dy, bool drag);
   // Chooses a view mode as its button would (0 "one2one", 1 "complete", 2 "filling").
   void zoomTypeBtn_Action(int index);
 
@@ -131,7 +131,6 @@ public:
   static LoadResult LoadImageFile(const LoadRequest& req);
   // Replaces the worker's load (tests); an empty function restores LoadImageFile.
   void SetLoadFunction(LoadFunction fn);
-  uint64_t Generation() const { return mGeneration; }
   bool HasPendingRequest() const { return mPending; }
   // The job's end, on the event loop.
   void JobEnded(bool error, bool cancelled, const LoadRequest& req, LoadResult result);

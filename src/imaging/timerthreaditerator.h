@@ -105,7 +105,6 @@ public:
 
   // Workers of the jobs started from now on (at least 1; 1 by default).
   void SetWorkerCount(int workers);
-  int WorkerCount() const { return mWorkerCount; }
   // Workers for a job whose items may run side by side: one per core, at most 8.
   static int DefaultParallelWorkers();
   // The slot (0 .. workers - 1) of the worker running the calling thread's

@@ -12,7 +12,16 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include <stdexcept>
+
 namespace {
+
+// A reply that cannot be read as one: not XML, a refused construct, or no key
+// to decipher it with. The cipher's own failures keep their own type.
+class MalformedReply : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
 
 const QString kEmptyResponse = QStringLiteral("Empty HTTP response.");
 const QString kMask = QStringLiteral("***");
@@ -344,17 +353,17 @@ bool GvAsyncComm::AnalyseResponse(const QString& replyName, const QByteArray& bo
     if (text.trimmed().isEmpty()) {
       outcome = Outcome::Empty;
     } else {
-      if (HasDtd(text)) throw Hash_encryption::Error("document type declaration refused");
+      if (HasDtd(text)) throw MalformedReply("document type declaration refused");
       XmlError err;
       const DictPtr doc = CommUtil::XMLString2Dict(text, &err);
-      if (!doc || err.isError()) throw Hash_encryption::Error("reply is not well-formed XML");
+      if (!doc || err.isError()) throw MalformedReply("reply is not well-formed XML");
       if (!doc->hasKey(QStringLiteral("code1")) || !doc->hasKey(QStringLiteral("code2"))) {
         outcome = Outcome::MissingCodes;
       } else {
         const QString code1 = doc->str(QStringLiteral("code1"));
         LogMsg(QStringLiteral("response error=") + code1);
         code = LeadingInt(code1);
-        if (!InitEncryption(replyName)) throw Hash_encryption::Error("no key for the reply");
+        if (!InitEncryption(replyName)) throw MalformedReply("no key for the reply");
         const QString plain =
             QString::fromUtf8(mHCrypter->decrypt(doc->str(QStringLiteral("code2"))));
         reply = CommUtil::JsonString2Dict(plain);

@@ -79,7 +79,6 @@ public:
   int32_t SessionLifetime() const { return mGvGcMaxLifetime; }
   int32_t LastNonce() const { return mLastNonce; }
   int32_t Timeout() const { return mTimeout; }
-  QString GalvoraUrl() const { return mGalvoraUrl; }
 
   // The address of a command: the server address with "http://" put in front
   // when it names no scheme.

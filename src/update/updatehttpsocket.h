@@ -42,8 +42,6 @@ public:
   // Stops a transfer under way; no event of it follows.
   void Close();
   bool IsBusy() const { return !mReply.isNull(); }
-  // The address of the request under way or last made.
-  QUrl CurrentUrl() const { return mUrl; }
 
   // A body longer than this many bytes is cut off as soon as it is exceeded
   // (BodyTooLong instead of PageReceived); negative means no limit.

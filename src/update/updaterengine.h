@@ -70,8 +70,6 @@ public:
   static void SetAutomaticallyCheckForUpdates(bool on);
   static QString LoadPrefValue(const QString& key);
   static void SavePrefValue(const QString& key, const QString& value);
-  // Empties the per-application values (tests).
-  static void ClearPrefValuesForTesting();
   // The file that holds them.
   static QString PrefStoreFile();
 

@@ -188,7 +188,7 @@ TEST(EnlargedView, OneToOneScrollRangesAndWheel) {
   EXPECT_EQ(w.vScrollBar->value(), 217);
   EXPECT_TRUE(w.vScrollBar->isVisible());
 
-  EXPECT_TRUE(w.HandleMouseWheel(0, 0, 0, 30, false));
+  EXPECT_TRUE(w.HandleMouseWheel(0, 30, false));
   EXPECT_EQ(w.vScrollBar->value(), 247);
   // A notch towards the user moves the picture up by 60 px, over the canvas
   // and over either bar alike (the bars take no steps of their own).
@@ -201,14 +201,14 @@ TEST(EnlargedView, OneToOneScrollRangesAndWheel) {
     EXPECT_EQ(w.vScrollBar->value(), before + 60);
   }
   w.vScrollBar->setValue(247);
-  EXPECT_TRUE(w.HandleMouseWheel(0, 0, -500, -500, true));
+  EXPECT_TRUE(w.HandleMouseWheel(-500, -500, true));
   EXPECT_EQ(w.hScrollBar->value(), 0);
   EXPECT_EQ(w.vScrollBar->value(), 0);
 
   // In the other modes the wheel is left to others.
   w.zoomTypeBtn_Action(2);
   EXPECT_FALSE(w.vScrollBar->isVisible());
-  EXPECT_FALSE(w.HandleMouseWheel(0, 0, 0, 30, false));
+  EXPECT_FALSE(w.HandleMouseWheel(0, 30, false));
 }
 
 TEST(EnlargedView, ResizeRemakesThePictureAndCloseOnlyHides) {
