@@ -106,6 +106,8 @@ constexpr std::pair<const char*, const char*> kDefaultPrefs[] = {
 };
 }  // namespace
 
+std::span<const std::pair<const char*, const char*>> SysPrefsHdl::DefaultPrefs() { return kDefaultPrefs; }
+
 void SysPrefsHdl::InitSysPrefs() {
   DictPtr d = Dict::create();
   for (const auto& [key, value] : kDefaultPrefs) d->set(QString::fromLatin1(key), QString::fromUtf8(value));

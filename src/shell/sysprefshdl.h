@@ -5,9 +5,7 @@
 // The file lies directly in the user's configuration folder
 // (QStandardPaths::GenericConfigLocation, i.e. $XDG_CONFIG_HOME, ~/.config by
 // default; created owner-only when it does not exist yet). Its name is
-// mSysPrefsFName: the application object sets it (from its own
-// mSysPrefsFName, "Tessmark fennick.xml") through the constructor or the
-// member before it calls ReadPrefs.
+// mSysPrefsFName, kDefaultFileName unless the constructor is given another.
 //
 // Every failure of the folder or the file ends the program through
 // Seams::FatalQuit with the error box. A file that failed to be read is never
@@ -16,9 +14,15 @@
 
 #include <QString>
 
+#include <span>
+#include <utility>
+
 class SysPrefsHdl {
 public:
   static constexpr const char* kDefaultFileName = "Tessmark fennick.xml";
+
+  // The settings of a first start, key and UTF-8 value, in the order they are stored.
+  static std::span<const std::pair<const char*, const char*>> DefaultPrefs();
 
   explicit SysPrefsHdl(const QString& fileName = QString::fromUtf8(kDefaultFileName));
   virtual ~SysPrefsHdl() = default;

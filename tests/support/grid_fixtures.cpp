@@ -3,6 +3,7 @@
 #include "grid/thumbpainter.h"
 #include "grid/thumbscanvas.h"
 #include "shell/globals.h"
+#include "shell/sysprefshdl.h"
 
 void GridSetPref(const QString& key, const QString& value) {
   if (!gPrefsDict) gPrefsDict = Dict::create();
@@ -10,13 +11,7 @@ void GridSetPref(const QString& key, const QString& value) {
 }
 
 void GridSetDefaultPrefs() {
-  const std::pair<const char*, const char*> defaults[] = {
-      {"thumb_size", "128"},      {"thumb_image_padding", "4"}, {"small_sfont_size", "10"},
-      {"sfont_size", "12"},       {"fname_max_letters", "20"},  {"headline_height", "32"},
-      {"col_space", "6"},         {"row_space", "6"},           {"galvora_url", ""},
-      {"mruInPath", ""},          {"mruOutPath", ""},           {"mruHotPath", ""},
-  };
-  for (const auto& [k, v] : defaults) GridSetPref(QString::fromLatin1(k), QString::fromLatin1(v));
+  for (const auto& [k, v] : SysPrefsHdl::DefaultPrefs()) GridSetPref(QString::fromLatin1(k), QString::fromUtf8(v));
 }
 
 GridRig::GridRig(int canvasWidth, int canvasHeight) {
