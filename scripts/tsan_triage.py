@@ -5,7 +5,9 @@ A report is ours when the top frame of one of its accesses (past the
 allocator and inline library code from headers) lies in this repository's
 src/ or tests/, unless the object was made on one thread and reached the
 event loop through Qt's event queue (a queued call or posted event), whose
-lock TSan cannot see inside uninstrumented Qt, or the access is a reference
+lock TSan cannot see inside uninstrumented Qt, or the other side is a strip
+of a QImage that Qt's image thread pool painted or converted for the caller
+(which waited for it on a futex TSan cannot see), or the access is a reference
 count of Qt's shared data (QString, QByteArray, QImage) whose other side is
 an atomic inside uninstrumented Qt. Reports whose racing frames are all inside
 uninstrumented libraries (Qt, GraphicsMagick, OpenMP) and name our code only
@@ -62,6 +64,30 @@ def handed_over(acc, root):
     return bool(made and delivered)
 
 
+def pooled_image_strips(report, acc, root):
+    """Pixels of a QImage that Qt's own thread pool worked on for the caller.
+    The raster paint engine and the image conversions split a large image into
+    strips for the pool's threads ('Thread (pooled)') and return only after the
+    last one is done, waiting on a QSemaphore: a futex inside uninstrumented Qt
+    that TSan cannot see. So a report on a QImage's pixel block (allocated by
+    QImageData::create) whose every other side runs inside libQt6Gui on a pooled
+    thread is that wait, not two threads sharing the image: the painter or the
+    conversion had returned before our code touched the pixels again."""
+    if not re.search(r"Location is heap block[^\n]*\n\s+#0 malloc[^\n]*\n\s+#1 QImageData::create", report):
+        return False
+    pooled = set(re.findall(r"Thread (T\d+) 'Thread \(pooled\)'", report))
+    others = 0
+    for head, frames in acc:
+        top = racing_frame(frames, root)
+        if ours(top, root):
+            continue
+        thread = re.search(r"by thread (T\d+)", head)
+        if not (thread and thread.group(1) in pooled and library(top) == "libQt6Gui.so.6"):
+            return False
+        others += 1
+    return others > 0
+
+
 def ours(frame, root):
     return root + "/src/" in frame or root + "/tests/" in frame
 
@@ -88,6 +114,8 @@ def main():
                 theirs[(kind, "Qt's reference counts of shared data (atomics of uninstrumented Qt)")] += 1
             elif any(ours(t, root) for t in tops) and handed_over(acc, root):
                 theirs[(kind, "Qt's event queue (hand-over to the event loop)")] += 1
+            elif any(ours(t, root) for t in tops) and pooled_image_strips(report, acc, root):
+                theirs[(kind, "Qt's image thread pool (strips of a QImage the caller waited for)")] += 1
             elif any(ours(t, root) for t in tops):
                 mine.append((log, kind, report))
             else:
