@@ -170,12 +170,12 @@ bool MoveJournal::Load(const QString& file) {
       Derive(e);
       mEntries.push_back(std::move(e));
     } else if (kind == "drop" && f.size() <= 2) {
-      // A count that cannot be read drops nothing: an entry kept for a file
-      // that never moved is harmless, one dropped for a file that did move
-      // would strand it.
+      // A count that cannot be read, or more than there are entries (never
+      // written so), drops nothing: an entry kept for a file that never moved
+      // is harmless, one dropped for a file that did move would strand it.
       bool ok = true;
       const qint64 count = f.size() == 2 ? f[1].toLongLong(&ok) : 1;
-      if (ok && count > 0) mEntries.resize(mEntries.size() - size_t(std::min<qint64>(count, qint64(mEntries.size()))));
+      if (ok && count > 0 && count <= qint64(mEntries.size())) mEntries.resize(mEntries.size() - size_t(count));
     }
   }
   if (!mInput.startsWith('/') || !mHot.startsWith('/')) {

@@ -424,7 +424,8 @@ TEST_F(SortTest, RecordsOfFilesThatNeverWentAreBackAndNoneIsMissing) {
 }
 
 // Journals as earlier and later sorts left them: a plain "drop" is the last
-// entry, "drop N" the last N; a count that cannot be read drops nothing.
+// entry, "drop N" the last N; a count that cannot be read, or one larger
+// than the entries before it, drops nothing.
 TEST_F(SortTest, DropRecordsOfEveryFormAreRead) {
   const struct {
     const char* drop;
@@ -433,7 +434,8 @@ TEST_F(SortTest, DropRecordsOfEveryFormAreRead) {
       {"drop", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "L/e.jpg"}},
       {"drop 1", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "L/e.jpg"}},
       {"drop 3", {"K/a.jpg", "L/e.jpg"}},
-      {"drop 9", {"L/e.jpg"}},
+      {"drop 4", {"L/e.jpg"}},
+      {"drop 5", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "K/d.jpg", "L/e.jpg"}},
       {"drop x", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "K/d.jpg", "L/e.jpg"}},
       {"drop 0", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "K/d.jpg", "L/e.jpg"}},
       {"drop -2", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "K/d.jpg", "L/e.jpg"}},
