@@ -5,7 +5,7 @@
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [target ...]
 #
-# Targets: fuzz_reply, fuzz_prefs, fuzz_exif, fuzz_feed (all when none is named). Each
+# Targets: every fuzz/fuzz_*.cpp (all when none is named). Each
 # starts from its seed corpus in fuzz/corpus/<name without fuzz_>/ and keeps
 # what it finds in build-fuzz/corpus/<name>/; crashes go to
 # build-fuzz/artifacts/. Not part of the test suite or CI.
@@ -15,7 +15,9 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build-fuzz}"
 SECONDS_EACH="${1:-60}"
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(fuzz_reply fuzz_prefs fuzz_exif fuzz_feed)
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  for src in "$ROOT"/fuzz/fuzz_*.cpp; do TARGETS+=("$(basename "$src" .cpp)"); done
+fi
 
 cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -47,6 +47,7 @@ enum : int {
   kErrWriter = 4,
   kErrSave = 5,
   kErrState = 6,
+  kErrTable = 7,
 };
 
 // A4 in points, from its size in millimetres.
@@ -58,44 +59,49 @@ constexpr double kPxPerPt = kResolution / 72.0;
 
 class QtPdfDoc;
 
+// Its failures are the document's: each is reported through the document's
+// error event before the operation returns, as every other one is.
 class QtPdfTable : public PdfTable {
 public:
   QtPdfTable(QtPdfDoc* doc, double width, double defRowHeight)
       : mDoc(doc), mWidth(width), mDefRowHeight(defRowHeight) {}
 
   bool SetFont(int, int, const QString& name, int style, bool, int) override {
+    if (name.isEmpty()) return fail(QStringLiteral("Invalid font for the table."));
     mFontName = name;
     mStyle = style;
     return true;
   }
   int AddRow(double height) override {
-    if (mHasRow) return -1;  // one row is all the writers need
+    // One row is all the writers need.
+    if (mHasRow) return fail(QStringLiteral("The table has its row already.")) ? 0 : -1;
     mHasRow = true;
     mRowHeight = height < 0 ? mDefRowHeight : height;
     return 0;
   }
   bool SetFontSize(int row, int, double size) override {
-    if (!validRow(row) || size <= 0) return false;
+    if (!validRow(row)) return fail(noRow(row));
+    if (!(size > 0)) return fail(QStringLiteral("Invalid font size for the table."));
     mFontSize = size;
     return true;
   }
   bool SetCellPadding(int row, int, double left, double top, double right, double bottom) override {
-    if (!validRow(row)) return false;
+    if (!validRow(row)) return fail(noRow(row));
     mPadL = left, mPadT = top, mPadR = right, mPadB = bottom;
     return true;
   }
   bool SetBackColorValue(int row, int, int, uint32_t color) override {
-    if (!validRow(row)) return false;
+    if (!validRow(row)) return fail(noRow(row));
     mBack = color;
     return true;
   }
   bool SetTextColorValue(int row, int, int, uint32_t color) override {
-    if (!validRow(row)) return false;
+    if (!validRow(row)) return fail(noRow(row));
     mFore = color;
     return true;
   }
   bool SetCellText(int row, int, int hAlign, int vAlign, const QString& text) override {
-    if (!validRow(row)) return false;
+    if (!validRow(row)) return fail(noRow(row));
     mHAlign = hAlign, mVAlign = vAlign, mText = text;
     return true;
   }
@@ -103,6 +109,9 @@ public:
 
 private:
   bool validRow(int row) const { return mHasRow && (row == 0 || row == -1); }
+  static QString noRow(int row) { return QStringLiteral("The table has no row %1.").arg(row); }
+  // Reports through the document; true when its handler lets the work go on.
+  bool fail(const QString& msg);
 
   QtPdfDoc* mDoc;
   double mWidth, mDefRowHeight, mRowHeight = 0;
@@ -350,8 +359,11 @@ private:
   bool mClosed = false;
 };
 
+bool QtPdfTable::fail(const QString& msg) { return mDoc->fail(kErrTable, msg); }
+
 bool QtPdfTable::DrawTable(double x, double y, double) {
-  if (!mHasRow || !mDoc->pageOpen()) return false;
+  if (!mHasRow) return fail(QStringLiteral("The table has no row to draw."));
+  if (!mDoc->pageOpen()) return fail(QStringLiteral("No open page."));
   QPainter& p = mDoc->painter();
   const QPointF tl = mDoc->toDevice(x, y);
   const QPointF br = mDoc->toDevice(x + mWidth, y - mRowHeight);

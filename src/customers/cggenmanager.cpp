@@ -126,6 +126,17 @@ void GvCommResponse::ErrorHandler(int32_t code, const QString& msg, const QStrin
 
 CGGenManager::~CGGenManager() = default;
 
+DictPtr CGGenManager::DefaultRequestData() {
+  DictPtr d = Dict::create();
+  d->set(Key("cust_num"), QStringLiteral("1"));
+  d->set(Key("cust_prefix"), QStringLiteral("Klasse"));
+  d->set(Key("gal_num"), QStringLiteral("1"));
+  d->set(Key("gal_appid"), QString());
+  d->set(Key("gal_pass"), QStringLiteral("yes"));
+  d->set(Key("group_gal"), QStringLiteral("no"));
+  return d;
+}
+
 void CGGenManager::Constructor(CnGWin* win, std::shared_ptr<GvAsyncComm> client) {
   mCnGWin = win;
   win->cgCreate()->SetManager(this);
@@ -133,13 +144,7 @@ void CGGenManager::Constructor(CnGWin* win, std::shared_ptr<GvAsyncComm> client)
   mNNDlg = new cgNumNameWin(win);
   mNNDlg->hide();
   mNNDlg->SetManager(this);
-  mRequestData = Dict::create();
-  mRequestData->set(Key("cust_num"), QStringLiteral("1"));
-  mRequestData->set(Key("cust_prefix"), QStringLiteral("Klasse"));
-  mRequestData->set(Key("gal_num"), QStringLiteral("1"));
-  mRequestData->set(Key("gal_appid"), QString());
-  mRequestData->set(Key("gal_pass"), QStringLiteral("yes"));
-  mRequestData->set(Key("group_gal"), QStringLiteral("no"));
+  mRequestData = DefaultRequestData();
   win->cgCreate()->Init();
   mBadNosCSV.clear();
   mGvAsyncComm = client;
@@ -321,8 +326,14 @@ void CGGenManager::CreateFailed() {
   mRequestData->set(Key("cust_num"), QString::number(mCGCreateCustNum));
   SetInputFields();
   const int32_t created = mCreateCommResponses ? mCreateCommResponses->count() : 0;
+  // The server answered, but nobody can tell what: the customer asked for may
+  // exist now, and a second try could create it twice.
+  const bool unreadable = mErrCode == GvAsyncComm::kInvalidReply || mErrCode == GvAsyncComm::kEmptyReply;
+  const QString code = QStringLiteral("(") + QString::number(mErrCode) + QStringLiteral(") ") + mErrDetail;
   if (created == 0) {
-    ErrMsgBox(mErrMsg);
+    ErrMsgBox(unreadable ? CGGenStrings::ERR_REPLY_UNREADABLE().arg(mCGCreateCounter).arg(mCGCreateCustNum) +
+                               DEOL() + code
+                         : mErrMsg);
     EndExchange();
     FinishCreate(false);
     return;
@@ -330,8 +341,9 @@ void CGGenManager::CreateFailed() {
   // Some customers exist on the server now: the user must learn which, and
   // be able to name them and print their passwords.
   QString reason = mErrMsg;
-  if (mErrText == GvCommWords::ERR_NO_CUSTGALS_CREATED())
-    reason = QStringLiteral("(") + QString::number(mErrCode) + QStringLiteral(") ") + mErrDetail;
+  if (mErrText == GvCommWords::ERR_NO_CUSTGALS_CREATED()) reason = code;
+  if (unreadable)
+    reason = CGGenStrings::REPLY_UNREADABLE().arg(mCGCreateCounter).arg(mCGCreateCustNum) + DEOL() + reason;
   ErrMsgBox(CGGenStrings::ERR_PARTLY_CREATED().arg(created).arg(mCGCreateCustNum) + DEOL() + reason);
   ListCreated(created);
 }
@@ -419,6 +431,9 @@ void CGGenManager::FillCustNosCSV() {
 void CGGenManager::UpdateCustRects(int32_t row, const QString& text) {
   if (row < 0 || size_t(row) >= mCustRecs.size() || !mCustRecs[size_t(row)]) return;
   CustRec& rec = *mCustRecs[size_t(row)];
+  // Compared as typed first: a name the server gave empty and left empty is
+  // no change, though an empty name is sent as "-".
+  if (SameText(text, rec.eventname)) return;
   const QString name = text.isEmpty() ? QStringLiteral("-") : text;
   if (SameText(name, rec.eventname)) return;
   rec.lastname = name;

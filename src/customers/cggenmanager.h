@@ -57,6 +57,9 @@ public:
   CGGenManager() = default;
   virtual ~CGGenManager();
 
+  // The creation form's data as every opening of the window starts with them.
+  static DictPtr DefaultRequestData();
+
   // Renaming and fetching by number.
   virtual void UpdateCustRects(int32_t row, const QString& text);
   // Sets the manager up for its window (see the window's opening). client

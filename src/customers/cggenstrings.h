@@ -80,6 +80,17 @@ FENNICK_TEXT("CGGenStrings", ERR_PARTLY_CREATED,
              "created on the server. The created customers are listed now, and their numbers are "
              "offered for the password list.")
 FENNICK_TEXT("CGGenStrings", PARTLY_CREATED, "Only %1 of %2 customers and galleries were created.")
+// The answer to the request that creates customer %1 (of the %2 asked for)
+// arrived but could not be read; as the whole message when it was the first.
+FENNICK_TEXT("CGGenStrings", ERR_REPLY_UNREADABLE,
+             "Error:\nThe server\u2019s answer to the request for customer %1 of %2 could not be read. "
+             "That customer may have been created on the server all the same: please check in the "
+             "administration part of Galvora before you try again.")
+// The same after some customers were created, below ERR_PARTLY_CREATED.
+FENNICK_TEXT("CGGenStrings", REPLY_UNREADABLE,
+             "The server\u2019s answer to the request for customer %1 of %2 could not be read. That "
+             "customer may have been created on the server all the same: please check in the "
+             "administration part of Galvora before you try again.")
 // Asked before more than a hundred customers are created; %1 is their number.
 FENNICK_TEXT("CGGenStrings", ASK_CREATE_MANY,
              "Do you really want to create %1 customers with their galleries on the server?")

@@ -19,7 +19,8 @@ Excel_xml::Excel_xml(const QString& title) : sWorksheetTitle(title) {
 }
 
 bool Excel_xml::IsNumberCell(const QString& text) {
-  static const QRegularExpression kNumber(QStringLiteral("^-?(0|[1-9][0-9]{0,14})$"));
+  // "-0" would come back as 0, as "0815" would as 815: both stay text.
+  static const QRegularExpression kNumber(QStringLiteral("^(0|-?[1-9][0-9]{0,14})$"));
   return kNumber.match(text).hasMatch();
 }
 

@@ -24,7 +24,8 @@ public:
   QString Document() const;
 
   // A whole number as the spreadsheet reads one: no leading zeros, no sign but
-  // "-", at most 15 digits (beyond them a spreadsheet loses digits).
+  // "-" and no negative zero, at most 15 digits (beyond them a spreadsheet
+  // loses digits): a number cell shows the text as it was.
   static bool IsNumberCell(const QString& text);
   // Text as XML character data: "&" and "<" as entity references, ">" too
   // where it would close "]]>", characters XML 1.0 forbids left out.

@@ -1,5 +1,6 @@
 #include "shell/commutil.h"
 
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <cjson/cJSON.h>
@@ -183,18 +184,30 @@ bool hasHalfCharacter(QStringView text) {
 }
 
 // Qt's reader refuses a few names the fifth edition allows (some letters of
-// recent Unicode versions as the first character, for instance).
+// recent Unicode versions as the first character, a ":" anywhere but between
+// two non-empty parts, for instance). Asked as the reader below reads, that
+// is without namespaces: "a:b" is a name like any other there.
 bool qtReaderTakes(QStringView name) {
   QXmlStreamReader r(QStringLiteral("<") + name.toString() + QStringLiteral("/>"));
+  r.setNamespaceProcessing(false);
   while (!r.atEnd()) r.readNext();
   return !r.hasError();
+}
+
+// Letters, digits, "_", "-" and "." alone: Qt's reader takes every such name
+// that is valid at all, so it need not be asked (a test holds it to that).
+bool isPlainAscii(QStringView name) {
+  for (const QChar c : name)
+    if (c.unicode() >= 0x80 || c == QLatin1Char(':')) return false;
+  return true;
 }
 }  // namespace
 
 bool XmlDocument::isValidName(QStringView name) {
-  // Exactly the names the reader below takes: what one writes, the other
-  // reads, and a key that was read can always be written back.
-  return isFifthEditionName(name) && qtReaderTakes(name);
+  // The one rule of the reader below and the writer: what one writes, the
+  // other reads, and a key that was read can always be written back.
+  if (!isFifthEditionName(name)) return false;
+  return isPlainAscii(name) || qtReaderTakes(name);
 }
 
 XmlNodePtr XmlDocument::createElement(const QString& name, XmlError* err) const {
@@ -222,6 +235,7 @@ XmlDocument XmlDocument::parse(QXmlStreamReader& r, XmlError* err) {
   r.setNamespaceProcessing(false);
   QList<XmlNodePtr> stack;
   XmlNodePtr root;
+  QSet<QString> namesTaken;
   while (!r.atEnd()) {
     switch (r.readNext()) {
       case QXmlStreamReader::StartElement: {
@@ -231,12 +245,17 @@ XmlDocument XmlDocument::parse(QXmlStreamReader& r, XmlError* err) {
           r.raiseError(QStringLiteral("elements nested deeper than %1 levels").arg(kMaxXmlDepth));
           break;
         }
-        // Qt's reader has checked its own rule already.
-        if (!isFifthEditionName(r.qualifiedName())) {
-          r.raiseError(QStringLiteral("invalid element name"));
-          break;
+        // The writer's rule, so that every key read can be saved again. A
+        // name seen before in this document has passed already.
+        const QString name = r.qualifiedName().toString();
+        if (!namesTaken.contains(name)) {
+          if (!isValidName(name)) {
+            r.raiseError(QStringLiteral("invalid element name"));
+            break;
+          }
+          namesTaken.insert(name);
         }
-        XmlNodePtr e = XmlNode::element(r.qualifiedName().toString());
+        XmlNodePtr e = XmlNode::element(name);
         if (stack.isEmpty())
           root = e;
         else

@@ -79,8 +79,9 @@ public:
   // without a declaration); bytes not valid in that encoding are an error.
   static XmlDocument parse(const QByteArray& bytes, XmlError* err = nullptr);
   // True when name is a valid XML element name: XML 1.0 fifth edition, and
-  // taken by the reader (which refuses a few of those names). The reader
-  // takes exactly these names.
+  // taken by Qt's reader without namespaces (which refuses a few of those
+  // names). The one rule of both directions: parse takes exactly these
+  // names, and createElement makes exactly these. "a:b" is one of them.
   static bool isValidName(QStringView name);
 
   XmlNodePtr documentElement() const { return mRoot; }

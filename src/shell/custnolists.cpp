@@ -1,10 +1,11 @@
 #include "shell/custnolists.h"
 
+#include <QByteArray>
 #include <QList>
-#include <QRegularExpression>
-#include <QSet>
+#include <QStringView>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <optional>
 
@@ -17,19 +18,30 @@ struct Number {
   qint64 floor = 0;
 };
 
-std::optional<Number> readNumber(const QString& text) {
-  static const QRegularExpression kNumber(
-      QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-  const QString t = text.trimmed();
-  const QRegularExpressionMatch m = kNumber.match(t);
-  if (!m.hasMatch()) return std::nullopt;
-  const QString whole = m.captured(2), frac = m.captured(3);
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Read by hand: lists of thousands of numbers are common, and a pattern
+// match for each costs more than the whole rest of the expansion.
+std::optional<Number> readNumber(QStringView text) {
+  const QStringView t = text.trimmed();
+  qsizetype i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) negative = t[i++] == QLatin1Char('-');
+  const qsizetype wholeAt = i;
+  while (i < t.size() && isDigit(t[i])) ++i;
+  const QStringView whole = t.sliced(wholeAt, i - wholeAt);
+  QStringView frac;
+  if (i < t.size() && t[i] == QLatin1Char('.')) {
+    const qsizetype fracAt = ++i;
+    while (i < t.size() && isDigit(t[i])) ++i;
+    frac = t.sliced(fracAt, i - fracAt);
+  }
+  if (i != t.size()) return std::nullopt;
   if (whole.isEmpty() && frac.isEmpty()) return std::nullopt;  // "", "-", "."
   bool ok = true;
   qint64 v = whole.isEmpty() ? 0 : whole.toLongLong(&ok);
   if (!ok) return std::nullopt;
-  const bool negative = m.captured(1) == QLatin1String("-");
-  const bool hasFraction = frac.contains(QRegularExpression(QStringLiteral("[1-9]")));
+  const bool hasFraction = std::any_of(frac.begin(), frac.end(), [](QChar c) { return c != QLatin1Char('0'); });
   if (negative) v = -v;
   Number n{v, v};
   if (negative && hasFraction) {
@@ -41,14 +53,14 @@ std::optional<Number> readNumber(const QString& text) {
 
 // The numbers of the list in ascending order; none when it names more than kMaxCustNos.
 std::optional<QList<qint64>> expand(const QString& text) {
-  QSet<qint64> seen;
+  QList<qint64> numbers;
   qint64 expanded = 0;
   const auto add = [&](qint64 n) {
     ++expanded;
-    seen.insert(n);
+    numbers.append(n);
   };
-  for (const QString& rawPiece : text.split(QLatin1Char(','))) {
-    const QString piece = rawPiece.trimmed();
+  for (const QStringView rawPiece : QStringView(text).split(QLatin1Char(','))) {
+    const QStringView piece = rawPiece.trimmed();
     const qsizetype dash = piece.indexOf(QLatin1Char('-'));
     if (dash <= 0) {
       if (const auto n = readNumber(piece)) {
@@ -57,20 +69,21 @@ std::optional<QList<qint64>> expand(const QString& text) {
       }
       continue;
     }
-    const auto lo = readNumber(piece.left(dash));
-    const auto hi = readNumber(piece.mid(dash + 1));
+    const auto lo = readNumber(piece.first(dash));
+    const auto hi = readNumber(piece.sliced(dash + 1));
     if (!lo || !hi) continue;
     const qint64 first = lo->trunc, last = hi->floor;
     if (first > last) continue;
     // Both bounds are 64-bit and first is never negative here, so last - first cannot overflow.
     if (last - first >= kMaxCustNos - expanded) return std::nullopt;
+    numbers.reserve(numbers.size() + qsizetype(last - first + 1));
     for (qint64 n = first;; ++n) {
       add(n);
       if (n == last) break;
     }
   }
-  QList<qint64> numbers(seen.begin(), seen.end());
   std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return numbers;
 }
 
@@ -80,10 +93,16 @@ QString PruneCsv(const QString& text) {
   if (text.isEmpty()) return QString();
   const auto numbers = expand(text);
   if (!numbers) return QString();
-  QStringList parts;
-  parts.reserve(numbers->size());
-  for (qint64 n : *numbers) parts << QString::number(n);
-  return parts.join(QLatin1Char(','));
+  // Lists of thousands of numbers are common: written without a string each.
+  QByteArray out;
+  out.reserve(numbers->size() * 8);
+  char digits[24];
+  for (qint64 n : *numbers) {
+    if (!out.isEmpty()) out += ',';
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end - digits);
+  }
+  return QString::fromLatin1(out);
 }
 
 QString CondenseCsv(const QString& text) {
@@ -101,7 +120,9 @@ QString CondenseCsv(const QString& text) {
   };
   for (qsizetype i = 1; i < ns.size(); ++i) {
     const qint64 x = ns[i];
-    if (x == prev + 1) {
+    // A range never begins below 0: "-3--1" would read back as nothing, since
+    // a piece that begins with "-" is one number.
+    if (x == prev + 1 && start >= 0) {
       end = x;
     } else {
       closeRun();

@@ -11,7 +11,9 @@
 // callers already report as invalid input.
 //
 // CondenseCsv writes the normal form with every run of three or more
-// consecutive numbers as "first-last" ("1-3,5,6,8,10-12").
+// consecutive numbers as "first-last" ("1-3,5,6,8,10-12"). Negative numbers
+// stand one by one ("-2,-1,0-2"): PruneCsv reads a piece that begins with
+// "-" as one number, so the condensed list always expands to the same numbers.
 
 #include <QString>
 

@@ -137,6 +137,24 @@ bool ioHelper::ReadTextFile(const QString& folder, const QString& name, QString&
   return true;
 }
 
+uid_t ioHelper::currentUser() const { return ::geteuid(); }
+
+QString ioHelper::WriteRefusal(const QString& named, const QString& target) const {
+  struct stat st {};
+  // Missing is fine (it is created); any other failure to look shows when
+  // the file is made.
+  if (::lstat(QFile::encodeName(target).constData(), &st) != 0) return QString();
+  QString why;
+  if (!S_ISREG(st.st_mode))
+    why = QStringLiteral("not a regular file");
+  else if (st.st_uid != currentUser())
+    why = QStringLiteral("a file of another user");
+  else
+    return QString();
+  const QString which = named == target ? named : named + QStringLiteral(", a link to ") + target;
+  return QStringLiteral("(") + which + QStringLiteral(" is ") + why + QStringLiteral(")");
+}
+
 bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const QString& text) {
   if (folder.isEmpty()) {
     ShowWriteError(QStringLiteral("folderitem is nil for writing"), name);
@@ -145,9 +163,18 @@ bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const Q
   // A file kept as a link elsewhere (settings under version control, a synced
   // folder not mounted yet) stays a link: the new text replaces or creates
   // the file it points to.
-  const QString target = linkTarget(targetPath(folder, name));
+  const QString named = targetPath(folder, name);
+  const QString target = linkTarget(named);
   if (target.isEmpty()) {
-    ShowWriteError(detail(ELOOP), targetPath(folder, name));
+    ShowWriteError(detail(ELOOP), named);
+    return false;
+  }
+  // The rename below would put a regular file in place of whatever the link
+  // leads to: a device, a FIFO, a folder's entry or another user's file must
+  // stay as it is.
+  QString refusal = WriteRefusal(named, target);
+  if (!refusal.isEmpty()) {
+    ShowWriteError(refusal, named);
     return false;
   }
   const QFileInfo fi(target);
@@ -174,13 +201,15 @@ bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const Q
     err = errno;
     ok = false;
   }
-  if (ok && ::rename(tmp.constData(), QFile::encodeName(target).constData()) != 0) {
+  // Looked at again at the last moment: the writing took a while.
+  if (ok) refusal = WriteRefusal(named, target);
+  if (ok && refusal.isEmpty() && ::rename(tmp.constData(), QFile::encodeName(target).constData()) != 0) {
     err = errno;
     ok = false;
   }
-  if (!ok) {
+  if (!ok || !refusal.isEmpty()) {
     ::unlink(tmp.constData());
-    ShowWriteError(detail(err), target);
+    ShowWriteError(refusal.isEmpty() ? detail(err) : refusal, refusal.isEmpty() ? target : named);
     return false;
   }
   // Make the rename itself durable; a failure here loses nothing already written.

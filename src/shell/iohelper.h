@@ -19,7 +19,10 @@
 // owner only (0600): the files written here hold account keys and customer
 // numbers. A target that is a symbolic link stays one: the file it points to
 // is replaced (or created, when the link dangles; when even the target's
-// folder is missing the write fails and names the target).
+// folder is missing the write fails and names the target). Only a regular
+// file of this user, or none, is ever replaced: anything else at the end of
+// the links (a device, a FIFO, a folder, another user's file) is left as it
+// is and the write fails with a detail that names it.
 //
 // Folders and files are paths; an empty folder path stands for "no folder".
 // An empty file name makes the folder path itself the target.
@@ -28,6 +31,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <sys/types.h>
 
 class ioHelper {
 public:
@@ -66,9 +71,14 @@ protected:
   virtual int openOnce(QByteArray& path, bool createTemp);
   // The pause between two attempts.
   virtual void pauseBeforeRetry();
+  // The user whose files may be replaced.
+  virtual uid_t currentUser() const;
 
 private:
   int openWithRetries(QByteArray& path, bool createTemp, int& err);
+  // Why the file at target (reached from named) must not be replaced, as a
+  // detail; empty when it may be.
+  QString WriteRefusal(const QString& named, const QString& target) const;
   void ShowError(const QString& message, const QString& path);
   void ShowReadError(const QString& detail, const QString& path);
   void ShowWriteError(const QString& detail, const QString& path);

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace {
 
 struct Box {
@@ -148,6 +150,45 @@ TEST_F(PdfDocTest, ErrorReportsShowTheBoxWarningsGoBy) {
   EXPECT_TRUE(testUi().boxes[0].error);
   EXPECT_EQ(testUi().boxes[0].text,
             QStringLiteral("An error occurred while processing the PDF.") + DEOL() + QStringLiteral("11: Out of range"));
+}
+
+TEST_F(PdfDocTest, EveryTableFailureIsReportedThroughTheDocument) {
+  // A failing table step stops the card; without a report the run would end
+  // with no word to the user.
+  std::unique_ptr<PdfDoc> doc = NewPdfDoc();
+  ASSERT_TRUE(doc->CreateNewPDF(path(QStringLiteral("table.pdf"))));
+  ASSERT_TRUE(doc->Append());
+  std::unique_ptr<PdfTable> table = doc->CreateTable(1, 1, 5.0, 1.0);
+  ASSERT_TRUE(table);
+  const QString box = QStringLiteral("An error occurred while processing the PDF.") + DEOL() + QStringLiteral("7: ");
+  const struct {
+    const char* step;
+    std::function<bool()> run;  // true when the step succeeded
+    const char* message;        // of the report, or none when it succeeds
+  } steps[] = {
+      {"text before the row", [&] { return table->SetCellText(0, 0, 0, 2, QStringLiteral("x")); },
+       "The table has no row 0."},
+      {"draw before the row", [&] { return table->DrawTable(1, 2, 0); }, "The table has no row to draw."},
+      {"the row", [&] { return table->AddRow(-1.0) == 0; }, nullptr},
+      {"a second row", [&] { return table->AddRow(-1.0) >= 0; }, "The table has its row already."},
+      {"no font size", [&] { return table->SetFontSize(0, 0, 0.0); }, "Invalid font size for the table."},
+      {"a row it lacks", [&] { return table->SetCellPadding(3, 0, 0.1, 0.1, 0.1, 0.1); }, "The table has no row 3."},
+      {"colours of it", [&] { return table->SetBackColorValue(2, 0, 0, 0); }, "The table has no row 2."},
+      {"no font", [&] { return table->SetFont(-1, -1, QString(), 0, true, kPdfCodePageUnicode); },
+       "Invalid font for the table."},
+      {"its text", [&] { return table->SetCellText(0, 0, 0, 2, QStringLiteral("Title")); }, nullptr},
+      {"drawn", [&] { return table->DrawTable(1, 2, 0); }, nullptr},
+      {"drawn after the page", [&] { return doc->EndPage() && table->DrawTable(1, 2, 0); }, "No open page."},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    testUi().clear();
+    EXPECT_EQ(s.run(), s.message == nullptr);
+    if (s.message)
+      EXPECT_EQ(testUi().texts(), QStringList{box + QString::fromLatin1(s.message)});
+    else
+      EXPECT_TRUE(testUi().boxes.empty());
+  }
 }
 
 TEST_F(PdfDocTest, AnUncreatableFileShowsOneBoxAndLeavesNothing) {

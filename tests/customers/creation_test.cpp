@@ -157,16 +157,10 @@ TEST_F(CustomersTest, CreatedNumbersAreCondensedIntoTheNewestRecentValue) {
 }
 
 TEST_F(CustomersTest, ACreationThatFailsPartWayListsWhatWasCreated) {
-  server.injectFault(FakeFault::delay(0), "create_custgals");
-  server.injectFault(FakeFault::delay(0), "create_custgals");
-  server.injectFault(FakeFault::serverError(33, QStringLiteral("disk full")), "create_custgals");
-  Open();
   NamesSeen seen;
   RecordNamesDialog(seen);
-  PressCreate("5");
-  ASSERT_TRUE(WaitIdle());
+  FailTheThirdOfFive(FakeFault::serverError(33, QStringLiteral("disk full")));
 
-  EXPECT_EQ(server.countOf("create_custgals"), 3);
   ASSERT_EQ(testUi().boxes.size(), 1u);
   const QString box = testUi().boxes[0].text;
   EXPECT_TRUE(box.startsWith(CGGenStrings::ERR_PARTLY_CREATED().arg(2).arg(5))) << box.toStdString();
@@ -200,6 +194,14 @@ TEST_F(CustomersTest, ACreationThatFailsAtOnceSaysSoAndStaysOnTheForm) {
       {"c0 lacks its event name",
        FakeFault::plainReply("{\"c0\":{\"id\":5,\"no\":5,\"password\":\"P\",\"lastname\":\"L\"}}"),
        "create_custgals", CGGenStrings::ERR_IN_REPLY_AFTER_CREATION(), 1},
+      // The server answered the first request, but what it said cannot be
+      // read: the customer may exist, which the box must not deny.
+      {"first reply undecipherable", FakeFault::undecipherableCode2(), "create_custgals",
+       CGGenStrings::ERR_REPLY_UNREADABLE().arg(1).arg(3) + "\n\n(919) Invalid content in HTTP response.", 1},
+      {"first reply not XML", FakeFault::malformedXml(), "create_custgals",
+       CGGenStrings::ERR_REPLY_UNREADABLE().arg(1).arg(3) + "\n\n(919) Invalid content in HTTP response.", 1},
+      {"first reply empty", FakeFault::emptyBody(), "create_custgals",
+       CGGenStrings::ERR_REPLY_UNREADABLE().arg(1).arg(3) + "\n\n(918) Empty HTTP response.", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,6 +226,17 @@ TEST_F(CustomersTest, ACreationThatFailsAtOnceSaysSoAndStaysOnTheForm) {
     EXPECT_EQ(mgr()->mRequestData->str("cust_num"), "3");
     EXPECT_TRUE(MruLines().isEmpty());
   }
+}
+
+TEST_F(CustomersTest, AnUnreadableReplyPartWaySaysThatCustomerMayExistToo) {
+  NamesSeen seen;
+  RecordNamesDialog(seen);
+  FailTheThirdOfFive(FakeFault::undecipherableCode2());
+  EXPECT_EQ(testUi().texts(), QStringList{CGGenStrings::ERR_PARTLY_CREATED().arg(2).arg(5) + "\n\n" +
+                                          CGGenStrings::REPLY_UNREADABLE().arg(3).arg(5) +
+                                          "\n\n(919) Invalid content in HTTP response."});
+  EXPECT_EQ(seen.shown, 1);
+  EXPECT_EQ(seen.rows.size(), 2);
 }
 
 TEST_F(CustomersTest, ThePasswordsBoxGovernsTheGroupGalleryChoice) {

@@ -70,6 +70,17 @@ protected:
     return QTest::qWaitFor([this] { return !mgr()->IsBusy(); }, ms);
   }
 
+  // Asks for five customers in a new window; the third request ends with fault.
+  void FailTheThirdOfFive(const FakeFault& fault) {
+    server.injectFault(FakeFault::delay(0), "create_custgals");
+    server.injectFault(FakeFault::delay(0), "create_custgals");
+    server.injectFault(fault, "create_custgals");
+    Open();
+    PressCreate("5");
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(server.countOf("create_custgals"), 3);
+  }
+
   // The recent-values file, oldest line first, each "value|seconds".
   static QStringList MruLines() {
     QFile f(QDir(SysPrefsHdl::PreferencesFolder()).filePath(MruCombo::FileName()));

@@ -174,6 +174,31 @@ TEST_F(RenameTest, EmptiedNameIsSentAsDashAndCaseOnlyChangesSendNothing) {
   EXPECT_FALSE(mgr()->mNamesChanged);
 }
 
+TEST_F(RenameTest, AnEmptyNameLeftEmptySendsNothing) {
+  // The server gave the customer no name; the user opens the cell and leaves it empty.
+  server.injectFault(FakeFault::plainReply(
+                         R"({"c0":{"id":"41","no":"41","password":"P41","lastname":"","eventname":""}})"),
+                     "create_custgals");
+  testUi().dialogHandler = [](QDialog* dlg) {
+    auto* names = qobject_cast<cgNumNameWin*>(dlg);
+    if (!names) return int(QDialog::Rejected);
+    names->show();
+    EditName(names->cgNameListBox, 0, QString());
+    QTest::mouseClick(names->cgCreateStoreBtn, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([names] { return names->isHidden(); }, 15000));
+    return int(QDialog::Accepted);
+  };
+  Open();
+  PressCreate("1");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(server.countOf("update_name_event"), 0);
+  EXPECT_FALSE(mgr()->mNamesChanged);
+  ASSERT_EQ(mgr()->mCustRecs.size(), 1u);
+  EXPECT_EQ(mgr()->mCustRecs[0]->eventname, QString());
+  EXPECT_EQ(names()->cgAHLabel->text(), "OK");
+  EXPECT_TRUE(testUi().boxes.empty());
+}
+
 TEST_F(RenameTest, AFailedRenameShowsBothMessagesAndKeepsTheEdits) {
   server.injectFault(FakeFault::serverError(40, QStringLiteral("read only")), "update_name_event");
   CreateThreeAndName([](cgNumNameWin* dlg) {

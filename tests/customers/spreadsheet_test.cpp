@@ -159,7 +159,8 @@ TEST(SpreadsheetCells, OnlyPlainWholeNumbersAreNumberCells) {
       {"0", true},          {"7", true},     {"-3", true},     {"123456789012345", true},
       {"1234567890123456", false},           {"0815", false},  {"1e5", false},
       {"2.5", false},       {"+4", false},   {" 4", false},    {"4 ", false},
-      {"", false},          {"-", false},    {"-0", true},     {"g1", false},
+      {"", false},          {"-", false},    {"-0", false},    {"g1", false},
+      {"-00", false},       {"-07", false},  {"-123456789012345", true},
   };
   for (const auto& [text, number] : cases) EXPECT_EQ(Excel_xml::IsNumberCell(text), number) << text;
 }

@@ -153,6 +153,57 @@ TEST(CommUtilXml, ReaderAndWriterAcceptTheSameNames) {
   }
 }
 
+TEST(CommUtilXml, NamesWithAColonReadAndWriteAlike) {
+  // The reader works without namespaces, so a prefixed name is a plain name
+  // there: it must be written back, or every later save of the file stops.
+  const struct {
+    const char* name;
+    bool ok;
+  } cases[] = {
+      {"a:b", true},   {"xmlns:x", true}, {"xml:lang", true}, {"pass:offset", true}, {"\u00e4:\u00f6", true},
+      {"a:", false},   {":a", false},     {":", false},       {"a::b", false},       {"a:b:c", false},
+      {"a:1", false},  {"a:-", false},    {"1:a", false},     {"a:.", false},
+  };
+  for (const auto& c : cases) {
+    const QString name = QString::fromUtf8(c.name);
+    SCOPED_TRACE(c.name);
+    const QByteArray tag = name.toUtf8();
+    XmlError read;
+    const DictPtr d = XMLBytes2Dict("<root><" + tag + ">x</" + tag + "></root>", &read);
+    XmlError written;
+    const QString text = Dict2XMLDocument(dictOf({{name, "x"}}), &written).toString();
+    EXPECT_EQ(!read.isError(), c.ok) << read.message.toStdString();
+    EXPECT_EQ(!written.isError(), c.ok) << written.message.toStdString();
+    EXPECT_EQ(XmlDocument::isValidName(name), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(d->str(name), QStringLiteral("x"));
+    // Written, the file reads back as the same settings.
+    XmlError again;
+    const DictPtr back = XMLString2Dict(text, &again);
+    ASSERT_TRUE(back) << again.message.toStdString();
+    EXPECT_TRUE(*back == *dictOf({{name, "x"}})) << text.toStdString();
+  }
+}
+
+TEST(CommUtilXml, EveryPlainAsciiNameReadsAndWrites) {
+  // Letters, digits, "_", "-" and "." in every place they may stand: the
+  // reader takes each of these names, and so does the writer.
+  QString starts = QStringLiteral("_"), inner = QStringLiteral("_-.");
+  for (char c = 'a'; c <= 'z'; ++c) starts += QChar(c), starts += QChar(c - 'a' + 'A');
+  for (char c = '0'; c <= '9'; ++c) inner += QChar(c);
+  inner += starts;
+  for (const QChar first : starts) {
+    for (const QChar next : inner) {
+      const QString name = QString(first) + next;
+      XmlError read, written;
+      XMLBytes2Dict("<root><" + name.toUtf8() + "/></root>", &read);
+      Dict2XMLDocument(dictOf({{name, "v"}}), &written);
+      EXPECT_FALSE(read.isError()) << name.toStdString();
+      EXPECT_FALSE(written.isError()) << name.toStdString();
+    }
+  }
+}
+
 TEST(CommUtilXml, ReadsElementsByTheirFirstChild) {
   XmlError err;
   DictPtr d = XMLString2Dict(QStringLiteral(

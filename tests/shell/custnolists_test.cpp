@@ -44,6 +44,20 @@ TEST(CustNoLists, CondensedFormReadsBackToTheSameNumbers) {
   EXPECT_EQ(CondenseCsv(PruneCsv(list)), list);
 }
 
+TEST(CustNoLists, NegativeNumbersNeverBeginARangeSoTheyReadBack) {
+  // "-3--1" would expand to nothing: a piece that begins with "-" is one number.
+  const std::pair<const char*, const char*> rows[] = {
+      {"-3,-2,-1", "-3,-2,-1"},
+      {"-2,-1,0,1,2", "-2,-1,0-2"},
+      {"-1,0,1", "-1,0,1"},
+      {"-5,-4,-3,7-9", "-5,-4,-3,7-9"},
+  };
+  for (const auto& [list, condensed] : rows) {
+    EXPECT_EQ(CondenseCsv(QString::fromUtf8(list)), QString::fromUtf8(condensed)) << list;
+    EXPECT_EQ(PruneCsv(CondenseCsv(QString::fromUtf8(list))), PruneCsv(QString::fromUtf8(list))) << list;
+  }
+}
+
 TEST(CustNoLists, HugeRangesGiveEmptyResultInsteadOfHanging) {
   for (const char* input : {"1-2000000000", "1-9223372036854775807", "5,1-10001", "0-10000",
                             "9223372036854775000-9223372036854775807,1-9300"}) {

@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,29 @@ protected:
     return -1;
   }
   void pauseBeforeRetry() override { ++pauses; }
+};
+
+// Makes the temporary file as usual but hands back a descriptor that cannot write.
+class ReadOnlyTemp : public ioHelper {
+public:
+  using ioHelper::ioHelper;
+
+protected:
+  int openOnce(QByteArray& path, bool createTemp) override {
+    const int fd = ioHelper::openOnce(path, createTemp);
+    if (fd < 0 || !createTemp) return fd;
+    ::close(fd);
+    return ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  }
+};
+
+// Takes itself for another user than the one running the test.
+class OtherUser : public ioHelper {
+public:
+  using ioHelper::ioHelper;
+
+protected:
+  uid_t currentUser() const override { return ::geteuid() + 1; }
 };
 
 }  // namespace
@@ -134,17 +160,20 @@ TEST(IoHelper, EmptyNameUsesTheGivenPathItself) {
 
 TEST(IoHelper, FailedWriteLeavesOldFileAndKeepsDetailAfterSuccess) {
   QTemporaryDir dir;
-  // The target is a folder: the rename over it fails after the text was written.
-  ASSERT_TRUE(QDir(dir.path()).mkdir("target"));
-  ioHelper io(false);
+  writeBytes(dir.filePath("target"), "old");
+  // The temporary file is made, but writing into it fails.
+  ReadOnlyTemp io(false);
   EXPECT_FALSE(io.WriteTextFile(dir.path(), QStringLiteral("target"), QStringLiteral("x")));
-  EXPECT_TRUE(io.mAdditionalErrorInfo.startsWith(QStringLiteral("(")));
-  EXPECT_NE(io.mAdditionalErrorInfo, QStringLiteral("(0, )"));
+  EXPECT_EQ(io.mAdditionalErrorInfo,
+            QStringLiteral("(%1, %2)").arg(EBADF).arg(QString::fromLocal8Bit(strerror(EBADF))));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"target"});  // the temporary file is gone
+  EXPECT_EQ(readBytes(dir.filePath("target")), QByteArray("old"));
   const QString failure = io.mAdditionalErrorInfo;
-  EXPECT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("ok.txt"), QStringLiteral("x")));
-  EXPECT_EQ(io.mAdditionalErrorInfo, failure);
+  ioHelper plain(false);
+  plain.mAdditionalErrorInfo = failure;
+  EXPECT_TRUE(plain.WriteTextFile(dir.path(), QStringLiteral("ok.txt"), QStringLiteral("x")));
+  EXPECT_EQ(plain.mAdditionalErrorInfo, failure);
 }
 
 TEST(IoHelper, WriteIntoMissingFolderFails) {
@@ -256,4 +285,67 @@ TEST(IoHelper, ADanglingLinkIsWrittenThroughAndStaysALink) {
   EXPECT_EQ(io.mAdditionalErrorInfo.left(3), QStringLiteral("(2,"));
   EXPECT_TRUE(QFileInfo(farLink).isSymLink());
   EXPECT_EQ(QFileInfo(farLink).symLinkTarget(), farTarget);
+}
+
+TEST(IoHelper, OnlyARegularFileOfThisUserIsReplaced) {
+  // What a link (or the name itself) leads to is left exactly as it is when
+  // it is not a regular file of the user: the rename would put a regular
+  // file in its place. All of it lives in the test's own folder.
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+  ASSERT_TRUE(QFile::link(fifo, dir.filePath("to-fifo.txt")));
+  ASSERT_TRUE(QFile::link(dir.filePath("folder"), dir.filePath("to-folder.txt")));
+  ASSERT_TRUE(QFile::link(dir.filePath("to-fifo.txt"), dir.filePath("to-link.txt")));
+  const auto full = [&](const char* n) { return QDir(dir.path()).absoluteFilePath(QString::fromLatin1(n)); };
+  const struct {
+    const char* name;
+    QString detail;
+  } cases[] = {
+      {"fifo", QStringLiteral("(%1 is not a regular file)").arg(full("fifo"))},
+      {"folder", QStringLiteral("(%1 is not a regular file)").arg(full("folder"))},
+      {"to-fifo.txt", QStringLiteral("(%1, a link to %2 is not a regular file)").arg(full("to-fifo.txt"), fifo)},
+      {"to-folder.txt",
+       QStringLiteral("(%1, a link to %2 is not a regular file)").arg(full("to-folder.txt"), dir.filePath("folder"))},
+      {"to-link.txt", QStringLiteral("(%1, a link to %2 is not a regular file)").arg(full("to-link.txt"), fifo)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testUi().clear();
+    ioHelper io(true);
+    EXPECT_FALSE(io.WriteTextFile(dir.path(), QString::fromLatin1(c.name), QStringLiteral("new")));
+    EXPECT_EQ(io.mAdditionalErrorInfo, c.detail);
+    ASSERT_EQ(testUi().boxes.size(), 1u);
+    EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("Error:\nThe file ") + full(c.name) +
+                                          QStringLiteral(" could not be written to disk!\n\n") + c.detail);
+  }
+  // Everything is as it was: the FIFO a FIFO, the folder empty, the links links.
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(QDir(dir.filePath("folder")).isEmpty());
+  for (const char* link : {"to-fifo.txt", "to-folder.txt", "to-link.txt"})
+    EXPECT_TRUE(QFileInfo(dir.filePath(link)).isSymLink()) << link;
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+            (QStringList{"fifo", "folder", "to-fifo.txt", "to-folder.txt", "to-link.txt"}));
+}
+
+TEST(IoHelper, AFileOfAnotherUserIsNotReplacedThroughALink) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("theirs"));
+  const QString real = dir.filePath("theirs/prefs.xml");
+  writeBytes(real, "theirs");
+  ASSERT_TRUE(QFile::link(real, dir.filePath("prefs.xml")));
+  OtherUser io(false);
+  EXPECT_FALSE(io.WriteTextFile(dir.path(), QStringLiteral("prefs.xml"), QStringLiteral("mine")));
+  EXPECT_EQ(io.mAdditionalErrorInfo, QStringLiteral("(%1, a link to %2 is a file of another user)")
+                                         .arg(QDir(dir.path()).absoluteFilePath("prefs.xml"), real));
+  EXPECT_EQ(readBytes(real), QByteArray("theirs"));
+  EXPECT_TRUE(QFileInfo(dir.filePath("prefs.xml")).isSymLink());
+  EXPECT_EQ(QDir(dir.filePath("theirs")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"prefs.xml"});
+  // A missing file is made, whoever the user is.
+  EXPECT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("new.xml"), QStringLiteral("mine")));
+  EXPECT_EQ(readBytes(dir.filePath("new.xml")), QByteArray("mine"));
 }

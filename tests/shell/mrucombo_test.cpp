@@ -10,7 +10,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +194,43 @@ TEST_F(MruComboTest, FailuresAreShownAndLoseNothingInMemory) {
   EXPECT_EQ(testUi().boxes.size(), 2u);
   ASSERT_EQ(c.mEntries.size(), 1);
   EXPECT_TRUE(c.mEntries[0].startsWith(QStringLiteral("4711|")));
+}
+
+TEST_F(MruComboTest, ALinkToAFifoIsNeverReplacedALinkToAFileIsWrittenThrough) {
+  // Both ends live in a folder of the test's own.
+  QTemporaryDir elsewhere;
+  const QString fifo = elsewhere.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(fifo, path()));
+  MruCombo c;
+  EXPECT_FALSE(c.ReadAndSetEntries());
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  EXPECT_TRUE(testUi().boxes[0].text.contains(QStringLiteral("(not a regular file)")));
+
+  EXPECT_FALSE(c.AddEntry(QStringLiteral("4711")));
+  ASSERT_EQ(testUi().boxes.size(), 2u);
+  const QString box = testUi().boxes[1].text;
+  EXPECT_TRUE(box.contains(QStringLiteral("(") + QFileInfo(path()).absoluteFilePath() + QStringLiteral(", a link to ") +
+                           fifo + QStringLiteral(" is not a regular file)")))
+      << box.toStdString();
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(QFileInfo(path()).isSymLink());
+  EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"fifo"});
+
+  // A link to a regular file stays a link, and that file gets the values.
+  ASSERT_TRUE(QFile::remove(path()));
+  const QString real = elsewhere.filePath("mrunos.txt");
+  ASSERT_TRUE(QFile::link(real, path()));
+  MruCombo d;
+  ASSERT_TRUE(d.AddEntry(QStringLiteral("4711")));
+  EXPECT_TRUE(QFileInfo(path()).isSymLink());
+  QFile f(real);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().startsWith("4711|"));
+  QFile::remove(path());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <thread>
@@ -277,6 +278,26 @@ TEST_F(SysPrefsTest, FailedWriteStopsWithWriterDetailAndKeepsTheOldFile) {
   EXPECT_EQ(prefsBytes(), before);
 }
 
+TEST_F(SysPrefsTest, AFileThatBecameALinkToAFifoStopsTheWriteAndStaysAsItIs) {
+  SysPrefsHdl store;
+  store.ReadPrefs();  // no file yet: the defaults
+  QTemporaryDir elsewhere;
+  const QString fifo = elsewhere.filePath("fifo");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(fifo, prefsPath()));
+  EXPECT_THROW(store.WritePrefs(), Seams::FatalStopped);
+  ASSERT_EQ(testFatal().messages.size(), 1);
+  EXPECT_EQ(testFatal().messages[0], GeneralWords::ERR_CANT_WRITE_PREFS() + QStringLiteral("\n\n(") +
+                                         QFileInfo(prefsPath()).absoluteFilePath() + QStringLiteral(", a link to ") +
+                                         fifo + QStringLiteral(" is not a regular file)"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(QFileInfo(prefsPath()).isSymLink());
+  EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"fifo"});
+}
+
 TEST_F(SysPrefsTest, WithoutAnySettingNothingIsWritten) {
   SysPrefsHdl store;
   store.ReadPrefs();
@@ -368,9 +389,12 @@ TEST_F(SysPrefsTest, EveryKeyThatReadsAlsoWrites) {
   // reader takes must never stop the save at quit.
   const char32_t accepted[] = {0x3007, 0x2180, 0x2181, 0x2182, 0x3021, 0x3029,
                                0x212E, 0x0387, 0x06DD, 0x06DE, 0x00C0};
-  for (char32_t cp : accepted) {
-    SCOPED_TRACE(std::to_string(uint32_t(cp)));
-    const QString key = QStringLiteral("k") + QString::fromUcs4(&cp, 1);
+  QStringList keys;
+  for (char32_t cp : accepted) keys << QStringLiteral("k") + QString::fromUcs4(&cp, 1);
+  // The reader knows no namespaces: a prefixed name is one key like the others.
+  keys << QStringLiteral("a:b") << QStringLiteral("xmlns:x");
+  for (const QString& key : keys) {
+    SCOPED_TRACE(key.toStdString());
     testFatal().messages.clear();
     writePrefsFile("<root><" + key.toUtf8() + ">v</" + key.toUtf8() + "><pass_offset>7</pass_offset></root>");
     SysPrefsHdl store;
