@@ -3,6 +3,7 @@
 #include "shell/autohidelabel.h"
 
 #include "customers_fixture.h"
+#include "support/quiet_wait.h"
 #include "support/pdf_readers.h"
 
 #include <QJsonObject>
@@ -134,7 +135,7 @@ TEST_F(CustomersTest, AClosedWindowIsNotKeptAliveByTheClient) {
     win.reset();
     EXPECT_TRUE(manager.expired());
     EXPECT_FALSE(client->IsRequestRunning());
-    QTest::qWait(running ? 600 : 0);  // a late answer reaches nothing
+    if (running) ExpectNothingMoreWithin(600);  // a late answer reaches nothing
   }
 }
 

@@ -186,12 +186,13 @@ TEST_F(OutputTest, ClosingTheWindowDuringAnExchangeDropsTheLateReply) {
   QTest::mouseClick(out()->cancelBtn, Qt::LeftButton);
   EXPECT_TRUE(win->isHidden());
   win.reset();
-  // Long enough for the reply to have come and gone.
-  QTest::qWait(600);
+  // The reply comes and goes: what it would have led to is delivered by the
+  // events it leaves behind.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !client->IsRequestRunning(); }, 10000));
+  QCoreApplication::processEvents();
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_FALSE(QFile::exists(SavePath()));
   EXPECT_TRUE(testLauncher().opened.isEmpty());
-  EXPECT_FALSE(client->IsRequestRunning());
   // The client is free for the next requester.
   client->SetGvResponseObject(nullptr);
   EXPECT_TRUE(manager.expired() || manager.lock()->IsWindowClosed());

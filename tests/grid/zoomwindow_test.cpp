@@ -515,6 +515,9 @@ TEST(EnlargedView, HidingOrClosingDuringALoad) {
     w->SetLoadFunction(loads.fn());
     w->Load("/f", "A.jpg");
     ASSERT_TRUE(SpinUntil([&] { return loads.running.load() == 1; }));
+    // The gate opens a moment after the release has begun, so that the
+    // release has to wait for the worker (a fixed delay on the other thread:
+    // the release has no point to wait on from outside).
     std::thread opener([&] {
       QThread::msleep(50);
       loads.open = true;

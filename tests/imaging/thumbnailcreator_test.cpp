@@ -9,6 +9,7 @@
 #include "imaging/thumbcreatoriterator.h"
 #include "shell/globals.h"
 #include "shell/seams.h"
+#include "support/quiet_wait.h"
 #include "support/grid_fixtures.h"
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
@@ -707,7 +708,7 @@ TEST(ThumbnailCreator, PipelineReleasedDuringALoadWaitsForItsWorker) {
   const size_t shown = rig.grid.hdl->mThumbs.size();
   rig.grid.hdl->mCreator.reset();
   rig.creatorPtr.reset();  // the last owner: the pipeline goes away here
-  QTest::qWait(5 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(5 * TimerThreadIterator::kTickMs);
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_TRUE(testFatal().messages.isEmpty());
   EXPECT_LE(rig.grid.hdl->mThumbs.size(), shown + 1);

@@ -7,6 +7,7 @@
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
 #include "sorting/thumbnailmover.h"
+#include "support/quiet_wait.h"
 #include "support/recording_seams.h"
 
 #include <QProgressBar>
@@ -108,7 +109,7 @@ TEST(TimerThreadIterator, ProgressSharesAndOrderForWholeJobs) {
     Joined<ScriptedJob> job;
     job.StartProcessing(c.count, true, &log.bar);
     ASSERT_TRUE(job.waitForEnds(1));
-    QTest::qWait(3 * TimerThreadIterator::kTickMs);
+    ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
     EXPECT_EQ(log.values, c.bar);
     std::vector<int> all;
     for (int i = 0; i < c.count; ++i) all.push_back(i);
@@ -142,7 +143,7 @@ TEST(TimerThreadIterator, StopsAtTheFailedItem) {
     };
     job.StartProcessing(5, true, &log.bar);
     ASSERT_TRUE(job.waitForEnds(1));
-    QTest::qWait(3 * TimerThreadIterator::kTickMs);
+    ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
     EXPECT_EQ(job.started(), (std::vector<int>{0, 1}));
     EXPECT_EQ(job.done, std::vector<int>{0});
     EXPECT_EQ(job.ends, (std::vector<End>{{true, false}}));
@@ -168,7 +169,7 @@ TEST(TimerThreadIterator, CancelBeforeTheFirstTickRunsNoItem) {
   job.StartProcessing(4, true, &log.bar);
   job.Cancel();
   ASSERT_TRUE(job.waitForEnds(1));
-  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   EXPECT_TRUE(job.started().empty());
   EXPECT_EQ(job.ends, (std::vector<End>{{false, true}}));
   EXPECT_TRUE(log.values.empty());
@@ -235,7 +236,7 @@ TEST(TimerThreadIterator, CancelDuringAnItemWaitsForItsSafePoint) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return inside.load(); }, 20000));
   job.Cancel();
   ASSERT_TRUE(job.waitForEnds(1));
-  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   EXPECT_EQ(job.started(), (std::vector<int>{0, 1}));
   EXPECT_EQ(job.done, std::vector<int>{0});
   EXPECT_EQ(job.ends, (std::vector<End>{{false, true}}));
@@ -250,7 +251,7 @@ TEST(TimerThreadIterator, SecondStartIsRefusedAndTheJobGoesOn) {
             QStringLiteral("Fatal Error: You try to start the TimerThreadIterator twice"));
   EXPECT_FALSE(testUi().boxes[0].error);
   ASSERT_TRUE(job.waitForEnds(1));
-  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   EXPECT_EQ(job.started(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(job.ends, (std::vector<End>{{false, false}}));
 }
@@ -263,7 +264,7 @@ TEST(TimerThreadIterator, EndHandlerCanStartTheNextJob) {
   job.StartProcessing(3, true, nullptr);
   job.Cancel();
   ASSERT_TRUE(job.waitForEnds(2));
-  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   EXPECT_EQ(job.ends, (std::vector<End>{{false, true}, {false, false}}));
   EXPECT_EQ(job.started(), std::vector<int>{0});
   EXPECT_TRUE(testUi().boxes.empty());
@@ -272,7 +273,7 @@ TEST(TimerThreadIterator, EndHandlerCanStartTheNextJob) {
 TEST(TimerThreadIterator, CancelWhileIdleReportsNothingAndNextStartRuns) {
   Joined<ScriptedJob> job;
   job.Cancel();
-  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   EXPECT_TRUE(job.ends.empty());
   job.StartProcessing(2, true, nullptr);
   ASSERT_TRUE(job.waitForEnds(1));
@@ -284,7 +285,7 @@ TEST(TimerThreadIterator, EmptyJobEndsSilently) {
   Joined<ScriptedJob> job;
   job.StartProcessing(0, true, nullptr);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !job.IsStarted(); }, 20000));
-  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   EXPECT_TRUE(job.ends.empty());
   EXPECT_TRUE(job.started().empty());
 }
@@ -305,7 +306,7 @@ TEST(TimerThreadIterator, ReleasedWhileAnItemRunsWaitsForItAndReportsNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return inside.load(); }, 20000));
   }
   EXPECT_TRUE(left.load());  // the worker was out of the item before the runner went
-  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   EXPECT_FALSE(ended);
 }
 
@@ -341,7 +342,7 @@ TEST(ParallelJob, HandsOverInIndexOrderWhateverOrderTheItemsFinishIn) {
   };
   job.StartProcessing(kCount, true, &log.bar);
   ASSERT_TRUE(job.waitForEnds(1));
-  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   std::vector<int> all;
   for (int i = 0; i < kCount; ++i) all.push_back(i);
   EXPECT_EQ(job.done, all);
@@ -375,7 +376,7 @@ TEST(ParallelJob, StopsAtTheFirstFailingIndexAfterHandingOverEveryEarlierItem) {
   };
   job.StartProcessing(kCount, true, &log.bar);
   ASSERT_TRUE(job.waitForEnds(1));
-  QTest::qWait(3 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   EXPECT_EQ(job.done, std::vector<int>{0});
   EXPECT_EQ(job.failed, std::vector<int>{1});
   EXPECT_EQ(job.ends, (std::vector<End>{{true, false}}));
@@ -399,7 +400,7 @@ TEST(ParallelJob, CancelStopsEveryWorkerAndReportsOnce) {
   job.Cancel();
   ASSERT_TRUE(job.waitForEnds(1));
   const size_t started = job.started().size();
-  QTest::qWait(5 * TimerThreadIterator::kTickMs);
+  ExpectNothingMoreWithin(5 * TimerThreadIterator::kTickMs);  // nothing starts after the end
   EXPECT_EQ(job.ends, (std::vector<End>{{false, true}}));
   EXPECT_EQ(job.done, (std::vector<int>{0, 1}));
   EXPECT_EQ(job.started().size(), started);  // nothing started after the end
@@ -474,7 +475,7 @@ void ReleaseDuringAnItem() {
   }
   EXPECT_TRUE(probe.left.load());  // the worker had returned before the host went
   EXPECT_FALSE(probe.sawDerivedGone.load());
-  QTest::qWait(3 * TimerThreadIterator::kTickMs);  // no tick reaches the released host
+  ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no tick reaches the released host
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "server/httprequest.h"
 
 #include "scriptedrandom.h"
+#include "support/quiet_wait.h"
 #include "support/fakegalleryserver.h"
 #include "support/fakegalleryserver_recorder.h"
 #include "support/recording_seams.h"
@@ -323,7 +324,7 @@ TEST_F(GvAsyncCommTest, EveryRequestGoesOutOnceAndALostConnectionIsReported) {
   }
   // The network layer would send again about a second later: nothing more comes.
   const int total = server.requestCount();
-  QTest::qWait(1500);
+  ExpectNothingMoreWithin(1500);
   EXPECT_EQ(server.requestCount(), total);
 }
 
@@ -361,7 +362,7 @@ TEST_F(GvAsyncCommTest, ASessionTheServerNoLongerKnowsIsDroppedAndTheNextRequest
     if (tc.detail) EXPECT_EQ(cb->last().detail, QString::fromUtf8(tc.detail));
     EXPECT_EQ(comm.HasSession(), !tc.dropped);
     // The failed request is not sent again on the client's own.
-    QTest::qWait(50);
+    ExpectNothingMoreWithin(50);
     EXPECT_EQ(srv.countOf("create_gal"), 1);
 
     // The next request of the user opens a new session at once.
@@ -483,7 +484,8 @@ TEST_F(GvAsyncCommTest, TheTimeOutCountsStrictlyAfterItsSecondsAndDropsALateRepl
   ASSERT_TRUE(cb->waitForOutcomes(4));
   EXPECT_FALSE(cb->last().error);
   EXPECT_EQ(cb->last().reply->keys(), QStringList{"c102"});
-  QTest::qWait(400);
+  // No late outcome of the timed-out request follows.
+  ExpectNothingMoreWithin(400);
   EXPECT_EQ(cb->outcomes.size(), 4);
   Seams::setClock(nullptr);
 }
@@ -544,7 +546,7 @@ TEST_F(GvAsyncCommTest, WithoutResponseObjectTheProgramStopsBeforeSending) {
   client.SetParams(prefs);
   EXPECT_THROW(client.Connect(), Seams::FatalStopped);
   EXPECT_EQ(testFatal().messages, QStringList{"FATAL: GvAsyncComm has no response object"});
-  QTest::qWait(50);
+  ExpectNothingMoreWithin(50);
   EXPECT_TRUE(server.requests.isEmpty());
 }
 
@@ -678,7 +680,8 @@ TEST_F(GvAsyncCommTest, AbortRequestDropsTheRunningRequestSilently) {
   EXPECT_TRUE(comm.IsRequestRunning());
   comm.AbortRequest();
   EXPECT_FALSE(comm.IsRequestRunning());
-  QTest::qWait(300);
+  // The delayed answer would have come by now: it reaches nobody.
+  ExpectNothingMoreWithin(300);
   EXPECT_EQ(cb->calls, QStringList{"EnableGUI(false)"});
   EXPECT_TRUE(cb->outcomes.isEmpty());
   // The client serves the next request as usual.
@@ -832,7 +835,7 @@ TEST_F(GvAsyncCommTest, ACreatingRequestWhoseConnectionClosesUnansweredIsNotSent
     EXPECT_EQ(cb->last().msg, tc.msg);
     EXPECT_EQ(cb->last().detail, HTTPRequest::ClosedUnansweredText());
     // A moment later still nothing more has gone out.
-    QTest::qWait(100);
+    ExpectNothingMoreWithin(100);
     EXPECT_EQ(server.countOf(tc.command), sent + 1);
     EXPECT_EQ(server.customers.size(), customers);
     EXPECT_EQ(server.galleries.size(), galleries);
@@ -924,8 +927,7 @@ TEST_F(GvAsyncCommTest, ARequestAnswersTheCallbackItStartedWithEvenWhenThatIsRep
   comm.Comm(QStringLiteral("gettest"), Dict::create());
   EXPECT_EQ(borrowed->calls, QStringList{"EnableGUI(false)"});
   borrowed.reset();
-  QTest::qWait(300);
-  EXPECT_FALSE(comm.IsRequestRunning());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !comm.IsRequestRunning(); }, 10000));
   EXPECT_EQ(server.countOf("gettest"), 3);
   comm.SetGvResponseObject(later);
   comm.Comm(QStringLiteral("gettest"), Dict::create());

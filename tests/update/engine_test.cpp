@@ -2,6 +2,7 @@
 // it follows redirects, what it shows and what it offers.
 
 #include "update_fixture.h"
+#include "support/quiet_wait.h"
 
 #include "update/updatehttpsocket.h"
 
@@ -38,7 +39,7 @@ TEST_F(EngineTest, TheFirstStartMakesNoRequestAndTheSecondReadsTheFeed) {
   ServeFeed(FeedXml({{{.version = "1.4"}}}));
   auto first = StartEngine();
   EXPECT_FALSE(first->IsChecking());
-  QTest::qWait(100);
+  ExpectNothingMoreWithin(100);
   EXPECT_EQ(server.requests.size(), 0);
   EXPECT_EQ(StoredValue(QStringLiteral("SecondLaunchFlag")), QStringLiteral("true"));
 
@@ -87,7 +88,7 @@ TEST_F(EngineTest, OffersTheFirstNewerVersionInTheUpdateWindow) {
             QStringLiteral("Fennick 1.6 beta is now available\u2014you have 1.5. Would you like to download it now?"));
   // A release-notes address that is not a web page shows nothing.
   EXPECT_EQ(w->NotesAddress(), QStringLiteral("file:///etc/hostname"));
-  QTest::qWait(50);
+  ExpectNothingMoreWithin(50);
   EXPECT_TRUE(w->web->toPlainText().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 // checks, against an installer served on 127.0.0.1.
 
 #include "update_fixture.h"
+#include "support/quiet_wait.h"
 
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
@@ -158,7 +159,7 @@ TEST_F(WindowTest, ClosingTheWindowStopsTheDownloadAndIgnoresWhatFollows) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->bar->value() > 0; }, kPatienceMs));
   w->close();
   EXPECT_FALSE(w->sock->IsBusy());
-  QTest::qWait(64 * 30 / 4 + 300);  // longer than the rest of the transfer would take
+  ExpectNothingMoreWithin(64 * 30 / 4 + 300);  // longer than the rest of the transfer would take
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_TRUE(testLauncher().opened.isEmpty());
   EXPECT_TRUE(DownloadedFiles().isEmpty());
@@ -471,7 +472,8 @@ TEST_F(InstallTest, HandingOverAndQuittingWaitForTheRunningLoad) {
   UpdateWindow* w = Offer(data, Genuine(data));
   w->InstallButton->click();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->Info2->text() == UpdateWindow::kWaitingForJob(); }, kPatienceMs));
-  QTest::qWait(400);
+  // While the job runs, the installer is not started.
+  ExpectNothingMoreWithin(400);
   EXPECT_TRUE(testLauncher().opened.isEmpty());
   EXPECT_FALSE(app->IsQuitting());
 
