@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/seams.h"
 #include "shell/window1.h"
 #include "sorting/thumbnailmover.h"
@@ -37,7 +38,6 @@ const QString kRemove = QStringLiteral("RemoveItem");
 const QString kRemoveM = QStringLiteral("RemoveMItem");
 const QString kMoveBack = QStringLiteral("movebackEVPBtn");
 
-int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
 }  // namespace
 
 ThumbnailHdl::ThumbnailHdl()

@@ -9,6 +9,7 @@
 #include "shell/app.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/utilfuncs.h"
 #include "shell/window1.h"
 
@@ -38,7 +39,6 @@ std::atomic<bool> gAppQuitting{false};
 constexpr int kStripHeight = 34;
 constexpr int kBarWidth = 15;
 
-int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
 
 QSize ImageSize(const std::shared_ptr<Magick::Image>& img) {
   if (!img) return QSize();

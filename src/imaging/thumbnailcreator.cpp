@@ -12,6 +12,7 @@
 #include "shell/generalwords.h"
 #include "shell/globals.h"
 #include "shell/natsorter.h"
+#include "shell/numbers.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
 

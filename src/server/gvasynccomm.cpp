@@ -6,6 +6,7 @@
 
 #include "shell/commutil.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
 
