@@ -4,11 +4,11 @@
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
 #include "imaging/filenames.h"
-#include "shell/iohelper.h"
 #include "imaging/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreatorwords.h"
 #include "shell/app.h"
+#include "shell/fileio.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
 #include "shell/natsorter.h"
@@ -39,28 +39,6 @@ const QString kJpegType = QStringLiteral("image/jpeg");
 
 bool onEventLoopThread() {
   return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-// Writes bytes into a new file; never replaces an entry that exists. errno on failure.
-bool writeNewFile(const QByteArray& path, const QByteArray& bytes, int& err) {
-  const int fd = ::open(path.constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    err = errno;
-    return false;
-  }
-  err = ioHelper::WriteAll(fd, bytes.constData(), size_t(bytes.size()));
-  if (err != 0) {
-    ::close(fd);
-    ::unlink(path.constData());
-    return false;
-  }
-  if (::close(fd) != 0) {
-    err = errno;
-    ::unlink(path.constData());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -508,8 +486,10 @@ bool ThumbnailCreator::AppendNewQRImage(const QString& code, const QByteArray& b
                                               : code + QStringLiteral("(") + QString::number(k) + QStringLiteral(").jpg"));
       }
       name = FileNames::Display(fileName);
-      int err = 0;
-      if (writeNewFile(FileNames::Join(mInputFolderItem, fileName), jpeg, err)) break;
+      const int err = CreateNewFile(AT_FDCWD, FileNames::Join(mInputFolderItem, fileName), 0644, [&](int fd) {
+        return WriteAll(fd, jpeg.constData(), size_t(jpeg.size()));
+      });
+      if (err == 0) break;
       if (err == EEXIST) continue;
       mErrorMsg = cantCreate + QStringLiteral(" (error code = ") + QString::number(err) +
                   QStringLiteral(", ") + name + QStringLiteral(")");
