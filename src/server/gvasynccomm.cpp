@@ -6,6 +6,7 @@
 
 #include "shell/commutil.h"
 #include "shell/globals.h"
+#include "shell/masking.h"
 #include "shell/numbers.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
@@ -16,7 +17,7 @@
 namespace {
 
 const QString kEmptyResponse = QStringLiteral("Empty HTTP response.");
-const QString kMask = QStringLiteral("***");
+const QString kMask = SecretMask();
 
 // The whole number a text begins with, clamped to 32 bits.
 int32_t LeadingInt(const QString& text) {
@@ -150,11 +151,8 @@ QString GvAsyncComm::MaskSecrets(const QString& line) const {
   // An address with a password in it (user:password@host) keeps the user only.
   static const QRegularExpression urlPassword(QStringLiteral("(://[^/\\s:@]*:)[^/\\s@]+@"));
   out.replace(urlPassword, QStringLiteral("\\1") + kMask + QStringLiteral("@"));
-  // Whatever else still names a secret; short values would mask innocent text.
-  for (const QString& secret : {mLicense, mKeltCode, mGvSID}) {
-    if (secret.size() >= 6) out.replace(secret, kMask);
-  }
-  return out;
+  // Whatever else still names a secret.
+  return MaskSecretValues(out, {mLicense, mKeltCode, mGvSID});
 }
 
 void GvAsyncComm::LogMsg(const QString& line) const {
