@@ -15,6 +15,7 @@
 #include "shell/mrucombo.h"
 #include "shell/numbers.h"
 #include "shell/seams.h"
+#include "shell/sametext.h"
 #include "shell/utilfuncs.h"
 
 #include <QCheckBox>
@@ -33,8 +34,6 @@ const QString kUNConnect = QStringLiteral("update_name_event_connect");
 const QString kUNEvent = QStringLiteral("update_name_event");
 const QString kCGDataConnect = QStringLiteral("cust_gal_data_connect");
 const QString kCGData = QStringLiteral("cust_gal_data");
-
-bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString Key(const char* k) { return QString::fromLatin1(k); }
 
