@@ -14,8 +14,8 @@
 #include "shell/globals.h"
 #include "shell/mrucombo.h"
 #include "shell/numbers.h"
-#include "shell/seams.h"
 #include "shell/sametext.h"
+#include "shell/seams.h"
 #include "shell/utilfuncs.h"
 
 #include <QCheckBox>

@@ -89,6 +89,12 @@ std::optional<LeadingNumber> WholeTextNumber(QStringView text) {
   return n;
 }
 
+std::optional<qint64> WholeTextInteger(QStringView text) {
+  const auto n = WholeTextNumber(text);
+  if (!n || n->whole.isEmpty() || n->written.contains(QLatin1Char('.'))) return std::nullopt;
+  return n->wholeValue();
+}
+
 double Val(const QString& s) {
   const LeadingNumber n = ReadLeadingNumber(s, LeadingNumber::WithExponent);
   if (!n.found()) return 0.0;

@@ -46,6 +46,10 @@ LeadingNumber ReadLeadingNumber(QStringView text, LeadingNumber::Exponent expone
 // The whole text, blanks around it aside, is one number without an exponent:
 // "12", " -3.5 ", ".5", "7." are; "", "-", "1e3", "12px" are not.
 std::optional<LeadingNumber> WholeTextNumber(QStringView text);
+// The whole text, blanks around it aside, is a whole number of 64 bits: an
+// optional sign and digits, nothing else ("+7", " -0 "; not "7.", "1e3",
+// "99999999999999999999"). Its value, or none.
+std::optional<qint64> WholeTextInteger(QStringView text);
 
 // A stored or received value: the number its text begins with, exponent
 // included ("12px" -> 12, "-3.5" -> -3.5, "1e3" -> 1000, "abc" or "" -> 0, a

@@ -76,6 +76,35 @@ TEST(Numbers, EveryReaderOverOneTable) {
   }
 }
 
+TEST(Numbers, AWholeTextIntegerIsSignAndDigitsOnly) {
+  const struct {
+    const char16_t* text;
+    std::optional<qint64> value;
+  } cases[] = {
+      {u"42", 42},
+      {u" +7 ", 7},
+      {u"-0", 0},
+      {u"007", 7},
+      {u"-9223372036854775808", kI64Min},
+      {u"9223372036854775807", kI64Max},
+      {u"9223372036854775808", std::nullopt},
+      {u"7.", std::nullopt},
+      {u"7.0", std::nullopt},
+      {u".5", std::nullopt},
+      {u"1e3", std::nullopt},
+      {u"12px", std::nullopt},
+      {u"-", std::nullopt},
+      {u"+", std::nullopt},
+      {u"", std::nullopt},
+      {u"1 2", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf16(c.text);
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(WholeTextInteger(text), c.value);
+  }
+}
+
 TEST(Numbers, PartsAndWhereTheNumberEnds) {
   const QString text = QStringLiteral("  -012.50e-3 cards");
   const LeadingNumber plain = ReadLeadingNumber(text);
