@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -103,22 +104,28 @@ int MoveJournal::Write(FileOps& ops, const QByteArray& record) {
   return ops.AppendSynced(mFd, record);
 }
 
-int MoveJournal::Add(FileOps& ops, JournalEntry e) {
-  Derive(e);
-  const QByteArray record = QByteArray(e.kind == JournalEntry::Copied ? "copied " : "moved ") +
-                            QByteArray::number(qint64(e.size)) + ' ' + QByteArray::number(qint64(e.mtimeNs)) +
-                            ' ' + Enc(e.inputName) + ' ' + EncPath(e.hotPath) + '\n';
-  if (const int err = Write(ops, record)) return err;
-  mEntries.push_back(std::move(e));
+int MoveJournal::Add(FileOps& ops, std::vector<JournalEntry> run) {
+  QByteArray records;
+  for (JournalEntry& e : run) {
+    Derive(e);
+    records += QByteArray(e.kind == JournalEntry::Copied ? "copied " : "moved ") +
+               QByteArray::number(qint64(e.size)) + ' ' + QByteArray::number(qint64(e.mtimeNs)) + ' ' +
+               Enc(e.inputName) + ' ' + EncPath(e.hotPath) + '\n';
+  }
+  if (records.isEmpty()) return 0;
+  if (const int err = Write(ops, records)) return err;
+  for (JournalEntry& e : run) mEntries.push_back(std::move(e));
   return 0;
 }
 
-void MoveJournal::DropLast(FileOps& ops) {
-  if (mEntries.empty()) return;
-  mEntries.pop_back();
-  // Not written, the entry would only be looked at again by a move back,
-  // which finds nothing of its own there.
-  (void)Write(ops, "drop\n");
+void MoveJournal::DropLast(FileOps& ops, int count) {
+  count = std::min(count, int(mEntries.size()));
+  if (count <= 0) return;
+  mEntries.resize(mEntries.size() - size_t(count));
+  // Not written, the entries would only be looked at again by a move back,
+  // which finds nothing of theirs there. A plain "drop" (the only form older
+  // journals have) is the last entry.
+  (void)Write(ops, count == 1 ? QByteArray("drop\n") : "drop " + QByteArray::number(count) + '\n');
 }
 
 int MoveJournal::AddFolder(FileOps& ops, const QList<QByteArray>& relPath) {
@@ -162,8 +169,13 @@ bool MoveJournal::Load(const QString& file) {
         continue;
       Derive(e);
       mEntries.push_back(std::move(e));
-    } else if (kind == "drop") {
-      if (!mEntries.empty()) mEntries.pop_back();
+    } else if (kind == "drop" && f.size() <= 2) {
+      // A count that cannot be read, or more than there are entries (never
+      // written so), drops nothing: an entry kept for a file that never moved
+      // is harmless, one dropped for a file that did move would strand it.
+      bool ok = true;
+      const qint64 count = f.size() == 2 ? f[1].toLongLong(&ok) : 1;
+      if (ok && count > 0 && count <= qint64(mEntries.size())) mEntries.resize(mEntries.size() - size_t(count));
     }
   }
   if (!mInput.startsWith('/') || !mHot.startsWith('/')) {

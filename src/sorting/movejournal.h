@@ -7,7 +7,11 @@
 //
 // Each record is written and flushed to the disk before its file operation,
 // so after any interruption every file the sort may have touched is named
-// here. Names and paths are kept as the file system's bytes.
+// here. The records of a run of files go in one write and one flush (one
+// flush costs as much as dozens of renames); a kill after that flush leaves
+// records of files that never moved, which a move back finds still in the
+// input folder and counts as back. Names and paths are kept as the file
+// system's bytes.
 
 #include "sorting/fileops.h"
 
@@ -42,11 +46,13 @@ public:
   // Starts a new journal for a sort from input into hot, replacing any
   // earlier one (on disk only once the new one is there). 0 or an errno.
   int Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot);
-  // Records e (complete but for original and destination, which are derived
-  // here) before its file operation. 0 or an errno; nothing is kept on failure.
-  int Add(FileOps& ops, JournalEntry e);
-  // The last entry's file operation did not take place.
-  void DropLast(FileOps& ops);
+  // Records a run of entries (each complete but for original, destination and
+  // name, which are derived here) in one write and one flush, before their
+  // file operations. 0 or an errno; nothing is kept on failure.
+  int Add(FileOps& ops, std::vector<JournalEntry> run);
+  // The file operations of the last count entries did not take place: one
+  // record for all of them.
+  void DropLast(FileOps& ops, int count = 1);
   // Records a folder the sort is about to make below the hot folder.
   int AddFolder(FileOps& ops, const QList<QByteArray>& relPath);
   // Reads a journal file; false when there is none or it is not one.

@@ -29,6 +29,11 @@ namespace {
 const QString kUnknown = QStringLiteral("unknown");
 // Items of a move-back job, at most (besides the tidy-up).
 constexpr int kBackItems = 50;
+// Files of a gallery whose records go to the disk in one flush before they
+// move: on a journaling file system a flush costs as much as dozens of
+// renames, and a kill leaves at most this many records of files that never
+// moved (which a move back finds in the input folder and counts as back).
+constexpr size_t kRunFiles = 64;
 // Tries and pause when a folder cannot be made at once (network volumes).
 constexpr int kFolderTries = 4;
 constexpr int kFolderRetryMs = 50;
@@ -39,6 +44,12 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 
 // A path as the user reads it.
 QString Shown(const QByteArray& path) { return QFile::decodeName(path); }
+
+// The detail of a message about one file: " (what, errno, path)".
+QString Detail(const QString& what, int code, const QByteArray& path) {
+  return QStringLiteral(" (") + what + QStringLiteral(", ") +
+         (code != 0 ? QString::number(code) + QStringLiteral(", ") : QString()) + Shown(path) + QStringLiteral(")");
+}
 
 // One safe component of a path: separators, NUL and control characters
 // become "_"; an empty result, "." and ".." and names over 255 bytes give "".
@@ -604,14 +615,26 @@ bool ThumbnailMover::MoveCopy(int index) {
   mGalleryDirs[size_t(gi)] = std::make_unique<Dir>(std::move(gallery));
   const Dir& dir = *mGalleryDirs[size_t(gi)];
 
-  for (qsizetype j = 0; j < g.fileNames.size(); ++j) {
-    // Between two files is the only place a cancel takes effect.
+  // A run of files at a time: their checks, then their records in one write
+  // and one flush, then their moves one by one.
+  std::vector<Placement> run;
+  for (size_t j = 0; j < g.fileBytes.size();) {
+    // Between two files is the only place a cancel takes effect (checked here
+    // too, so that a cancelled sort writes no records only to drop them).
     if (CancelRequested()) return false;
-    const QByteArray& raw = g.fileBytes[size_t(j)];
-    try {
-      if (!PlaceFile(g.fileNames.at(j), raw, gi, dir, rel)) return false;
-    } catch (...) {
-      FailMove(QStringLiteral(" (exception, ") + Shown(dir.Child(raw)) + QStringLiteral(")"));
+    run.clear();
+    QString stop;  // the check that stopped this run: told once the files before it are in place
+    for (; j < g.fileBytes.size() && run.size() < kRunFiles && stop.isEmpty(); ++j) {
+      const QByteArray& raw = g.fileBytes[j];
+      try {
+        stop = CheckFile(raw, gi, dir, rel, run);
+      } catch (...) {
+        stop = Detail(QStringLiteral("exception"), 0, dir.Child(raw));
+      }
+    }
+    if (!PlaceRun(run, gi, dir)) return false;
+    if (!stop.isEmpty()) {
+      FailMove(stop);
       return false;
     }
   }
@@ -620,27 +643,22 @@ bool ThumbnailMover::MoveCopy(int index) {
 
 void ThumbnailMover::FailMove(const QString& detail) { SetErrMsg(W::ERR_CANT_MOVE_IMAGE() + DEOL() + detail); }
 
-bool ThumbnailMover::PlaceFile(const QString& name, const QByteArray& raw, int gallery, const Dir& dir,
-                               const QList<QByteArray>& relDir) {
-  (void)name;
+QString ThumbnailMover::CheckFile(const QByteArray& raw, int gallery, const Dir& dir, const QList<QByteArray>& relDir,
+                                  std::vector<Placement>& run) {
   const QByteArray dst = dir.Child(raw);
-  const auto fail = [&](const QString& what, int code = 0) {
-    QString detail = QStringLiteral(" (") + what + QStringLiteral(", ");
-    if (code != 0) detail += QString::number(code) + QStringLiteral(", ");
-    FailMove(detail + Shown(dst) + QStringLiteral(")"));
-    return false;
-  };
+  const auto fail = [&dst](const QString& what, int code = 0) { return Detail(what, code, dst); };
   if (!IsSinglePathComponent(raw)) return fail(QStringLiteral("src=NIL"));
 
   // The first target of a name takes the file itself; later targets get copies of it.
+  Placement p;
+  p.raw = raw;
   FileOps::Info src;
   const auto placed = mPlaced.constFind(raw);
-  const bool copy = placed != mPlaced.constEnd();
-  const Dir* from = &mInputDir;
-  bool viaLink = false;
-  if (copy) {
-    from = mGalleryDirs[size_t(*placed)].get();
-    if (!from || mOps->Stat(*from, raw, src) != 0 || !src.isFile) return fail(QStringLiteral("src=missing2"));
+  p.copy = placed != mPlaced.constEnd();
+  p.from = &mInputDir;
+  if (p.copy) {
+    p.from = mGalleryDirs[size_t(*placed)].get();
+    if (!p.from || mOps->Stat(*p.from, raw, src) != 0 || !src.isFile) return fail(QStringLiteral("src=missing2"));
   } else {
     const int e = mOps->Stat(mInputDir, raw, src);
     if (e == ENOENT) return fail(QStringLiteral("src=missing"));
@@ -648,7 +666,7 @@ bool ThumbnailMover::PlaceFile(const QString& name, const QByteArray& raw, int g
     if (src.isLink) {
       // The grid shows the image a link leads to: the hot folder gets that
       // image's bytes, and the link stays where it is.
-      viaLink = true;
+      p.viaLink = true;
       const int t = mOps->Stat(mInputDir, raw, src, true);
       if (t == ENOENT) return fail(QStringLiteral("src=missing"));
       if (t != 0) return fail(QStringLiteral("copying failed"), t);
@@ -663,8 +681,8 @@ bool ThumbnailMover::PlaceFile(const QString& name, const QByteArray& raw, int g
     // folder): nothing to do, and nothing in the journal that a move back
     // could take away.
     if (there.SameFile(src)) {
-      if (!copy) mPlaced.insert(raw, gallery);
-      return true;
+      if (!p.copy) mPlaced.insert(raw, gallery);
+      return {};
     }
     // Never replaced: the file there stays as it is.
     return fail(QStringLiteral("dst=exists"));
@@ -673,48 +691,85 @@ bool ThumbnailMover::PlaceFile(const QString& name, const QByteArray& raw, int g
   // A copy never goes to the image's own place in the input folder: the
   // journal would take it for a surplus copy of itself.
   FileOps::Info dirInfo;
-  if (copy && mOps->Stat(dir, QByteArray(), dirInfo) == 0 && dirInfo.SameFile(mInputInfo))
+  if (p.copy && mOps->Stat(dir, QByteArray(), dirInfo) == 0 && dirInfo.SameFile(mInputInfo))
     return fail(QStringLiteral("dst=source"));
 
-  JournalEntry entry;
-  entry.kind = copy || viaLink ? JournalEntry::Copied : JournalEntry::Moved;
-  entry.inputName = raw;
-  entry.hotPath = relDir + QList<QByteArray>{raw};
-  entry.size = src.size;
-  entry.mtimeNs = src.mtimeNs;
+  p.entry.kind = p.copy || p.viaLink ? JournalEntry::Copied : JournalEntry::Moved;
+  p.entry.inputName = raw;
+  p.entry.hotPath = relDir + QList<QByteArray>{raw};
+  p.entry.size = src.size;
+  p.entry.mtimeNs = src.mtimeNs;
+  run.push_back(std::move(p));
+  return {};
+}
+
+bool ThumbnailMover::PlaceRun(const std::vector<Placement>& run, int gallery, const Dir& dir) {
+  if (run.empty()) return true;
+  std::vector<JournalEntry> entries;
+  entries.reserve(run.size());
+  for (const Placement& p : run) entries.push_back(p.entry);
+  size_t first = 0;
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    if (const int j = mJournal.Add(*mOps, entry)) {
+    first = mJournal.Entries().size();
+    if (const int j = mJournal.Add(*mOps, std::move(entries))) {
       mErrMsg = W::ERR_CANT_MOVE_IMAGE() + DEOL() + QStringLiteral(" (journal, ") + QString::number(j) +
-                QStringLiteral(", ") + mJournalFile + QStringLiteral(", ") + Shown(dst) + QStringLiteral(")");
+                QStringLiteral(", ") + mJournalFile + QStringLiteral(", ") + Shown(dir.Child(run.front().raw)) +
+                QStringLiteral(")");
       return false;
     }
   }
-  const auto undo = [&] {
+  // The files from k on did not go: their entries are the journal's last.
+  const auto dropFrom = [&](size_t k) {
+    if (k >= run.size()) return;
     std::lock_guard<std::mutex> lock(mMutex);
-    mJournal.DropLast(*mOps);
+    mJournal.DropLast(*mOps, int(run.size() - k));
   };
-  if (copy || viaLink) {
-    const int e = mOps->Copy(*from, raw, dir, raw, viaLink);
-    if (e != 0) undo();
+  for (size_t k = 0; k < run.size(); ++k) {
+    if (CancelRequested()) {
+      dropFrom(k);
+      return false;
+    }
+    bool tookPlace = false;
+    try {
+      if (PlaceFile(run[k], gallery, dir, first + k, tookPlace)) continue;
+    } catch (...) {
+      // Whether this file went is unknown: its entry stays, and a move back looks.
+      FailMove(Detail(QStringLiteral("exception"), 0, dir.Child(run[k].raw)));
+      tookPlace = true;
+    }
+    dropFrom(tookPlace ? k + 1 : k);
+    return false;
+  }
+  return true;
+}
+
+bool ThumbnailMover::PlaceFile(const Placement& p, int gallery, const Dir& dir, size_t index, bool& tookPlace) {
+  tookPlace = false;
+  const auto fail = [&](const QString& what, int code = 0) {
+    FailMove(Detail(what, code, dir.Child(p.raw)));
+    return false;
+  };
+  if (p.copy || p.viaLink) {
+    const int e = mOps->Copy(*p.from, p.raw, dir, p.raw, p.viaLink);
     if (e == EEXIST) return fail(QStringLiteral("dst=exists"));
     if (e != 0) return fail(QStringLiteral("copying failed"), e);
-    if (!copy) mPlaced.insert(raw, gallery);
+    tookPlace = true;
+    if (!p.copy) mPlaced.insert(p.raw, gallery);
     return true;
   }
-  const MoveResult r = MoveNoReplace(*mOps, mInputDir, raw, dir, raw);
-  if (r.err != 0 && !r.copiedOnly) {
-    undo();
+  const MoveResult r = MoveNoReplace(*mOps, mInputDir, p.raw, dir, p.raw);
+  if (r.err != 0 && !r.copiedOnly)
     return fail(r.err == EEXIST ? QStringLiteral("dst=exists") : QStringLiteral("moving failed"),
                 r.err == EEXIST ? 0 : r.err);
-  }
-  mPlaced.insert(raw, gallery);
+  tookPlace = true;
+  mPlaced.insert(p.raw, gallery);
   if (r.copiedOnly) {
     // Across file systems the source could not be removed: the input folder
     // still holds the image, so the hot folder's one is a copy.
     {
       std::lock_guard<std::mutex> lock(mMutex);
-      mJournal.Entries().back().kind = JournalEntry::Copied;
+      mJournal.Entries()[index].kind = JournalEntry::Copied;
     }
     return fail(QStringLiteral("moving failed"), r.err);
   }
@@ -758,7 +813,7 @@ bool ThumbnailMover::MoveBack(int index) {
   try {
     outcome = RestoreEntry(entry);
   } catch (...) {
-    outcome.stayed = QStringLiteral(" (exception, ") + Shown(entry.destination) + QStringLiteral(")");
+    outcome.stayed = Detail(QStringLiteral("exception"), 0, entry.destination);
   }
   // Whatever happened to one image, the others still go back.
   std::lock_guard<std::mutex> lock(mMutex);
@@ -791,9 +846,7 @@ QByteArray ThumbnailMover::AdjustHotfolderSrc(const Dir& dir, const JournalEntry
 ThumbnailMover::Outcome ThumbnailMover::RestoreEntry(JournalEntry& e) {
   Outcome out;
   const auto stay = [&out](const QString& why, int code, const QByteArray& path) {
-    out.stayed = QStringLiteral(" (") + why + QStringLiteral(", ") +
-                 (code != 0 ? QString::number(code) + QStringLiteral(", ") : QString()) + Shown(path) +
-                 QStringLiteral(")");
+    out.stayed = Detail(why, code, path);
     return out;
   };
   const auto back = [&out, &e] {

@@ -7,9 +7,10 @@
 //  - Nothing is ever moved or copied onto a taken name; a clash stops with a
 //    message naming the file, and both files stay.
 //  - Every file put into the hot folder is recorded in the journal file, on
-//    the disk, before its file operation; a cancel takes effect between files
-//    only. After a kill the journal names every file the sort touched, and
-//    the next start offers the move back.
+//    the disk, before its file operation (a run of files at a time, in one
+//    flush); a cancel takes effect between files only. After a kill the
+//    journal names every file the sort touched, and the next start offers
+//    the move back.
 //  - The hot folder is walked by folder descriptors: a folder swapped for a
 //    link is refused, never followed.
 //  - Copies appear in the hot folder only whole (see FileOps).
@@ -174,9 +175,25 @@ private:
     QString stayed;          // a file left in the hot folder: " (why, path)"
     bool missing = false;    // nothing of it in the hot folder
   };
-  // Puts one file into the gallery folder dir; false with mErrMsg.
-  bool PlaceFile(const QString& name, const QByteArray& raw, int gallery, const Dir& dir,
-                 const QList<QByteArray>& relDir);
+  // One file of a gallery, checked and ready to be recorded and put in place.
+  struct Placement {
+    QByteArray raw;              // its name, in the input folder and in the gallery folder
+    const Dir* from = nullptr;   // the folder it is taken from
+    bool copy = false;           // a later target of its name: a copy of the first
+    bool viaLink = false;        // a link in the input folder: its image's bytes are copied
+    JournalEntry entry;
+  };
+  // The checks for putting raw into the gallery folder dir. Empty when it may
+  // go (its placement appended to run; none when it lies there already), else
+  // why not, as a message detail.
+  QString CheckFile(const QByteArray& raw, int gallery, const Dir& dir, const QList<QByteArray>& relDir,
+                    std::vector<Placement>& run);
+  // Records a run of files in one flush, then puts them in place one by one;
+  // false with mErrMsg (or cancelled). Entries whose files did not go are dropped.
+  bool PlaceRun(const std::vector<Placement>& run, int gallery, const Dir& dir);
+  // Puts one recorded file (journal entry index) in place; false with mErrMsg.
+  // tookPlace tells whether the file now lies in the gallery folder.
+  bool PlaceFile(const Placement& p, int gallery, const Dir& dir, size_t index, bool& tookPlace);
   // Where a journal file lies now: its own name, or the same name marked
   // "ok_" (tried first) or "mp_" by the hot folder's program, taken only when
   // it is no other entry's file and still this entry's own file. err is 0

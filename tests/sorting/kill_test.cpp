@@ -41,28 +41,39 @@ constexpr int kImages = 200;
 constexpr int kRuns = 20;
 
 // The real file operations, but the process kills itself just before the
-// n-th one that changes something (a journal record included).
+// n-th one that changes something (a journal record included), or just
+// before the first file operation after the n-th flush of a run of records
+// (its files all recorded, none of them gone yet).
 class KillingFileOps : public PosixFileOps {
 public:
-  explicit KillingFileOps(long killAt) : mKillAt(killAt) {}
+  KillingFileOps(long killAt, long afterRun) : mKillAt(killAt), mAfterRun(afterRun) {}
   int MakeDir(const Dir& d, const QByteArray& n) override { return Step(), PosixFileOps::MakeDir(d, n); }
   int Rename(const Dir& a, const QByteArray& an, const Dir& b, const QByteArray& bn) override {
-    return Step(), PosixFileOps::Rename(a, an, b, bn);
+    return FileStep(), PosixFileOps::Rename(a, an, b, bn);
   }
   int Copy(const Dir& a, const QByteArray& an, const Dir& b, const QByteArray& bn, bool follow) override {
-    return Step(), PosixFileOps::Copy(a, an, b, bn, follow);
+    return FileStep(), PosixFileOps::Copy(a, an, b, bn, follow);
   }
   int Remove(const Dir& d, const QByteArray& n) override { return Step(), PosixFileOps::Remove(d, n); }
   int AppendSynced(int fd, const QByteArray& record) override {
-    return Step(), PosixFileOps::AppendSynced(fd, record);
+    Step();
+    const int e = PosixFileOps::AppendSynced(fd, record);
+    const bool run = record.startsWith("moved ") || record.startsWith("copied ");
+    if (mAfterRun > 0 && run && ++mRuns == mAfterRun) mArmed = true;
+    return e;
   }
 
 private:
   void Step() {
     if (mKillAt > 0 && ++mCount == mKillAt) ::raise(SIGKILL);
   }
-  const long mKillAt;
-  std::atomic<long> mCount{0};
+  void FileStep() {
+    if (mArmed) ::raise(SIGKILL);
+    Step();
+  }
+  const long mKillAt, mAfterRun;
+  std::atomic<long> mCount{0}, mRuns{0};
+  std::atomic<bool> mArmed{false};
 };
 
 // Child: sorts the folder FENNICK_KILL_IN into FENNICK_KILL_HOT, two cards in
@@ -76,7 +87,8 @@ int SortChild() {
   const QStringList names = QDir(in).entryList(QDir::Files, QDir::Name);
   for (int i = 0; i < names.size(); ++i)
     thumbs.push_back(GridMakeThumb(i % 25 < 2 ? QStringLiteral("K%1").arg(i) : QString(), names[i]));
-  KillingFileOps ops(qEnvironmentVariable("FENNICK_KILL_AT").toLong());
+  KillingFileOps ops(qEnvironmentVariable("FENNICK_KILL_AT").toLong(),
+                     qEnvironmentVariable("FENNICK_KILL_AFTER_RUN").toLong());
   Joined<ThumbnailMover> mover;
   mover.SetFileOps(&ops);
   mover.Init(&thumbs, QFile::encodeName(in));
@@ -195,15 +207,21 @@ TEST_P(SortKill, TheNextStartMovesEveryImageBackByteForByte) {
     ASSERT_FALSE(ImagingFixtures::WriteFile(hot, QStringLiteral("earlier.txt"), "there before").isEmpty());
     const QString journal = QDir(config).filePath(QStringLiteral("Tessmark fennick.moveback"));
 
-    // Half the runs die at a chosen file step, half when the parent kills
-    // them once the journal has grown past a chosen size.
+    // Half the runs die at a chosen step (a file step, or the first move
+    // after a run of records reached the disk), half when the parent kills
+    // them once the journal has grown past a chosen size. A whole sort here
+    // takes some 420 steps and flushes 16 runs of records: a few children
+    // finish before their step comes.
     const bool byParent = run % 2 == 1;
-    const long killAt = byParent ? 0 : std::uniform_int_distribution<long>(1, 800)(rng);
+    const bool afterRun = run % 4 == 2;
+    const long killAt = byParent || afterRun ? 0 : std::uniform_int_distribution<long>(1, 450)(rng);
+    const long killAfterRun = afterRun ? std::uniform_int_distribution<long>(1, 16)(rng) : 0;
     const qint64 journalBytes = std::uniform_int_distribution<qint64>(1, 30000)(rng);
     const pid_t pid = StartTestChild("sort-kill", {{"XDG_CONFIG_HOME", Enc(config)},
                                                    {"FENNICK_KILL_IN", Enc(in)},
                                                    {"FENNICK_KILL_HOT", Enc(hot)},
-                                                   {"FENNICK_KILL_AT", QByteArray::number(qint64(killAt))}});
+                                                   {"FENNICK_KILL_AT", QByteArray::number(qint64(killAt))},
+                                                   {"FENNICK_KILL_AFTER_RUN", QByteArray::number(qint64(killAfterRun))}});
     ASSERT_GT(pid, 0);
     if (byParent) {
       QTest::qWaitFor([&] { return QFileInfo(journal).size() >= journalBytes || ::waitpid(pid, nullptr, WNOHANG) != 0; },
@@ -211,14 +229,15 @@ TEST_P(SortKill, TheNextStartMovesEveryImageBackByteForByte) {
       ::kill(pid, SIGKILL);
     }
     const int status = WaitTestChild(pid);
-    ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    ASSERT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !afterRun))
         << "sort child ended with " << status;
 
     const int recovered = WaitTestChild(StartTestChild("sort-recover", {{"XDG_CONFIG_HOME", Enc(config)}}));
     ASSERT_TRUE(WIFEXITED(recovered)) << recovered;
     // Nothing offered only when the sort had not begun.
     ASSERT_TRUE(WEXITSTATUS(recovered) == 0 || (WEXITSTATUS(recovered) == 10 && Files(in) == names))
-        << "recovery ended with " << WEXITSTATUS(recovered) << ", kill at " << killAt;
+        << "recovery ended with " << WEXITSTATUS(recovered) << ", kill at " << killAt << ", after run " << killAfterRun;
 
     EXPECT_EQ(Files(in), names);
     for (const auto& [n, b] : images) {

@@ -21,6 +21,12 @@ namespace W = ThumbnailMoverWords;
 
 QByteArray Bytes(const QString& s) { return QFile::encodeName(s); }
 
+// The head of a journal file of a sort from in into hot.
+QByteArray JournalHead(const QString& in, const QString& hot) {
+  return "Fennick move journal 1\ninput " + Bytes(in).toPercentEncoding("/") + "\nhot " +
+         Bytes(hot).toPercentEncoding("/") + '\n';
+}
+
 // ---------------------------------------------------------------- a folder of the hot folder sorted again
 
 // The photographer loads the folder an unknown code made (HOT/XYZ), puts a
@@ -58,8 +64,7 @@ TEST_F(ReSort, TheImageStaysInItsFolderAndNoMoveBackDeletesIt) {
 TEST_F(ReSort, AJournalThatTakesTheImagesOwnPlaceForACopyNeverRemovesIt) {
   // A journal written by a sorter that got it wrong: the copy's destination
   // is the very file it was copied for.
-  const QByteArray journal = "Fennick move journal 1\ninput " + Bytes(in).toPercentEncoding("/") + "\nhot " +
-                             Bytes(hot).toPercentEncoding("/") + "\ncopied 1 1 img.jpg XYZ/img.jpg\n";
+  const QByteArray journal = JournalHead(in, hot) + "copied 1 1 img.jpg XYZ/img.jpg\n";
   ASSERT_FALSE(ImagingFixtures::WriteFile(QFileInfo(mover.JournalFile()).path(),
                                           QFileInfo(mover.JournalFile()).fileName(), journal)
                    .isEmpty());
@@ -265,6 +270,186 @@ TEST_F(Journaled, AJournalThatCannotBeWrittenStopsTheSortBeforeAnythingMoves) {
   MoveBack();
   ExpectInputRestored();
   EXPECT_EQ(testUi().texts(), AllBack(2));
+}
+
+// ---------------------------------------------------------------- runs of records
+
+// The journal as a new run of the program reads it: its entries' places below the hot folder.
+QStringList OnDisk(const QString& journalFile) {
+  MoveJournal journal;
+  QStringList out;
+  if (!journal.Load(journalFile)) return {QStringLiteral("no journal")};
+  for (const JournalEntry& e : journal.Entries()) out << e.hotPath.join('/');
+  out.sort();
+  return out;
+}
+
+TEST_F(SortTest, ARunOfRecordsIsOnTheDiskBeforeTheFirstOfItsFilesMoves) {
+  // A gallery longer than one run.
+  Add(QStringLiteral("card.jpg"), QStringLiteral("K"));
+  for (int i = 0; i < 70; ++i) Add(QStringLiteral("i%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+  QStringList missing;
+  int recordsAtFirstMove = -1;
+  ops.before = [&](FaultyFileOps::Op op, const QByteArray& paths) {
+    if (op != FaultyFileOps::kRename) return;
+    const QStringList onDisk = OnDisk(mover.JournalFile());
+    if (recordsAtFirstMove < 0) recordsAtFirstMove = int(onDisk.size());
+    const QString moving = "K/" + QFile::decodeName(BaseName(paths.split('\n').first()));
+    if (!onDisk.contains(moving)) missing << moving;
+  };
+  Sort(false);
+  ops.before = nullptr;
+  EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+  EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
+  // Written together: the first file moves with the records of those after it already there.
+  EXPECT_GT(recordsAtFirstMove, 1);
+  EXPECT_EQ(Tree(hot).size(), 70);
+  EXPECT_EQ(OnDisk(mover.JournalFile()), Tree(hot));
+  MoveBack();
+  EXPECT_EQ(testUi().texts(), AllBack(70));
+  ExpectInputRestored();
+  EXPECT_TRUE(Tree(hot).isEmpty());
+}
+
+// A run stopped part way: the entries of the files that did not go are
+// dropped on the disk as well, and the journal file alone brings everything back.
+struct StopCase {
+  const char* what;
+  FaultyFileOps::Op op;  // with kRename and no error: the user cancels during that rename
+  const char* pathPart;
+  int err;
+  bool throws;
+  const char* detail;         // the message's detail (%1 = the hot folder); empty: none
+  QStringList hotTree;        // what the hot folder holds afterwards
+  QStringList onDisk;         // what the journal file names afterwards
+  friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.what; }
+};
+
+const StopCase kStops[] = {
+    {"cancel during the second move", FaultyFileOps::kRename, "/in/i2.jpg", 0, false, "", {"K/i1.jpg", "K/i2.jpg"},
+     {"K/i1.jpg", "K/i2.jpg"}},
+    {"the third move fails", FaultyFileOps::kRename, "/in/i3.jpg", EIO, false, " (moving failed, 5, %1/K/i3.jpg)",
+     {"K/i1.jpg", "K/i2.jpg"}, {"K/i1.jpg", "K/i2.jpg"}},
+    {"a check fails for the fourth file", FaultyFileOps::kLstat, "/in/i4.jpg", ENOENT, false,
+     " (src=missing, %1/K/i4.jpg)", {"K/i1.jpg", "K/i2.jpg", "K/i3.jpg"}, {"K/i1.jpg", "K/i2.jpg", "K/i3.jpg"}},
+    {"the second copy fails", FaultyFileOps::kCopy, "M/j2.jpg", ENOSPC, false, " (copying failed, 28, %1/M/j2.jpg)",
+     {"K/i1.jpg", "K/i2.jpg", "K/i3.jpg", "K/i4.jpg", "K/i5.jpg", "L/j1.jpg", "L/j2.jpg", "L/j3.jpg", "M/j1.jpg"},
+     {"K/i1.jpg", "K/i2.jpg", "K/i3.jpg", "K/i4.jpg", "K/i5.jpg", "L/j1.jpg", "L/j2.jpg", "L/j3.jpg", "M/j1.jpg"}},
+    // Whether the file went is not known: its entry stays for the move back to look.
+    {"an exception in the third move", FaultyFileOps::kRename, "/in/i3.jpg", 0, true, " (exception, %1/K/i3.jpg)",
+     {"K/i1.jpg", "K/i2.jpg"}, {"K/i1.jpg", "K/i2.jpg", "K/i3.jpg"}},
+    // The dropping record cannot be written: the journal keeps the entries of
+    // files that never went, as after a kill between the run's flush and its moves.
+    {"the drop is not written", FaultyFileOps::kAppend, "drop", EIO, false, " (moving failed, 5, %1/K/i3.jpg)",
+     {"K/i1.jpg", "K/i2.jpg"}, {"K/i1.jpg", "K/i2.jpg", "K/i3.jpg", "K/i4.jpg", "K/i5.jpg"}},
+};
+
+class StoppedRun : public SortTest, public ::testing::WithParamInterface<StopCase> {
+protected:
+  void SetUp() override {
+    SortTest::SetUp();
+    // Five images for K; three after a run of two cards: moved into L, copied into M.
+    Add(QStringLiteral("K.jpg"), QStringLiteral("K"));
+    for (int i = 1; i <= 5; ++i) Add(QStringLiteral("i%1.jpg").arg(i));
+    Add(QStringLiteral("L.jpg"), QStringLiteral("L"));
+    Add(QStringLiteral("M.jpg"), QStringLiteral("M"));
+    for (int i = 1; i <= 3; ++i) Add(QStringLiteral("j%1.jpg").arg(i));
+  }
+};
+
+TEST_P(StoppedRun, TheJournalFileNamesWhatWentAndTheNextRunBringsEverythingBack) {
+  const StopCase c = GetParam();
+  const bool cancel = c.op == FaultyFileOps::kRename && c.err == 0 && !c.throws;
+  if (cancel) {
+    ops.before = [&](FaultyFileOps::Op op, const QByteArray& paths) {
+      if (op == FaultyFileOps::kRename && paths.contains(c.pathPart)) mover.CancelCreation();
+    };
+  } else if (c.throws) {
+    ops.AddThrow(c.op, c.pathPart);
+  } else {
+    ops.Add(c.op, c.pathPart, c.err);
+  }
+  if (c.op == FaultyFileOps::kAppend) ops.Add(FaultyFileOps::kRename, "/in/i3.jpg", EIO);
+  Sort(false);
+  ops.before = nullptr;
+  ops.Clear();
+  const QString detail = QString::fromLatin1(c.detail);
+  EXPECT_EQ(testUi().texts(),
+            detail.isEmpty() ? QStringList() : QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + detail.arg(hot)});
+  EXPECT_EQ(Tree(hot), c.hotTree);
+  EXPECT_EQ(OnDisk(mover.JournalFile()), c.onDisk);
+
+  testUi().clear();
+  Joined<RecordingMover> next;
+  std::vector<ThumbnailPtr> none;
+  next.Init(&none, QByteArray());
+  ASSERT_TRUE(next.LoadJournal());
+  next.StartMove(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !next.IsRunning(); }, 60000));
+  QSet<QString> images;
+  for (const QString& p : c.onDisk) images.insert(p.section('/', -1));
+  EXPECT_EQ(testUi().texts(), AllBack(int(images.size())));
+  ExpectInputRestored();
+  EXPECT_TRUE(Tree(hot).isEmpty());
+  EXPECT_TRUE(QDir(hot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, StoppedRun, ::testing::ValuesIn(kStops),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// What a kill between a run's flush and its moves leaves: records of files
+// that are still in the input folder, some in a folder the sort made, some in
+// one it never got to make. They are back, and nothing is named as missing.
+TEST_F(SortTest, RecordsOfFilesThatNeverWentAreBackAndNoneIsMissing) {
+  Add(QStringLiteral("a.jpg"));
+  Add(QStringLiteral("b.jpg"));
+  Add(QStringLiteral("c.jpg"));
+  ASSERT_TRUE(QDir().mkpath(QDir(hot).filePath(QStringLiteral("K"))));
+  ASSERT_TRUE(QFile::rename(QDir(in).filePath("a.jpg"), QDir(hot).filePath("K/a.jpg")));  // the one that went
+  const auto record = [&](const char* kind, const QString& name, const QString& rel) {
+    return QByteArray(kind) + ' ' + QByteArray::number(original[name].size()) + " 1 " + Bytes(name) + ' ' +
+           Bytes(rel) + '\n';
+  };
+  const QByteArray journal = JournalHead(in, hot) + "folder K\n" + record("moved", "a.jpg", "K/a.jpg") +
+                             record("moved", "b.jpg", "K/b.jpg") + record("moved", "c.jpg", "K/c.jpg") +
+                             "folder L\n" + record("copied", "b.jpg", "L/b.jpg") + record("copied", "c.jpg", "L/c.jpg");
+  ASSERT_FALSE(ImagingFixtures::WriteFile(QFileInfo(mover.JournalFile()).path(),
+                                          QFileInfo(mover.JournalFile()).fileName(), journal)
+                   .isEmpty());
+  ASSERT_TRUE(mover.LoadJournal());
+  MoveBack();
+  EXPECT_EQ(testUi().texts(), AllBack(3));
+  ExpectInputRestored();
+  EXPECT_TRUE(QDir(hot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Journals as earlier and later sorts left them: a plain "drop" is the last
+// entry, "drop N" the last N; a count that cannot be read, or one larger
+// than the entries before it, drops nothing.
+TEST_F(SortTest, DropRecordsOfEveryFormAreRead) {
+  const struct {
+    const char* drop;
+    QStringList left;
+  } cases[] = {
+      {"drop", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "L/e.jpg"}},
+      {"drop 1", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "L/e.jpg"}},
+      {"drop 3", {"K/a.jpg", "L/e.jpg"}},
+      {"drop 4", {"L/e.jpg"}},
+      {"drop 5", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "K/d.jpg", "L/e.jpg"}},
+      {"drop x", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "K/d.jpg", "L/e.jpg"}},
+      {"drop 0", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "K/d.jpg", "L/e.jpg"}},
+      {"drop -2", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "K/d.jpg", "L/e.jpg"}},
+      {"drop 1 2", {"K/a.jpg", "K/b.jpg", "K/c.jpg", "K/d.jpg", "L/e.jpg"}},
+  };
+  const QString file = tmp.filePath(QStringLiteral("journal"));
+  for (const auto& c : cases) {
+    const QByteArray journal = JournalHead(in, hot) +
+                               "moved 1 1 a.jpg K/a.jpg\nmoved 1 1 b.jpg K/b.jpg\nmoved 1 1 c.jpg K/c.jpg\n"
+                               "moved 1 1 d.jpg K/d.jpg\n" +
+                               c.drop + "\nmoved 1 1 e.jpg L/e.jpg\n";
+    ASSERT_FALSE(ImagingFixtures::WriteFile(tmp.path(), QStringLiteral("journal"), journal).isEmpty());
+    EXPECT_EQ(OnDisk(file), c.left) << c.drop;
+  }
 }
 
 // ---------------------------------------------------------------- the hot folder's own remembered folder
