@@ -3,6 +3,7 @@
 #include "cards/pdfwords.h"
 #include "shell/custnolists.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/seams.h"
 
 #include <QLabel>
@@ -10,24 +11,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
-#include <QRegularExpression>
 
 CountEntry ReadCountEntry(const QString& text) {
-  const QString t = text.trimmed();
-  if (t.isEmpty()) return {};
-  static const QRegularExpression kLeading(QStringLiteral("^([+-]?)(\\d*)(\\.\\d*)?"));
-  const QRegularExpressionMatch m = kLeading.match(t);
-  const QString digits = m.captured(2);
-  const QString fraction = m.captured(3).mid(1);
-  if (digits.isEmpty() && fraction.isEmpty()) return {CountEntry::Count, 0};  // no leading number
-  const bool negative = m.captured(1) == QLatin1String("-");
-  const bool nonZero = QString(digits + fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
-  if (negative && nonZero) return {};  // "-1", "-0.5"
-  // Compared as digits, so no length of entry can overflow.
-  QString whole = digits;
-  while (whole.size() > 1 && whole.startsWith(QChar(u'0'))) whole.remove(0, 1);
-  if (whole.size() > 6 || whole.toLongLong() > kMaxCustNos) return {CountEntry::TooMany, 0};
-  return {CountEntry::Count, negative ? 0 : int32_t(whole.toLongLong())};
+  if (text.trimmed().isEmpty()) return {};
+  const FormCount c = ReadFormCount(text);
+  if (c.negative) return {};  // "-1", "-0.5"
+  if (c.value > kMaxCustNos) return {CountEntry::TooMany, 0};
+  return {CountEntry::Count, qMax(c.value, 0)};  // "-0" is 0
 }
 
 QrPdfWin_WO::QrPdfWin_WO(QWidget* parent)

@@ -9,6 +9,7 @@
 #include "shell/generalwords.h"
 #include "shell/helpbtn.h"
 #include "shell/helpwin.h"
+#include "shell/labels.h"
 #include "shell/pictures.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
@@ -22,17 +23,8 @@
 namespace {
 
 // "&&" in a label's text shows one ampersand; labels take no access keys.
-QString Shown(QString text) { return text.replace(QStringLiteral("&&"), QStringLiteral("&")); }
-
-QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& r, int px, bool bold = false) {
-  auto* l = new QLabel(Shown(text), parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setGeometry(r);
-  QFont f = l->font();
-  f.setPixelSize(px);
-  f.setBold(bold);
-  l->setFont(f);
-  return l;
+QLabel* CaptionLabel(QWidget* parent, const QString& text, const QRect& r, int px, bool bold = false) {
+  return MakeLabel(parent, CaptionText(text), r, px, bold);
 }
 
 QLineEdit* MakeField(QWidget* parent, const QRect& r) {
@@ -45,7 +37,7 @@ QLineEdit* MakeField(QWidget* parent, const QRect& r) {
 }
 
 QCheckBox* MakeCheck(QWidget* parent, const QRect& r) {
-  auto* c = new QCheckBox(Shown(CGGenStrings::YES()), parent);
+  auto* c = new QCheckBox(CaptionText(CGGenStrings::YES()), parent);
   c->setGeometry(r);
   QFont f = c->font();
   f.setPixelSize(13);
@@ -70,14 +62,14 @@ CGCreateContainer::CGCreateContainer(QWidget* parent) : QWidget(parent) {
   helpHeadlineBtn = makeHelp(109);
   helpGroupGalBtn = makeHelp(199);
   helpAppIDBtn = makeHelp(47);
-  Label4 = MakeLabel(this, CGGenStrings::GROUPPREFIX(), {24, 106, 307, 20}, 13);
+  Label4 = CaptionLabel(this, CGGenStrings::GROUPPREFIX(), {24, 106, 307, 20}, 13);
   cgCreateGroupGal = MakeCheck(this, {343, 197, 160, 20});
-  groupGalLbl = MakeLabel(this, CGGenStrings::GENGROUPGAL(), {24, 197, 307, 20}, 13);
-  Label7 = MakeLabel(this, CGGenStrings::NUMCUSTS(), {24, 76, 307, 20}, 13);
+  groupGalLbl = CaptionLabel(this, CGGenStrings::GENGROUPGAL(), {24, 197, 307, 20}, 13);
+  Label7 = CaptionLabel(this, CGGenStrings::NUMCUSTS(), {24, 76, 307, 20}, 13);
   cgNumCustsTxt = MakeField(this, {343, 75, 60, 22});
   cgNamePrefixTxt = MakeField(this, {343, 104, 200, 22});
   cgNumGalsTxt = MakeField(this, {343, 133, 60, 22});
-  Label9 = MakeLabel(this, CGGenStrings::NUMGALS(), {24, 135, 307, 20}, 13);
+  Label9 = CaptionLabel(this, CGGenStrings::NUMGALS(), {24, 135, 307, 20}, 13);
   cgCreateBtn = new QPushButton(GeneralWords::CREATE(), this);
   cgCreateBtn->setGeometry(434, 229, 110, 20);
   cgCreateBtn->setAutoDefault(false);
@@ -85,10 +77,10 @@ CGCreateContainer::CGCreateContainer(QWidget* parent) : QWidget(parent) {
   cgCreateSpinWheel->setGeometry(406, 232, 16, 16);
   cgCreateSpinWheel->hide();
   cgGenPasswords = MakeCheck(this, {343, 167, 160, 20});
-  Label5 = MakeLabel(this, CGGenStrings::GENPASSWORDS(), {24, 167, 307, 20}, 13);
-  Label3 = MakeLabel(this, CGGenStrings::APPLICATION(), {24, 46, 307, 20}, 13);
+  Label5 = CaptionLabel(this, CGGenStrings::GENPASSWORDS(), {24, 167, 307, 20}, 13);
+  Label3 = CaptionLabel(this, CGGenStrings::APPLICATION(), {24, 46, 307, 20}, 13);
   cgApplicationTxt = MakeField(this, {343, 44, 200, 22});
-  Label1 = MakeLabel(this, CGGenStrings::HEADLINE(), {40, 8, 465, 24}, 20, true);
+  Label1 = CaptionLabel(this, CGGenStrings::HEADLINE(), {40, 8, 465, 24}, 20, true);
   Label1->setAlignment(Qt::AlignCenter);
   cancelBtn = new QPushButton(AppTexts::CLOSE_WINDOW(), this);
   cancelBtn->setGeometry(0, 229, 150, 20);

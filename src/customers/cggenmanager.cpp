@@ -13,13 +13,14 @@
 #include "shell/generalwords.h"
 #include "shell/globals.h"
 #include "shell/mrucombo.h"
+#include "shell/numbers.h"
+#include "shell/sametext.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTabWidget>
 
@@ -34,8 +35,6 @@ const QString kUNEvent = QStringLiteral("update_name_event");
 const QString kCGDataConnect = QStringLiteral("cust_gal_data_connect");
 const QString kCGData = QStringLiteral("cust_gal_data");
 
-bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
 QString Key(const char* k) { return QString::fromLatin1(k); }
 
 // The members of d that a customer or gallery entry must have.
@@ -48,28 +47,6 @@ bool HasAll(const DictPtr& d, std::initializer_list<const char*> keys) {
 bool IsCustomerEntry(const DictPtr& c) { return c && HasAll(c, {"id", "no", "password", "lastname", "eventname"}); }
 
 }  // namespace
-
-FormCount ReadFormCount(const QString& text) {
-  static const QRegularExpression kCount(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?"));
-  const QRegularExpressionMatch m = kCount.match(text);
-  FormCount c;
-  const QString whole = m.captured(2);
-  const QString frac = m.captured(3);
-  const bool minus = m.captured(1) == QLatin1String("-");
-  static const QRegularExpression kNonZero(QStringLiteral("[1-9]"));
-  c.negative = minus && (whole.contains(kNonZero) || frac.contains(kNonZero));
-  // Leading zeros do not count towards the length.
-  QString digits = whole;
-  while (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))) digits.remove(0, 1);
-  qint64 v = 0;
-  if (digits.size() > 10) {
-    v = std::numeric_limits<int32_t>::max();
-  } else if (!digits.isEmpty()) {
-    v = qMin<qint64>(digits.toLongLong(), std::numeric_limits<int32_t>::max());
-  }
-  c.value = int32_t(minus ? -v : v);
-  return c;
-}
 
 // ---- adapter ---------------------------------------------------------------
 

@@ -39,16 +39,6 @@ public:
   QString mResponseType;
 };
 
-// A count typed into the creation form, read from its start: an optional
-// sign, whole digits, an optional fraction that is dropped. No exponents; a
-// value beyond 32 bits is held at the 32-bit limit. negative tells whether
-// the text stands for a value below 0 ("-0.5" does, "-0" does not).
-struct FormCount {
-  int32_t value = 0;
-  bool negative = false;
-};
-FormCount ReadFormCount(const QString& text);
-
 class CGGenManager : public std::enable_shared_from_this<CGGenManager> {
 public:
   // Creations of more customers than this ask for confirmation first.

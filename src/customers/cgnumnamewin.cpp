@@ -7,6 +7,7 @@
 #include "shell/autohidelabel.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
+#include "shell/labels.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int kRowHeight = 24;
 constexpr int kNameColumn = 2;
-
-QString Shown(QString text) { return text.replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
 // 1 for Tab, -1 for Shift+Tab, 0 for any other key.
 int TabStep(const QKeyEvent* key) {
@@ -271,7 +270,7 @@ cgNumNameWin::cgNumNameWin(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
 
-  Label1 = new QLabel(Shown(CGGenStrings::HEADLINE()), this);
+  Label1 = new QLabel(CaptionText(CGGenStrings::HEADLINE()), this);
   Label1->setTextFormat(Qt::PlainText);
   Label1->setGeometry(20, 8, 544, 26);
   Label1->setAlignment(Qt::AlignCenter);

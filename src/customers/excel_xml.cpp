@@ -1,5 +1,7 @@
 #include "customers/excel_xml.h"
 
+#include "shell/fileio.h"
+
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QThread>
@@ -80,25 +82,15 @@ bool Excel_xml::OpenOnce(QSaveFile& file, int& err) {
   return false;
 }
 
-void Excel_xml::PauseBeforeRetry() { QThread::msleep(kRetryPauseMs); }
+void Excel_xml::PauseBeforeRetry() { QThread::msleep(kOpenRetryMs); }
 
 bool Excel_xml::generateXML(const QString& path) {
   errorCode = 0;
   errorMsg.clear();
   QSaveFile file(path);
-  bool open = false;
   int lastErr = 0;
-  for (int attempt = 0; attempt <= kRetries && !open; ++attempt) {
-    if (attempt > 0) PauseBeforeRetry();
-    int err = 0;
-    open = OpenOnce(file, err);
-    if (open) break;
-    lastErr = err;
-    // Only a passing condition is worth waiting for; any other error ends the attempts.
-    const bool passing = err == 0 || err == EINTR || err == EAGAIN || err == EBUSY ||
-                         err == EMFILE || err == ENFILE;
-    if (!passing) break;
-  }
+  const bool open = RetryWhilePassing([&](int& err) { return OpenOnce(file, err); },
+                                      [this] { PauseBeforeRetry(); }, lastErr);
   if (!open) {
     errorCode = lastErr;
     if (lastErr != 0) errorMsg = QString::fromLocal8Bit(std::strerror(lastErr));

@@ -41,11 +41,6 @@ public:
   int32_t errorCode = 0;
   QString errorMsg;
 
-  // Creating the file is tried this many more times, kRetryPauseMs apart,
-  // while the system reports a passing condition.
-  static constexpr int kRetries = 10;
-  static constexpr int kRetryPauseMs = 50;
-
 protected:
   // One attempt to create the file; the save file is open on success, else
   // err holds the system's error number (0 when it gave none).

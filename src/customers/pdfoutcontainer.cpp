@@ -8,6 +8,7 @@
 #include "shell/apptexts.h"
 #include "shell/custnolists.h"
 #include "shell/globals.h"
+#include "shell/labels.h"
 #include "shell/mrucombo.h"
 
 #include <QLabel>
@@ -26,15 +27,9 @@ constexpr int kErrorShift = 30;
 constexpr int kButtonTop = 229;
 constexpr int kButtonTopLowered = 240;
 
-QLabel* MakeLabel(QWidget* parent, const QString& text, const QRect& r, int px, bool bold = false) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setGeometry(r);
+QLabel* TopLabel(QWidget* parent, const QString& text, const QRect& r, int px, bool bold = false) {
+  QLabel* l = MakeLabel(parent, text, r, px, bold);
   l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  QFont f = l->font();
-  f.setPixelSize(px);
-  f.setBold(bold);
-  l->setFont(f);
   return l;
 }
 
@@ -51,16 +46,16 @@ PdfOutContainer::PdfOutContainer(QWidget* parent) : QWidget(parent) {
   resize(544, 251);
   setAttribute(Qt::WA_TranslucentBackground);
   pdfGenBtn = MakeButton(this, CGGenStrings::PDF_OUT_GENERATE(), {394, kButtonTop, 150, 20});
-  custNosHeadingLbl = MakeLabel(this, CGGenStrings::PDF_OUT_CUSTOMER_NOS(), {0, 160, 301, 20}, 13);
-  errorListLbl = MakeLabel(this, CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS(), {0, 100, 544, 60}, 13);
+  custNosHeadingLbl = TopLabel(this, CGGenStrings::PDF_OUT_CUSTOMER_NOS(), {0, 160, 301, 20}, 13);
+  errorListLbl = TopLabel(this, CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS(), {0, 100, 544, 60}, 13);
   errorListLbl->setWordWrap(true);
   QPalette red = errorListLbl->palette();
   red.setColor(QPalette::WindowText, QColor(255, 0, 0));
   errorListLbl->setPalette(red);
   errorListLbl->hide();
-  Label2 = MakeLabel(this, CGGenStrings::PDF_OUT_INTRO(), {0, 40, 544, 60}, 13);
+  Label2 = TopLabel(this, CGGenStrings::PDF_OUT_INTRO(), {0, 40, 544, 60}, 13);
   Label2->setWordWrap(true);
-  Label1 = MakeLabel(this, CGGenStrings::PDF_OUT_HEADLINE(), {0, 8, 544, 24}, 20, true);
+  Label1 = TopLabel(this, CGGenStrings::PDF_OUT_HEADLINE(), {0, 8, 544, 24}, 20, true);
   pdfSpinWheel = new SpinWheel(this);
   pdfSpinWheel->setGeometry(364, kButtonTop + 2, 16, 16);
   pdfSpinWheel->hide();

@@ -11,6 +11,7 @@
 #include "shell/app.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/seams.h"
 #include "shell/window1.h"
 #include "sorting/thumbnailmover.h"
@@ -23,10 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-namespace {
-int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
-}  // namespace
 
 ThumbnailHdl::ThumbnailHdl()
     : mCreator(std::make_shared<Joined<ThumbnailCreator>>()),

@@ -3,6 +3,7 @@
 #include "grid/gridfonts.h"
 #include "grid/thumbspane.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/utilfuncs.h"
 
 #include <QFontMetrics>
@@ -14,7 +15,6 @@
 #include <cmath>
 
 namespace {
-int32_t Whole(double v) { return static_cast<int32_t>(std::trunc(v)); }
 
 double PrefNumber(const char* key) { return Val(SysPref(QString::fromLatin1(key))); }
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The enlarged view: a second window that shows the selected image large, in
 // one of three view modes ("one2one", "complete", "filling"). Images are read
-// in the background (ZoomLoader); a request during a load supersedes it.
+// in the background (ZoomLoader, grid/zoomloader.h); a request during a load
+// supersedes it.
 // In "complete" and "filling" the decoder scales in the DCT domain to the
 // nearest size above the one shown, and the neighbours of the selection are
 // read ahead for the mode and canvas size shown, so that stepping through
@@ -155,6 +156,8 @@ private:
   friend class ZoomCanvas;
   friend class ZoomLoader;
   void PaintCanvas(QPainter& g, int32_t w, int32_t h);
+  // The canvas's size: what a picture is made for.
+  QSize CanvasSize() const;
   // Makes mDispPic for mode from mImg on the event loop; false (image dropped) on failure.
   bool MakeDisplayPic(const QString& mode);
   void RepaintCanvas();

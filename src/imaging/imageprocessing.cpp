@@ -5,6 +5,7 @@
 #include "imaging/imgprocwords.h"
 #include "imaging/jpegregion.h"
 #include "imaging/qrsymbols.h"
+#include "shell/fileio.h"
 #include "shell/globals.h"
 
 // Before ZXing's headers: zbar's C++ part has names that ZXing defines as macros.
@@ -52,28 +53,14 @@ constexpr OrientationStep kOrientations[] = {
 // Reads a regular file whole straight into the blob the decoder reads (no
 // second copy of the bytes). Never blocks on FIFOs or devices.
 bool readRegularFile(const QByteArray& path, Magick::Blob& out) {
-  int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = OpenForReading(path);
   if (fd < 0) return false;
-  struct stat st {};
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-                  st.st_size <= kMaxFileBytes;
-  const size_t size = ok ? size_t(st.st_size) : 0;
-  // The blob releases the bytes with delete[], as it does its own.
-  std::unique_ptr<unsigned char[]> bytes(size > 0 ? new (std::nothrow) unsigned char[size] : nullptr);
-  if (size > 0 && !bytes) {  // no memory for it
-    ::close(fd);
-    return false;
-  }
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, bytes.get() + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
+  WholeFile f = ReadRegularFile(fd, kMaxFileBytes);
   ::close(fd);
-  if (got > 0) out.updateNoCopy(bytes.release(), got, Magick::Blob::NewAllocator);
-  return ok;
+  if (f.outcome != WholeFile::Read) return false;
+  // The blob releases the bytes with delete[], as it does its own.
+  if (f.size > 0) out.updateNoCopy(f.bytes.release(), f.size, Magick::Blob::NewAllocator);
+  return true;
 }
 
 // A name that stands for one entry of the folder.

@@ -4,14 +4,15 @@
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
 #include "imaging/filenames.h"
-#include "shell/iohelper.h"
 #include "imaging/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreatorwords.h"
 #include "shell/app.h"
+#include "shell/fileio.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
 #include "shell/natsorter.h"
+#include "shell/numbers.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
 
@@ -36,28 +37,6 @@ const QString kJpegType = QStringLiteral("image/jpeg");
 
 bool onEventLoopThread() {
   return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-// Writes bytes into a new file; never replaces an entry that exists. errno on failure.
-bool writeNewFile(const QByteArray& path, const QByteArray& bytes, int& err) {
-  const int fd = ::open(path.constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    err = errno;
-    return false;
-  }
-  err = ioHelper::WriteAll(fd, bytes.constData(), size_t(bytes.size()));
-  if (err != 0) {
-    ::close(fd);
-    ::unlink(path.constData());
-    return false;
-  }
-  if (::close(fd) != 0) {
-    err = errno;
-    ::unlink(path.constData());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -150,26 +129,21 @@ void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
   mIterator->Start(this);
 }
 
-bool ThumbnailCreator::SelNReadInput() {
-  mImageFiles.clear();
-  mInputFolderItem.clear();
-
-  const QString start = MruStartFolder(QStringLiteral("mruInPath"));
-
-  mErrorMsg.clear();
-  EnableOpen(false);
-
-  const QString chosen =
-      Seams::ui().chooseFolder(QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), start,
-                               GeneralWords::SELECT_BTN(), ThumbnailCreatorWords::TXT_SELECT_DIR_WITH_IMAGES());
-  if (chosen.isEmpty()) return true;
+bool ThumbnailCreator::ChooseInputFolder(QByteArray& folder, bool& cancelled) {
+  folder.clear();
+  const QString chosen = Seams::ui().chooseFolder(
+      QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), MruStartFolder(QStringLiteral("mruInPath")),
+      GeneralWords::SELECT_BTN(), ThumbnailCreatorWords::TXT_SELECT_DIR_WITH_IMAGES());
+  cancelled = chosen.isEmpty();
+  if (cancelled) return true;
   bool ambiguous = false;
-  const QByteArray folder = FileNames::FromChosenPath(chosen, &ambiguous);
-  if (ambiguous) {
-    mErrorMsg = GeneralWords::ERR_DIR_NAME_AMBIGUOUS() + DEOL() + QStringLiteral(" (") + chosen + QStringLiteral(")");
-    return false;
-  }
+  folder = FileNames::FromChosenPath(chosen, &ambiguous);
+  if (!ambiguous) return true;
+  mErrorMsg = GeneralWords::ERR_DIR_NAME_AMBIGUOUS() + DEOL() + QStringLiteral(" (") + chosen + QStringLiteral(")");
+  return false;
+}
 
+bool ThumbnailCreator::InputFolderAccessible(const QByteArray& folder) {
   if (!FolderAllows(folder, R_OK | X_OK)) {
     mErrorMsg = GeneralWords::ERR_DIR_NOT_READABLE();
     return false;
@@ -178,7 +152,10 @@ bool ThumbnailCreator::SelNReadInput() {
     mErrorMsg = GeneralWords::ERR_DIR_BE_WRITABLE();
     return false;
   }
+  return true;
+}
 
+bool ThumbnailCreator::ListImageFiles(const QByteArray& folder, QList<QByteArray>& names) {
   // "(code=…)" or "(name, code=…)" after the message, from errno.
   auto notAccessible = [this](const QByteArray& name) {
     const int err = errno;
@@ -191,13 +168,12 @@ bool ThumbnailCreator::SelNReadInput() {
   if (!dir) return notAccessible({});
   // The names stay the bytes readdir gives: decoded and encoded again, a name
   // that is not UTF-8 would name no file.
-  QList<QByteArray> names;
   for (;;) {
     errno = 0;
     dirent* e = ::readdir(dir.get());
     if (!e) {
       if (errno != 0) return notAccessible({});
-      break;
+      return true;
     }
     const QByteArray name(e->d_name);
     if (name.startsWith('.')) continue;  // also "." and ".."
@@ -209,7 +185,20 @@ bool ThumbnailCreator::SelNReadInput() {
     if (::access(path.constData(), R_OK) != 0) return notAccessible(name);
     names << name;
   }
+}
 
+bool ThumbnailCreator::SelNReadInput() {
+  mImageFiles.clear();
+  mInputFolderItem.clear();
+  mErrorMsg.clear();
+  EnableOpen(false);
+
+  QByteArray folder;
+  bool cancelled = false;
+  if (!ChooseInputFolder(folder, cancelled)) return false;
+  if (cancelled) return true;
+  QList<QByteArray> names;
+  if (!InputFolderAccessible(folder) || !ListImageFiles(folder, names)) return false;
   if (names.isEmpty()) {
     mErrorMsg = ThumbnailCreatorWords::ERR_NO_IMAGES();
     return false;
@@ -444,76 +433,99 @@ QList<QByteArray> ThumbnailCreator::CardNamesBefore(const QString& code, const Q
 
 bool ThumbnailCreator::AppendNewQRImage(const QString& code) { return AppendNewQRImage(code, QByteArray()); }
 
+namespace {
+
+// The inserted card: white, 600 x 600, the QR picture in its middle.
+QImage CardPicture(const QImage& qr) {
+  QImage card(600, 600, QImage::Format_RGB32);
+  if (card.isNull()) throw std::bad_alloc();
+  card.fill(QColor(255, 255, 255));
+  QPainter p(&card);
+  p.drawImage(QPoint(int((600.0 - qr.width()) / 2.0), int((600.0 - qr.height()) / 2.0)), qr);
+  return card;
+}
+
+QByteArray JpegBytes(const QImage& card) {
+  QByteArray jpeg;
+  QBuffer buf(&jpeg);
+  buf.open(QIODevice::WriteOnly);
+  if (!card.save(&buf, "JPG")) throw std::runtime_error("JPEG encoding failed");
+  return jpeg;
+}
+
+}  // namespace
+
+bool ThumbnailCreator::InsertFolderUsable(const QString& cantCreate) {
+  struct stat folderStat {};
+  if (!mInputFolderItem.isEmpty() && ::stat(mInputFolderItem.constData(), &folderStat) == 0 &&
+      S_ISDIR(folderStat.st_mode) && FolderAllows(mInputFolderItem, W_OK | X_OK))
+    return true;
+  // The folder went away or became read-only since the load: say so and keep the session.
+  mErrorMsg = cantCreate + GeneralWords::ERR_DIR_BE_WRITABLE() + QStringLiteral(" (") +
+              (mInputFolderItem.isEmpty() ? QStringLiteral("-")
+                                          : QDir::toNativeSeparators(FileNames::Display(mInputFolderItem))) +
+              QStringLiteral(")");
+  return false;
+}
+
+int ThumbnailCreator::WriteCardFile(const QString& code, const QByteArray& before, const QByteArray& jpeg,
+                                    QByteArray& fileName) {
+  // The first free name, taken in the same step that creates the file: one
+  // that keeps the card's place when it stands before an image, else the
+  // code's own.
+  const QList<QByteArray> inPlace = CardNamesBefore(code, before);
+  for (int n = 0;; ++n) {
+    if (n < inPlace.size()) {
+      fileName = inPlace[n];
+    } else {
+      const int k = n - int(inPlace.size());
+      fileName = FileNames::FromText(k == 0 ? code + QStringLiteral(".jpg")
+                                            : code + QStringLiteral("(") + QString::number(k) + QStringLiteral(").jpg"));
+    }
+    const int err = CreateNewFile(AT_FDCWD, FileNames::Join(mInputFolderItem, fileName), 0644, [&](int fd) {
+      return WriteAll(fd, jpeg.constData(), size_t(jpeg.size()));
+    });
+    if (err != EEXIST) return err;
+  }
+}
+
 bool ThumbnailCreator::AppendNewQRImage(const QString& code, const QByteArray& before) {
   const QString cantCreate = ThumbnailCreatorWords::ERR_CANT_CREATE_THUMB() + DEOL();
-  struct stat folderStat {};
-  if (mInputFolderItem.isEmpty() || ::stat(mInputFolderItem.constData(), &folderStat) != 0 ||
-      !S_ISDIR(folderStat.st_mode) || !FolderAllows(mInputFolderItem, W_OK | X_OK)) {
-    // The folder went away or became read-only since the load: say so and keep the session.
-    mErrorMsg = cantCreate + GeneralWords::ERR_DIR_BE_WRITABLE() + QStringLiteral(" (") +
-                (mInputFolderItem.isEmpty() ? QStringLiteral("-")
-                                            : QDir::toNativeSeparators(FileNames::Display(mInputFolderItem))) +
-                QStringLiteral(")");
-    return false;
-  }
+  if (!InsertFolderUsable(cantCreate)) return false;
   if (!IsSafeFileNameCode(code)) {
     mErrorMsg = ThumbnailCreatorWords::ERR_CODE_NOT_FILE_NAME();
     return false;
   }
 
   QString name = code + QStringLiteral(".jpg");
+  const auto failed = [&](int err) {
+    mErrorMsg = cantCreate + QStringLiteral(" (error code = ") + QString::number(err) + QStringLiteral(", ") +
+                name + QStringLiteral(")");
+    return false;
+  };
   QByteArray writtenPath;
   try {
-    QImage card(600, 600, QImage::Format_RGB32);
-    if (card.isNull()) throw std::bad_alloc();
-    card.fill(QColor(255, 255, 255));
     const QImage qr = mIProc->GenQRImage(code);
     if (qr.isNull()) {
       mErrorMsg = ThumbnailCreatorWords::ERR_CREATE_QR_IMAGE() + DEOL() + QStringLiteral(" (") +
                   mIProc->mErrorMsg + QStringLiteral(", ") + name + QStringLiteral(")");
       return false;
     }
-    {
-      QPainter p(&card);
-      p.drawImage(QPoint(int((600.0 - qr.width()) / 2.0), int((600.0 - qr.height()) / 2.0)), qr);
-    }
-    QByteArray jpeg;
-    {
-      QBuffer buf(&jpeg);
-      buf.open(QIODevice::WriteOnly);
-      if (!card.save(&buf, "JPG")) throw std::runtime_error("JPEG encoding failed");
-    }
+    const QImage card = CardPicture(qr);
+    const QByteArray jpeg = JpegBytes(card);
 
-    // The first free name, taken in the same step that creates the file:
-    // one that keeps the card's place when it stands before an image,
-    // else the code's own.
-    const QList<QByteArray> inPlace = CardNamesBefore(code, before);
     QByteArray fileName;
-    for (int n = 0;; ++n) {
-      if (n < inPlace.size()) {
-        fileName = inPlace[n];
-      } else {
-        const int k = n - int(inPlace.size());
-        fileName = FileNames::FromText(k == 0 ? code + QStringLiteral(".jpg")
-                                              : code + QStringLiteral("(") + QString::number(k) + QStringLiteral(").jpg"));
-      }
-      name = FileNames::Display(fileName);
-      int err = 0;
-      if (writeNewFile(FileNames::Join(mInputFolderItem, fileName), jpeg, err)) break;
-      if (err == EEXIST) continue;
-      mErrorMsg = cantCreate + QStringLiteral(" (error code = ") + QString::number(err) +
-                  QStringLiteral(", ") + name + QStringLiteral(")");
-      return false;
-    }
+    const int written = WriteCardFile(code, before, jpeg, fileName);
+    name = FileNames::Display(fileName);
+    if (written != 0) return failed(written);
     writtenPath = FileNames::Join(mInputFolderItem, fileName);
 
+    // A file cut short (a full disk that still gave the name) is no card.
     struct stat st {};
     if (::stat(writtenPath.constData(), &st) != 0 || st.st_size < 128) {
       const int err = errno;
       ::unlink(writtenPath.constData());
-      mErrorMsg = cantCreate + QStringLiteral(" (error code = ") + QString::number(err) +
-                  QStringLiteral(", ") + name + QStringLiteral(")");
-      return false;
+      return failed(err);
     }
 
     const QImage thumb = mIProc->Fit2Pic(card, ThumbBound());

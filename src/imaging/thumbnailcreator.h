@@ -110,6 +110,17 @@ protected:
   virtual bool FolderAllows(const QByteArray& folder, int mode) const;
 
 private:
+  // The steps of listing the input folder (SelNReadInput): the folder the
+  // user chooses (false with mErrorMsg when its name is ambiguous), whether
+  // it may be read and written, and its JPEG files.
+  bool ChooseInputFolder(QByteArray& folder, bool& cancelled);
+  bool InputFolderAccessible(const QByteArray& folder);
+  bool ListImageFiles(const QByteArray& folder, QList<QByteArray>& names);
+  // The steps of inserting a card (AppendNewQRImage): the input folder is
+  // still there and writable (else mErrorMsg, led by cantCreate); the card's
+  // JPEG written under the first free name, fileName; 0 or the errno.
+  bool InsertFolderUsable(const QString& cantCreate);
+  int WriteCardFile(const QString& code, const QByteArray& before, const QByteArray& jpeg, QByteArray& fileName);
   // The thumbnail's bound: cell width less twice the image padding.
   int32_t ThumbBound() const;
   // A record's cell as the painter sizes it; empty without a painter.

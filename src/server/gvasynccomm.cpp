@@ -6,6 +6,8 @@
 
 #include "shell/commutil.h"
 #include "shell/globals.h"
+#include "shell/masking.h"
+#include "shell/numbers.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
 
@@ -24,7 +26,7 @@ public:
 };
 
 const QString kEmptyResponse = QStringLiteral("Empty HTTP response.");
-const QString kMask = QStringLiteral("***");
+const QString kMask = SecretMask();
 
 // The whole number a text begins with, clamped to 32 bits.
 int32_t LeadingInt(const QString& text) {
@@ -158,11 +160,8 @@ QString GvAsyncComm::MaskSecrets(const QString& line) const {
   // An address with a password in it (user:password@host) keeps the user only.
   static const QRegularExpression urlPassword(QStringLiteral("(://[^/\\s:@]*:)[^/\\s@]+@"));
   out.replace(urlPassword, QStringLiteral("\\1") + kMask + QStringLiteral("@"));
-  // Whatever else still names a secret; short values would mask innocent text.
-  for (const QString& secret : {mLicense, mKeltCode, mGvSID}) {
-    if (secret.size() >= 6) out.replace(secret, kMask);
-  }
-  return out;
+  // Whatever else still names a secret.
+  return MaskSecretValues(out, {mLicense, mKeltCode, mGvSID});
 }
 
 void GvAsyncComm::LogMsg(const QString& line) const {
@@ -346,71 +345,78 @@ bool GvAsyncComm::AnalyseResponse(const QString& replyName, const QByteArray& bo
                                   DictPtr& reply) {
   const QString text = QString::fromUtf8(body);
   LogMsg(QStringLiteral("raw response: ") + text.left(200) + QStringLiteral("..."));
-  enum class Outcome { Ok, Empty, MissingCodes, NotJson, Malformed } outcome = Outcome::Ok;
+  const ReplyOutcome outcome = ReadReply(replyName, text, code, reply);
+  if (outcome == ReplyOutcome::Ok) return true;
+  ReportBadReply(replyName, outcome);
+  return false;
+}
+
+GvAsyncComm::ReplyOutcome GvAsyncComm::ReadReply(const QString& replyName, const QString& text, int32_t& code,
+                                                 DictPtr& reply) {
+  if (text.trimmed().isEmpty()) return ReplyOutcome::Empty;
   // Every failure while reading, deciphering or converting is invalid content;
   // the callback itself runs outside the guard.
   try {
-    if (text.trimmed().isEmpty()) {
-      outcome = Outcome::Empty;
-    } else {
-      if (HasDtd(text)) throw MalformedReply("document type declaration refused");
-      XmlError err;
-      const DictPtr doc = CommUtil::XMLString2Dict(text, &err);
-      if (!doc || err.isError()) throw MalformedReply("reply is not well-formed XML");
-      if (!doc->hasKey(QStringLiteral("code1")) || !doc->hasKey(QStringLiteral("code2"))) {
-        outcome = Outcome::MissingCodes;
-      } else {
-        const QString code1 = doc->str(QStringLiteral("code1"));
-        LogMsg(QStringLiteral("response error=") + code1);
-        code = LeadingInt(code1);
-        if (!InitEncryption(replyName)) throw MalformedReply("no key for the reply");
-        const QString plain =
-            QString::fromUtf8(mHCrypter->decrypt(doc->str(QStringLiteral("code2"))));
-        reply = CommUtil::JsonString2Dict(plain);
-        if (!LoggingEnabled()) {
-        } else if (replyName.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0) {
-          // The connect reply carries the session id: none of its text
-          // reaches the log, only the names of its members. (With a wrong
-          // kelt code only its first block deciphers to garbage, so no
-          // pattern would find the id in the rest.)
-          LogMsg(QStringLiteral("decrypted connect response code2: ") +
-                 (reply->isEmpty() ? QStringLiteral("not JSON, not shown")
-                                   : QStringLiteral("members ") + reply->keys().join(QStringLiteral(", "))));
-        } else {
-          // Masked before it is cut, so that no part of a secret is left over.
-          LogMsg(QStringLiteral("decrypted response code2=") + MaskSecrets(plain).left(100) +
-                 QStringLiteral("..."));
-        }
-        if (reply->isEmpty() && plain != QLatin1String("[]")) outcome = Outcome::NotJson;
-      }
-    }
+    if (HasDtd(text)) throw MalformedReply("document type declaration refused");
+    XmlError err;
+    const DictPtr doc = CommUtil::XMLString2Dict(text, &err);
+    if (!doc || err.isError()) throw MalformedReply("reply is not well-formed XML");
+    if (!doc->hasKey(QStringLiteral("code1")) || !doc->hasKey(QStringLiteral("code2")))
+      return ReplyOutcome::MissingCodes;
+    const QString code1 = doc->str(QStringLiteral("code1"));
+    LogMsg(QStringLiteral("response error=") + code1);
+    code = LeadingInt(code1);
+    if (!InitEncryption(replyName)) throw MalformedReply("no key for the reply");
+    const QString plain = QString::fromUtf8(mHCrypter->decrypt(doc->str(QStringLiteral("code2"))));
+    reply = CommUtil::JsonString2Dict(plain);
+    LogDeciphered(replyName, plain, reply);
+    if (reply->isEmpty() && plain != QLatin1String("[]")) return ReplyOutcome::NotJson;
+    return ReplyOutcome::Ok;
   } catch (const std::exception&) {
-    outcome = Outcome::Malformed;
+    return ReplyOutcome::Malformed;
   }
+}
+
+void GvAsyncComm::LogDeciphered(const QString& replyName, const QString& plain, const DictPtr& reply) const {
+  if (!LoggingEnabled()) return;
+  if (replyName.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0) {
+    // The connect reply carries the session id: none of its text reaches the
+    // log, only the names of its members. (With a wrong kelt code only its
+    // first block deciphers to garbage, so no pattern would find the id in
+    // the rest.)
+    LogMsg(QStringLiteral("decrypted connect response code2: ") +
+           (reply->isEmpty() ? QStringLiteral("not JSON, not shown")
+                             : QStringLiteral("members ") + reply->keys().join(QStringLiteral(", "))));
+    return;
+  }
+  // Masked before it is cut, so that no part of a secret is left over.
+  LogMsg(QStringLiteral("decrypted response code2=") + MaskSecrets(plain).left(100) + QStringLiteral("..."));
+}
+
+void GvAsyncComm::ReportBadReply(const QString& replyName, ReplyOutcome outcome) {
   switch (outcome) {
-    case Outcome::Ok:
-      return true;
-    case Outcome::Empty:
+    case ReplyOutcome::Ok:
+      return;
+    case ReplyOutcome::Empty:
       LogMsg(QStringLiteral("ERROR: empty response received"));
       ErrorHandler(kEmptyReply, kEmptyResponse, QString());
-      return false;
-    case Outcome::MissingCodes:
+      return;
+    case ReplyOutcome::MissingCodes:
       LogMsg(QStringLiteral("ERROR: code1 or code2 missing in response"));
       break;
-    case Outcome::NotJson:
+    case ReplyOutcome::NotJson:
       LogMsg(QStringLiteral("ERROR: code2 isn't JSON in response"));
       break;
-    case Outcome::Malformed:
+    case ReplyOutcome::Malformed:
       LogMsg(QStringLiteral("ERROR: mal formed XML in response"));
       break;
   }
   // A server that no longer knows the session (it was restarted) answers a
   // command with keys the client does not have: its code2 deciphers to
   // garbage. The next request connects afresh; this one is not sent again.
-  if (outcome == Outcome::NotJson && replyName.compare(QStringLiteral("connect"), Qt::CaseInsensitive) != 0)
+  if (outcome == ReplyOutcome::NotJson && replyName.compare(QStringLiteral("connect"), Qt::CaseInsensitive) != 0)
     DropSession(QStringLiteral("the reply to a request in the session could not be deciphered"));
   ErrorHandler(kInvalidReply, HTTPRequest::InvalidContentText(), QString());
-  return false;
 }
 
 bool GvAsyncComm::HandleErrorInReply(int32_t code, const DictPtr& reply) {

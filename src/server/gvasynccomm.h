@@ -95,6 +95,13 @@ private:
   DictPtr PrepFormData(const QString& command, const DictPtr& data);
   bool AnalyseResponse(const QString& replyName, const QByteArray& body, int32_t& code,
                        DictPtr& reply);
+  // The steps of AnalyseResponse: reading the reply (XML, code1, the
+  // deciphered code2 as JSON), logging what may be logged of it, and telling
+  // the requester what was wrong with it.
+  enum class ReplyOutcome { Ok, Empty, MissingCodes, NotJson, Malformed };
+  ReplyOutcome ReadReply(const QString& replyName, const QString& text, int32_t& code, DictPtr& reply);
+  void LogDeciphered(const QString& replyName, const QString& plain, const DictPtr& reply) const;
+  void ReportBadReply(const QString& replyName, ReplyOutcome outcome);
   bool HandleErrorInReply(int32_t code, const DictPtr& reply);
   static QString CallTypeText(const QString& callType);
   bool AccountConfigured() const;

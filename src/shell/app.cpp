@@ -8,6 +8,7 @@
 #include "shell/enableobserver.h"
 #include "shell/globals.h"
 #include "shell/mainmenubar.h"
+#include "shell/numbers.h"
 #include "shell/sysprefshdl.h"
 #include "shell/utilfuncs.h"
 #include "shell/window1.h"
@@ -33,7 +34,6 @@ QString BoundText(double v) {
   return QString::number(v, 'f', 6);
 }
 
-int Whole(double v) { return int(std::trunc(v)); }
 
 // The four bound keys of a window: prefix "w1" (main window) or "zw" (enlarged view).
 QString BoundKey(const char* prefix, char which) {

@@ -1,5 +1,7 @@
 #include "shell/custnolists.h"
 
+#include "shell/numbers.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringView>
@@ -18,37 +20,19 @@ struct Number {
   qint64 floor = 0;
 };
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// Read by hand: lists of thousands of numbers are common, and a pattern
-// match for each costs more than the whole rest of the expansion.
 std::optional<Number> readNumber(QStringView text) {
-  const QStringView t = text.trimmed();
-  qsizetype i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-'))) negative = t[i++] == QLatin1Char('-');
-  const qsizetype wholeAt = i;
-  while (i < t.size() && isDigit(t[i])) ++i;
-  const QStringView whole = t.sliced(wholeAt, i - wholeAt);
-  QStringView frac;
-  if (i < t.size() && t[i] == QLatin1Char('.')) {
-    const qsizetype fracAt = ++i;
-    while (i < t.size() && isDigit(t[i])) ++i;
-    frac = t.sliced(fracAt, i - fracAt);
+  const auto n = WholeTextNumber(text);
+  if (!n) return std::nullopt;
+  const auto v = n->wholeValue();
+  if (!v) return std::nullopt;
+  Number r{*v, *v};
+  const bool hasFraction =
+      std::any_of(n->fraction.begin(), n->fraction.end(), [](QChar c) { return c != QLatin1Char('0'); });
+  if (n->negative && hasFraction) {
+    if (*v == std::numeric_limits<qint64>::min()) return std::nullopt;
+    r.floor = *v - 1;
   }
-  if (i != t.size()) return std::nullopt;
-  if (whole.isEmpty() && frac.isEmpty()) return std::nullopt;  // "", "-", "."
-  bool ok = true;
-  qint64 v = whole.isEmpty() ? 0 : whole.toLongLong(&ok);
-  if (!ok) return std::nullopt;
-  const bool hasFraction = std::any_of(frac.begin(), frac.end(), [](QChar c) { return c != QLatin1Char('0'); });
-  if (negative) v = -v;
-  Number n{v, v};
-  if (negative && hasFraction) {
-    if (v == std::numeric_limits<qint64>::min()) return std::nullopt;
-    n.floor = v - 1;
-  }
-  return n;
+  return r;
 }
 
 // The numbers of the list in ascending order; none when it names more than kMaxCustNos.

@@ -1,9 +1,9 @@
 #include "shell/globals.h"
 
+#include "shell/masking.h"
 #include "shell/seams.h"
 
 #include <QReadWriteLock>
-#include <QUrl>
 
 #include <atomic>
 
@@ -57,22 +57,12 @@ void SetSysPref(const QString& key, const QString& value) {
 void Log(const QString& msg) {
   if (!LoggingEnabled()) return;
   QString line = msg.trimmed();
-  // The account key and the kelt code never reach the log, whatever the caller
-  // passed: neither as typed nor in the escaped forms a request may carry them in.
+  // The account key and the kelt code never reach the log, whatever the caller passed.
   {
     QReadLocker lock(&gPrefsLock);
-    if (gPrefsDict) {
-      for (const char* secretKey : {"license", "keltcode"}) {
-        const QString secret = gPrefsDict->str(QString::fromLatin1(secretKey));
-        if (secret.trimmed().isEmpty()) continue;
-        QString jsonEscaped = secret;
-        jsonEscaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-            .replace(QLatin1Char('"'), QLatin1String("\\\""));
-        const QString urlEncoded = QString::fromLatin1(QUrl::toPercentEncoding(secret));
-        for (const QString& form : {secret, jsonEscaped, urlEncoded})
-          line.replace(form, QStringLiteral("***"));
-      }
-    }
+    if (gPrefsDict)
+      line = MaskSecretValues(line, {gPrefsDict->str(QStringLiteral("license")),
+                                     gPrefsDict->str(QStringLiteral("keltcode"))});
   }
   Seams::sysLog().write(line);
 }

@@ -1,5 +1,6 @@
 #include "shell/iohelper.h"
 
+#include "shell/fileio.h"
 #include "shell/globals.h"
 
 #include <QDir>
@@ -15,14 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kRetries = 5;
-constexpr int kRetryMs = 50;
-
-bool passingCondition(int e) {
-  return e == EINTR || e == EAGAIN || e == EBUSY || e == ETXTBSY || e == EMFILE || e == ENFILE ||
-         e == ENOMEM;
-}
 
 QString detail(int err) {
   return QStringLiteral("(%1, %2)").arg(err).arg(err ? QString::fromLocal8Bit(std::strerror(err))
@@ -54,22 +47,23 @@ ioHelper::ioHelper(bool showErrors) : mShowErrors(showErrors) {}
 
 int ioHelper::openOnce(QByteArray& path, bool createTemp) {
   if (createTemp) return ::mkostemp(path.data(), O_CLOEXEC);
-  // Non-blocking: opening a FIFO must not wait for a writer.
-  return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  return OpenForReading(path);
 }
 
-void ioHelper::pauseBeforeRetry() { QThread::msleep(kRetryMs); }
+void ioHelper::pauseBeforeRetry() { QThread::msleep(kOpenRetryMs); }
 
 int ioHelper::openWithRetries(QByteArray& path, bool createTemp, int& err) {
   const QByteArray pattern = path;
-  for (int attempt = 0;; ++attempt) {
-    path = pattern;
-    const int fd = openOnce(path, createTemp);
-    if (fd >= 0) return fd;
-    err = errno;
-    if (!passingCondition(err) || attempt >= kRetries) return -1;
-    pauseBeforeRetry();
-  }
+  int fd = -1;
+  RetryWhilePassing(
+      [&](int& e) {
+        path = pattern;
+        fd = openOnce(path, createTemp);
+        if (fd < 0) e = errno;
+        return fd >= 0;
+      },
+      [this] { pauseBeforeRetry(); }, err);
+  return fd;
 }
 
 bool ioHelper::ReadFileBytes(const QString& folder, const QString& name, QByteArray& bytes) {
@@ -88,41 +82,22 @@ bool ioHelper::ReadFileBytes(const QString& folder, const QString& name, QByteAr
     ShowReadError(detail(err), target);
     return false;
   }
-  struct stat st {};
-  QString refusal;
-  if (::fstat(fd, &st) != 0)
-    refusal = detail(errno);
-  else if (!S_ISREG(st.st_mode))
-    refusal = QStringLiteral("(not a regular file)");
-  else if (st.st_size > kMaxFileBytes)
-    refusal = QStringLiteral("(larger than %1 MiB)").arg(kMaxFileBytes >> 20);
-  if (!refusal.isEmpty()) {
-    ::close(fd);
-    ShowReadError(refusal, target);
-    return false;
-  }
-  // The descriptor is non-blocking, which a regular file never is in effect.
-  // A file that grows while it is read is cut off one byte past the limit.
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    bytes.append(buf, n);
-    if (bytes.size() > kMaxFileBytes) {
-      ::close(fd);
-      bytes.clear();
+  WholeFile f = ReadRegularFile(fd, kMaxFileBytes);
+  ::close(fd);
+  switch (f.outcome) {
+    case WholeFile::Read:
+      if (f.size == 0) break;
+      bytes = QByteArray(reinterpret_cast<const char*>(f.bytes.get()), qsizetype(f.size));
+      return true;
+    case WholeFile::Failed: err = f.err; break;
+    case WholeFile::NotRegular:
+      ShowReadError(QStringLiteral("(not a regular file)"), target);
+      return false;
+    case WholeFile::TooLarge:
       ShowReadError(QStringLiteral("(larger than %1 MiB)").arg(kMaxFileBytes >> 20), target);
       return false;
-    }
+    case WholeFile::NoMemory: err = ENOMEM; break;
   }
-  ::close(fd);
-  if (err == 0 && !bytes.isEmpty()) return true;
-  bytes.clear();
   ShowReadError(detail(err), target);
   return false;
 }
@@ -187,7 +162,7 @@ bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const Q
     return false;
   }
   const QByteArray bytes = text.toUtf8();
-  err = WriteAll(fd, bytes.constData(), size_t(bytes.size()));
+  err = ::WriteAll(fd, bytes.constData(), size_t(bytes.size()));
   bool ok = err == 0;
   if (ok && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
     err = errno;
@@ -238,15 +213,4 @@ void ioHelper::ShowReadError(const QString& d, const QString& path) {
 void ioHelper::ShowWriteError(const QString& d, const QString& path) {
   mAdditionalErrorInfo = d;
   ShowError(ERR_WRITE() + DEOL() + d, path);
-}
-
-int ioHelper::WriteAll(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return w < 0 ? errno : EIO;
-    data += w;
-    n -= size_t(w);
-  }
-  return 0;
 }

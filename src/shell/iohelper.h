@@ -2,8 +2,8 @@
 // Reader and writer of whole UTF-8 text files.
 //
 // A missing file reads as empty text; opening is retried for a short while
-// (up to five more attempts, 50 ms apart) while the system reports a passing
-// condition (interrupted call, too many open files, busy); every failure
+// (kOpenRetries more attempts, kOpenRetryMs apart) while the system reports a
+// passing condition (IsPassingError in shell/fileio.h); every failure
 // leaves its detail in mAdditionalErrorInfo, either "folderitem is nil for
 // reading"/"... for writing" or "(<errno>, <system message>)", and, when the
 // object was made with showErrors, also shows it in the error box.
@@ -45,10 +45,6 @@ public:
 
   explicit ioHelper(bool showErrors);
 
-  // Writes all n bytes of data to fd, going on after interrupted or partial
-  // writes; 0, or the errno of the write that failed (EIO when the system
-  // wrote nothing).
-  static int WriteAll(int fd, const char* data, size_t n);
   virtual ~ioHelper() = default;
 
   // True when text holds the file's content, or the file does not exist (text

@@ -1,6 +1,7 @@
 #include "shell/utilfuncs.h"
 
 #include "shell/globals.h"
+#include "shell/numbers.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -179,38 +180,4 @@ QString OutsideHotfolder(const QString& start) {
   for (const QString& other : {desktop, QDir::homePath()})
     if (QFileInfo(other).isDir() && !Inside(other, hot)) return other;
   return QFileInfo(QDir::cleanPath(hot)).absolutePath();
-}
-
-namespace {
-// The numeric part at the start of s (after blanks): sign, digits, fraction, exponent.
-QString numericPrefix(const QString& s) {
-  static const QRegularExpression kNumber(
-      QStringLiteral("^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)"));
-  const QRegularExpressionMatch m = kNumber.match(s);
-  return m.hasMatch() ? m.captured(1) : QString();
-}
-}  // namespace
-
-double Val(const QString& s) {
-  const QString n = numericPrefix(s);
-  if (n.isEmpty()) return 0.0;
-  bool ok = false;
-  const double v = n.toDouble(&ok);
-  return ok && std::isfinite(v) ? v : 0.0;
-}
-
-qint64 ValInt64(const QString& s) {
-  const QString n = numericPrefix(s);
-  if (n.isEmpty()) return 0;
-  static const QRegularExpression kInt(QStringLiteral("^[+-]?\\d+"));
-  const QRegularExpressionMatch m = kInt.match(n);
-  if (m.hasMatch() && !n.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
-    bool ok = false;
-    const qint64 v = m.captured(0).toLongLong(&ok);
-    if (ok) return v;
-  }
-  const double v = Val(s);
-  if (v >= 9.2e18) return std::numeric_limits<qint64>::max();
-  if (v <= -9.2e18) return std::numeric_limits<qint64>::min();
-  return qint64(std::trunc(v));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Shared utility functions: placing a dialog over the main window, the MD5
 // text digest, the interface font heights, display-shortened file names,
-// folder-safe names, the recent-folder paths and reading numbers from texts.
+// folder-safe names and the recent-folder paths (numbers from texts: numbers.h).
 // GUI thread only, unless a function says otherwise.
 
 #include <QPoint>
@@ -74,9 +74,3 @@ QString LastHotfolder();
 // up a file saved there: then the desktop, the home folder or the hot folder's
 // parent, the first of them outside it.
 QString OutsideHotfolder(const QString& start);
-
-// A number read from the numeric part at the start of a text (blanks before
-// it skipped): "12px" -> 12, "-3.5" -> -3.5, "abc" or "" -> 0. Any thread.
-double Val(const QString& s);
-// The same, as a whole number truncated toward zero, exact for 64-bit values.
-qint64 ValInt64(const QString& s);

@@ -1,6 +1,6 @@
 #include "sorting/fileops.h"
 #include "imaging/filenames.h"
-#include "shell/iohelper.h"
+#include "shell/fileio.h"
 
 #include <QRandomGenerator>
 
@@ -57,7 +57,7 @@ int CopyContent(int src, int dst, const struct stat& st) {
         return errno;
       }
       if (n == 0) break;
-      if (int e = ioHelper::WriteAll(dst, buf.data(), size_t(n))) return e;
+      if (int e = WriteAll(dst, buf.data(), size_t(n))) return e;
     }
     break;
   }
@@ -217,16 +217,17 @@ int PosixFileOps::Copy(const Dir& from, const QByteArray& name, const Dir& to, c
 
   // Fallback: a hidden temporary name beside the target, renamed into place.
   QByteArray tmp;
-  Fd dst;
-  for (int attempt = 0; attempt < 20 && dst.fd < 0; ++attempt) {
+  int e = EEXIST;
+  bool created = false;
+  for (int attempt = 0; attempt < 20 && !created && e == EEXIST; ++attempt) {
     tmp = TempName();
-    dst.fd = ::openat(to.Fd(), tmp.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (dst.fd < 0 && errno != EEXIST) return errno;
+    e = CreateNewFile(to.Fd(), tmp, 0600, [&](int fd) {
+      created = true;
+      return CopyContent(src.fd, fd, st);
+    });
   }
-  if (dst.fd < 0) return EEXIST;
-  int e = CopyContent(src.fd, dst.fd, st);
-  if (const int c = dst.Close(); e == 0) e = c;
-  if (e == 0) e = Rename(to, tmp, to, toName);
+  if (e != 0) return e;
+  e = Rename(to, tmp, to, toName);
   if (e != 0) ::unlinkat(to.Fd(), tmp.constData(), 0);  // our own temporary file, never an image
   return e;
 }
@@ -277,7 +278,7 @@ int PosixFileOps::SameContent(const Dir& a, const QByteArray& aName, const Dir& 
 }
 
 int PosixFileOps::AppendSynced(int fd, const QByteArray& record) {
-  if (int e = ioHelper::WriteAll(fd, record.constData(), size_t(record.size()))) return e;
+  if (int e = WriteAll(fd, record.constData(), size_t(record.size()))) return e;
   return ::fdatasync(fd) == 0 ? 0 : errno;
 }
 

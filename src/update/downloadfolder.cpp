@@ -1,5 +1,7 @@
 #include "update/downloadfolder.h"
 
+#include "shell/fileio.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,15 +85,9 @@ QString CreatePartial(QFile& file, QString* err) {
   const QString folder = Path(err);
   if (folder.isEmpty()) return {};
   return FirstFree(folder, PartialName, [&](const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errno;
-    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
-      ::close(fd);
-      ::unlink(native.constData());
-      return EIO;
-    }
-    return 0;
+    return CreateNewFile(AT_FDCWD, QFile::encodeName(path), 0600, [&](int fd) {
+      return file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle) ? 0 : EIO;
+    }, NewFileFd::FillKeepsFd);
   }, err);
 }
 

@@ -1,5 +1,6 @@
 #include "update/updatefeed.h"
 
+#include "shell/numbers.h"
 #include "shell/utilfuncs.h"
 
 #include <QStringList>

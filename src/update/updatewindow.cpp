@@ -93,6 +93,14 @@ UpdateWindow::UpdateWindow()
   setMinimumSize(64, 64);
   resize(600, 400);
 
+  MakeControls();
+  MakeSockets();
+  LayOutControls();
+  ConnectControls();
+  ConnectSockets();
+}
+
+void UpdateWindow::MakeControls() {
   Info1 = new QLabel(kNewUpdateAvailable(), this);
   QFont bold = Info1->font();
   bold.setBold(true);
@@ -123,16 +131,9 @@ UpdateWindow::UpdateWindow()
   CancelButton->setAutoDefault(false);
   CancelButton->hide();
   for (QPushButton* b : {SkipButton, LaterButton}) b->setAutoDefault(false);
-  sock = new UpdateGetSocket(this);
-  EnableCancelButtonTimer = new QTimer(this);
-  EnableCancelButtonTimer->setSingleShot(true);
-  EnableCancelButtonTimer->setInterval(2000);
-  mNotesSock = new UpdateGetSocket(this);
-  mNotesSock->SetBodyLimit(kNotesLimit);
-  mNotesSock->SetAllowPlainHttp(true);
-  mIdleTimer = new QTimer(this);
-  mIdleTimer->setInterval(200);
+}
 
+void UpdateWindow::LayOutControls() {
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(20, 14, 20, 20);
   lay->addWidget(Info1);
@@ -150,12 +151,31 @@ UpdateWindow::UpdateWindow()
   row->addWidget(CancelButton);
   lay->addLayout(row);
 
+}
+
+void UpdateWindow::MakeSockets() {
+  sock = new UpdateGetSocket(this);
+  EnableCancelButtonTimer = new QTimer(this);
+  EnableCancelButtonTimer->setSingleShot(true);
+  EnableCancelButtonTimer->setInterval(2000);
+  mNotesSock = new UpdateGetSocket(this);
+  mNotesSock->SetBodyLimit(kNotesLimit);
+  mNotesSock->SetAllowPlainHttp(true);
+  mIdleTimer = new QTimer(this);
+  mIdleTimer->setInterval(200);
+
+}
+
+void UpdateWindow::ConnectControls() {
   connect(InstallButton, &QPushButton::clicked, this, &UpdateWindow::InstallButton_Action);
   connect(LaterButton, &QPushButton::clicked, this, &UpdateWindow::LaterButton_Action);
   connect(SkipButton, &QPushButton::clicked, this, &UpdateWindow::SkipButton_Action);
   connect(CancelButton, &QPushButton::clicked, this, &UpdateWindow::CancelButton_Action);
   connect(EnableCancelButtonTimer, &QTimer::timeout, this, &UpdateWindow::EnableCancelButtonTimer_Action);
   connect(mIdleTimer, &QTimer::timeout, this, &UpdateWindow::InstallWhenIdle);
+}
+
+void UpdateWindow::ConnectSockets() {
   connect(sock, &UpdateGetSocket::PageReceived, this, &UpdateWindow::sock_PageReceived);
   connect(sock, &UpdateGetSocket::ReceiveProgress, this, &UpdateWindow::sock_ReceiveProgress);
   connect(sock, &UpdateGetSocket::Error, this, [this](int code, const QString& description) {
@@ -171,22 +191,23 @@ UpdateWindow::UpdateWindow()
   connect(sock, &UpdateGetSocket::WriteFailed, this, [this](const QString& reason) {
     if (!mClosed) WriteFailed(mPartialPath + QStringLiteral(": ") + reason);
   });
-  connect(mNotesSock, &UpdateGetSocket::PageReceived, this,
-          [this](const QUrl& url, int status, const UpdateHeaders& headers, const QByteArray& body) {
-            if (mClosed) return;
-            // Notes that cannot be had (a refused redirect among them) leave the viewer empty.
-            if (status >= 300 && status <= 399) {
-              mNotesSock->FollowRedirect(url, headers, mNotesRedirects);
-              return;
-            }
-            if (status != 200) return;
-            const QByteArray type = HeaderValue(headers, "Content-Type");
-            const QString text = DecodeNotes(body, type);
-            if (type.toLower().startsWith("text/plain"))
-              web->setPlainText(text);
-            else
-              web->setHtml(text);
-          });
+  connect(mNotesSock, &UpdateGetSocket::PageReceived, this, &UpdateWindow::NotesReceived);
+}
+
+void UpdateWindow::NotesReceived(const QUrl& url, int status, const UpdateHeaders& headers, const QByteArray& body) {
+  if (mClosed) return;
+  // Notes that cannot be had (a refused redirect among them) leave the viewer empty.
+  if (status >= 300 && status <= 399) {
+    mNotesSock->FollowRedirect(url, headers, mNotesRedirects);
+    return;
+  }
+  if (status != 200) return;
+  const QByteArray type = HeaderValue(headers, "Content-Type");
+  const QString text = DecodeNotes(body, type);
+  if (type.toLower().startsWith("text/plain"))
+    web->setPlainText(text);
+  else
+    web->setHtml(text);
 }
 
 UpdateWindow::~UpdateWindow() { StopAll(); }

@@ -123,6 +123,17 @@ protected:
   void reject() override;
 
 private:
+  // The steps of building the window: its controls, the download and notes
+  // sockets with their timers, the layout, and what each control and socket
+  // calls.
+  void MakeControls();
+  void MakeSockets();
+  void LayOutControls();
+  void ConnectControls();
+  void ConnectSockets();
+  // The release notes' reply: shown, or followed when it is a redirect.
+  void NotesReceived(const QUrl& url, int status, const QList<QPair<QByteArray, QByteArray>>& headers,
+                     const QByteArray& body);
   void sock_PageReceived(const QUrl& url, int httpStatus, const QList<QPair<QByteArray, QByteArray>>& headers,
                          const QByteArray& content);
   void sock_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes);

@@ -1,5 +1,6 @@
 #include "validation/custrec.h"
 
+#include "shell/numbers.h"
 #include "shell/utilfuncs.h"
 
 namespace {

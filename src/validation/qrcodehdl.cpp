@@ -7,6 +7,7 @@
 #include "shell/globals.h"
 #include "shell/natsorter.h"
 #include "shell/seams.h"
+#include "shell/sametext.h"
 #include "shell/utilfuncs.h"
 #include "validation/editwords.h"
 #include "validation/richtawprint.h"
@@ -39,9 +40,6 @@ std::vector<DictPtr> ChildDicts(const DictPtr& d) {
   return children;
 }
 
-bool SameText(const QString& a, const QString& b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 }  // namespace
 
 // The client only borrows the handler: an outcome that arrives after it is gone is dropped.

@@ -1,6 +1,7 @@
 #include "validation/qrgenwin.h"
 
 #include "shell/dict.h"
+#include "shell/labels.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
 #include "validation/editwords.h"
@@ -12,26 +13,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-QLabel* MakeLabel(const QString& text, QWidget* parent, const QRect& r) {
-  auto* l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setGeometry(r);
-  return l;
-}
-}  // namespace
-
 QrGenWin::QrGenWin(QrCodeHdl* hdl, QWidget* parent) : QDialog(parent), mQrCodeHdl(hdl) {
   setWindowTitle(EditWords::TITLE_GEN_CODE());
   setFixedSize(342, 209);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-  Label1 = MakeLabel(EditWords::TXT_NEW_GAL_QR(), this, QRect(20, 20, 300, 40));
+  Label1 = MakeLabel(this, EditWords::TXT_NEW_GAL_QR(), QRect(20, 20, 300, 40));
   Label1->setWordWrap(true);
-  Label2 = MakeLabel(EditWords::LBL_CUST_NO(), this, QRect(20, 72, 150, 20));
+  Label2 = MakeLabel(this, EditWords::LBL_CUST_NO(), QRect(20, 72, 150, 20));
   custNoTxt = new QLineEdit(this);
   custNoTxt->setGeometry(182, 70, 140, 22);
-  Label3 = MakeLabel(EditWords::LBL_FOR_APPLICATION(), this, QRect(20, 104, 150, 20));
+  Label3 = MakeLabel(this, EditWords::LBL_FOR_APPLICATION(), QRect(20, 104, 150, 20));
   forApplicationTxt = new QLineEdit(this);
   forApplicationTxt->setGeometry(182, 102, 140, 22);
   withPasswordCB = new QCheckBox(EditWords::LBL_WITH_PASSWORD(), this);

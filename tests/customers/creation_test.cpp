@@ -1,6 +1,7 @@
 #include "customers/cggenstrings.h"
 #include "server/gvcommwords.h"
 #include "shell/autohidelabel.h"
+#include "shell/numbers.h"
 #include "shell/seams.h"
 
 #include "customers_fixture.h"

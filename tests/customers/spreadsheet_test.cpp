@@ -135,10 +135,13 @@ TEST_F(SpreadsheetTest, CreatingTheFileIsRetriedOnlyWhileNoRealErrorIsReported) 
     int code;
   };
   const Case cases[] = {
-      {"never a file, no error", std::vector<int>(11, 0), false, 11, 0},
+      {"never a file, no error", std::vector<int>(6, 0), false, 6, 0},
       {"busy twice, then a file", {EBUSY, EINTR}, true, 3, 0},
       {"permission refused at once", {EACCES}, false, 1, EACCES},
-      {"ten passing failures, then a file", std::vector<int>(10, EMFILE), true, 11, 0},
+      {"five passing failures, then a file", std::vector<int>(5, EMFILE), true, 6, 0},
+      {"six passing failures: no file", std::vector<int>(6, EMFILE), false, 6, EMFILE},
+      // The same passing conditions as every other file the program opens.
+      {"program file busy, then a file", {ETXTBSY, ENOMEM}, true, 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "e2e_fixture.h"
 
 #include "imaging/imageprocessing.h"
+#include "shell/numbers.h"
 #include "shell/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 

@@ -649,6 +649,23 @@ TEST_F(GvAsyncCommTest, TheLogKeepsItsLinesButShowsNoSecret) {
   for (const QString& s : secrets) EXPECT_FALSE(all.contains(s)) << s.toStdString();
 }
 
+TEST_F(GvAsyncCommTest, AShortSessionIdIsMaskedInTheLogToo) {
+  server.sessionIdLength = 4;
+  runCommand(QStringLiteral("cust_gal_data"), Data({{"cust_csv", "2"}}));
+  ASSERT_EQ(server.sessionIds.size(), 1);
+  const QString sid = server.sessionIds[0];
+  ASSERT_EQ(sid.size(), 4);
+  // A reply in the session that quotes its id in a member not known as secret.
+  server.injectFault(FakeFault::plainReply("{\"note\":\"session " + sid.toLatin1() + " renewed\"}"),
+                     "cust_gal_data");
+  SetLoggingEnabled(true);
+  runCommand(QStringLiteral("cust_gal_data"), Data({{"cust_csv", "2"}}));
+  ASSERT_EQ(server.sessionIds.size(), 1);  // the same session
+  const QString all = testLog().lines.join('\n');
+  EXPECT_TRUE(all.contains("session *** renewed")) << all.toStdString();
+  EXPECT_FALSE(all.contains(sid)) << all.toStdString();
+}
+
 TEST_F(GvAsyncCommTest, ARequestPostedFromACallbackGetsItsOwnStartTime) {
   FixedClock clock;
   Seams::setClock(&clock);

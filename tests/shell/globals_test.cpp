@@ -1,4 +1,5 @@
 #include "shell/globals.h"
+#include "shell/masking.h"
 #include "shell/seams.h"
 #include "support/recording_seams.h"
 
@@ -57,6 +58,23 @@ TEST(Globals, LogNeverWritesTheAccountKeyOrKeltCode) {
     EXPECT_FALSE(line.contains(QStringLiteral("kelt42"))) << line.toStdString();
   }
   EXPECT_EQ(testLog().lines[0], QStringLiteral("request license=*** kelt=***"));
+}
+
+TEST(Globals, SecretsAreMaskedByOneRuleWhateverTheirLength) {
+  const struct {
+    const char* line;
+    QStringList secrets;
+    const char* masked;
+  } cases[] = {
+      {"kelt=k4 key=k4", {"k4"}, "kelt=*** key=***"},  // short secrets too
+      {"sid=abcdef tail=abc", {"abc", "abcdef"}, "sid=*** tail=***"},  // the longer first
+      {R"({"v":"a\"b"} a%22b a"b)", {"a\"b"}, R"({"v":"***"} *** ***)"},
+      {"nothing  to hide", {"", "  "}, "nothing  to hide"},  // blank secrets mask nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(MaskSecretValues(QString::fromUtf8(c.line), c.secrets), QString::fromUtf8(c.masked));
+  }
 }
 
 TEST(GlobalsDeathTest, FatalStopEndsTheProgramWithNonZeroStatus) {

@@ -1,6 +1,7 @@
 #include "shell/utilfuncs.h"
 
 #include "shell/globals.h"
+#include "shell/numbers.h"
 #include "shell/sysprefshdl.h"
 
 #include <QDir>

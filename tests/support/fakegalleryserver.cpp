@@ -448,7 +448,7 @@ FakeGalleryServer::Reply FakeGalleryServer::answer(FakeRequest& req,
       return serverError(replyName, nonce, kErrAuth, QStringLiteral("Authentication failed."));
     const QString sid =
         QString::fromLatin1(Md5Hex(QByteArray::number(nonce) + QByteArray::number(requests.size()))
-                                .left(26));
+                                .left(sessionIdLength));
     mSessions.insert(sid, nonce);
     sessionIds.append(sid);
     QByteArray plain = "{";

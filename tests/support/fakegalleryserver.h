@@ -202,6 +202,8 @@ public:
   FakeRequest lastRequest(const QString& command) const;
   // The session ids handed out, oldest first.
   QStringList sessionIds;
+  // How many characters a session id handed out has (at most 32).
+  int sessionIdLength = 26;
   // Forget every session: later commands get server error 11.
   void forgetSessions() { mSessions.clear(); }
   // Every session handed out so far expires: a command in one of them gets
