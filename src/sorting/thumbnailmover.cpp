@@ -5,6 +5,8 @@
 #include "shell/app.h"
 #include "shell/generalwords.h"
 #include "shell/globals.h"
+#include "shell/numbers.h"
+#include "shell/sametext.h"
 #include "shell/seams.h"
 #include "shell/utilfuncs.h"
 #include "sorting/movejournal.h"
@@ -40,15 +42,10 @@ constexpr int kFolderRetryMs = 50;
 
 QString Folded(const QString& s) { return s.toCaseFolded(); }
 
-bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// A path as the user reads it.
-QString Shown(const QByteArray& path) { return QFile::decodeName(path); }
-
 // The detail of a message about one file: " (what, errno, path)".
 QString Detail(const QString& what, int code, const QByteArray& path) {
   return QStringLiteral(" (") + what + QStringLiteral(", ") +
-         (code != 0 ? QString::number(code) + QStringLiteral(", ") : QString()) + Shown(path) + QStringLiteral(")");
+         (code != 0 ? QString::number(code) + QStringLiteral(", ") : QString()) + FileNames::Display(path) + QStringLiteral(")");
 }
 
 // One safe component of a path: separators, NUL and control characters
@@ -67,16 +64,8 @@ QString SafeFolderName(const QString& s) {
 // A customer or gallery number as the server gives it: a decimal integer,
 // written anew from its value; empty when the text is not one.
 QString DecimalNumber(const QString& s) {
-  const QString t = s.trimmed();
-  if (t.isEmpty()) return {};
-  for (qsizetype i = 0; i < t.size(); ++i) {
-    const QChar c = t.at(i);
-    if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && i == 0 && t.size() > 1) continue;
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return {};
-  }
-  bool ok = false;
-  const qlonglong v = t.toLongLong(&ok);
-  return ok ? QString::number(v) : QString();
+  const auto v = WholeTextInteger(s);
+  return v ? QString::number(*v) : QString();
 }
 
 // Opens the first count folders of parts below from, one after another and
@@ -328,7 +317,7 @@ bool ThumbnailMover::SelHotfolder() {
     return false;
   }
   const QByteArray raw = FileNames::Absolute(chosen);
-  const QString where = DEOL() + QStringLiteral(" (") + Shown(raw) + QStringLiteral(")");
+  const QString where = DEOL() + QStringLiteral(" (") + FileNames::Display(raw) + QStringLiteral(")");
   if (mOps->Access(raw, R_OK | X_OK) != 0) {
     SetErrMsg(GeneralWords::ERR_DIR_NOT_READABLE() + where);
     return false;
@@ -366,7 +355,7 @@ void ThumbnailMover::DoSort() {
   if (!mBadFolderNames.isEmpty()) {
     mBadFolderNames.removeDuplicates();
     QStringList paths;
-    for (const QString& n : std::as_const(mBadFolderNames)) paths << Shown(mHotfolder) + '/' + n;
+    for (const QString& n : std::as_const(mBadFolderNames)) paths << FileNames::Display(mHotfolder) + '/' + n;
     ErrMsgBox(W::ERR_BAD_FOLDER_NAME() + DEOL() + QStringLiteral(" (") + paths.join(QStringLiteral(", ")) +
               QStringLiteral(")"));
     return;
@@ -382,7 +371,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
     return;
   }
   const auto folderError = [](const QString& head, int err, const QByteArray& path) {
-    ErrMsgBox(head + DEOL() + QStringLiteral(" (") + QString::number(err) + QStringLiteral(", ") + Shown(path) +
+    ErrMsgBox(head + DEOL() + QStringLiteral(" (") + QString::number(err) + QStringLiteral(", ") + FileNames::Display(path) +
               QStringLiteral(")"));
   };
   int count = 0;
@@ -522,7 +511,7 @@ void ThumbnailMover::ShowMoveBackSummary() {
     }
     msg = W::TXT_IMAGES_BACK().arg(back.size());
     if (stayed.isEmpty())
-      msg += DEOL() + QStringLiteral(" (") + Shown(mJournal.Input()) + QStringLiteral(")");
+      msg += DEOL() + QStringLiteral(" (") + FileNames::Display(mJournal.Input()) + QStringLiteral(")");
     else
       msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + stayed.join(QLatin1Char('\n'));
     partial = !stayed.isEmpty();
@@ -584,7 +573,7 @@ bool ThumbnailMover::MoveCopy(int index) {
     return false;
   };
   const auto where = [this](const QStringList& names) {
-    QString p = Shown(mHotfolder);
+    QString p = FileNames::Display(mHotfolder);
     for (const QString& n : names) p += '/' + n;
     return QStringLiteral(" (") + p + QStringLiteral(")");
   };
@@ -707,7 +696,7 @@ bool ThumbnailMover::PlaceRun(const std::vector<Placement>& run, int gallery, co
     first = mJournal.Entries().size();
     if (const int j = mJournal.Add(*mOps, std::move(entries))) {
       mErrMsg = W::ERR_CANT_MOVE_IMAGE() + DEOL() + QStringLiteral(" (journal, ") + QString::number(j) +
-                QStringLiteral(", ") + mJournalFile + QStringLiteral(", ") + Shown(dir.Child(run.front().raw)) +
+                QStringLiteral(", ") + mJournalFile + QStringLiteral(", ") + FileNames::Display(dir.Child(run.front().raw)) +
                 QStringLiteral(")");
       return false;
     }
