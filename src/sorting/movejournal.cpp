@@ -1,6 +1,7 @@
 #include "sorting/movejournal.h"
 
 #include "imaging/filenames.h"
+#include "shell/fileio.h"
 #include "shell/sysprefshdl.h"
 
 #include <QDir>
@@ -76,16 +77,18 @@ int MoveJournal::Begin(FileOps& ops, const QString& file, const QByteArray& inpu
   // The new journal takes the old one's place only once its head is on the disk.
   const QByteArray fresh = path + ".new";
   ::unlink(fresh.constData());
-  const int fd = ::open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
   const QByteArray head = kHeader + "\ninput " + Enc(input) + "\nhot " + Enc(hot) + '\n';
-  int e = ops.AppendSynced(fd, head);
-  if (e == 0 && ::rename(fresh.constData(), path.constData()) != 0) e = errno;
-  if (e != 0) {
-    ::close(fd);
-    ::unlink(fresh.constData());
-    return e;
-  }
+  int fd = -1;
+  const int e = CreateNewFile(
+      AT_FDCWD, fresh, 0600,
+      [&](int newFd) {
+        if (const int w = ops.AppendSynced(newFd, head); w != 0) return w;
+        if (::rename(fresh.constData(), path.constData()) != 0) return errno;
+        fd = newFd;
+        return 0;
+      },
+      NewFileFd::FillKeepsFd);
+  if (e != 0) return e;
   // Past the rename the new journal is the one; the folder's sync only makes
   // its name last through a power cut.
   (void)SyncFolder(folder);
