@@ -15,6 +15,7 @@
 #include "shell/seams.h"
 #include "shell/window1.h"
 #include "sorting/thumbnailmover.h"
+#include "sorting/thumbnailmoverwords.h"
 #include "validation/qrcodehdl.h"
 
 #include <QPainter>
@@ -31,6 +32,8 @@ ThumbnailHdl::ThumbnailHdl()
       mQrCodeHdl(std::make_shared<QrCodeHdl>()),
       mMover(std::make_unique<Joined<ThumbnailMover>>()) {
   mMover->mOnMovedBack = [this] { MovedBack(); };
+  mMover->mOnSorted = [this] { RefreshMoveBack(); };
+  mCreator->mBeforeLoad = [this](const QByteArray& folder) { return LoadDespitePendingSort(folder); };
 }
 
 ThumbnailHdl::~ThumbnailHdl() = default;
@@ -193,7 +196,7 @@ void ThumbnailHdl::UndoRemove() {
     NotifyAll({Command::Validate, Command::Sort}, false);
   } else {
     if (TheApp::ServerConfigured()) TheApp::NotifyCommand(Command::Validate, true);
-    TheApp::NotifyCommand(Command::Sort, true);
+    TheApp::NotifyCommand(Command::Sort, !mSortHeld);
   }
   PlaceThumbnails();
   ShowZoom();
@@ -202,9 +205,12 @@ void ThumbnailHdl::UndoRemove() {
 // ---------------------------------------------------------------- loading
 
 void ThumbnailHdl::Clear() {
-  NotifyAll({Command::Validate, Command::Sort, Command::Insert, Command::Edit, Command::UndoRemove, Command::Remove,
-             Command::MoveBack},
+  NotifyAll({Command::Validate, Command::Sort, Command::Insert, Command::Edit, Command::UndoRemove, Command::Remove},
             false);
+  // A sort that is not moved back whole stays reachable; the last one that
+  // ended normally is given up as before.
+  mSortHeld = false;
+  RefreshMoveBack(/*onlyPending=*/true);
   mThumbs.clear();
   mRemovedIndices.clear();
   mRemovedThumbs.clear();
@@ -255,16 +261,25 @@ QString ThumbnailHdl::ValidationCodesCsv() const {
   return codes.join(QLatin1Char('|'));
 }
 
-void ThumbnailHdl::QualifyThumbnails() {
+bool ThumbnailHdl::QualifyThumbnails() {
+  // A cancelled request changes nothing: the records of the last validation come back.
+  auto custRecs = mQrCodeHdl->mCustRecs;
+  auto galRecs = mQrCodeHdl->mGalRecs;
   mQrCodeHdl->Init(true);
   const QString csv = ValidationCodesCsv();
-  if (csv.isEmpty()) return;
+  if (csv.isEmpty()) return true;
   DictPtr request = Dict::create();
   request->set(QStringLiteral("gal_csv"), csv);
   mQrCodeHdl->SetRequest(request);
   mQrCodeHdl->RunUnderWaitWin(QStringLiteral("cust_gal_data"));
-  // Whatever the outcome: after a failure no records are held and every code becomes unknown.
+  if (mQrCodeHdl->Cancelled()) {
+    mQrCodeHdl->mCustRecs = std::move(custRecs);
+    mQrCodeHdl->mGalRecs = std::move(galRecs);
+    return false;
+  }
+  // Otherwise, whatever the outcome: after a failure no records are held and every code becomes unknown.
   for (auto& t : mThumbs) mQrCodeHdl->QualifyThumbnail(*t);
+  return true;
 }
 
 void ThumbnailHdl::BuildValidationReport(RichTAwPrint* report) {
@@ -325,8 +340,47 @@ void ThumbnailHdl::MoveBack() {
 
 bool ThumbnailHdl::OfferMoveBack() {
   if (!mMover->LoadJournal()) return false;
-  TheApp::NotifyCommand(Command::MoveBack, true);
+  RefreshMoveBack();
+  if (!mMover->Pending()) return true;
+  // A sort that did not reach its end (or a move back that did not) is said
+  // at once, with what it concerns.
+  const QString question =
+      (mMover->JournalState() == MoveJournal::State::CutShort ? ThumbnailMoverWords::ASK_CUT_SHORT()
+                                                               : ThumbnailMoverWords::ASK_PARTLY_BACK())
+          .arg(mMover->JournalStartedText())
+          .arg(mMover->ImagesOut())
+          .arg(FileNames::Display(mMover->JournalInput()), FileNames::Display(mMover->JournalHot()));
+  if (Seams::ui().askChoice(question, QString(), ThumbnailMoverWords::MOVE_BACK_NOW(), ThumbnailMoverWords::LATER(),
+                            /*cancelIsDefault=*/false))
+    MoveBack();
   return true;
+}
+
+void ThumbnailHdl::RefreshMoveBack(bool onlyPending) {
+  const int out = mMover->ImagesOut();
+  const bool on = out > 0 && (!onlyPending || mMover->Pending());
+  if (myThumbspane) myThumbspane->SetMoveBackCount(on ? out : 0);
+  TheApp::NotifyCommand(Command::MoveBack, on);
+  // The menu item reaches every sort with images out, also one that ended
+  // normally and whose button went with the grid.
+  if (out > 0 && !on) TheApp::NotifyItem(Cmd::MoveBackMItem, true);
+}
+
+bool ThumbnailHdl::LoadDespitePendingSort(const QByteArray& folder) {
+  if (!mMover->Pending()) return true;
+  struct stat a {}, b {};
+  const QByteArray input = mMover->JournalInput();
+  const bool same = folder == input || (::stat(folder.constData(), &a) == 0 && ::stat(input.constData(), &b) == 0 &&
+                                        a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+  if (!same) return true;
+  const QString question = ThumbnailMoverWords::ASK_FOLDER_INCOMPLETE()
+                               .arg(mMover->ImagesOut())
+                               .arg(FileNames::Display(mMover->JournalHot()), mMover->JournalStartedText());
+  if (!Seams::ui().askChoice(question, QString(), ThumbnailMoverWords::MOVE_BACK_FIRST(),
+                             ThumbnailMoverWords::LOAD_ANYWAY(), /*cancelIsDefault=*/false))
+    return true;
+  MoveBack();
+  return false;
 }
 
 void ThumbnailHdl::MovedBack() {
@@ -342,9 +396,13 @@ void ThumbnailHdl::MovedBack() {
     if (mThumbs.size() != before) DeselectAll();
   }
   const bool any = !mThumbs.empty();
-  TheApp::NotifyCommand(Command::Sort, any);
+  // Images still in the hot folder would leave gaps in their groups (a card
+  // among them files its photos under the card before): no sort of this
+  // grid until they are back, or the photographer leaves them there.
+  mSortHeld = mMover->Pending();
+  TheApp::NotifyCommand(Command::Sort, any && !mSortHeld);
   if (TheApp::ServerConfigured()) TheApp::NotifyCommand(Command::Validate, any);
-  TheApp::NotifyCommand(Command::MoveBack, false);
+  RefreshMoveBack();
   TheApp::NotifyCommand(Command::UndoRemove, !mRemovedThumbs.empty());
   PlaceThumbnails();
   if (myThumbspane) {

@@ -64,7 +64,9 @@ public:
   // The selected cell (left, top, width, height); empty when nothing is selected.
   virtual QRect GetSelThumbRect() const;
   virtual void ThumbsLoaded();
-  virtual void QualifyThumbnails();
+  // Validates the grid's codes with the server. False when the photographer
+  // cancelled the wait: then nothing has changed, records and bands included.
+  virtual bool QualifyThumbnails();
   virtual void SelectNextPrevious(bool previous);
   virtual void SetSelected(int32_t index);
   virtual bool Scroll2Selected();
@@ -79,6 +81,10 @@ public:
   bool OfferMoveBack();
   // The end of a move back: the grid returns with the images that are back.
   void MovedBack();
+  // The move-back button and menu item follow the journal: on, with how
+  // many images are out, while any are; after a load only for a sort that
+  // was not moved back whole.
+  void RefreshMoveBack(bool onlyPending = false);
   // A load, sort or move back is under way.
   bool JobRunning() const;
   virtual bool ThumbsAvailable() const;
@@ -116,6 +122,11 @@ protected:
 private:
   // With unread cards in the list, asks once whether to sort all the same.
   bool SortDespiteUnreadCards() const;
+  // Before folder is loaded: the input folder of a pending sort is
+  // incomplete, and its move back is offered first. False when it was taken.
+  bool LoadDespitePendingSort(const QByteArray& folder);
+  // This grid is a sort's shoot that is not wholly back: Sort stays off.
+  bool mSortHeld = false;
   void RepaintCanvas();
   void NotifyAll(std::initializer_list<Command> commands, bool on);
   // Moves the selected record to stand at index pos of the list as it is now.

@@ -73,7 +73,8 @@ void Thumbspane::Load() {
 
 void Thumbspane::Validate() {
   if (!mThumbsHdl) return;
-  mThumbsHdl->QualifyThumbnails();
+  // Given up with Cancel: as if nothing had been asked, and no report.
+  if (!mThumbsHdl->QualifyThumbnails()) return;
   thePane->MyInvalidate(false);
   // The report follows every validation, whatever its outcome.
   ValidateResultWindow report(mThumbsHdl, CenteringAnchor());
@@ -173,6 +174,15 @@ void Thumbspane::moveBackBtn_Action() {
     main->ActionHdl(Command::MoveBack);
   else if (mThumbsHdl)
     mThumbsHdl->MoveBack();
+}
+
+void Thumbspane::SetMoveBackCount(int images) {
+  const QString caption = images > 0 ? GeneralWords::MOVE_BACK() + QStringLiteral(" (%1)").arg(images)
+                                     : GeneralWords::MOVE_BACK();
+  moveBackBtn->setText(caption);
+  // Wide enough for its caption, never narrower than laid out.
+  const int width = std::max(180, moveBackBtn->fontMetrics().horizontalAdvance(caption) + 24);
+  moveBackBtn->setGeometry(103, 140, width, 20);
 }
 
 void Thumbspane::resizeEvent(QResizeEvent* e) {

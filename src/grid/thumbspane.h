@@ -42,6 +42,9 @@ public:
   ThumbsCanvas* thePane = nullptr;
   EnabledVPB* moveBackBtn = nullptr;
 
+  // The move-back button says how many images are out (none: its plain caption).
+  void SetMoveBackCount(int images);
+
 protected:
   void resizeEvent(QResizeEvent* e) override;
 

@@ -198,7 +198,9 @@ bool ThumbnailCreator::SelNReadInput() {
   if (!ChooseInputFolder(folder, cancelled)) return false;
   if (cancelled) return true;
   QList<QByteArray> names;
-  if (!InputFolderAccessible(folder) || !ListImageFiles(folder, names)) return false;
+  if (!InputFolderAccessible(folder)) return false;
+  if (mBeforeLoad && !mBeforeLoad(FileNames::Absolute(folder))) return true;
+  if (!ListImageFiles(folder, names)) return false;
   if (names.isEmpty()) {
     mErrorMsg = ThumbnailCreatorWords::ERR_NO_IMAGES();
     return false;

@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -87,6 +88,9 @@ public:
   QList<QByteArray> mImageFiles;
   QString mErrorMsg;
   QByteArray mInputFolderItem;  // the input folder's path; empty = unset
+  // Asked once the folder to load is chosen (its path as the file system
+  // has it): false gives the load up without a word.
+  std::function<bool(const QByteArray& folder)> mBeforeLoad;
   std::vector<QImage> mThumbPics;
   std::unique_ptr<ThumbCreatorIterator> mIterator;
   std::unique_ptr<ProgressWin> mDlg;

@@ -249,7 +249,7 @@ void App::AttachAllItems() {
       {Cmd::SortMItem, MI, false},       {Cmd::PrintItem, TB, true},       {Cmd::PrintMItem, MI, true},
       {Cmd::CreateItem, TB, create},     {Cmd::CreateMItem, MI, create},   {Cmd::EditMItem, MI, false},
       {Cmd::InsertMItem, MI, false},     {Cmd::AboutMItem, MI, true},      {Cmd::UpdateMItem, MI, true},
-      {Cmd::fennickWinMItem, MI, true},  {Cmd::zoomWinMItem, MI, true},
+      {Cmd::fennickWinMItem, MI, true},  {Cmd::zoomWinMItem, MI, true},   {Cmd::MoveBackMItem, MI, false},
   };
   for (const Row& r : rows) {
     std::unique_ptr<EnableObserver> o;
@@ -380,6 +380,10 @@ bool ServerConfigured() { return gApp && gApp->ServerConfigured(); }
 
 void NotifyCommand(Command command, bool state) {
   if (gApp) gApp->NotifyCommand(command, state);
+}
+
+void NotifyItem(const QString& itemName, bool state) {
+  if (gApp) gApp->NotifyEButton(itemName, state);
 }
 
 bool CommandEnabled(Command command) {

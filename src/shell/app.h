@@ -139,6 +139,9 @@ private:
 namespace TheApp {
 bool ServerConfigured();
 void NotifyCommand(Command command, bool state);
+// Tells one entry of a command alone (the move-back menu item, which can
+// stay on where the button goes).
+void NotifyItem(const QString& itemName, bool state);
 // The recorded state of a command's menu entry (its only entry when it has no menu item).
 bool CommandEnabled(Command command);
 // Hands a command to the main window's dispatcher.

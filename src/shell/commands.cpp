@@ -7,6 +7,7 @@ struct Entries {
   Command command;
   QLatin1StringView toolbar;  // empty when the command has no toolbar item
   QLatin1StringView other;    // its menu item, or the move-back button
+  QLatin1StringView more{};   // a further menu item
 };
 
 constexpr std::array<Entries, 15> kEntries{{
@@ -19,7 +20,7 @@ constexpr std::array<Entries, 15> kEntries{{
     {Command::Create, Cmd::CreateItem, Cmd::CreateMItem},
     {Command::Edit, {}, Cmd::EditMItem},
     {Command::Insert, {}, Cmd::InsertMItem},
-    {Command::MoveBack, {}, Cmd::movebackEVPBtn},
+    {Command::MoveBack, {}, Cmd::movebackEVPBtn, Cmd::MoveBackMItem},
     {Command::Prefs, {}, Cmd::PrefsMItem},
     {Command::About, {}, Cmd::AboutMItem},
     {Command::Update, {}, Cmd::UpdateMItem},
@@ -34,6 +35,7 @@ QStringList CommandItemNames(Command c) {
     QStringList names;
     if (!e.toolbar.isEmpty()) names << QString(e.toolbar);
     names << QString(e.other);
+    if (!e.more.isEmpty()) names << QString(e.more);
     return names;
   }
   return {};
@@ -41,7 +43,8 @@ QStringList CommandItemNames(Command c) {
 
 std::optional<Command> CommandNamed(const QString& name) {
   for (const Entries& e : kEntries) {
-    if ((!e.toolbar.isEmpty() && SameItemName(name, e.toolbar)) || SameItemName(name, e.other))
+    if ((!e.toolbar.isEmpty() && SameItemName(name, e.toolbar)) || SameItemName(name, e.other) ||
+        (!e.more.isEmpty() && SameItemName(name, e.more)))
       return e.command;
   }
   return std::nullopt;

@@ -38,6 +38,7 @@ inline constexpr QLatin1StringView zoomWinMItem{"zoomWinMItem"};
 inline constexpr QLatin1StringView PrefsMItem{"PrefsMItem"};
 inline constexpr QLatin1StringView UpdateMItem{"UpdateMItem"};
 inline constexpr QLatin1StringView AboutMItem{"AboutMItem"};
+inline constexpr QLatin1StringView MoveBackMItem{"MoveBackMItem"};
 
 // The move-back button under the thumbnail grid.
 inline constexpr QLatin1StringView movebackEVPBtn{"movebackEVPBtn"};
@@ -63,8 +64,8 @@ enum class Command {
 };
 
 // The item names of the entries that offer a command, its toolbar item first
-// and then its menu item (or the move-back button). A change of availability
-// is told to all of them together.
+// and then its menu item (or the move-back button, then its menu item). A
+// change of availability is told to all of them together.
 QStringList CommandItemNames(Command c);
 
 // The command an item name stands for, compared without regard to case;

@@ -89,6 +89,9 @@ void MainMenuBar::Untitled2() {
   AddItem(QStringLiteral("QrMenu"), Cmd::PrintMItem, Kind::Plain, GeneralWords::QR_PRINT());
   AddItem(QStringLiteral("QrMenu"), Cmd::ValidateMItem, Kind::Plain, GeneralWords::VALIDATE());
   AddItem(QStringLiteral("QrMenu"), Cmd::SortMItem, Kind::Plain, GeneralWords::SORT());
+  // The way back of a sort, also while its button is out of sight (a grid
+  // of another folder loaded meanwhile).
+  AddItem(QStringLiteral("QrMenu"), Cmd::MoveBackMItem, Kind::Plain, GeneralWords::MOVE_BACK());
 }
 
 void MainMenuBar::Untitled3() {

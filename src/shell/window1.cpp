@@ -128,7 +128,7 @@ void Window1::AddMenuHandlers() {
   // items show their windows themselves.
   for (Command c : {Command::Open, Command::Remove, Command::UndoRemove, Command::Validate,
                     Command::Edit, Command::Insert, Command::Print, Command::Sort, Command::Prefs,
-                    Command::About, Command::Update, Command::Create}) {
+                    Command::About, Command::Update, Command::Create, Command::MoveBack}) {
     if (QAction* item = MenuItem(CommandItemNames(c).last()))
       connect(item, &QAction::triggered, this, [this, c] { MainWindow(this)->ActionHdl(c); });
   }

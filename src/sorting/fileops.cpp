@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,15 @@ QByteArray TempName() {
 }
 
 }  // namespace
+
+bool IsCopyTempName(const QByteArray& name) {
+  if (!name.startsWith(".fennick-") || !name.endsWith(".part")) return false;
+  const QByteArray hex = name.mid(9, name.size() - 9 - 5);
+  if (hex.isEmpty() || hex.size() > 16) return false;
+  for (char c : hex)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
 
 QByteArray BaseName(const QByteArray& path) {
   QByteArray p = path;
@@ -176,15 +186,21 @@ int PosixFileOps::RemoveDir(const Dir& parent, const QByteArray& name) {
   return ::unlinkat(parent.Fd(), name.constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
+int PosixFileOps::RenameNoReplaceCall(int fromFd, const char* name, int toFd, const char* toName) {
+  return ::renameat2(fromFd, name, toFd, toName, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int PosixFileOps::UnlinkCall(int dirFd, const char* name) { return ::unlinkat(dirFd, name, 0) == 0 ? 0 : errno; }
+
 int PosixFileOps::Rename(const Dir& from, const QByteArray& name, const Dir& to, const QByteArray& toName) {
   if (!IsSinglePathComponent(name) || !IsSinglePathComponent(toName)) return EINVAL;
-  if (::renameat2(from.Fd(), name.constData(), to.Fd(), toName.constData(), RENAME_NOREPLACE) == 0) return 0;
-  const int e = errno;
+  const int e = RenameNoReplaceCall(from.Fd(), name.constData(), to.Fd(), toName.constData());
   if (e != EINVAL && e != ENOSYS && e != EOPNOTSUPP) return e;
   // A file system without the no-replace rename: a hard link fails on a taken
   // name just the same, and the old name goes only once the new one exists.
   if (::linkat(from.Fd(), name.constData(), to.Fd(), toName.constData(), 0) != 0) return errno;
-  if (::unlinkat(from.Fd(), name.constData(), 0) != 0) return errno;
+  // The file has its new name now: a failure here leaves it with both.
+  if (const int u = UnlinkCall(from.Fd(), name.constData())) return -u;
   return 0;
 }
 
@@ -228,8 +244,9 @@ int PosixFileOps::Copy(const Dir& from, const QByteArray& name, const Dir& to, c
   }
   if (e != 0) return e;
   e = Rename(to, tmp, to, toName);
-  if (e != 0) ::unlinkat(to.Fd(), tmp.constData(), 0);  // our own temporary file, never an image
-  return e;
+  // Our own temporary file, never an image; linked in place (e < 0) the copy is whole under its name.
+  if (e != 0) ::unlinkat(to.Fd(), tmp.constData(), 0);
+  return e < 0 ? 0 : e;
 }
 
 int PosixFileOps::Remove(const Dir& dir, const QByteArray& name) {
@@ -282,6 +299,24 @@ int PosixFileOps::AppendSynced(int fd, const QByteArray& record) {
   return ::fdatasync(fd) == 0 ? 0 : errno;
 }
 
+QList<QByteArray> PosixFileOps::List(const Dir& dir) {
+  QList<QByteArray> names;
+  // A descriptor of its own: the listing moves its position.
+  const int fd = ::openat(dir.Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return names;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return names;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    const QByteArray name(e->d_name);
+    if (name != "." && name != "..") names << name;
+  }
+  ::closedir(d);
+  return names;
+}
+
 FileOps& SystemFileOps() {
   static PosixFileOps ops;
   return ops;
@@ -291,6 +326,11 @@ MoveResult MoveNoReplace(FileOps& ops, const Dir& from, const QByteArray& name, 
                          const QByteArray& toName) {
   MoveResult r;
   r.err = ops.Rename(from, name, to, toName);
+  if (r.err < 0) {
+    r.err = -r.err;
+    r.copiedOnly = true;
+    return r;
+  }
   if (r.err != EXDEV) return r;
   r.err = ops.Copy(from, name, to, toName, false);
   if (r.err != 0) return r;

@@ -13,6 +13,7 @@
 // failures in at any step (running as root, permission tricks prove nothing).
 
 #include <QByteArray>
+#include <QList>
 
 #include <cstdint>
 #include <utility>
@@ -70,7 +71,9 @@ public:
   // Removes an empty folder; ENOTEMPTY otherwise.
   virtual int RemoveDir(const Dir& parent, const QByteArray& name) = 0;
   // Renames within one file system; EEXIST when the new name is taken, EXDEV
-  // across file systems.
+  // across file systems. Where the file system can only link the new name
+  // and then remove the old one, and the removal fails, the file has both
+  // names: -err (the removal's error, negated).
   virtual int Rename(const Dir& from, const QByteArray& name, const Dir& to, const QByteArray& toName) = 0;
   // Writes a complete, synced copy of a file (its bytes, mode and times) under
   // toName. The name appears only once the copy is whole, so a watched folder
@@ -85,6 +88,8 @@ public:
                           bool& same) = 0;
   // Appends a whole record to an open file and flushes it to the disk.
   virtual int AppendSynced(int fd, const QByteArray& record) = 0;
+  // The names in a folder ("." and ".." left out); empty when it cannot be read.
+  virtual QList<QByteArray> List(const Dir& dir) = 0;
 };
 
 // The real operations: POSIX *at calls with Linux's renameat2 and O_TMPFILE
@@ -104,6 +109,13 @@ public:
   int SameContent(const Dir& a, const QByteArray& aName, const Dir& b, const QByteArray& bName,
                   bool& same) override;
   int AppendSynced(int fd, const QByteArray& record) override;
+  QList<QByteArray> List(const Dir& dir) override;
+
+protected:
+  // The two system calls of a rename, apart so that tests can take the way
+  // of a file system without the no-replace rename. 0 or an errno.
+  virtual int RenameNoReplaceCall(int fromFd, const char* name, int toFd, const char* toName);
+  virtual int UnlinkCall(int dirFd, const char* name);
 };
 
 // The process's real file operations.
@@ -112,8 +124,9 @@ FileOps& SystemFileOps();
 // The outcome of MoveNoReplace.
 struct MoveResult {
   int err = 0;
-  // Across file systems the copy is in place but the source could not be
-  // removed: the file now exists twice and nothing is lost.
+  // The file is in place but its old name could not be removed (a copy
+  // across file systems, or a link where there is no no-replace rename): it
+  // now exists twice and nothing is lost; err tells why.
   bool copiedOnly = false;
 };
 
@@ -121,6 +134,11 @@ struct MoveResult {
 // across file systems a whole copy under the new name, then the source removed.
 MoveResult MoveNoReplace(FileOps& ops, const Dir& from, const QByteArray& name, const Dir& to,
                          const QByteArray& toName);
+
+// The hidden name a copy is written under until it is whole, where the file
+// system has no unnamed temporary files: ".fennick-<hex>.part". Nothing else
+// has such a name, so one left by a copy cut short can be removed.
+bool IsCopyTempName(const QByteArray& name);
 
 // The last component of a path.
 QByteArray BaseName(const QByteArray& path);

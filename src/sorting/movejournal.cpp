@@ -2,19 +2,48 @@
 
 #include "imaging/filenames.h"
 #include "shell/fileio.h"
+#include "shell/numbers.h"
 #include "shell/sysprefshdl.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-const QByteArray kHeader = "Fennick move journal 1";
+// The head of a journal: the form, when the sort started, the input folder
+// and the hot folder, in one line, so that each folder can stand only once.
+const QByteArray kHead = "Fennick move journal 2";
+// Journals of the first form (no checksums; "input" and "hot" lines).
+const QByteArray kFirstHead = "Fennick move journal 1";
+
+// CRC-32 (the polynomial of zip and PNG): every flipped bit of a line and
+// every burst up to 32 bits is seen.
+uint32_t Crc32(const char* data, qsizetype n) {
+  static const std::array<uint32_t, 256> table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (qsizetype i = 0; i < n; ++i) c = table[(c ^ uint8_t(data[i])) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray CrcText(const char* data, qsizetype n) {
+  return QByteArray::number(Crc32(data, n), 16).rightJustified(8, '0');
+}
 
 // One field of a record: every byte but letters, digits, "-._~" and "/" as %XX,
 // so that blanks, line ends and bytes that are not UTF-8 survive as they are.
@@ -41,6 +70,23 @@ bool DecPath(const QByteArray& field, QList<QByteArray>& parts) {
   return !parts.isEmpty();
 }
 
+// A folder the head names: absolute, and free of "." and ".." parts, so that
+// the names below it stay inside it.
+bool PlainFolder(const QByteArray& path) {
+  if (!path.startsWith('/') || path.contains('\0')) return false;
+  for (const QByteArray& part : path.split('/'))
+    if (part == "." || part == "..") return false;
+  return true;
+}
+
+// A whole decimal number of the journal: digits only (a "-" for times before 1970).
+bool Number(const QByteArray& field, int64_t& out) {
+  const auto v = WholeTextInteger(QString::fromLatin1(field));
+  if (!v) return false;
+  out = *v;
+  return true;
+}
+
 int SyncFolder(const QByteArray& folder) {
   const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -49,7 +95,59 @@ int SyncFolder(const QByteArray& folder) {
   return e;
 }
 
+// Renames from to to unless to is taken; 0 or an errno (EEXIST when taken).
+int RenameNoReplace(const QByteArray& from, const QByteArray& to) {
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+  const int e = errno;
+  if (e != EINVAL && e != ENOSYS && e != EOPNOTSUPP) return e;
+  if (::link(from.constData(), to.constData()) != 0) return errno;
+  ::unlink(from.constData());
+  return 0;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- lock
+
+JournalLock::~JournalLock() { Release(); }
+
+QString JournalLock::LockFile(const QString& journalFile) { return journalFile + QStringLiteral(".lock"); }
+
+JournalLock::Result JournalLock::Acquire(const QString& journalFile) {
+  const QString file = LockFile(journalFile);
+  if (mFd >= 0 && file == mFile) return Held;
+  Release();
+  const QByteArray path = QFile::encodeName(file);
+  QDir().mkpath(QFileInfo(file).path());
+  // Never removed: a lock file taken away while another process waits on it
+  // would let two processes hold two different files.
+  int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Unavailable;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Unavailable;
+  }
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno == EINTR) continue;
+    const int e = errno;
+    ::close(fd);
+    return e == EWOULDBLOCK ? Busy : Unavailable;
+  }
+  mFd = fd;
+  mFile = file;
+  return Held;
+}
+
+void JournalLock::Release() {
+  if (mFd >= 0) ::close(mFd);  // closing the only descriptor releases the lock
+  mFd = -1;
+  mFile.clear();
+}
+
+// ---------------------------------------------------------------- journal
 
 MoveJournal::~MoveJournal() { Close(); }
 
@@ -57,9 +155,29 @@ QString MoveJournal::DefaultFile() {
   return QDir(SysPrefsHdl::PreferencesFolder()).filePath(QStringLiteral("Tessmark fennick.moveback"));
 }
 
+QByteArray MoveJournal::Line(const QByteArray& fields) {
+  return fields + ' ' + CrcText(fields.constData(), fields.size()) + '\n';
+}
+
 void MoveJournal::Close() {
   if (mFd >= 0) ::close(mFd);
   mFd = -1;
+}
+
+void MoveJournal::Reset() {
+  Close();
+  mInput.clear();
+  mHot.clear();
+  mStarted = 0;
+  mEnded = mMoveBackStarted = mFirstForm = false;
+  mEntries.clear();
+  mFolders.clear();
+}
+
+MoveJournal::State MoveJournal::GetState() const {
+  if (mMoveBackStarted) return State::PartlyBack;
+  if (mEnded || mFirstForm) return State::Complete;
+  return State::CutShort;
 }
 
 void MoveJournal::Derive(JournalEntry& e) const {
@@ -70,19 +188,18 @@ void MoveJournal::Derive(JournalEntry& e) const {
   e.name = FileNames::Display(e.inputName);
 }
 
-int MoveJournal::Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot) {
-  const QByteArray path = QFile::encodeName(file);
+int MoveJournal::Replace(FileOps& ops, const QByteArray& bytes, bool keepOpen) {
+  const QByteArray path = QFile::encodeName(mFile);
   const QByteArray folder = DirName(path);
   QDir().mkpath(QFile::decodeName(folder));
-  // The new journal takes the old one's place only once its head is on the disk.
+  // The new journal takes the old one's place only once it is on the disk.
   const QByteArray fresh = path + ".new";
   ::unlink(fresh.constData());
-  const QByteArray head = kHeader + "\ninput " + Enc(input) + "\nhot " + Enc(hot) + '\n';
   int fd = -1;
   const int e = CreateNewFile(
       AT_FDCWD, fresh, 0600,
       [&](int newFd) {
-        if (const int w = ops.AppendSynced(newFd, head); w != 0) return w;
+        if (const int w = ops.AppendSynced(newFd, bytes); w != 0) return w;
         if (::rename(fresh.constData(), path.constData()) != 0) return errno;
         fd = newFd;
         return 0;
@@ -93,12 +210,37 @@ int MoveJournal::Begin(FileOps& ops, const QString& file, const QByteArray& inpu
   // its name last through a power cut.
   (void)SyncFolder(folder);
   Close();
+  if (keepOpen)
+    mFd = fd;
+  else
+    ::close(fd);
+  return 0;
+}
+
+int MoveJournal::Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot,
+                       qint64 startedSecs) {
+  // Only a journal of ours is ever replaced: anything else at its name (a
+  // link, a pipe, another user's file) stays as it is, and no sort starts.
+  struct stat there {};
+  if (::lstat(QFile::encodeName(file).constData(), &there) == 0 &&
+      (!S_ISREG(there.st_mode) || there.st_uid != ::geteuid()))
+    return EPERM;
+  const QString before = mFile;
+  mFile = file;
+  const QByteArray head =
+      Line(kHead + ' ' + QByteArray::number(startedSecs) + ' ' + Enc(input) + ' ' + Enc(hot));
+  if (const int e = Replace(ops, head, true)) {
+    mFile = before;
+    return e;
+  }
+  const int fd = mFd;
+  mFd = -1;
+  Reset();
   mFd = fd;
   mFile = file;
   mInput = input;
   mHot = hot;
-  mEntries.clear();
-  mFolders.clear();
+  mStarted = startedSecs;
   return 0;
 }
 
@@ -111,9 +253,9 @@ int MoveJournal::Add(FileOps& ops, std::vector<JournalEntry> run) {
   QByteArray records;
   for (JournalEntry& e : run) {
     Derive(e);
-    records += QByteArray(e.kind == JournalEntry::Copied ? "copied " : "moved ") +
-               QByteArray::number(qint64(e.size)) + ' ' + QByteArray::number(qint64(e.mtimeNs)) + ' ' +
-               Enc(e.inputName) + ' ' + EncPath(e.hotPath) + '\n';
+    records += Line(QByteArray(e.kind == JournalEntry::Copied ? "copied " : "moved ") +
+                    QByteArray::number(qint64(e.size)) + ' ' + QByteArray::number(qint64(e.mtimeNs)) + ' ' +
+                    Enc(e.inputName) + ' ' + EncPath(e.hotPath));
   }
   if (records.isEmpty()) return 0;
   if (const int err = Write(ops, records)) return err;
@@ -126,72 +268,247 @@ void MoveJournal::DropLast(FileOps& ops, int count) {
   if (count <= 0) return;
   mEntries.resize(mEntries.size() - size_t(count));
   // Not written, the entries would only be looked at again by a move back,
-  // which finds nothing of theirs there. A plain "drop" (the only form older
-  // journals have) is the last entry.
-  (void)Write(ops, count == 1 ? QByteArray("drop\n") : "drop " + QByteArray::number(count) + '\n');
+  // which finds nothing of theirs there.
+  (void)Write(ops, Line("drop " + QByteArray::number(count)));
 }
 
 int MoveJournal::AddFolder(FileOps& ops, const QList<QByteArray>& relPath) {
-  if (const int err = Write(ops, "folder " + EncPath(relPath) + '\n')) return err;
+  if (const int err = Write(ops, Line("folder " + EncPath(relPath)))) return err;
   mFolders.push_back(relPath);
   return 0;
 }
 
-bool MoveJournal::Load(const QString& file) {
-  Close();
-  mFile = file;
-  mInput.clear();
-  mHot.clear();
-  mEntries.clear();
-  mFolders.clear();
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  const QList<QByteArray> lines = in.readAll().split('\n');
-  // The last piece follows the last line end: empty, or a record whose write
-  // was cut off, and whose file operation therefore never started.
-  if (lines.size() < 4 || lines.first() != kHeader) return false;
-  for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-    const QList<QByteArray> f = lines.at(i).split(' ');  // the fields of one record
-    const QByteArray& kind = f.first();
-    if (kind == "input" && f.size() == 2) {
-      mInput = Dec(f[1]);
-    } else if (kind == "hot" && f.size() == 2) {
-      mHot = Dec(f[1]);
-    } else if (kind == "folder" && f.size() == 2) {
-      QList<QByteArray> rel;
-      if (DecPath(f[1], rel)) mFolders.push_back(rel);
-    } else if ((kind == "moved" || kind == "copied") && f.size() == 5) {
-      JournalEntry e;
-      e.kind = kind == "copied" ? JournalEntry::Copied : JournalEntry::Moved;
-      bool okSize = false, okTime = false;
-      e.size = f[1].toLongLong(&okSize);
-      e.mtimeNs = f[2].toLongLong(&okTime);
-      e.inputName = Dec(f[3]);
-      if (!okSize || !okTime || !IsSinglePathComponent(e.inputName) || !DecPath(f[4], e.hotPath) ||
-          e.hotPath.size() < 2)
-        continue;
-      Derive(e);
-      mEntries.push_back(std::move(e));
-    } else if (kind == "drop" && f.size() <= 2) {
-      // A count that cannot be read, or more than there are entries (never
-      // written so), drops nothing: an entry kept for a file that never moved
-      // is harmless, one dropped for a file that did move would strand it.
-      bool ok = true;
-      const qint64 count = f.size() == 2 ? f[1].toLongLong(&ok) : 1;
-      if (ok && count > 0 && count <= qint64(mEntries.size())) mEntries.resize(mEntries.size() - size_t(count));
-    }
-  }
-  if (!mInput.startsWith('/') || !mHot.startsWith('/')) {
-    mEntries.clear();
-    mFolders.clear();
-    return false;
-  }
-  return true;
+int MoveJournal::MarkEnded(FileOps& ops) {
+  if (const int err = Write(ops, Line("end"))) return err;
+  mEnded = true;
+  return 0;
 }
 
-void MoveJournal::Discard() {
+int MoveJournal::MarkMoveBack(FileOps& ops) {
+  if (mMoveBackStarted) return 0;
+  mMoveBackStarted = true;
+  // A journal read from the disk is written anew (in the current form, with
+  // what is settled already left out); one still open takes a record.
+  const int err = mFd >= 0 && !mFirstForm ? Write(ops, Line("back")) : Rewrite(ops);
+  if (err != 0) mMoveBackStarted = false;
+  return err;
+}
+
+QByteArray MoveJournal::Serialised() const {
+  QByteArray out = Line(kHead + ' ' + QByteArray::number(mStarted) + ' ' + Enc(mInput) + ' ' + Enc(mHot));
+  for (const QList<QByteArray>& f : mFolders) out += Line("folder " + EncPath(f));
+  for (const JournalEntry& e : mEntries) {
+    if (e.restored) continue;
+    out += Line(QByteArray(e.kind == JournalEntry::Copied ? "copied " : "moved ") + QByteArray::number(qint64(e.size)) +
+                ' ' + QByteArray::number(qint64(e.mtimeNs)) + ' ' + Enc(e.inputName) + ' ' + EncPath(e.hotPath));
+  }
+  if (mEnded) out += Line("end");
+  if (mMoveBackStarted) out += Line("back");
+  return out;
+}
+
+int MoveJournal::Rewrite(FileOps& ops) {
+  if (mFile.isEmpty()) return EINVAL;
+  if (const int e = Replace(ops, Serialised(), true)) return e;
+  mFirstForm = false;
+  return 0;
+}
+
+void MoveJournal::ForgetSettled() {
+  std::erase_if(mEntries, [](const JournalEntry& e) { return e.restored; });
+}
+
+bool MoveJournal::Parse(const QByteArray& bytes) {
+  bool clean = true;
+  bool headSeen = false;
+  qsizetype pos = 0;
+  // The fields of a line whose checksum checks out; none when it does not.
+  const auto checked = [&](const QByteArray& line, QList<QByteArray>& fields) {
+    const qsizetype blank = line.lastIndexOf(' ');
+    if (blank < 0 || line.size() - blank - 1 != 8) return false;
+    if (CrcText(line.constData(), blank) != line.mid(blank + 1)) return false;
+    fields = line.left(blank).split(' ');
+    return true;
+  };
+  while (pos < bytes.size()) {
+    const qsizetype end = bytes.indexOf('\n', pos);
+    // The piece after the last line end is a record whose write was cut off,
+    // and whose file operation therefore never started.
+    if (end < 0) break;
+    const QByteArray line = bytes.mid(pos, end - pos);
+    pos = end + 1;
+
+    if (mFirstForm) {
+      // The first form: no checksums; the folders in lines of their own, each once.
+      const QList<QByteArray> f = line.split(' ');
+      const QByteArray& kind = f.first();
+      if (kind == "input" && f.size() == 2 && mInput.isEmpty()) {
+        mInput = Dec(f[1]);
+      } else if (kind == "hot" && f.size() == 2 && mHot.isEmpty()) {
+        mHot = Dec(f[1]);
+      } else if (kind == "folder" && f.size() == 2) {
+        QList<QByteArray> rel;
+        if (DecPath(f[1], rel))
+          mFolders.push_back(rel);
+        else
+          clean = false;
+      } else if ((kind == "moved" || kind == "copied") && f.size() == 5) {
+        JournalEntry e;
+        e.kind = kind == "copied" ? JournalEntry::Copied : JournalEntry::Moved;
+        e.inputName = Dec(f[3]);
+        if (!Number(f[1], e.size) || e.size < 0 || !Number(f[2], e.mtimeNs) || !IsSinglePathComponent(e.inputName) ||
+            !DecPath(f[4], e.hotPath) || e.hotPath.size() < 2) {
+          clean = false;
+          continue;
+        }
+        mEntries.push_back(std::move(e));
+      } else if (kind == "drop" && f.size() <= 2) {
+        int64_t count = 1;
+        if ((f.size() == 2 && !Number(f[1], count)) || count <= 0 || count > int64_t(mEntries.size())) {
+          // Dropping too much would strand a file that did move; an entry
+          // kept for a file that never moved is harmless.
+          clean = false;
+          continue;
+        }
+        mEntries.resize(mEntries.size() - size_t(count));
+      } else {
+        clean = false;
+      }
+      continue;
+    }
+
+    QList<QByteArray> f;
+    if (!checked(line, f)) {
+      clean = false;
+      continue;
+    }
+    if (!headSeen) {
+      // The head is the first line, or nothing of the file can be placed.
+      if (f.size() != 7 || f.mid(0, 4).join(' ') != kHead) return false;
+      int64_t started = 0;
+      const QByteArray input = Dec(f[5]), hot = Dec(f[6]);
+      if (!Number(f[4], started) || !PlainFolder(input) || !PlainFolder(hot)) return false;
+      mStarted = started;
+      mInput = input;
+      mHot = hot;
+      headSeen = true;
+      continue;
+    }
+    const QByteArray& kind = f.first();
+    if ((kind == "moved" || kind == "copied") && f.size() == 5) {
+      JournalEntry e;
+      e.kind = kind == "copied" ? JournalEntry::Copied : JournalEntry::Moved;
+      e.inputName = Dec(f[3]);
+      if (!Number(f[1], e.size) || e.size < 0 || !Number(f[2], e.mtimeNs) || !IsSinglePathComponent(e.inputName) ||
+          !DecPath(f[4], e.hotPath) || e.hotPath.size() < 2) {
+        clean = false;
+        continue;
+      }
+      mEntries.push_back(std::move(e));
+    } else if (kind == "folder" && f.size() == 2) {
+      QList<QByteArray> rel;
+      if (DecPath(f[1], rel))
+        mFolders.push_back(rel);
+      else
+        clean = false;
+    } else if (kind == "drop" && f.size() == 2) {
+      int64_t count = 0;
+      if (!Number(f[1], count) || count <= 0 || count > int64_t(mEntries.size())) {
+        clean = false;
+        continue;
+      }
+      mEntries.resize(mEntries.size() - size_t(count));
+    } else if (kind == "end" && f.size() == 1) {
+      mEnded = true;
+    } else if (kind == "back" && f.size() == 1) {
+      mMoveBackStarted = true;
+    } else {
+      // A second head, or a record of no known kind.
+      clean = false;
+    }
+  }
+  if (mFirstForm && (!PlainFolder(mInput) || !PlainFolder(mHot))) return false;
+  return headSeen || mFirstForm ? clean : false;
+}
+
+MoveJournal::LoadResult MoveJournal::Load(const QString& file) {
+  Reset();
+  mFile = file;
+  LoadResult r;
+  const QByteArray path = QFile::encodeName(file);
+  // Never through a link: the journal is a file of ours, and a link could
+  // lead to a device or a pipe.
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) {
+    const int e = errno;
+    mFile.clear();  // nothing here ever touches it
+    if (e == ENOENT) return r;
+    r.outcome = LoadResult::Refused;
+    r.err = e == ELOOP ? 0 : e;
+    return r;
+  }
+  struct stat st {};
+  WholeFile whole;
+  if (::fstat(fd, &st) != 0) {
+    whole.outcome = WholeFile::Failed;
+    whole.err = errno;
+  } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    whole.outcome = WholeFile::NotRegular;
+  } else {
+    whole = ReadRegularFile(fd, kMaxBytes);
+  }
+  ::close(fd);
+  if (whole.outcome != WholeFile::Read) {
+    mFile.clear();  // nothing here ever touches it
+    r.outcome = LoadResult::Refused;
+    r.err = whole.outcome == WholeFile::Failed ? whole.err : 0;
+    return r;
+  }
+  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(whole.bytes.get()), qsizetype(whole.size));
+  mFirstForm = bytes.startsWith(kFirstHead + '\n');
+  const bool clean = Parse(mFirstForm ? bytes.mid(kFirstHead.size() + 1) : bytes);
+  if (mFirstForm && mStarted == 0) mStarted = qint64(st.st_mtim.tv_sec);
+  const bool placed = !mInput.isEmpty() && !mHot.isEmpty();
+  if (!placed) {
+    mEntries.clear();
+    mFolders.clear();
+  }
+  for (JournalEntry& e : mEntries) Derive(e);
+  if (clean && placed) {
+    r.outcome = LoadResult::Read;
+    return r;
+  }
+
+  // Kept aside, never deleted: the photographer (or whoever looks into it)
+  // can still read what it says.
+  r.outcome = LoadResult::Damaged;
+  r.readable = int(mEntries.size());
+  for (int n = 1; n < 100 && r.keptAs.isEmpty(); ++n) {
+    const QString aside = file + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
+    const int e = RenameNoReplace(path, QFile::encodeName(aside));
+    if (e == 0)
+      r.keptAs = aside;
+    else if (e != EEXIST)
+      break;
+  }
+  if (r.keptAs.isEmpty()) {
+    // It stays where it is, untouched; what checked out is held in memory only.
+    mFile.clear();
+    return r;
+  }
+  (void)SyncFolder(DirName(path));
+  // What checked out goes on in a journal of its own, so that an
+  // interruption of its move back loses nothing either.
+  if (placed && !mEntries.empty() && Replace(SystemFileOps(), Serialised(), false) != 0) mFile.clear();
+  mFirstForm = false;
+  return r;
+}
+
+int MoveJournal::Discard() {
   Close();
-  if (!mFile.isEmpty()) QFile::remove(mFile);
-  mEntries.clear();
-  mFolders.clear();
+  int e = 0;
+  if (!mFile.isEmpty() && ::unlink(QFile::encodeName(mFile).constData()) != 0 && errno != ENOENT) e = errno;
+  Reset();
+  if (e == 0) mFile.clear();
+  return e;
 }

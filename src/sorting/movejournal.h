@@ -12,6 +12,15 @@
 // records of files that never moved, which a move back finds still in the
 // input folder and counts as back. Names and paths are kept as the file
 // system's bytes.
+//
+// The file is read as if anyone could have written it: only a regular file
+// of the user's within a size cap is read, every line carries a checksum, the
+// two folders stand once in the head, and entries name files only relative to
+// them. A journal that does not check out is kept aside, never deleted.
+//
+// One process at a time holds the journal: a lock file beside it is locked
+// while a process sorts or keeps a sort to move back, and the system
+// releases it when the process ends, however it ends.
 
 #include "sorting/fileops.h"
 
@@ -20,6 +29,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // One file the sort put into the hot folder.
@@ -31,21 +41,74 @@ struct JournalEntry {
   QList<QByteArray> hotPath; // the folders below the hot folder, then the file's name
   QByteArray original;       // where it came from in the input folder
   QByteArray destination;    // where it lies in the hot folder
-  int64_t size = 0;          // the file as it was put there: a file found under
-  int64_t mtimeNs = 0;       // a marked name must still be this one
-  bool restored = false;     // back in the input folder (or a surplus copy removed)
+  int64_t size = 0;          // the file as it was put there: a file at its
+  int64_t mtimeNs = 0;       // place is taken for it only while it is still this one
+  bool restored = false;     // settled: back in the input folder, or nothing left to bring back
+};
+
+// The lock that makes one process at a time the journal's holder. Not a
+// lock of threads: the mover's own mutex guards the journal within a process.
+class JournalLock {
+public:
+  enum Result { Held, Busy, Unavailable };
+  JournalLock() = default;
+  ~JournalLock();
+  JournalLock(const JournalLock&) = delete;
+  JournalLock& operator=(const JournalLock&) = delete;
+
+  // Takes the lock beside journalFile without waiting. Held when this process
+  // holds it (also when it did already), Busy when another process does,
+  // Unavailable when the lock file can be neither made nor opened (a
+  // read-only configuration folder: nobody can write the journal there).
+  Result Acquire(const QString& journalFile);
+  void Release();
+  bool IsHeld() const { return mFd >= 0; }
+  // The lock file of a journal file.
+  static QString LockFile(const QString& journalFile);
+
+private:
+  int mFd = -1;
+  QString mFile;
 };
 
 class MoveJournal {
 public:
+  // How the sort of a journal ended.
+  enum class State {
+    Complete,    // it reached its end and no move back was started
+    CutShort,    // it stopped before its end: a kill, a cancel, an error
+    PartlyBack,  // a move back was started and did not bring everything back
+  };
+
+  // What reading a journal file gave.
+  struct LoadResult {
+    enum Outcome {
+      None,      // there is no journal file
+      Read,      // read whole; every line checked out
+      Damaged,   // read, but not every line checked out (see keptAs, readable)
+      Refused,   // not read: no regular file of the user's, too large, unreadable
+    };
+    Outcome outcome = None;
+    int err = 0;             // Refused: the system's error, 0 when the file's kind or size refused it
+    QString keptAs;          // Damaged: where the damaged file now lies (empty: it could not be moved)
+    int readable = 0;        // Damaged: the entries that checked out
+  };
+
+  // Journals longer than this are no journal of a real sort (one of 10,000
+  // images in three galleries each is some 4 MB) and are not read.
+  static constexpr qint64 kMaxBytes = qint64(32) << 20;
+
   ~MoveJournal();
 
   // The journal file beside the preferences.
   static QString DefaultFile();
 
+  // One line of the journal as written: the fields, then the checksum.
+  static QByteArray Line(const QByteArray& fields);
+
   // Starts a new journal for a sort from input into hot, replacing any
   // earlier one (on disk only once the new one is there). 0 or an errno.
-  int Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot);
+  int Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot, qint64 startedSecs);
   // Records a run of entries (each complete but for original, destination and
   // name, which are derived here) in one write and one flush, before their
   // file operations. 0 or an errno; nothing is kept on failure.
@@ -55,15 +118,32 @@ public:
   void DropLast(FileOps& ops, int count = 1);
   // Records a folder the sort is about to make below the hot folder.
   int AddFolder(FileOps& ops, const QList<QByteArray>& relPath);
-  // Reads a journal file; false when there is none or it is not one.
-  bool Load(const QString& file);
-  // Forgets everything and removes the file.
-  void Discard();
+  // The sort reached its end. 0 or an errno.
+  int MarkEnded(FileOps& ops);
+  // A move back starts: from now on an interruption leaves a half-moved-back
+  // sort, which stays to be moved back like one cut short. 0 or an errno.
+  int MarkMoveBack(FileOps& ops);
+  // Reads a journal file. A damaged one is moved aside and its entries that
+  // check out are written to a new journal file in its place.
+  LoadResult Load(const QString& file);
+  // Writes the journal anew with only the entries that are not settled (and
+  // every folder the sort made), replacing the file in one step. 0 or an errno
+  // (the old file then stays as it was).
+  int Rewrite(FileOps& ops);
+  // Drops the settled entries from memory too (once a move back has told them).
+  void ForgetSettled();
+  // Forgets everything and removes the file; 0 or the errno of the removal
+  // (ENOENT counts as removed).
+  int Discard();
 
   bool IsEmpty() const { return mEntries.empty(); }
+  bool IsOpen() const { return mFd >= 0; }
   const QString& File() const { return mFile; }
   const QByteArray& Input() const { return mInput; }
   const QByteArray& Hot() const { return mHot; }
+  State GetState() const;
+  // When the sort started, in seconds since the epoch (0 when not known).
+  qint64 Started() const { return mStarted; }
   std::vector<JournalEntry>& Entries() { return mEntries; }
   const std::vector<JournalEntry>& Entries() const { return mEntries; }
   // Folders the sort made, in the order it made them.
@@ -72,12 +152,24 @@ public:
 private:
   int Write(FileOps& ops, const QByteArray& record);
   void Close();
+  void Reset();
   // Fills original, destination and name from the entry's own names.
   void Derive(JournalEntry& e) const;
+  // Parses the bytes of a journal; false when some line did not check out.
+  bool Parse(const QByteArray& bytes);
+  // The whole journal as it stands, as the bytes of a new file.
+  QByteArray Serialised() const;
+  // Writes bytes as the journal file in one step (a new file renamed over the
+  // old); keepOpen leaves the new file open for further records.
+  int Replace(FileOps& ops, const QByteArray& bytes, bool keepOpen);
 
   QString mFile;
   int mFd = -1;
   QByteArray mInput, mHot;
+  qint64 mStarted = 0;
+  bool mEnded = false, mMoveBackStarted = false;
+  // A journal of the first form: no checksums, no end; its state is taken as complete.
+  bool mFirstForm = false;
   std::vector<JournalEntry> mEntries;
   std::vector<QList<QByteArray>> mFolders;
 };

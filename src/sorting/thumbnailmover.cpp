@@ -186,19 +186,157 @@ int ThumbnailMover::PendingEntries() const {
   return n;
 }
 
+int ThumbnailMover::ImagesOutLocked() const {
+  QSet<QByteArray> images;
+  for (const JournalEntry& e : mJournal.Entries())
+    if (!e.restored) images.insert(e.inputName);
+  return int(images.size());
+}
+
+int ThumbnailMover::ImagesOut() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return ImagesOutLocked();
+}
+
+bool ThumbnailMover::Pending() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mJournal.GetState() != MoveJournal::State::Complete && ImagesOutLocked() > 0;
+}
+
+MoveJournal::State ThumbnailMover::JournalState() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mJournal.GetState();
+}
+
 QByteArray ThumbnailMover::JournalInput() const {
   std::lock_guard<std::mutex> lock(mMutex);
   return mJournal.Input();
 }
 
+QByteArray ThumbnailMover::JournalHot() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mJournal.Hot();
+}
+
+QString ThumbnailMover::JournalStartedText() const {
+  qint64 secs = 0;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    secs = mJournal.Started();
+  }
+  return QDateTime::fromSecsSinceEpoch(secs).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+void ThumbnailMover::TellLoad(const MoveJournal::LoadResult& r) {
+  const QString file = FileNames::Display(QFile::encodeName(mJournalFile));
+  switch (r.outcome) {
+    case MoveJournal::LoadResult::None:
+    case MoveJournal::LoadResult::Read:
+      return;
+    case MoveJournal::LoadResult::Refused:
+      ErrMsgBox(W::ERR_JOURNAL_REFUSED().arg(MoveJournal::kMaxBytes >> 20) + DEOL() + QStringLiteral(" (") + file +
+                (r.err != 0 ? QStringLiteral(", ") + qt_error_string(r.err) : QString()) + QStringLiteral(")"));
+      return;
+    case MoveJournal::LoadResult::Damaged:
+      if (r.keptAs.isEmpty())
+        ErrMsgBox(W::ERR_JOURNAL_DAMAGED_IN_PLACE().arg(file, QString::number(r.readable)));
+      else
+        ErrMsgBox(W::ERR_JOURNAL_DAMAGED().arg(FileNames::Display(QFile::encodeName(r.keptAs)),
+                                               QString::number(r.readable)));
+      return;
+  }
+}
+
+bool ThumbnailMover::TakeJournal() {
+  if (mLock.Acquire(mJournalFile) == JournalLock::Busy) {
+    ErrMsgBox(W::ERR_JOURNAL_BUSY() + DEOL() + QStringLiteral(" (") +
+              FileNames::Display(QFile::encodeName(mJournalFile)) + QStringLiteral(")"));
+    return false;
+  }
+  // Unavailable (a read-only configuration folder): nobody can write a
+  // journal there, and reading one is safe.
+  if (mJournalTaken) return true;
+  mJournalTaken = true;
+  MoveJournal::LoadResult r;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    r = mJournal.Load(mJournalFile);
+  }
+  TellLoad(r);
+  SettleLoaded();
+  return true;
+}
+
+void ThumbnailMover::ReleaseJournal() {
+  if (IsRunning()) return;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mJournal = MoveJournal();
+  }
+  mJournalTaken = false;
+  mLock.Release();
+}
+
 bool ThumbnailMover::LoadJournal() {
   if (IsRunning()) return false;
-  std::lock_guard<std::mutex> lock(mMutex);
-  if (!mJournal.Load(mJournalFile)) return false;
-  if (!mJournal.IsEmpty()) return true;
-  // Nothing of a sort to bring back: only folders it was about to make.
-  mJournal.Discard();
+  if (!mJournalTaken && !QFileInfo::exists(mJournalFile) && !QFileInfo(mJournalFile).isSymLink()) return false;
+  if (mLock.Acquire(mJournalFile) == JournalLock::Busy) {
+    // Another running Fennick holds it: it is that one's to move back.
+    Log(QStringLiteral("The move-back journal is held by another running Fennick."));
+    return false;
+  }
+  if (!TakeJournal()) return false;
+  if (ImagesOut() > 0) return true;
+  // Nothing of a sort to bring back (a kill before its first file moved, or
+  // a move back that ended where its journal could not be removed).
+  QByteArray hot;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    hot = mJournal.Hot();
+  }
+  if (!hot.isEmpty() && mOps->OpenRoot(hot, mHotDir) == 0) RemoveMadeFolders();
+  {
+    // Where it cannot be removed (a read-only configuration folder) that was
+    // said when its move back ended; it is looked at again at the next start.
+    std::lock_guard<std::mutex> lock(mMutex);
+    (void)mJournal.Discard();
+  }
+  ReleaseJournal();
   return false;
+}
+
+bool ThumbnailMover::Settled(const JournalEntry& e) {
+  Dir walk;
+  const Dir* at = nullptr;
+  const int w = Walk(*mOps, mHotDir, e.hotPath, e.hotPath.size() - 1, walk, at);
+  if (w != 0 && w != ENOENT) return false;
+  if (w == 0) {
+    for (const QByteArray& name : {e.hotPath.last(), "ok_" + e.hotPath.last(), "mp_" + e.hotPath.last()}) {
+      FileOps::Info i;
+      if (IsSinglePathComponent(name) && mOps->Stat(*at, name, i) != ENOENT) return false;
+    }
+  }
+  FileOps::Info in;
+  return mOps->Stat(mInputDir, e.inputName, in, true) == 0 && in.isFile && in.size == e.size;
+}
+
+void ThumbnailMover::SettleLoaded() {
+  QByteArray input, hot;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    input = mJournal.Input();
+    hot = mJournal.Hot();
+    if (mJournal.IsEmpty()) return;
+  }
+  // Where a folder cannot be opened nothing is known: everything counts as out.
+  if (mOps->OpenRoot(input, mInputDir) != 0 || mOps->OpenRoot(hot, mHotDir) != 0) return;
+  std::vector<JournalEntry> entries = Journal();
+  std::vector<bool> settled(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) settled[i] = !entries[i].restored && Settled(entries[i]);
+  std::lock_guard<std::mutex> lock(mMutex);
+  std::vector<JournalEntry>& now = mJournal.Entries();
+  for (size_t i = 0; i < now.size() && i < settled.size(); ++i)
+    if (settled[i]) now[i].restored = true;
 }
 
 // ---------------------------------------------------------------- naming
@@ -341,6 +479,7 @@ void ThumbnailMover::DoSort() {
     Seams::ui().beep();
     return;
   }
+  if (!MaySort()) return;
   CustomerFolderNames();
   GalleryFolderNames();
   MoveQWin question;
@@ -363,6 +502,17 @@ void ThumbnailMover::DoSort() {
   StartMove(false);
 }
 
+bool ThumbnailMover::MaySort() {
+  if (!TakeJournal()) return false;
+  if (!Pending()) return true;
+  // The way back of the earlier sort is given up only by this answer.
+  const QString question = W::ASK_LEAVE_IN_HOT()
+                               .arg(ImagesOut())
+                               .arg(FileNames::Display(JournalHot()), JournalStartedText(),
+                                    FileNames::Display(JournalInput()));
+  return Seams::ui().askChoice(question, QString(), W::LEAVE_AND_SORT(), W::CANCEL(), /*cancelIsDefault=*/true);
+}
+
 // ---------------------------------------------------------------- job frame
 
 void ThumbnailMover::StartMove(bool moveBack) {
@@ -376,11 +526,12 @@ void ThumbnailMover::StartMove(bool moveBack) {
   };
   int count = 0;
   if (moveBack) {
+    if (!TakeJournal()) return;
     QByteArray input, hot;
     {
       std::lock_guard<std::mutex> lock(mMutex);
       if (mJournal.IsEmpty()) {
-        mJournal.Discard();
+        if (mJournal.Discard() == 0) mJournal = MoveJournal();
       } else {
         input = mJournal.Input();
         hot = mJournal.Hot();
@@ -396,6 +547,10 @@ void ThumbnailMover::StartMove(bool moveBack) {
     if (const int e = mOps->OpenRoot(input, mInputDir)) return folderError(W::ERR_FOLDER_NOT_OPEN(), e, input);
     if (const int e = mOps->OpenRoot(hot, mHotDir)) return folderError(W::ERR_FOLDER_NOT_OPEN(), e, hot);
     std::lock_guard<std::mutex> lock(mMutex);
+    // From here an interruption leaves a half-moved-back sort, which stays
+    // reachable. Where the journal cannot be written the move back goes on:
+    // it only ever brings images home.
+    (void)mJournal.MarkMoveBack(*mOps);
     mJournalFiles.clear();
     for (const JournalEntry& e : mJournal.Entries()) mJournalFiles.insert(e.destination);
     mOutcomes.assign(size_t(count), Outcome());
@@ -409,11 +564,14 @@ void ThumbnailMover::StartMove(bool moveBack) {
       return folderError(W::ERR_CANT_MOVE_IMAGE(), e, mInputFolderItem);
     if (const int e = mOps->Stat(mInputDir, QByteArray(), mInputInfo))
       return folderError(W::ERR_CANT_MOVE_IMAGE(), e, mInputFolderItem);
+    // One process at a time sorts and keeps a journal.
+    if (!TakeJournal()) return;
     // The journal of the last sort goes only once this one's is on the disk.
     int e = 0;
     {
       std::lock_guard<std::mutex> lock(mMutex);
-      e = mJournal.Begin(*mOps, mJournalFile, mInputFolderItem, mHotfolder);
+      e = mJournal.Begin(*mOps, mJournalFile, mInputFolderItem, mHotfolder,
+                         Seams::clock().now().toSecsSinceEpoch());
     }
     if (e != 0) return folderError(W::ERR_CANT_MOVE_IMAGE(), e, QFile::encodeName(mJournalFile));
     mPlaced.clear();
@@ -470,62 +628,140 @@ void ThumbnailMover::CloseDialog() {
 
 void ThumbnailMover::MoveError() {
   CloseDialog();
+  if (mMoveBack) {
+    // A move back takes every entry; it stops only on what no entry caused.
+    ShowMoveBackSummary();
+    return;
+  }
   if (ErrMsg().isEmpty()) SetErrMsg(QStringLiteral("Unknown Error."));
   ErrMsgBox(ErrMsg());
+  if (mOnSorted) mOnSorted();
 }
 
 void ThumbnailMover::MoveSuccsess() {
   CloseDialog();
-  if (mMoveBack) ShowMoveBackSummary();
+  if (mMoveBack) {
+    ShowMoveBackSummary();
+    return;
+  }
+  {
+    // Only a sort that reached its end is no longer one cut short. Where the
+    // record cannot be written, it is offered as one at the next start: a
+    // question too many, never a way back too few.
+    std::lock_guard<std::mutex> lock(mMutex);
+    (void)mJournal.MarkEnded(*mOps);
+  }
+  if (mOnSorted) mOnSorted();
 }
 
 void ThumbnailMover::MoveCancel() {
   CloseDialog();
-  if (!mMoveBack) return;
+  if (!mMoveBack) {
+    if (mOnSorted) mOnSorted();
+    return;
+  }
   if (PendingEntries() == 0) {
     ShowMoveBackSummary();
     return;
   }
   // The move back did not finish: the images still in the hot folder keep
-  // their way back, and the grid stays in its sorted state.
+  // their way back, and a cancel shows nothing.
+  KeepWhatIsOut();
   for (Command c : {Command::Sort, Command::Validate}) TheApp::NotifyCommand(c, false);
   TheApp::NotifyCommand(Command::MoveBack, true);
+  if (mOnMovedBack) mOnMovedBack();
+}
+
+void ThumbnailMover::KeepWhatIsOut() {
+  QString notRemoved;
+  bool released = false;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (ImagesOutLocked() == 0) {
+      const QString file = mJournal.File();
+      if (const int e = mJournal.Discard(); e != 0) {
+        notRemoved = W::ERR_JOURNAL_NOT_REMOVED() + DEOL() + QStringLiteral(" (") +
+                     FileNames::Display(QFile::encodeName(file)) + QStringLiteral(", ") + qt_error_string(e) +
+                     QStringLiteral(")");
+      }
+      mJournal = MoveJournal();
+      released = true;
+    } else {
+      if (mJournal.Rewrite(*mOps) != 0) {
+        // The file keeps what it said (more than is out): a later move back
+        // finds the settled images back and has nothing to do for them.
+        Log(QStringLiteral("The move-back journal could not be written anew."));
+      }
+      mJournal.ForgetSettled();
+    }
+  }
+  if (released) ReleaseJournal();
+  if (!notRemoved.isEmpty()) ErrMsgBox(notRemoved);
 }
 
 void ThumbnailMover::ShowMoveBackSummary() {
-  QString msg;
-  bool partial = false;
+  QStringList lines;
+  int back = 0, out = 0;
+  QByteArray hot, input;
   {
     std::lock_guard<std::mutex> lock(mMutex);
-    const std::vector<JournalEntry>& entries = mJournal.Entries();
-    QSet<QByteArray> back;
+    std::vector<JournalEntry>& entries = mJournal.Entries();
+    mOutcomes.resize(entries.size());
+    QSet<QByteArray> backImages;
     for (size_t i = 0; i < entries.size(); ++i)
-      if (entries[i].restored || (i < mOutcomes.size() && mOutcomes[i].imageBack)) back.insert(entries[i].inputName);
-    QStringList stayed;
-    for (size_t i = 0; i < entries.size() && i < mOutcomes.size(); ++i) {
-      const Outcome& o = mOutcomes[i];
-      if (o.stayed.isEmpty()) continue;
-      // An image that came back from a copy is not missing.
-      if (o.missing && back.contains(entries[i].inputName)) continue;
-      stayed << o.stayed;
+      if (entries[i].restored || mOutcomes[i].imageBack) backImages.insert(entries[i].inputName);
+    QSet<QByteArray> named;  // files of the journal that stay in the hot folder
+    for (size_t i = 0; i < entries.size(); ++i) {
+      JournalEntry& e = entries[i];
+      Outcome& o = mOutcomes[i];
+      const bool imageBack = backImages.contains(e.inputName);
+      if (o.kind == Outcome::Taken && imageBack) {
+        // It came back from another of its files: nothing is missing.
+        e.restored = true;
+        continue;
+      }
+      if (o.kind == Outcome::Changed && imageBack) {
+        // Its image came back from another of its files; this one was changed there.
+        e.restored = true;
+        o.line = FileNames::Display(e.original) + QStringLiteral(": ") +
+                 W::BACK_CHANGED_COPY().arg(FileNames::Display(o.left));
+      }
+      if (o.kind == Outcome::Stays && imageBack) {
+        // Another file of it came back: this one is a copy now, and the image is safe.
+        e.restored = true;
+        o.line = FileNames::Display(e.original) + QStringLiteral(": ") +
+                 W::BACK_COPY_STAYED().arg(FileNames::Display(o.left));
+      }
+      if (o.kind == Outcome::Taken) e.restored = true;  // said once, then it leaves the journal
+      if (!o.left.isEmpty()) named.insert(o.left);
+      if (!o.line.isEmpty()) lines << o.line;
     }
-    msg = W::TXT_IMAGES_BACK().arg(back.size());
-    if (stayed.isEmpty())
-      msg += DEOL() + QStringLiteral(" (") + FileNames::Display(mJournal.Input()) + QStringLiteral(")");
-    else
-      msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + stayed.join(QLatin1Char('\n'));
-    partial = !stayed.isEmpty();
-    if (partial) mErrMsg = msg;
-    // Reported once: what stayed is the photographer's to handle now, and
-    // sorting and validating work again.
-    mJournal.Discard();
+    back = int(backImages.size());
+    out = ImagesOutLocked();
+    hot = mJournal.Hot();
+    input = mJournal.Input();
     mOutcomes.clear();
+    // Files in folders the sort made that the journal does not name (a journal
+    // that lost records): a summary never says all is back while they are there.
+    lines << UnnamedLeft(named);
   }
-  if (partial)
-    ErrMsgBox(msg);
-  else
+  KeepWhatIsOut();
+
+  QString msg = W::TXT_IMAGES_BACK().arg(back);
+  if (lines.isEmpty()) {
+    msg += DEOL() + QStringLiteral(" (") + FileNames::Display(input) + QStringLiteral(")");
+  } else {
+    msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + lines.join(QLatin1Char('\n'));
+    if (out > 0) msg += DEOL() + W::TXT_RETRY_LATER().arg(out).arg(FileNames::Display(hot));
+  }
+  if (lines.isEmpty()) {
     MyMsgBox(msg, Seams::kOkOnly | Seams::kNoteIcon);
-  TheApp::NotifyCommand(Command::MoveBack, false);
+  } else {
+    SetErrMsg(msg);
+    ErrMsgBox(msg);
+  }
+  // Images still out keep their way back: the button stays, with how many.
+  TheApp::NotifyCommand(Command::MoveBack, out > 0);
   if (mOnMovedBack) mOnMovedBack();
 }
 
@@ -747,13 +983,15 @@ bool ThumbnailMover::PlaceFile(const Placement& p, int gallery, const Dir& dir, 
   tookPlace = true;
   mPlaced.insert(p.raw, gallery);
   if (r.copiedOnly) {
-    // Across file systems the source could not be removed: the input folder
-    // still holds the image, so the hot folder's one is a copy.
+    // The source could not be removed (across file systems after the copy, or
+    // after the link where there is no no-replace rename): the input folder
+    // still holds the image, so the hot folder's one is a copy, and the
+    // message says so.
     {
       std::lock_guard<std::mutex> lock(mMutex);
       mJournal.Entries()[index].kind = JournalEntry::Copied;
     }
-    return fail(QStringLiteral("moving failed"), r.err);
+    return fail(QStringLiteral("copied only"), r.err);
   }
   return true;
 }
@@ -795,7 +1033,12 @@ bool ThumbnailMover::MoveBack(int index) {
   try {
     outcome = RestoreEntry(entry);
   } catch (...) {
-    outcome.stayed = Detail(QStringLiteral("exception"), 0, entry.destination);
+    // What became of it is not known: it stays in the journal for the next try.
+    outcome = Outcome();
+    outcome.kind = Outcome::Stays;
+    outcome.left = entry.destination;
+    outcome.line = FileNames::Display(entry.destination) + QStringLiteral(": ") +
+                   W::STAYS_FAILED().arg(QStringLiteral("exception"));
   }
   // Whatever happened to one image, the others still go back.
   std::lock_guard<std::mutex> lock(mMutex);
@@ -804,10 +1047,45 @@ bool ThumbnailMover::MoveBack(int index) {
   return true;
 }
 
-QByteArray ThumbnailMover::AdjustHotfolderSrc(const Dir& dir, const JournalEntry& e, FileOps::Info& info, int& err) {
+namespace {
+
+// A file at an entry's place is the one the sort put there: its size, and its
+// modification time as the sort recorded it (a copy carries its source's).
+// File systems that keep coarser times (FAT keeps two seconds, others one
+// second or 100 ns) hold it rounded.
+bool SameTime(int64_t there, int64_t recorded) {
+  if (there == recorded) return true;
+  const int64_t diff = there > recorded ? there - recorded : recorded - there;
+  return there % 100 == 0 && diff < 2000000000;
+}
+
+// The reason of an errno in the summary's words.
+QString Reason(int err) { return qt_error_string(err); }
+
+bool IsJpegName(const QByteArray& name) {
+  const QByteArray lower = name.toLower();
+  return lower.endsWith(".jpg") || lower.endsWith(".jpeg") || lower.endsWith(".jpe");
+}
+
+}  // namespace
+
+QByteArray ThumbnailMover::AdjustHotfolderSrc(const Dir& dir, const JournalEntry& e, FileOps::Info& info, int& err,
+                                              bool& foreign) {
   const QByteArray& file = e.hotPath.last();
-  err = mOps->Stat(dir, file, info);
-  if (err != ENOENT) return file;
+  foreign = false;
+  FileOps::Info own;
+  err = mOps->Stat(dir, file, own);
+  if (err == 0) {
+    if (own.isFile && own.size == e.size && SameTime(own.mtimeNs, e.mtimeNs)) {
+      info = own;
+      return file;
+    }
+    // Taken by its name alone, a file that came there since could be moved or removed.
+    if (own.isFile) foreign = true;
+    else return file;  // a folder or a link at its place: told as it is
+  } else if (err != ENOENT) {
+    return file;
+  }
   // The program that works on the hot folder may have marked the file. A
   // marked name is taken only when it is no file of another entry and still
   // this entry's own: "ok_" its bytes as they were (size and time), "mp_" at
@@ -817,35 +1095,59 @@ QByteArray ThumbnailMover::AdjustHotfolderSrc(const Dir& dir, const JournalEntry
     if (!IsSinglePathComponent(candidate) || mJournalFiles.contains(dir.Child(candidate))) continue;
     FileOps::Info c;
     if (mOps->Stat(dir, candidate, c) != 0 || !c.isFile || c.size != e.size) continue;
-    if (candidate.startsWith("ok_") && c.mtimeNs != e.mtimeNs) continue;
+    if (candidate.startsWith("ok_") && !SameTime(c.mtimeNs, e.mtimeNs)) continue;
     info = c;
     err = 0;
+    foreign = false;
     return candidate;
   }
+  err = ENOENT;
   return file;
 }
 
 ThumbnailMover::Outcome ThumbnailMover::RestoreEntry(JournalEntry& e) {
   Outcome out;
-  const auto stay = [&out](const QString& why, int code, const QByteArray& path) {
-    out.stayed = Detail(why, code, path);
+  const auto line = [&e](const QByteArray& path, const QString& words) {
+    return FileNames::Display(path) + QStringLiteral(": ") + words;
+  };
+  const auto stay = [&](const QByteArray& path, const QString& words) {
+    out.kind = Outcome::Stays;
+    out.left = path;
+    out.line = line(path, words);
     return out;
   };
   const auto back = [&out, &e] {
     e.restored = true;
+    out.kind = Outcome::Back;
     out.imageBack = true;
     return out;
+  };
+  // The image is back; a file of it stays in the hot folder, said with words.
+  const auto backLeaving = [&](const QByteArray& path, const QString& words) {
+    back();
+    out.left = path;
+    out.line = line(e.original, words);
+    return out;
+  };
+  const QByteArray inputFolder = mInputDir.Path();
+  const auto cannotMoveBack = [&](const QByteArray& path, int err) {
+    if (err == EACCES || err == EPERM || err == EROFS)
+      return stay(path, W::STAYS_INPUT_NOT_WRITABLE().arg(FileNames::Display(inputFolder), Reason(err)));
+    if (err == ENOSPC || err == EDQUOT) return stay(path, W::STAYS_INPUT_FULL().arg(FileNames::Display(inputFolder)));
+    if (err == EEXIST) return stay(path, W::STAYS_NAME_TAKEN().arg(FileNames::Display(e.original)));
+    return stay(path, W::STAYS_FAILED().arg(Reason(err)));
   };
 
   // Its folder, walked from the hot folder; a folder swapped for a link stops the walk.
   Dir walk;
   const Dir* at = nullptr;
   const int w = Walk(*mOps, mHotDir, e.hotPath, e.hotPath.size() - 1, walk, at);
-  if (w != 0 && w != ENOENT) return stay(QStringLiteral("moving failed"), w, e.destination);
+  if (w != 0 && w != ENOENT) return stay(e.destination, W::STAYS_FOLDER().arg(Reason(w)));
   FileOps::Info hot;
   int s = ENOENT;
+  bool foreign = false;
   QByteArray from = e.hotPath.last();
-  if (w == 0) from = AdjustHotfolderSrc(*at, e, hot, s);
+  if (w == 0) from = AdjustHotfolderSrc(*at, e, hot, s, foreign);
   const QByteArray path = w == 0 ? at->Child(from) : e.destination;
 
   FileOps::Info orig, origTarget;
@@ -854,49 +1156,83 @@ ThumbnailMover::Outcome ThumbnailMover::RestoreEntry(JournalEntry& e) {
     origTarget = orig;
     if (orig.isLink && mOps->Stat(mInputDir, e.inputName, origTarget, true) != 0) origTarget = FileOps::Info();
   }
+  const bool inputHasImage = t == 0 && origTarget.isFile && origTarget.size == e.size;
   if (s == ENOENT) {
-    // Nothing of it in the hot folder: taken by its program, or never put
-    // there (the sort stopped before). Back when its own file is in the input folder.
-    if (t == 0 && origTarget.isFile && origTarget.size == e.size) return back();
-    out.missing = true;
-    return stay(QStringLiteral("missing"), 0, e.destination);
+    if (foreign) {
+      // A changed file at its place: never taken for the image.
+      if (inputHasImage) return backLeaving(path, W::BACK_CHANGED_COPY().arg(FileNames::Display(path)));
+      out.kind = Outcome::Changed;
+      out.left = path;
+      out.line = line(path, W::STAYS_CHANGED());
+      return out;
+    }
+    // Nothing of it in the hot folder: never put there (the sort stopped
+    // before), or taken by the hot folder's program.
+    if (inputHasImage) return back();
+    out.kind = Outcome::Taken;
+    out.line = line(e.destination, W::GONE_TAKEN());
+    return out;
   }
-  if (s != 0) return stay(QStringLiteral("moving failed"), s, path);
-  if (!hot.isFile) return stay(QStringLiteral("moving failed"), hot.isDir ? EISDIR : ELOOP, path);
+  if (s != 0) return stay(path, W::STAYS_FAILED().arg(Reason(s)));
+  if (!hot.isFile) return stay(path, W::STAYS_FAILED().arg(Reason(hot.isDir ? EISDIR : ELOOP)));
 
   if (t == ENOENT) {
     // Not back yet: this file goes back under its own name in one step (a copy
     // stands in for an original that the hot folder's program has taken).
     const MoveResult r = MoveNoReplace(*mOps, *at, from, mInputDir, e.inputName);
     if (r.err == 0) return back();
-    if (r.copiedOnly) {
-      out.imageBack = true;
-      return stay(QStringLiteral("removing failed"), r.err, path);
-    }
-    if (r.err == EEXIST) return stay(QStringLiteral("exists"), 0, path);
-    return stay(QStringLiteral("moving failed"), r.err, path);
+    if (r.copiedOnly)
+      return backLeaving(path, W::BACK_COPY_NOT_REMOVED().arg(FileNames::Display(path), Reason(r.err)));
+    return cannotMoveBack(path, r.err);
   }
-  if (t != 0) return stay(QStringLiteral("moving failed"), t, path);
+  if (t != 0) return stay(path, W::STAYS_FAILED().arg(Reason(t)));
   // The image's own file (the input folder lies in the hot folder, or a link
   // leads here): it is back, and it is never removed.
-  if (orig.SameFile(hot) || origTarget.SameFile(hot)) return back();
+  if (orig.SameFile(hot) || origTarget.SameFile(hot)) {
+    // A second name of the same file in another folder (a move on a file
+    // system without the no-replace rename that could not remove its old
+    // name): the image keeps its name in the input folder.
+    FileOps::Info dirHere, dirInput;
+    if (!orig.isLink && mOps->Stat(*at, QByteArray(), dirHere) == 0 &&
+        mOps->Stat(mInputDir, QByteArray(), dirInput) == 0 && !dirHere.SameFile(dirInput)) {
+      if (const int r = mOps->Remove(*at, from))
+        return backLeaving(path, W::BACK_COPY_NOT_REMOVED().arg(FileNames::Display(path), Reason(r)));
+    }
+    return back();
+  }
   // Another file holding the same bytes is back: this one is surplus.
   bool same = false;
   if (const int c = mOps->SameContent(mInputDir, e.inputName, *at, from, same))
-    return stay(QStringLiteral("moving failed"), c, path);
-  if (!same) return stay(QStringLiteral("exists"), 0, path);
-  if (const int r = mOps->Remove(*at, from)) {
-    out.imageBack = true;
-    return stay(QStringLiteral("removing failed"), r, path);
+    return stay(path, W::STAYS_FAILED().arg(Reason(c)));
+  if (!same) {
+    // The input folder holds its image (another file of it came back first)
+    // and this one differs from it, or a different file took the name there.
+    if (inputHasImage && SameTime(origTarget.mtimeNs, e.mtimeNs))
+      return backLeaving(path, W::BACK_CHANGED_COPY().arg(FileNames::Display(path)));
+    return stay(path, W::STAYS_NAME_TAKEN().arg(FileNames::Display(e.original)));
   }
+  if (const int r = mOps->Remove(*at, from))
+    return backLeaving(path, W::BACK_COPY_NOT_REMOVED().arg(FileNames::Display(path), Reason(r)));
   return back();
 }
 
 void ThumbnailMover::RemoveMadeFolders() {
   std::vector<QList<QByteArray>> folders;
+  QSet<QList<QByteArray>> galleries;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     folders = mJournal.Folders();
+    for (const JournalEntry& e : mJournal.Entries()) galleries.insert(e.hotPath.mid(0, e.hotPath.size() - 1));
+  }
+  for (const QList<QByteArray>& f : folders) galleries.insert(f);
+  // A copy cut short where the file system has no unnamed temporary files
+  // leaves its hidden temporary file: ours by its name alone.
+  for (const QList<QByteArray>& g : std::as_const(galleries)) {
+    Dir walk;
+    const Dir* at = nullptr;
+    if (Walk(*mOps, mHotDir, g, g.size(), walk, at) != 0) continue;
+    for (const QByteArray& name : mOps->List(*at))
+      if (IsCopyTempName(name)) (void)mOps->Remove(*at, name);
   }
   // Innermost first; a folder that holds anything stays.
   for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
@@ -904,4 +1240,27 @@ void ThumbnailMover::RemoveMadeFolders() {
     const Dir* at = nullptr;
     if (Walk(*mOps, mHotDir, *it, it->size() - 1, walk, at) == 0) (void)mOps->RemoveDir(*at, it->last());
   }
+}
+
+QStringList ThumbnailMover::UnnamedLeft(const QSet<QByteArray>& named) {
+  QStringList lines;
+  QSet<QByteArray> out;  // the places of entries still out
+  for (const JournalEntry& e : mJournal.Entries())
+    if (!e.restored) out.insert(e.destination);
+  for (const QList<QByteArray>& f : mJournal.Folders()) {
+    Dir walk;
+    const Dir* at = nullptr;
+    if (Walk(*mOps, mHotDir, f, f.size(), walk, at) != 0) continue;
+    // Only what the sort puts there: images under their own names, not the
+    // hot folder program's marked or hidden files of its own.
+    for (const QByteArray& name : mOps->List(*at)) {
+      if (name.startsWith('.') || name.startsWith("ok_") || name.startsWith("mp_") || !IsJpegName(name)) continue;
+      FileOps::Info i;
+      if (mOps->Stat(*at, name, i) != 0 || !i.isFile) continue;
+      const QByteArray path = at->Child(name);
+      if (named.contains(path)) continue;
+      if (!out.contains(path)) lines << FileNames::Display(path) + QStringLiteral(": ") + W::LEFT_UNNAMED();
+    }
+  }
+  return lines;
 }

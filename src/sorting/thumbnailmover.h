@@ -122,9 +122,17 @@ public:
   // relPath is where the folder lies below the hot folder.
   bool CreateFolder(const Dir& parent, const QString& name, Dir& folder, QList<QByteArray>& relPath);
 
-  // Takes up the journal a earlier run left in the configuration folder; true
-  // when it holds images still to be moved back.
+  // At start: takes up the journal an earlier run left in the configuration
+  // folder (a damaged or refused one is said so). True when it holds images
+  // still to be moved back; false also when another running Fennick holds it.
   bool LoadJournal();
+  // Makes this process the journal's holder and reads the journal file when
+  // nothing of it is held yet. False, with the message shown, when another
+  // running Fennick holds it.
+  bool TakeJournal();
+  // Forgets the journal in this process and lets another one take it, as at
+  // the end of the program (the file stays).
+  void ReleaseJournal();
   // The journal file (tests put theirs elsewhere).
   void SetJournalFile(const QString& file) { mJournalFile = file; }
   const QString& JournalFile() const { return mJournalFile; }
@@ -137,16 +145,32 @@ public:
   void SetErrMsg(const QString& msg);
   std::vector<JournalEntry> Journal() const;
   int JournalSize() const;
-  // Journal entries not yet moved back.
+  // Journal entries not yet settled (moved back, or known to need nothing).
   int PendingEntries() const;
-  // The input folder of the journal (the folder a move back returns to).
+  // The images of those entries (an image copied into three galleries is one).
+  int ImagesOut() const;
+  // A sort that did not reach its end, or a move back that did not bring
+  // everything back, with images still out: it stays reachable until they
+  // are back or the photographer decides to leave them.
+  bool Pending() const;
+  MoveJournal::State JournalState() const;
+  // The input folder of the journal (the folder a move back returns to), and its hot folder.
   QByteArray JournalInput() const;
+  QByteArray JournalHot() const;
+  // When the journal's sort started, as the photographer reads it.
+  QString JournalStartedText() const;
+  // Before a new sort: false, with the message shown, when another running
+  // Fennick holds the journal or when images of a pending sort are out and
+  // the photographer does not choose to leave them in the hot folder.
+  bool MaySort();
 
   // The file operations (tests put failures in); not owned.
   void SetFileOps(FileOps* ops) { mOps = ops ? ops : &SystemFileOps(); }
 
   // Called on the event loop when a move back has ended with its summary.
   std::function<void()> mOnMovedBack;
+  // Called on the event loop when a sort has ended, however it ended.
+  std::function<void()> mOnSorted;
 
   std::vector<std::shared_ptr<Thumbnail>>* mThumbs = nullptr;
   QHash<QString, QString> mCustFolderNames;  // case-folded customer number -> name
@@ -169,9 +193,17 @@ protected:
 private:
   // What became of one journal entry in a move back.
   struct Outcome {
-    bool imageBack = false;  // the image is in the input folder
-    QString stayed;          // a file left in the hot folder: " (why, path)"
-    bool missing = false;    // nothing of it in the hot folder
+    enum Kind {
+      Untried,  // the move back did not come to it
+      Back,     // its image is in the input folder; nothing of it stays
+      Taken,    // nothing of it in the hot folder, its image not back
+      Changed,  // a file at its place that is not the one the sort put there
+      Stays,    // its file is in the hot folder and could not be moved
+    };
+    Kind kind = Untried;
+    bool imageBack = false;  // the image is in the input folder now
+    QString line;            // what the summary says of it; empty: nothing
+    QByteArray left;         // a file of it left in the hot folder
   };
   // One file of a gallery, checked and ready to be recorded and put in place.
   struct Placement {
@@ -194,22 +226,42 @@ private:
   bool PlaceFile(const Placement& p, int gallery, const Dir& dir, size_t index, bool& tookPlace);
   // Where a journal file lies now: its own name, or the same name marked
   // "ok_" (tried first) or "mp_" by the hot folder's program, taken only when
-  // it is no other entry's file and still this entry's own file. err is 0
-  // when it was found (info then describes it), else the error for its own name.
-  QByteArray AdjustHotfolderSrc(const Dir& dir, const JournalEntry& e, FileOps::Info& info, int& err);
+  // it is still this entry's own (and, marked, no other entry's file). err
+  // is 0 when it was found (info then describes it), else ENOENT. foreign is
+  // set when a file of another size or time lies under the entry's own name.
+  QByteArray AdjustHotfolderSrc(const Dir& dir, const JournalEntry& e, FileOps::Info& info, int& err, bool& foreign);
   // Moves journal entry e back.
   Outcome RestoreEntry(JournalEntry& e);
-  // Removes the folders the sort made that are empty now.
+  // Nothing of entry e is left in the hot folder and its image is in the
+  // input folder: a move back has nothing to do for it.
+  bool Settled(const JournalEntry& e);
+  // Marks the entries that need no move back (a kill before their files moved).
+  void SettleLoaded();
+  // Removes the folders the sort made that are empty now, and the temporary
+  // files of copies cut short in the folders of the journal.
   void RemoveMadeFolders();
+  // Images that the sort made folders for and that no entry names, still
+  // there after a move back (a journal that lost records): summary lines.
+  // With the mutex held.
+  QStringList UnnamedLeft(const QSet<QByteArray>& named);
+  // Says what a journal read at start gave, when it was not read whole.
+  void TellLoad(const MoveJournal::LoadResult& r);
+  // Settles the journal after a move back: gone when nothing is out, else
+  // written anew with what is out. Said when it cannot be removed.
+  void KeepWhatIsOut();
   // The order the gallery folders are filled in: the one that is the input
   // folder itself first, so its images stay where they are.
   void PlanOrder();
   void FailMove(const QString& detail);
   void ShowMoveBackSummary();
+  int ImagesOutLocked() const;
   void CloseDialog();
 
   FileOps* mOps = nullptr;
   QString mJournalFile;
+  JournalLock mLock;
+  // The journal file has been read (or a sort begun) by this process.
+  bool mJournalTaken = false;
   mutable std::mutex mMutex;  // guards mErrMsg, mJournal and mOutcomes
   QString mErrMsg;
   MoveJournal mJournal;

@@ -19,9 +19,71 @@ FENNICK_TEXT("ThumbnailMoverWords", NO, "no")
 // The end of every move back: how many images are back (%1) ...
 FENNICK_TEXT("ThumbnailMoverWords", TXT_IMAGES_BACK, "Images back in the source folder: %1")
 // ... and, when some stayed, this line, two line ends, one line per file left
-// in the hot folder: why, and its path.
+// in the hot folder: its path, ": " and what happened, in these words.
 FENNICK_TEXT("ThumbnailMoverWords", ERR_NOT_ALL_MOVED_BACK,
              "Not every image could be moved back. These stay where they are:")
+FENNICK_TEXT("ThumbnailMoverWords", STAYS_INPUT_NOT_WRITABLE, "stays: the input folder cannot be written: %1 (%2)")
+FENNICK_TEXT("ThumbnailMoverWords", STAYS_INPUT_FULL, "stays: the disk of the input folder is full: %1")
+FENNICK_TEXT("ThumbnailMoverWords", STAYS_NAME_TAKEN,
+             "stays: a different file of the same name lies in the input folder: %1")
+FENNICK_TEXT("ThumbnailMoverWords", STAYS_CHANGED,
+             "stays: it was changed in the hot folder after the sort, so it is not the file the sort put there")
+FENNICK_TEXT("ThumbnailMoverWords", STAYS_FOLDER, "stays: its folder in the hot folder can\u2019t be opened (%1)")
+FENNICK_TEXT("ThumbnailMoverWords", STAYS_FAILED, "stays: it can\u2019t be moved back (%1)")
+FENNICK_TEXT("ThumbnailMoverWords", GONE_TAKEN,
+             "no longer in the hot folder \u2014 the hot folder\u2019s program took it")
+FENNICK_TEXT("ThumbnailMoverWords", BACK_CHANGED_COPY, "back; a changed copy stayed at %1")
+FENNICK_TEXT("ThumbnailMoverWords", BACK_COPY_NOT_REMOVED, "back; its copy at %1 can\u2019t be removed (%2)")
+FENNICK_TEXT("ThumbnailMoverWords", BACK_COPY_STAYED, "back; a copy stayed at %1")
+FENNICK_TEXT("ThumbnailMoverWords", LEFT_UNNAMED,
+             "still in a folder the sort made, but the journal does not name it: please move it back yourself")
+// The end of a move back that left images in the hot folder: how many (%1), where (%2).
+FENNICK_TEXT("ThumbnailMoverWords", TXT_RETRY_LATER,
+             "Images still in the hot folder %2: %1. Press \u201Cmove back images\u201D again once the cause is "
+             "cleared: they are moved back then.")
+// A sort that did not reach its end, found at start: when (%1), how many
+// images (%2), from which input folder (%3), into which hot folder (%4).
+FENNICK_TEXT("ThumbnailMoverWords", ASK_CUT_SHORT,
+             "A sort from %3 into the hot folder %4 was cut short on %1. Images in the hot folder: %2. Move them "
+             "back now?")
+FENNICK_TEXT("ThumbnailMoverWords", ASK_PARTLY_BACK,
+             "The move back of the sort of %1 from %3 into the hot folder %4 did not bring every image back. "
+             "Images still in the hot folder: %2. Move them back now?")
+FENNICK_TEXT("ThumbnailMoverWords", MOVE_BACK_NOW, "Move back now")
+FENNICK_TEXT("ThumbnailMoverWords", LATER, "Later")
+// The input folder of a pending sort is loaded: how many images (%1) are
+// where (%2), since when (%3).
+FENNICK_TEXT("ThumbnailMoverWords", ASK_FOLDER_INCOMPLETE,
+             "This folder is incomplete: images of it are still in the hot folder %2, from a sort of %3 that was "
+             "not moved back (images out: %1). Move them back first?")
+FENNICK_TEXT("ThumbnailMoverWords", MOVE_BACK_FIRST, "Move back first")
+FENNICK_TEXT("ThumbnailMoverWords", LOAD_ANYWAY, "Load anyway")
+// A new sort while images of a pending sort are out: how many (%1), where
+// (%2), of which sort (%3), from which input folder (%4).
+FENNICK_TEXT("ThumbnailMoverWords", ASK_LEAVE_IN_HOT,
+             "Images of the sort of %3 from %4 are still in the hot folder %2 (images out: %1). If you sort now, "
+             "they stay there and can no longer be moved back.")
+FENNICK_TEXT("ThumbnailMoverWords", LEAVE_AND_SORT, "Leave them there and sort")
+FENNICK_TEXT("ThumbnailMoverWords", CANCEL, "Cancel")
+// A second running Fennick: one process at a time sorts and keeps a sort to move back.
+FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_BUSY,
+             "Another Fennick is running that is sorting or holds a sort to move back. Nothing was changed here: "
+             "please finish there, or quit it, first.")
+// The journal at start is no file Fennick wrote: the limit in MB (%1).
+FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_REFUSED,
+             "The move-back journal was not read: it is not a file of yours of at most %1 MB (it may be a link, a "
+             "pipe, a device or another user\u2019s file). It was left untouched.")
+// A journal that did not check out: where it was kept (%1), the entries read (%2).
+FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_DAMAGED,
+             "The move-back journal is damaged. It was kept as %1. %2 of its entries could be read; their images "
+             "can be moved back.")
+FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_DAMAGED_IN_PLACE,
+             "The move-back journal is damaged and was left as it is: %1. %2 of its entries could be read; their "
+             "images can be moved back.")
+// A finished move back whose journal cannot be removed (a read-only configuration folder).
+FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_NOT_REMOVED,
+             "Every image of the move-back journal is back, but the journal can\u2019t be removed. Please remove it "
+             "yourself; until then it is looked at again at every start.")
 // The source folder or the hot folder of a move back cannot be opened (a card
 // reader or a share not mounted); the move back can be tried again later.
 FENNICK_TEXT("ThumbnailMoverWords", ERR_FOLDER_NOT_OPEN,

@@ -107,6 +107,7 @@ void QrCodeHdl::CancelRequest() {
   if (mGvAsyncComm && mGvAsyncComm->IsRequestRunningFor(this)) mGvAsyncComm->AbortRequest();
   // The next request starts again at the connect exchange.
   mCommPhase.clear();
+  mCancelled = true;
   EndWait(false);
 }
 
@@ -116,6 +117,7 @@ void QrCodeHdl::EndWait(bool ok) {
 
 bool QrCodeHdl::RunUnderWaitWin(const QString& commType, QWidget* parent) {
   if (!parent) parent = CenteringAnchor();
+  mCancelled = false;
   WaitRPCWin win(this, commType, parent);
   SetWaitWin(&win, commType);
   // Not through the dialog seam: nobody answers this window, the request ends it.

@@ -73,6 +73,8 @@ public:
   // that no late reply, error or box of it comes, and the wait ends without
   // success and without a box.
   virtual void CancelRequest();
+  // The last wait under the please-wait window was given up with Cancel.
+  bool Cancelled() const { return mCancelled; }
 
   // Reads a "cust_gal_data" or "create_gal" reply into the record lists.
   void AppendFromResponse(const DictPtr& reply);
@@ -89,6 +91,7 @@ public:
   QString mCommPhase;
 
 private:
+  bool mCancelled = false;
   static bool KnownCommType(const QString& type);
   // Tells the please-wait window the outcome and closes it.
   void EndWait(bool ok);

@@ -191,8 +191,8 @@ TEST_F(SortingApp, APartialMoveBackEndsWithOneSummaryAndTheGridReturnsWithWhatIs
   ASSERT_TRUE(QFile::rename(Hot("ZZZZ9999Z/IMG_07.jpg"), Hot("ZZZZ9999Z/ok_IMG_07.jpg")));
   MoveBack();
   EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(4) + '\n' +
-                                 ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() + " (missing, " +
-                                 Hot("unknown/IMG_01.jpg") + ")"});
+                                 ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() + Hot("unknown/IMG_01.jpg") +
+                                 ": " + ThumbnailMoverWords::GONE_TAKEN()});
   for (const QString& n : {"IMG_03.jpg", "IMG_05.jpg", "IMG_07.jpg", "IMG_10.jpg"})
     EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), original[n]) << n.toStdString();
   EXPECT_TRUE(F::FilesBelow(hot).isEmpty()) << F::FilesBelow(hot).join('|').toStdString();

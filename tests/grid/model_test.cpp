@@ -107,7 +107,7 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
   EXPECT_EQ(h.NotesText(),
             (QStringList{"ValidateItem off", "ValidateMItem off", "SortItem off", "SortMItem off",
                          "InsertMItem off", "EditMItem off", "UndoRemoveItem off", "UndoRemoveMItem off",
-                         "RemoveItem off", "RemoveMItem off", "movebackEVPBtn off", "OpenItem off",
+                         "RemoveItem off", "RemoveMItem off", "movebackEVPBtn off", "MoveBackMItem off", "OpenItem off",
                          "OpenMItem off", "OpenItem on", "OpenMItem on"}));
   EXPECT_TRUE(h.mThumbs.empty());
   EXPECT_TRUE(h.mRemovedThumbs.empty());
@@ -319,7 +319,7 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
     std::function<void(RecordingThumbnailHdl&)> op;
     QStringList want;
   };
-  const QStringList moveBackTail = {"movebackEVPBtn off", "UndoRemoveItem on", "UndoRemoveMItem on"};
+  const QStringList moveBackTail = {"movebackEVPBtn off", "MoveBackMItem off", "UndoRemoveItem on", "UndoRemoveMItem on"};
   const Case cases[] = {
       {"select", false, [](auto& h) { h.SetSelected(3); }, kSelect},
       {"deselect", false, [](auto& h) { h.DeselectAll(); }, kDeselect},
@@ -338,7 +338,7 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
       {"validate", true, [](auto& h) { h.QualifyThumbnails(); }, {}},
       {"sort", false, [](auto& h) { h.DoSort(); }, kDeselect},
       {"move back", false, [](auto& h) { h.MoveBack(); },
-       QStringList{"SortItem on", "SortMItem on", "movebackEVPBtn off", "UndoRemoveItem off",
+       QStringList{"SortItem on", "SortMItem on", "movebackEVPBtn off", "MoveBackMItem off", "UndoRemoveItem off",
                    "UndoRemoveMItem off"}},
       {"move back with server and undo", true,
        [](auto& h) {

@@ -38,7 +38,7 @@ TEST_F(Sorted, CopiesGoOnlyOnceTheOriginalIsBackByteForByte) {
   EXPECT_EQ(testUi().texts(), AllBack(3));
   ExpectInputRestored();
   EXPECT_TRUE(Tree(hot).isEmpty());
-  EXPECT_EQ(mover.notes, QStringList{"movebackEVPBtn off"});
+  EXPECT_EQ(mover.notes, MoveBackNotes(false));
 }
 
 TEST_F(Sorted, MarkedFilesComeBackUnderTheirOwnNameAndAnImageBackFromACopyIsNotMissing) {
@@ -59,22 +59,23 @@ TEST_F(Sorted, MarkedFilesComeBackUnderTheirOwnNameAndAnImageBackFromACopyIsNotM
   EXPECT_EQ(Tree(hot), QStringList{"A/mp_y.jpg"});
   EXPECT_EQ(testUi().texts(), AllBack(3));
   EXPECT_EQ(mover.PendingEntries(), 0);
-  EXPECT_EQ(mover.notes, QStringList{"movebackEVPBtn off"});
+  EXPECT_EQ(mover.notes, MoveBackNotes(false));
 }
 
 TEST_F(Sorted, AnImageGoneFromEveryGalleryIsNamedWithEachOfItsFiles) {
   for (const char* g : {"A", "B", "C"}) ASSERT_TRUE(QFile::remove(Hot(QString::fromLatin1(g) + "/z.jpg")));
   MoveBack();
-  EXPECT_EQ(testUi().texts(), Stayed(2, {" (missing, " + Hot("A/z.jpg") + ")", " (missing, " + Hot("B/z.jpg") + ")",
-                                         " (missing, " + Hot("C/z.jpg") + ")"}));
+  EXPECT_EQ(testUi().texts(), Stayed(2, {Said(Hot("A/z.jpg"), W::GONE_TAKEN()), Said(Hot("B/z.jpg"), W::GONE_TAKEN()),
+                                         Said(Hot("C/z.jpg"), W::GONE_TAKEN())}));
   EXPECT_EQ(Tree(in), (QStringList{"A.jpg", "B.jpg", "C.jpg", "x.jpg", "y.jpg"}));
-  // Reported once: the journal is done with, and sorting works again.
+  // Said once in words: its files are no longer in the hot folder, so the
+  // journal is done with, and sorting works again.
   EXPECT_EQ(mover.JournalSize(), 0);
   EXPECT_FALSE(QFile::exists(mover.JournalFile()));
-  EXPECT_EQ(mover.notes, QStringList{"movebackEVPBtn off"});
+  EXPECT_EQ(mover.notes, MoveBackNotes(false));
 }
 
-TEST_F(Sorted, ADifferentFileInTheInputFolderStopsThatEntryAndBothStay) {
+TEST_F(Sorted, ADifferentFileInTheInputFolderStopsThatEntryAndBothStayUntilItIsGone) {
   const QByteArray theirs = "a new picture that took the name";
   ASSERT_FALSE(ImagingFixtures::WriteFile(in, QStringLiteral("x.jpg"), theirs).isEmpty());
   MoveBack();
@@ -82,10 +83,22 @@ TEST_F(Sorted, ADifferentFileInTheInputFolderStopsThatEntryAndBothStay) {
   // The moved x and both its copies stay in the hot folder, untouched.
   EXPECT_EQ(Tree(hot), (QStringList{"A/x.jpg", "B/x.jpg", "C/x.jpg"}));
   for (const QString& p : Tree(hot)) EXPECT_EQ(ReadAll(Hot(p)), original["x.jpg"]);
-  EXPECT_EQ(testUi().texts(), Stayed(2, {" (exists, " + Hot("A/x.jpg") + ")", " (exists, " + Hot("B/x.jpg") + ")",
-                                         " (exists, " + Hot("C/x.jpg") + ")"}));
+  const QString taken = W::STAYS_NAME_TAKEN().arg(QDir(in).filePath("x.jpg"));
+  EXPECT_EQ(testUi().texts(),
+            Stayed(2, {Said(Hot("A/x.jpg"), taken), Said(Hot("B/x.jpg"), taken), Said(Hot("C/x.jpg"), taken)}, 1));
   EXPECT_EQ(ReadAll(QDir(in).filePath("y.jpg")), original["y.jpg"]);
   EXPECT_EQ(ReadAll(QDir(in).filePath("z.jpg")), original["z.jpg"]);
+  // The way back stays: once the other picture is away, x comes back too.
+  EXPECT_EQ(mover.ImagesOut(), 1);
+  EXPECT_TRUE(QFile::exists(mover.JournalFile()));
+  EXPECT_EQ(mover.notes, MoveBackNotes(true));
+  ASSERT_TRUE(QFile::rename(QDir(in).filePath("x.jpg"), tmp.filePath("theirs.jpg")));
+  testUi().clear();
+  MoveBack();
+  EXPECT_EQ(testUi().texts(), AllBack(1));
+  ExpectInputRestored();
+  EXPECT_TRUE(Tree(hot).isEmpty());
+  EXPECT_FALSE(QFile::exists(mover.JournalFile()));
 }
 
 struct BackFailCase {
@@ -94,13 +107,12 @@ struct BackFailCase {
   const char* pathPart;
   int err;
   bool throws;
-  const char* detail;  // %1 = the hot folder
 };
 
 const BackFailCase kBackFails[] = {
-    {"move fails", FaultyFileOps::kRename, "A/y.jpg", EIO, false, " (moving failed, 5, %1/A/y.jpg)"},
-    {"file unreadable", FaultyFileOps::kLstat, "A/y.jpg", EACCES, false, " (moving failed, 13, %1/A/y.jpg)"},
-    {"exception", FaultyFileOps::kRename, "A/y.jpg", 0, true, " (exception, %1/A/y.jpg)"},
+    {"move fails", FaultyFileOps::kRename, "A/y.jpg", EIO, false},
+    {"file unreadable", FaultyFileOps::kLstat, "A/y.jpg", EACCES, false},
+    {"exception", FaultyFileOps::kRename, "A/y.jpg", 0, true},
 };
 
 class MoveBackFailure : public Sorted, public ::testing::WithParamInterface<BackFailCase> {};
@@ -113,8 +125,10 @@ TEST_P(MoveBackFailure, TheEntryStaysAndTheOthersStillGoBack) {
     ops.Add(c.op, c.pathPart, c.err);
   MoveBack();
   ops.Clear();
-  // y's copies stood in for it; its own file stays in the hot folder, named.
-  EXPECT_EQ(testUi().texts(), Stayed(3, {QString::fromLatin1(c.detail).arg(hot)}));
+  // y's copies stood in for it; its own file stays in the hot folder, named
+  // as the copy it now is.
+  EXPECT_EQ(testUi().texts(),
+            Stayed(3, {Said(QDir(in).filePath("y.jpg"), W::BACK_COPY_STAYED().arg(Hot("A/y.jpg")))}));
   EXPECT_EQ(Tree(hot), QStringList{"A/y.jpg"});
   ExpectInputRestored();
   // Reported once, it is the photographer's now: a second move back has nothing to do.
@@ -137,6 +151,7 @@ TEST_F(Sorted, CancelLeavesTheRestForTheNextMoveBack) {
   EXPECT_TRUE(testUi().texts().isEmpty());
   EXPECT_EQ(Tree(in).size(), 3 + 2);
   EXPECT_TRUE(mover.notes.contains("movebackEVPBtn on"));
+  EXPECT_TRUE(mover.notes.contains("MoveBackMItem on"));
   MoveBack();
   EXPECT_EQ(testUi().texts(), AllBack(3));
   ExpectInputRestored();

@@ -66,7 +66,8 @@ TEST_F(Shoot, RoundTripSortsIntoTheTreeAndMoveBackRestoresTheInputFolder) {
   for (const JournalEntry& e : journal) copies += e.kind == JournalEntry::Copied;
   EXPECT_EQ(copies, 2);
   EXPECT_EQ(mover.notes, (QStringList{"SortItem off", "SortMItem off", "ValidateItem off", "ValidateMItem off",
-                                      "movebackEVPBtn on", "UndoRemoveItem off", "UndoRemoveMItem off"}));
+                                      "movebackEVPBtn on", "MoveBackMItem on", "UndoRemoveItem off",
+                                      "UndoRemoveMItem off"}));
   EXPECT_EQ(SysPref(QStringLiteral("mruHotPath")), hot);
   EXPECT_TRUE(QFile::exists(mover.JournalFile()));
 
@@ -337,7 +338,7 @@ TEST_F(SortTest, AcrossFileSystemsAMoveIsAWholeCopyThenTheSourceGoes) {
   ops.Add(FaultyFileOps::kRemove, "/in/b.jpg", EBUSY);             // and b cannot be removed afterwards
   Sort(false);
   EXPECT_EQ(testUi().texts(),
-            QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + " (moving failed, 16, " + hot + "/K/b.jpg)"});
+            QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + " (copied only, 16, " + hot + "/K/b.jpg)"});
   EXPECT_EQ(Tree(hot), (QStringList{"K/a.jpg", "K/b.jpg"}));
   EXPECT_EQ(Tree(in), (QStringList{"b.jpg", "card.jpg"}));
   EXPECT_EQ(ReadAll(QDir(hot).filePath("K/a.jpg")), original["a.jpg"]);

@@ -64,10 +64,7 @@ TEST_F(ReSort, TheImageStaysInItsFolderAndNoMoveBackDeletesIt) {
 TEST_F(ReSort, AJournalThatTakesTheImagesOwnPlaceForACopyNeverRemovesIt) {
   // A journal written by a sorter that got it wrong: the copy's destination
   // is the very file it was copied for.
-  const QByteArray journal = JournalHead(in, hot) + "copied 1 1 img.jpg XYZ/img.jpg\n";
-  ASSERT_FALSE(ImagingFixtures::WriteFile(QFileInfo(mover.JournalFile()).path(),
-                                          QFileInfo(mover.JournalFile()).fileName(), journal)
-                   .isEmpty());
+  WriteJournal({Record("copied", "img.jpg", "XYZ/img.jpg", QDir(in).filePath("img.jpg"))}, in, hot);
   ASSERT_TRUE(mover.LoadJournal());
   MoveBack();
   ExpectInputRestored();
@@ -95,7 +92,7 @@ TEST_F(Marked, AnotherImagesFileIsNeverTakenForAMarkedOne) {
   MoveBack();
   EXPECT_FALSE(QFile::exists(QDir(in).filePath("x.jpg")));
   EXPECT_EQ(ReadAll(QDir(in).filePath("ok_x.jpg")), original["ok_x.jpg"]);
-  EXPECT_EQ(testUi().texts(), Stayed(1, {" (missing, " + Hot("K/x.jpg") + ")"}));
+  EXPECT_EQ(testUi().texts(), Stayed(1, {Said(Hot("K/x.jpg"), W::GONE_TAKEN())}));
 }
 
 TEST_F(SortTest, AMarkedFileThatIsNotTheImageStays) {
@@ -119,7 +116,7 @@ TEST_F(SortTest, AMarkedFileThatIsNotTheImageStays) {
   EXPECT_FALSE(QFile::exists(QDir(in).filePath("x.jpg")));
   EXPECT_EQ(Tree(hot), (QStringList{"K/mp_x.jpg", "K/ok_x.jpg"}));
   EXPECT_EQ(ReadAll(QDir(k).filePath("ok_x.jpg")), lookalike);
-  EXPECT_EQ(testUi().texts(), Stayed(0, {" (missing, " + QDir(k).filePath("x.jpg") + ")"}));
+  EXPECT_EQ(testUi().texts(), Stayed(0, {Said(QDir(k).filePath("x.jpg"), W::GONE_TAKEN())}));
 }
 
 TEST_F(Marked, AFileTheProgramMarkedComesBackUnderItsOwnName) {
@@ -157,8 +154,8 @@ TEST_F(SortTest, AFolderSwappedForALinkAfterItWasCheckedIsNeverFollowed) {
   // The link is still there at the move back, now with a file of its own: refused.
   ASSERT_FALSE(ImagingFixtures::WriteFile(elsewhere, QStringLiteral("a.jpg"), "not the image").isEmpty());
   MoveBack();
-  EXPECT_EQ(testUi().texts(), Stayed(0, {QStringLiteral(" (moving failed, %1, %2)").arg(ELOOP).arg(hot + "/K/a.jpg"),
-                                         QStringLiteral(" (moving failed, %1, %2)").arg(ELOOP).arg(hot + "/K/b.jpg")}));
+  const QString refused = W::STAYS_FOLDER().arg(qt_error_string(ELOOP));
+  EXPECT_EQ(testUi().texts(), Stayed(0, {Said(hot + "/K/a.jpg", refused), Said(hot + "/K/b.jpg", refused)}, 2));
   EXPECT_EQ(Tree(in), QStringList{"card.jpg"});
   EXPECT_EQ(ReadAll(QDir(elsewhere).filePath("a.jpg")), "not the image");
 }
@@ -207,6 +204,7 @@ protected:
   }
   // A new mover, as in the next run of the program: it knows only the file.
   void MoveBackAsANewRun() {
+    mover.ReleaseJournal();  // as this run ends
     Joined<RecordingMover> next;
     std::vector<ThumbnailPtr> none;
     next.Init(&none, QByteArray());
@@ -278,7 +276,7 @@ TEST_F(Journaled, AJournalThatCannotBeWrittenStopsTheSortBeforeAnythingMoves) {
 QStringList OnDisk(const QString& journalFile) {
   MoveJournal journal;
   QStringList out;
-  if (!journal.Load(journalFile)) return {QStringLiteral("no journal")};
+  if (journal.Load(journalFile).outcome == MoveJournal::LoadResult::None) return {QStringLiteral("no journal")};
   for (const JournalEntry& e : journal.Entries()) out << e.hotPath.join('/');
   out.sort();
   return out;
@@ -380,6 +378,7 @@ TEST_P(StoppedRun, TheJournalFileNamesWhatWentAndTheNextRunBringsEverythingBack)
   EXPECT_EQ(OnDisk(mover.JournalFile()), c.onDisk);
 
   testUi().clear();
+  mover.ReleaseJournal();  // as this run ends
   Joined<RecordingMover> next;
   std::vector<ThumbnailPtr> none;
   next.Init(&none, QByteArray());
@@ -406,16 +405,13 @@ TEST_F(SortTest, RecordsOfFilesThatNeverWentAreBackAndNoneIsMissing) {
   Add(QStringLiteral("c.jpg"));
   ASSERT_TRUE(QDir().mkpath(QDir(hot).filePath(QStringLiteral("K"))));
   ASSERT_TRUE(QFile::rename(QDir(in).filePath("a.jpg"), QDir(hot).filePath("K/a.jpg")));  // the one that went
-  const auto record = [&](const char* kind, const QString& name, const QString& rel) {
-    return QByteArray(kind) + ' ' + QByteArray::number(original[name].size()) + " 1 " + Bytes(name) + ' ' +
-           Bytes(rel) + '\n';
+  const auto record = [&](const char* kind, const QString& name, const QString& rel, const QString& now) {
+    return Record(kind, name, rel, now);
   };
-  const QByteArray journal = JournalHead(in, hot) + "folder K\n" + record("moved", "a.jpg", "K/a.jpg") +
-                             record("moved", "b.jpg", "K/b.jpg") + record("moved", "c.jpg", "K/c.jpg") +
-                             "folder L\n" + record("copied", "b.jpg", "L/b.jpg") + record("copied", "c.jpg", "L/c.jpg");
-  ASSERT_FALSE(ImagingFixtures::WriteFile(QFileInfo(mover.JournalFile()).path(),
-                                          QFileInfo(mover.JournalFile()).fileName(), journal)
-                   .isEmpty());
+  const QString a = QDir(hot).filePath("K/a.jpg"), b = QDir(in).filePath("b.jpg"), c = QDir(in).filePath("c.jpg");
+  WriteJournal({"folder K", record("moved", "a.jpg", "K/a.jpg", a), record("moved", "b.jpg", "K/b.jpg", b),
+                record("moved", "c.jpg", "K/c.jpg", c), "folder L", record("copied", "b.jpg", "L/b.jpg", b),
+                record("copied", "c.jpg", "L/c.jpg", c)});
   ASSERT_TRUE(mover.LoadJournal());
   MoveBack();
   EXPECT_EQ(testUi().texts(), AllBack(3));

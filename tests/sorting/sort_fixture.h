@@ -23,6 +23,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 namespace SortTests {
 
 // A mover with an application stand-in of its own that records the command notifications.
@@ -107,10 +109,41 @@ protected:
   QStringList AllBack(int n) const {
     return {ThumbnailMoverWords::TXT_IMAGES_BACK().arg(n) + DEOL() + " (" + in + ")"};
   }
-  // The box of a move back that left files behind (detail lines in order).
-  static QStringList Stayed(int back, const QStringList& lines) {
-    return {ThumbnailMoverWords::TXT_IMAGES_BACK().arg(back) + '\n' + ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() +
-            DEOL() + lines.join('\n')};
+  // The box of a move back that left files behind (detail lines in order),
+  // with the images still out in the hot folder, if any.
+  QStringList Stayed(int back, const QStringList& lines, int out = 0) const {
+    QString box = ThumbnailMoverWords::TXT_IMAGES_BACK().arg(back) + '\n' +
+                  ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() + lines.join('\n');
+    if (out > 0) box += DEOL() + ThumbnailMoverWords::TXT_RETRY_LATER().arg(out).arg(hot);
+    return {box};
+  }
+  // One line of that box: the file, then what became of it.
+  static QString Said(const QString& path, const QString& words) { return path + ": " + words; }
+  // The command notifications of the move-back entries (button and menu item).
+  static QStringList MoveBackNotes(bool on) {
+    const QString state = on ? QStringLiteral(" on") : QStringLiteral(" off");
+    return {"movebackEVPBtn" + state, "MoveBackMItem" + state};
+  }
+  // A journal file as a sort writes it: its head, then the records given
+  // (their fields; each line gets its checksum).
+  void WriteJournal(const QList<QByteArray>& records, const QString& input = QString(),
+                    const QString& hotFolder = QString()) const {
+    QByteArray bytes = MoveJournal::Line("Fennick move journal 2 1765000000 " +
+                                         QFile::encodeName(input.isEmpty() ? in : input).toPercentEncoding("/") + ' ' +
+                                         QFile::encodeName(hotFolder.isEmpty() ? hot : hotFolder).toPercentEncoding("/"));
+    for (const QByteArray& r : records) bytes += MoveJournal::Line(r);
+    QFile f(mover.JournalFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+  }
+  // The record of a file as the sort writes it, with the size and time of
+  // the file that lies at path now.
+  static QByteArray Record(const char* kind, const QString& name, const QString& rel, const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return QByteArray(kind) + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(mtime) + ' ' +
+           QFile::encodeName(name).toPercentEncoding() + ' ' + QFile::encodeName(rel).toPercentEncoding("/");
   }
 
   QTemporaryDir tmp;

@@ -61,6 +61,7 @@ QStringList RecordingUi::texts() const {
 void RecordingUi::clear() {
   boxes.clear();
   onBox = nullptr;
+  choiceHandler = nullptr;
   answers.clear();
   dialogHandler = nullptr;
   folderAnswers.clear();

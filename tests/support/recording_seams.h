@@ -71,10 +71,16 @@ public:
   // its captions in choiceButtons) and answered from answers like messageBox
   // (kBtnOk presses the accept button); unanswered, the default button.
   std::vector<QStringList> choiceButtons;  // accept caption, cancel caption, default caption
+  // Answers such a question by its text before answers is looked at:
+  // kBtnOk or kBtnCancel; 0 leaves it to answers.
+  std::function<int(const QString& msg)> choiceHandler;
   bool askChoice(const QString& msg, const QString& title, const QString& acceptCaption,
                  const QString& cancelCaption, bool cancelIsDefault) override {
     boxes.push_back({msg, Seams::kOkCancel | Seams::kCautionIcon, title, false});
     choiceButtons.push_back({acceptCaption, cancelCaption, cancelIsDefault ? cancelCaption : acceptCaption});
+    if (choiceHandler) {
+      if (const int a = choiceHandler(msg)) return a == Seams::kBtnOk;
+    }
     if (answers.empty()) return !cancelIsDefault;
     const int a = answers.front();
     answers.pop_front();

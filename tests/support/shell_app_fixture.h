@@ -31,7 +31,10 @@ public:
   void RemoveSelected() override { calls << QStringLiteral("RemoveSelected"); }
   void UndoRemove() override { calls << QStringLiteral("UndoRemove"); }
   void LoadThumbs() override { calls << QStringLiteral("LoadThumbs"); }
-  void QualifyThumbnails() override { calls << QStringLiteral("QualifyThumbnails"); }
+  bool QualifyThumbnails() override {
+    calls << QStringLiteral("QualifyThumbnails");
+    return true;
+  }
   void DoSort() override { calls << QStringLiteral("DoSort"); }
   void MoveBack() override { calls << QStringLiteral("MoveBack"); }
   void ShowZoom() override { calls << QStringLiteral("ShowZoom"); }
