@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -151,6 +152,25 @@ void JournalLock::Release() {
 
 MoveJournal::~MoveJournal() { Close(); }
 
+MoveJournal& MoveJournal::operator=(MoveJournal&& o) noexcept {
+  if (this == &o) return *this;
+  Close();
+  mFile = std::move(o.mFile);
+  mFd = o.mFd;
+  o.mFd = -1;
+  mInput = std::move(o.mInput);
+  mHot = std::move(o.mHot);
+  mStarted = o.mStarted;
+  mEnded = o.mEnded;
+  mMoveBackStarted = o.mMoveBackStarted;
+  mDamaged = o.mDamaged;
+  mFirstForm = o.mFirstForm;
+  mEntries = std::move(o.mEntries);
+  mFolders = std::move(o.mFolders);
+  mPlan = std::move(o.mPlan);
+  return *this;
+}
+
 QString MoveJournal::DefaultFile() {
   return QDir(SysPrefsHdl::PreferencesFolder()).filePath(QStringLiteral("Tessmark fennick.moveback"));
 }
@@ -169,9 +189,10 @@ void MoveJournal::Reset() {
   mInput.clear();
   mHot.clear();
   mStarted = 0;
-  mEnded = mMoveBackStarted = mFirstForm = false;
+  mEnded = mMoveBackStarted = mFirstForm = mDamaged = false;
   mEntries.clear();
   mFolders.clear();
+  mPlan.clear();
 }
 
 MoveJournal::State MoveJournal::GetState() const {
@@ -218,29 +239,24 @@ int MoveJournal::Replace(FileOps& ops, const QByteArray& bytes, bool keepOpen) {
 }
 
 int MoveJournal::Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot,
-                       qint64 startedSecs) {
+                       qint64 startedSecs, std::vector<PlanItem> plan) {
   // Only a journal of ours is ever replaced: anything else at its name (a
-  // link, a pipe, another user's file) stays as it is, and no sort starts.
+  // link, a pipe, another user's file, one too large to be a journal) stays
+  // as it is, and no sort starts.
   struct stat there {};
   if (::lstat(QFile::encodeName(file).constData(), &there) == 0 &&
-      (!S_ISREG(there.st_mode) || there.st_uid != ::geteuid()))
+      (!S_ISREG(there.st_mode) || there.st_uid != ::geteuid() || there.st_size > kMaxBytes))
     return EPERM;
-  const QString before = mFile;
-  mFile = file;
-  const QByteArray head =
-      Line(kHead + ' ' + QByteArray::number(startedSecs) + ' ' + Enc(input) + ' ' + Enc(hot));
-  if (const int e = Replace(ops, head, true)) {
-    mFile = before;
-    return e;
-  }
-  const int fd = mFd;
-  mFd = -1;
-  Reset();
-  mFd = fd;
-  mFile = file;
-  mInput = input;
-  mHot = hot;
-  mStarted = startedSecs;
+  MoveJournal fresh;
+  fresh.mFile = file;
+  fresh.mInput = input;
+  fresh.mHot = hot;
+  fresh.mStarted = startedSecs;
+  fresh.mPlan = std::move(plan);
+  for (PlanItem& p : fresh.mPlan) fresh.DerivePlanned(p);
+  if (const int e = fresh.Replace(ops, fresh.Serialised(), true)) return e;
+  Close();
+  *this = std::move(fresh);
   return 0;
 }
 
@@ -296,6 +312,11 @@ int MoveJournal::MarkMoveBack(FileOps& ops) {
 
 QByteArray MoveJournal::Serialised() const {
   QByteArray out = Line(kHead + ' ' + QByteArray::number(mStarted) + ' ' + Enc(mInput) + ' ' + Enc(mHot));
+  for (const PlanItem& p : mPlan)
+    out += Line("plan " + QByteArray::number(qint64(p.size)) + ' ' + QByteArray::number(qint64(p.mtimeNs)) + ' ' +
+                EncPath(p.hotPath));
+  // The plan is whole only with this line: the three go to the disk in one piece.
+  out += Line("planned " + QByteArray::number(qsizetype(mPlan.size())));
   for (const QList<QByteArray>& f : mFolders) out += Line("folder " + EncPath(f));
   for (const JournalEntry& e : mEntries) {
     if (e.restored) continue;
@@ -304,6 +325,7 @@ QByteArray MoveJournal::Serialised() const {
   }
   if (mEnded) out += Line("end");
   if (mMoveBackStarted) out += Line("back");
+  if (mDamaged) out += Line("damaged");
   return out;
 }
 
@@ -315,12 +337,43 @@ int MoveJournal::Rewrite(FileOps& ops) {
 }
 
 void MoveJournal::ForgetSettled() {
+  QSet<QByteArray> gone;
+  for (const JournalEntry& e : mEntries)
+    if (e.restored) gone.insert(e.destination);
   std::erase_if(mEntries, [](const JournalEntry& e) { return e.restored; });
+  // What was said of a file once is not said again: its planned place goes too.
+  for (const JournalEntry& e : mEntries) gone.remove(e.destination);
+  std::erase_if(mPlan, [&gone](const PlanItem& p) { return gone.contains(p.destination); });
+}
+
+void MoveJournal::AddUnrecorded(const std::vector<size_t>& planIndices) {
+  QSet<QByteArray> names;
+  for (const JournalEntry& e : mEntries) names.insert(e.inputName);
+  for (size_t i : planIndices) {
+    if (i >= mPlan.size()) continue;
+    const PlanItem& p = mPlan[i];
+    JournalEntry e;
+    e.inputName = p.hotPath.last();
+    e.kind = names.contains(e.inputName) ? JournalEntry::Copied : JournalEntry::Moved;
+    names.insert(e.inputName);
+    e.hotPath = p.hotPath;
+    e.size = p.size;
+    e.mtimeNs = p.mtimeNs;
+    Derive(e);
+    mEntries.push_back(std::move(e));
+  }
+}
+
+void MoveJournal::DerivePlanned(PlanItem& p) const {
+  QByteArray dst = mHot;
+  for (const QByteArray& part : p.hotPath) dst = FileNames::Join(dst, part);
+  p.destination = dst;
 }
 
 bool MoveJournal::Parse(const QByteArray& bytes) {
   bool clean = true;
   bool headSeen = false;
+  bool planned = false;
   qsizetype pos = 0;
   // The fields of a line whose checksum checks out; none when it does not.
   const auto checked = [&](const QByteArray& line, QList<QByteArray>& fields) {
@@ -332,9 +385,17 @@ bool MoveJournal::Parse(const QByteArray& bytes) {
   };
   while (pos < bytes.size()) {
     const qsizetype end = bytes.indexOf('\n', pos);
-    // The piece after the last line end is a record whose write was cut off,
-    // and whose file operation therefore never started.
-    if (end < 0) break;
+    if (end < 0) {
+      // The piece after the last line end is a record whose write was cut
+      // off, and whose file operation therefore never started; a byte no
+      // record holds is damage instead.
+      for (qsizetype i = pos; i < bytes.size(); ++i)
+        if (uchar(bytes[i]) < 0x20 || uchar(bytes[i]) > 0x7E) clean = false;
+      // Nor does a cut write go on past a line's checksum.
+      const qsizetype blank = bytes.lastIndexOf(' ');
+      if (blank >= pos && bytes.size() - blank - 1 > 8) clean = false;
+      break;
+    }
     const QByteArray line = bytes.mid(pos, end - pos);
     pos = end + 1;
 
@@ -395,6 +456,22 @@ bool MoveJournal::Parse(const QByteArray& bytes) {
       continue;
     }
     const QByteArray& kind = f.first();
+    if (!planned) {
+      // The plan, then its count: written in one piece with the head, so
+      // anything else before the count means the file does not check out.
+      if (kind == "plan" && f.size() == 4) {
+        PlanItem p;
+        if (!Number(f[1], p.size) || p.size < 0 || !Number(f[2], p.mtimeNs) || !DecPath(f[3], p.hotPath) ||
+            p.hotPath.size() < 2)
+          return false;
+        mPlan.push_back(std::move(p));
+        continue;
+      }
+      int64_t count = -1;
+      if (kind != "planned" || f.size() != 2 || !Number(f[1], count) || count != int64_t(mPlan.size())) return false;
+      planned = true;
+      continue;
+    }
     if ((kind == "moved" || kind == "copied") && f.size() == 5) {
       JournalEntry e;
       e.kind = kind == "copied" ? JournalEntry::Copied : JournalEntry::Moved;
@@ -422,14 +499,35 @@ bool MoveJournal::Parse(const QByteArray& bytes) {
       mEnded = true;
     } else if (kind == "back" && f.size() == 1) {
       mMoveBackStarted = true;
+    } else if (kind == "damaged" && f.size() == 1) {
+      mDamaged = true;
     } else {
       // A second head, or a record of no known kind.
       clean = false;
     }
   }
-  if (mFirstForm && (!PlainFolder(mInput) || !PlainFolder(mHot))) return false;
-  return headSeen || mFirstForm ? clean : false;
+  if (mFirstForm) return PlainFolder(mInput) && PlainFolder(mHot) && clean;
+  return headSeen && planned && clean;
 }
+
+bool MoveJournal::ReadBytes(const QByteArray& bytes) {
+  Reset();
+  mFile.clear();
+  mFirstForm = bytes.startsWith(kFirstHead + '\n');
+  const bool clean = Parse(mFirstForm ? bytes.mid(kFirstHead.size() + 1) : bytes);
+  // Without both folders no name of it can be placed.
+  if (mInput.isEmpty() || mHot.isEmpty()) {
+    mEntries.clear();
+    mFolders.clear();
+    mPlan.clear();
+    return false;
+  }
+  for (JournalEntry& e : mEntries) Derive(e);
+  for (PlanItem& p : mPlan) DerivePlanned(p);
+  return clean;
+}
+
+QByteArray MoveJournal::Bytes() const { return Serialised(); }
 
 MoveJournal::LoadResult MoveJournal::Load(const QString& file) {
   Reset();
@@ -464,17 +562,12 @@ MoveJournal::LoadResult MoveJournal::Load(const QString& file) {
     r.err = whole.outcome == WholeFile::Failed ? whole.err : 0;
     return r;
   }
-  const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(whole.bytes.get()), qsizetype(whole.size));
-  mFirstForm = bytes.startsWith(kFirstHead + '\n');
-  const bool clean = Parse(mFirstForm ? bytes.mid(kFirstHead.size() + 1) : bytes);
+  const bool read = ReadBytes(
+      QByteArray::fromRawData(reinterpret_cast<const char*>(whole.bytes.get()), qsizetype(whole.size)));
+  mFile = file;
   if (mFirstForm && mStarted == 0) mStarted = qint64(st.st_mtim.tv_sec);
   const bool placed = !mInput.isEmpty() && !mHot.isEmpty();
-  if (!placed) {
-    mEntries.clear();
-    mFolders.clear();
-  }
-  for (JournalEntry& e : mEntries) Derive(e);
-  if (clean && placed) {
+  if (read) {
     r.outcome = LoadResult::Read;
     return r;
   }
@@ -482,6 +575,7 @@ MoveJournal::LoadResult MoveJournal::Load(const QString& file) {
   // Kept aside, never deleted: the photographer (or whoever looks into it)
   // can still read what it says.
   r.outcome = LoadResult::Damaged;
+  mDamaged = true;
   r.readable = int(mEntries.size());
   for (int n = 1; n < 100 && r.keptAs.isEmpty(); ++n) {
     const QString aside = file + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));

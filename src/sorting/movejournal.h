@@ -46,6 +46,17 @@ struct JournalEntry {
   bool restored = false;     // settled: back in the input folder, or nothing left to bring back
 };
 
+// A file the sort means to put into the hot folder, written with the head
+// before anything moves: where it will lie and the size and time it has.
+// Should records be lost (a journal cut short by damage), a file found at a
+// planned place with these is still known as the sort's.
+struct PlanItem {
+  QList<QByteArray> hotPath;
+  int64_t size = 0;
+  int64_t mtimeNs = 0;
+  QByteArray destination;  // derived: where it lies
+};
+
 // The lock that makes one process at a time the journal's holder. Not a
 // lock of threads: the mover's own mutex guards the journal within a process.
 class JournalLock {
@@ -98,7 +109,12 @@ public:
   // images in three galleries each is some 4 MB) and are not read.
   static constexpr qint64 kMaxBytes = qint64(32) << 20;
 
+  MoveJournal() = default;
   ~MoveJournal();
+  MoveJournal(MoveJournal&& o) noexcept { *this = std::move(o); }
+  MoveJournal& operator=(MoveJournal&& o) noexcept;
+  MoveJournal(const MoveJournal&) = delete;
+  MoveJournal& operator=(const MoveJournal&) = delete;
 
   // The journal file beside the preferences.
   static QString DefaultFile();
@@ -106,9 +122,12 @@ public:
   // One line of the journal as written: the fields, then the checksum.
   static QByteArray Line(const QByteArray& fields);
 
-  // Starts a new journal for a sort from input into hot, replacing any
-  // earlier one (on disk only once the new one is there). 0 or an errno.
-  int Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot, qint64 startedSecs);
+  // Starts a new journal for a sort from input into hot with its plan,
+  // replacing any earlier one (on disk only once the new one is there, head
+  // and plan in one piece). 0 or an errno; EPERM when a file that is no
+  // journal of ours lies at its name.
+  int Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot, qint64 startedSecs,
+            std::vector<PlanItem> plan = {});
   // Records a run of entries (each complete but for original, destination and
   // name, which are derived here) in one write and one flush, before their
   // file operations. 0 or an errno; nothing is kept on failure.
@@ -126,12 +145,22 @@ public:
   // Reads a journal file. A damaged one is moved aside and its entries that
   // check out are written to a new journal file in its place.
   LoadResult Load(const QString& file);
+  // Reads the bytes of a journal file (no file is touched): false when some
+  // line did not check out. What did check out is held all the same.
+  bool ReadBytes(const QByteArray& bytes);
+  // The journal as it stands, as a file would hold it.
+  QByteArray Bytes() const;
   // Writes the journal anew with only the entries that are not settled (and
   // every folder the sort made), replacing the file in one step. 0 or an errno
   // (the old file then stays as it was).
   int Rewrite(FileOps& ops);
-  // Drops the settled entries from memory too (once a move back has told them).
+  // Drops the settled entries from memory too (once a move back has told
+  // them), with their planned files.
   void ForgetSettled();
+  // Takes the planned files that lie at their places in the hot folder
+  // without an entry (found) as entries: moved for the first file of a
+  // name, copied for later ones.
+  void AddUnrecorded(const std::vector<size_t>& planIndices);
   // Forgets everything and removes the file; 0 or the errno of the removal
   // (ENOENT counts as removed).
   int Discard();
@@ -142,12 +171,17 @@ public:
   const QByteArray& Input() const { return mInput; }
   const QByteArray& Hot() const { return mHot; }
   State GetState() const;
+  // It was read from a file that did not check out: files of the sort that
+  // it no longer names may lie in the hot folder.
+  bool WasDamaged() const { return mDamaged; }
   // When the sort started, in seconds since the epoch (0 when not known).
   qint64 Started() const { return mStarted; }
   std::vector<JournalEntry>& Entries() { return mEntries; }
   const std::vector<JournalEntry>& Entries() const { return mEntries; }
   // Folders the sort made, in the order it made them.
   const std::vector<QList<QByteArray>>& Folders() const { return mFolders; }
+  // The files the sort meant to put into the hot folder.
+  const std::vector<PlanItem>& Plan() const { return mPlan; }
 
 private:
   int Write(FileOps& ops, const QByteArray& record);
@@ -155,6 +189,7 @@ private:
   void Reset();
   // Fills original, destination and name from the entry's own names.
   void Derive(JournalEntry& e) const;
+  void DerivePlanned(PlanItem& p) const;
   // Parses the bytes of a journal; false when some line did not check out.
   bool Parse(const QByteArray& bytes);
   // The whole journal as it stands, as the bytes of a new file.
@@ -167,9 +202,10 @@ private:
   int mFd = -1;
   QByteArray mInput, mHot;
   qint64 mStarted = 0;
-  bool mEnded = false, mMoveBackStarted = false;
+  bool mEnded = false, mMoveBackStarted = false, mDamaged = false;
   // A journal of the first form: no checksums, no end; its state is taken as complete.
   bool mFirstForm = false;
   std::vector<JournalEntry> mEntries;
   std::vector<QList<QByteArray>> mFolders;
+  std::vector<PlanItem> mPlan;
 };

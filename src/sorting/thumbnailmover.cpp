@@ -263,7 +263,8 @@ bool ThumbnailMover::TakeJournal() {
     r = mJournal.Load(mJournalFile);
   }
   TellLoad(r);
-  SettleLoaded();
+  mRefused = r.outcome == MoveJournal::LoadResult::Refused;
+  ExamineLoaded();
   return true;
 }
 
@@ -320,23 +321,51 @@ bool ThumbnailMover::Settled(const JournalEntry& e) {
   return mOps->Stat(mInputDir, e.inputName, in, true) == 0 && in.isFile && in.size == e.size;
 }
 
-void ThumbnailMover::SettleLoaded() {
+bool ThumbnailMover::PlannedFileThere(const PlanItem& p) {
+  Dir walk;
+  const Dir* at = nullptr;
+  if (Walk(*mOps, mHotDir, p.hotPath, p.hotPath.size() - 1, walk, at) != 0) return false;
+  JournalEntry e;
+  e.hotPath = p.hotPath;
+  e.size = p.size;
+  e.mtimeNs = p.mtimeNs;
+  FileOps::Info info;
+  int err = ENOENT;
+  bool foreign = false;
+  (void)AdjustHotfolderSrc(*at, e, info, err, foreign);
+  return err == 0;
+}
+
+void ThumbnailMover::ExamineLoaded() {
   QByteArray input, hot;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     input = mJournal.Input();
     hot = mJournal.Hot();
-    if (mJournal.IsEmpty()) return;
+    if (mJournal.IsEmpty() && mJournal.Plan().empty()) return;
   }
   // Where a folder cannot be opened nothing is known: everything counts as out.
   if (mOps->OpenRoot(input, mInputDir) != 0 || mOps->OpenRoot(hot, mHotDir) != 0) return;
   std::vector<JournalEntry> entries = Journal();
+  std::vector<PlanItem> plan;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    plan = mJournal.Plan();
+    mJournalFiles.clear();
+    for (const JournalEntry& e : entries) mJournalFiles.insert(e.destination);
+  }
+  // A planned file that lies at its place without a record: the journal lost
+  // it (records are written before their files move). It is the sort's all the same.
+  std::vector<size_t> unrecorded;
+  for (size_t i = 0; i < plan.size(); ++i)
+    if (!mJournalFiles.contains(plan[i].destination) && PlannedFileThere(plan[i])) unrecorded.push_back(i);
   std::vector<bool> settled(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) settled[i] = !entries[i].restored && Settled(entries[i]);
   std::lock_guard<std::mutex> lock(mMutex);
   std::vector<JournalEntry>& now = mJournal.Entries();
   for (size_t i = 0; i < now.size() && i < settled.size(); ++i)
     if (settled[i]) now[i].restored = true;
+  mJournal.AddUnrecorded(unrecorded);
 }
 
 // ---------------------------------------------------------------- naming
@@ -503,7 +532,7 @@ void ThumbnailMover::DoSort() {
 }
 
 bool ThumbnailMover::MaySort() {
-  if (!TakeJournal()) return false;
+  if (!TakeJournal() || mRefused) return false;
   if (!Pending()) return true;
   // The way back of the earlier sort is given up only by this answer.
   const QString question = W::ASK_LEAVE_IN_HOT()
@@ -566,19 +595,25 @@ void ThumbnailMover::StartMove(bool moveBack) {
       return folderError(W::ERR_CANT_MOVE_IMAGE(), e, mInputFolderItem);
     // One process at a time sorts and keeps a journal.
     if (!TakeJournal()) return;
-    // The journal of the last sort goes only once this one's is on the disk.
-    int e = 0;
-    {
-      std::lock_guard<std::mutex> lock(mMutex);
-      e = mJournal.Begin(*mOps, mJournalFile, mInputFolderItem, mHotfolder,
-                         Seams::clock().now().toSecsSinceEpoch());
-    }
-    if (e != 0) return folderError(W::ERR_CANT_MOVE_IMAGE(), e, QFile::encodeName(mJournalFile));
     mPlaced.clear();
     mGalleryDirs.clear();
     mGalleryDirs.resize(size_t(mGalFolderNames.Count()));
     PlanOrder();
     count = int(mOrder.size());
+    // The journal of the last sort goes only once this one's is on the disk.
+    int e = 0;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      e = mJournal.Begin(*mOps, mJournalFile, mInputFolderItem, mHotfolder,
+                         Seams::clock().now().toSecsSinceEpoch(), Plan());
+    }
+    if (e == EPERM) {
+      // Something that is no journal of ours lies at its name: left as it is.
+      MoveJournal::LoadResult refused;
+      refused.outcome = MoveJournal::LoadResult::Refused;
+      return TellLoad(refused);
+    }
+    if (e != 0) return folderError(W::ERR_CANT_MOVE_IMAGE(), e, QFile::encodeName(mJournalFile));
   }
   mMoveBack = moveBack;
 
@@ -616,6 +651,30 @@ void ThumbnailMover::PlanOrder() {
   if (home >= 0) mOrder.push_back(home);
   for (int i = 0; i < mGalFolderNames.Count(); ++i)
     if (i != home) mOrder.push_back(i);
+  mHome = home;
+}
+
+std::vector<PlanItem> ThumbnailMover::Plan() {
+  std::vector<PlanItem> plan;
+  for (int gi : mOrder) {
+    // The images of the gallery that is the input folder itself stay where they are.
+    if (gi == mHome) continue;
+    const GalFoldNam& g = mGalFolderNames.At(gi);
+    QList<QByteArray> rel;
+    if (!g.parentFolderName.isEmpty()) rel << FileNames::FromText(g.parentFolderName);
+    rel << FileNames::FromText(g.galleryFolderName);
+    for (const QByteArray& raw : g.fileBytes) {
+      FileOps::Info i;
+      // A copy has its source's size and time; a link sends the image it leads to.
+      if (!IsSinglePathComponent(raw) || mOps->Stat(mInputDir, raw, i, true) != 0 || !i.isFile) continue;
+      PlanItem p;
+      p.hotPath = rel + QList<QByteArray>{raw};
+      p.size = i.size;
+      p.mtimeNs = i.mtimeNs;
+      plan.push_back(std::move(p));
+    }
+  }
+  return plan;
 }
 
 void ThumbnailMover::CancelCreation() {
@@ -665,14 +724,14 @@ void ThumbnailMover::MoveCancel() {
     return;
   }
   // The move back did not finish: the images still in the hot folder keep
-  // their way back, and a cancel shows nothing.
-  KeepWhatIsOut();
+  // their way back, and a cancel shows nothing but a journal that cannot go.
+  if (const QString notRemoved = KeepWhatIsOut(); !notRemoved.isEmpty()) ErrMsgBox(notRemoved);
   for (Command c : {Command::Sort, Command::Validate}) TheApp::NotifyCommand(c, false);
   TheApp::NotifyCommand(Command::MoveBack, true);
   if (mOnMovedBack) mOnMovedBack();
 }
 
-void ThumbnailMover::KeepWhatIsOut() {
+QString ThumbnailMover::KeepWhatIsOut() {
   QString notRemoved;
   bool released = false;
   {
@@ -696,7 +755,7 @@ void ThumbnailMover::KeepWhatIsOut() {
     }
   }
   if (released) ReleaseJournal();
-  if (!notRemoved.isEmpty()) ErrMsgBox(notRemoved);
+  return notRemoved;
 }
 
 void ThumbnailMover::ShowMoveBackSummary() {
@@ -744,8 +803,10 @@ void ThumbnailMover::ShowMoveBackSummary() {
     // Files in folders the sort made that the journal does not name (a journal
     // that lost records): a summary never says all is back while they are there.
     lines << UnnamedLeft(named);
+    if (mJournal.WasDamaged())
+      lines << FileNames::Display(mJournal.Hot()) + QStringLiteral(": ") + W::LEFT_DAMAGED();
   }
-  KeepWhatIsOut();
+  const QString notRemoved = KeepWhatIsOut();
 
   QString msg = W::TXT_IMAGES_BACK().arg(back);
   if (lines.isEmpty()) {
@@ -760,6 +821,7 @@ void ThumbnailMover::ShowMoveBackSummary() {
     SetErrMsg(msg);
     ErrMsgBox(msg);
   }
+  if (!notRemoved.isEmpty()) ErrMsgBox(notRemoved);
   // Images still out keep their way back: the button stays, with how many.
   TheApp::NotifyCommand(Command::MoveBack, out > 0);
   if (mOnMovedBack) mOnMovedBack();
@@ -1062,10 +1124,6 @@ bool SameTime(int64_t there, int64_t recorded) {
 // The reason of an errno in the summary's words.
 QString Reason(int err) { return qt_error_string(err); }
 
-bool IsJpegName(const QByteArray& name) {
-  const QByteArray lower = name.toLower();
-  return lower.endsWith(".jpg") || lower.endsWith(".jpeg") || lower.endsWith(".jpe");
-}
 
 }  // namespace
 
@@ -1244,23 +1302,11 @@ void ThumbnailMover::RemoveMadeFolders() {
 
 QStringList ThumbnailMover::UnnamedLeft(const QSet<QByteArray>& named) {
   QStringList lines;
-  QSet<QByteArray> out;  // the places of entries still out
-  for (const JournalEntry& e : mJournal.Entries())
-    if (!e.restored) out.insert(e.destination);
-  for (const QList<QByteArray>& f : mJournal.Folders()) {
-    Dir walk;
-    const Dir* at = nullptr;
-    if (Walk(*mOps, mHotDir, f, f.size(), walk, at) != 0) continue;
-    // Only what the sort puts there: images under their own names, not the
-    // hot folder program's marked or hidden files of its own.
-    for (const QByteArray& name : mOps->List(*at)) {
-      if (name.startsWith('.') || name.startsWith("ok_") || name.startsWith("mp_") || !IsJpegName(name)) continue;
-      FileOps::Info i;
-      if (mOps->Stat(*at, name, i) != 0 || !i.isFile) continue;
-      const QByteArray path = at->Child(name);
-      if (named.contains(path)) continue;
-      if (!out.contains(path)) lines << FileNames::Display(path) + QStringLiteral(": ") + W::LEFT_UNNAMED();
-    }
+  QSet<QByteArray> journaled;
+  for (const JournalEntry& e : mJournal.Entries()) journaled.insert(e.destination);
+  for (const PlanItem& p : mJournal.Plan()) {
+    if (journaled.contains(p.destination) || named.contains(p.destination) || !PlannedFileThere(p)) continue;
+    lines << FileNames::Display(p.destination) + QStringLiteral(": ") + W::LEFT_UNNAMED();
   }
   return lines;
 }

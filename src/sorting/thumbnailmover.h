@@ -235,20 +235,25 @@ private:
   // Nothing of entry e is left in the hot folder and its image is in the
   // input folder: a move back has nothing to do for it.
   bool Settled(const JournalEntry& e);
-  // Marks the entries that need no move back (a kill before their files moved).
-  void SettleLoaded();
+  // A journal read from the disk: marks the entries that need no move back (a
+  // kill before their files moved) and takes planned files found at their
+  // places without a record as entries.
+  void ExamineLoaded();
+  // The planned file lies at its place (or marked by the hot folder's program).
+  bool PlannedFileThere(const PlanItem& p);
+  // What this sort means to put into the hot folder (after PlanOrder).
+  std::vector<PlanItem> Plan();
   // Removes the folders the sort made that are empty now, and the temporary
   // files of copies cut short in the folders of the journal.
   void RemoveMadeFolders();
-  // Images that the sort made folders for and that no entry names, still
-  // there after a move back (a journal that lost records): summary lines.
-  // With the mutex held.
+  // Planned files that no entry names, still at their places after a move
+  // back (a journal that lost records): summary lines. With the mutex held.
   QStringList UnnamedLeft(const QSet<QByteArray>& named);
   // Says what a journal read at start gave, when it was not read whole.
   void TellLoad(const MoveJournal::LoadResult& r);
   // Settles the journal after a move back: gone when nothing is out, else
-  // written anew with what is out. Said when it cannot be removed.
-  void KeepWhatIsOut();
+  // written anew with what is out. The message when it cannot be removed.
+  QString KeepWhatIsOut();
   // The order the gallery folders are filled in: the one that is the input
   // folder itself first, so its images stay where they are.
   void PlanOrder();
@@ -262,6 +267,8 @@ private:
   JournalLock mLock;
   // The journal file has been read (or a sort begun) by this process.
   bool mJournalTaken = false;
+  // What lies at the journal's name is no journal of ours: no sort replaces it.
+  bool mRefused = false;
   mutable std::mutex mMutex;  // guards mErrMsg, mJournal and mOutcomes
   QString mErrMsg;
   MoveJournal mJournal;
@@ -271,6 +278,7 @@ private:
   FileOps::Info mInputInfo;
   std::vector<std::unique_ptr<Dir>> mGalleryDirs;  // per gallery, once made
   std::vector<int> mOrder;                         // job item -> gallery
+  int mHome = -1;                                  // the gallery that is the input folder, if any
   int mBackChunk = 1;                              // journal entries per move-back item
   // This sort: file name -> the gallery its first target lies in (copies come from there).
   QHash<QByteArray, int> mPlaced;

@@ -35,6 +35,10 @@ FENNICK_TEXT("ThumbnailMoverWords", GONE_TAKEN,
 FENNICK_TEXT("ThumbnailMoverWords", BACK_CHANGED_COPY, "back; a changed copy stayed at %1")
 FENNICK_TEXT("ThumbnailMoverWords", BACK_COPY_NOT_REMOVED, "back; its copy at %1 can\u2019t be removed (%2)")
 FENNICK_TEXT("ThumbnailMoverWords", BACK_COPY_STAYED, "back; a copy stayed at %1")
+// The hot folder (as the line's path) of a journal that did not check out.
+FENNICK_TEXT("ThumbnailMoverWords", LEFT_DAMAGED,
+             "the move-back journal was damaged: images of the sort that it no longer names may still be here; "
+             "please look and move them back yourself")
 FENNICK_TEXT("ThumbnailMoverWords", LEFT_UNNAMED,
              "still in a folder the sort made, but the journal does not name it: please move it back yourself")
 // The end of a move back that left images in the hot folder: how many (%1), where (%2).

@@ -253,7 +253,7 @@ const FailCase kFails[] = {
      " (moving failed, 5, %1/Grosser Baer-17/g5-group-C/IMG_03.jpg)"},
     {"exception while moving", FaultyFileOps::kRename, "IMG_09.jpg", 0, true, 0, "image",
      " (exception, %1/Grosser Baer-17/g8-P8/IMG_09.jpg)"},
-    {"journal refuses an image", FaultyFileOps::kAppend, "IMG_05.jpg", ENOSPC, false, 0, "image",
+    {"journal refuses an image", FaultyFileOps::kAppend, " IMG_05.jpg XYZ/", ENOSPC, false, 0, "image",
      " (journal, 28, %2, %1/XYZ/IMG_05.jpg)"},
 };
 

@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -90,7 +92,15 @@ protected:
     mover.StartMove(true);
     WaitIdle();
   }
-  void WaitIdle() { ASSERT_TRUE(QTest::qWaitFor([&] { return !mover.IsRunning(); }, 60000)); }
+  // Waits for the job's end on the event loop itself (its timer and its
+  // worker wake it), without the pauses of a polling wait.
+  void WaitIdle() {
+    QElapsedTimer waited;
+    waited.start();
+    QEventLoop loop;
+    while (mover.IsRunning() && waited.elapsed() < 60000) loop.processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_FALSE(mover.IsRunning());
+  }
 
   // Every file below folder, as paths relative to it, sorted.
   static QStringList Tree(const QString& folder) { return ImagingFixtures::FilesBelow(folder); }
@@ -124,13 +134,14 @@ protected:
     const QString state = on ? QStringLiteral(" on") : QStringLiteral(" off");
     return {"movebackEVPBtn" + state, "MoveBackMItem" + state};
   }
-  // A journal file as a sort writes it: its head, then the records given
-  // (their fields; each line gets its checksum).
+  // A journal file as a sort writes it: its head (with an empty plan), then
+  // the records given (their fields; each line gets its checksum).
   void WriteJournal(const QList<QByteArray>& records, const QString& input = QString(),
                     const QString& hotFolder = QString()) const {
     QByteArray bytes = MoveJournal::Line("Fennick move journal 2 1765000000 " +
                                          QFile::encodeName(input.isEmpty() ? in : input).toPercentEncoding("/") + ' ' +
                                          QFile::encodeName(hotFolder.isEmpty() ? hot : hotFolder).toPercentEncoding("/"));
+    bytes += MoveJournal::Line("planned 0");
     for (const QByteArray& r : records) bytes += MoveJournal::Line(r);
     QFile f(mover.JournalFile());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
