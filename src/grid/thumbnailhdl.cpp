@@ -210,6 +210,7 @@ void ThumbnailHdl::Clear() {
   // A sort that is not moved back whole stays reachable; the last one that
   // ended normally is given up as before.
   mSortHeld = false;
+  mAwayThumbs.clear();
   RefreshMoveBack(/*onlyPending=*/true);
   mThumbs.clear();
   mRemovedIndices.clear();
@@ -356,6 +357,12 @@ bool ThumbnailHdl::OfferMoveBack() {
   return true;
 }
 
+std::shared_ptr<Thumbnail> ThumbnailHdl::AwayPredecessor(const std::shared_ptr<Thumbnail>& t) const {
+  for (const Away& a : mAwayThumbs)
+    if (a.record == t) return a.after;
+  return nullptr;
+}
+
 void ThumbnailHdl::RefreshMoveBack(bool onlyPending) {
   const int out = mMover->ImagesOut();
   const bool on = out > 0 && (!onlyPending || mMover->Pending());
@@ -388,12 +395,42 @@ void ThumbnailHdl::MovedBack() {
   // the hot folder cannot be sorted from here.
   const QByteArray folder = InputFolder();
   if (!folder.isEmpty()) {
-    const size_t before = mThumbs.size();
-    std::erase_if(mThumbs, [&](const std::shared_ptr<Thumbnail>& t) {
+    const auto there = [&](const std::shared_ptr<Thumbnail>& t) {
       struct stat st {};
-      return ::stat(FileNames::Join(folder, t->mFname).constData(), &st) != 0;
-    });
-    if (mThumbs.size() != before) DeselectAll();
+      return ::stat(FileNames::Join(folder, t->mFname).constData(), &st) == 0;
+    };
+    bool changed = false;
+    // Images that a later try brought back take their places again: right
+    // after the record they followed (or after the one that one followed).
+    for (auto it = mAwayThumbs.begin(); it != mAwayThumbs.end();) {
+      if (!there(it->record)) {
+        ++it;
+        continue;
+      }
+      auto at = mThumbs.begin();
+      for (std::shared_ptr<Thumbnail> prev = it->after; prev; prev = AwayPredecessor(prev)) {
+        if (auto found = std::find(mThumbs.begin(), mThumbs.end(), prev); found != mThumbs.end()) {
+          at = found + 1;
+          break;
+        }
+      }
+      mThumbs.insert(at, it->record);
+      it = mAwayThumbs.erase(it);
+      changed = true;
+    }
+    std::shared_ptr<Thumbnail> previous;
+    for (auto it = mThumbs.begin(); it != mThumbs.end();) {
+      if (there(*it)) {
+        previous = *it;
+        ++it;
+        continue;
+      }
+      mAwayThumbs.push_back({*it, previous});
+      previous = *it;
+      it = mThumbs.erase(it);
+      changed = true;
+    }
+    if (changed) DeselectAll();
   }
   const bool any = !mThumbs.empty();
   // Images still in the hot folder would leave gaps in their groups (a card

@@ -127,6 +127,13 @@ private:
   bool LoadDespitePendingSort(const QByteArray& folder);
   // This grid is a sort's shoot that is not wholly back: Sort stays off.
   bool mSortHeld = false;
+  // Records whose images a move back left in the hot folder, each with the
+  // record it followed, to take its place again once its image is back.
+  struct Away {
+    std::shared_ptr<Thumbnail> record, after;
+  };
+  std::vector<Away> mAwayThumbs;
+  std::shared_ptr<Thumbnail> AwayPredecessor(const std::shared_ptr<Thumbnail>& t) const;
   void RepaintCanvas();
   void NotifyAll(std::initializer_list<Command> commands, bool on);
   // Moves the selected record to stand at index pos of the list as it is now.

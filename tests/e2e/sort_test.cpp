@@ -10,6 +10,8 @@
 #include "sorting/thumbnailmoverwords.h"
 #include "validation/validateresultwindow.h"
 
+#include "sorting/faulty_fileops.h"
+
 
 #include <map>
 
@@ -206,6 +208,177 @@ TEST_F(SortingApp, APartialMoveBackEndsWithOneSummaryAndTheGridReturnsWithWhatIs
   Sort(false, hot);
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
   EXPECT_TRUE(QFile::exists(Hot("ZZZZ9999Z/IMG_07.jpg")));
+}
+
+// A card image that stays in the hot folder would let the photos behind it
+// join the card before: the half-moved-back grid is not sorted unless the
+// photographer leaves the rest in the hot folder.
+TEST_F(SortingApp, AHalfMovedBackShootIsSortedOnlyWhenThePhotographerLeavesTheRest) {
+  OpenSummerParty();
+  Sort(true, hot);
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  const QString card = Hot("Klasse 1a-1/g2-PA3S9V7KM/IMG_04.jpg");
+  FaultyFileOps ops;
+  model()->mMover->SetFileOps(&ops);
+  ops.Add(FaultyFileOps::kRename, "g2-PA3S9V7KM/IMG_04.jpg", EIO);
+  MoveBack();
+  ops.Clear();
+  EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(9) + '\n' +
+                                 ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() + card + ": " +
+                                 ThumbnailMoverWords::STAYS_FAILED().arg(qt_error_string(EIO)) + DEOL() +
+                                 ThumbnailMoverWords::TXT_RETRY_LATER().arg(1).arg(hot)});
+  EXPECT_FALSE(Names().contains("IMG_04.jpg"));
+  // Sort stays off; the button and the menu item say what is out.
+  EXPECT_FALSE(Shown(QStringLiteral("SortItem")));
+  EXPECT_FALSE(Shown(QStringLiteral("SortMItem")));
+  EXPECT_TRUE(pane()->moveBackBtn->isVisible());
+  EXPECT_EQ(pane()->moveBackBtn->text(), "move back images (1)");
+  EXPECT_TRUE(Shown(QStringLiteral("MoveBackMItem")));
+
+  // Asked all the same (a shortcut, a script): a question that names what
+  // stays where, answered Cancel, sorts nothing.
+  const QStringList hotBefore = F::FilesBelow(hot);
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnCancel);
+  window()->ActionHdl(QStringLiteral("SortItem"));
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_EQ(Boxes()[0], ThumbnailMoverWords::ASK_LEAVE_IN_HOT().arg(1).arg(hot, model()->mMover->JournalStartedText(),
+                                                                          folder));
+  EXPECT_EQ(testUi().choiceButtons.back(),
+            (QStringList{ThumbnailMoverWords::LEAVE_AND_SORT(), ThumbnailMoverWords::CANCEL(),
+                         ThumbnailMoverWords::CANCEL()}));
+  EXPECT_EQ(F::FilesBelow(hot), hotBefore);
+  EXPECT_EQ(model()->mMover->ImagesOut(), 1);
+
+  // Leaving it there is the photographer's choice: then the sort goes on.
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnOk);
+  testUi().folderAnswers.push_back(hot);
+  testUi().dialogHandler = [](QDialog* d) {
+    auto* q = qobject_cast<MoveQWin*>(d);
+    if (q) q->noBtn->click();
+    return q ? q->result() : int(QDialog::Rejected);
+  };
+  window()->ActionHdl(QStringLiteral("SortItem"));
+  testUi().dialogHandler = nullptr;
+  WaitForJobEnd();
+  EXPECT_EQ(Boxes().size(), 1) << Boxes().join('|').toStdString();
+  EXPECT_TRUE(QFile::exists(card));
+  EXPECT_GT(F::FilesBelow(hot).size(), hotBefore.size());
+  model()->mMover->SetFileOps(nullptr);
+}
+
+TEST_F(SortingApp, ARetryBringsHomeWhatAFailedMoveBackLeft) {
+  OpenSummerParty();
+  Sort(true, hot);
+  FaultyFileOps ops;
+  model()->mMover->SetFileOps(&ops);
+  ops.Add(FaultyFileOps::kRename, "g2-PA3S9V7KM/IMG_04.jpg", EIO);
+  MoveBack();
+  ops.Clear();
+  testUi().clear();
+  // The same button again, once the cause is gone.
+  MoveBack();
+  EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(1) + DEOL() + " (" + folder + ")"});
+  for (const auto& [n, b] : original) EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();
+  EXPECT_TRUE(F::FilesBelow(hot).isEmpty());
+  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  EXPECT_TRUE(Shown(QStringLiteral("SortItem")));
+  EXPECT_TRUE(Names().contains("IMG_04.jpg"));
+  model()->mMover->SetFileOps(nullptr);
+}
+
+// A sort that stopped part way (here on a failing move) stays reachable: at
+// the next start, through loads of other folders and of its own, and before
+// a new sort.
+TEST_F(SortingApp, ASortCutShortStaysReachableUntilItIsMovedBack) {
+  OpenSummerParty();
+  FaultyFileOps ops;
+  model()->mMover->SetFileOps(&ops);
+  ops.Add(FaultyFileOps::kRename, "/IMG_07.jpg", EIO);
+  Sort(false, hot);
+  ops.Clear();
+  model()->mMover->SetFileOps(nullptr);
+  ASSERT_EQ(Boxes().size(), 1);
+  const int out = model()->mMover->ImagesOut();
+  ASSERT_GT(out, 0);
+  EndRun();
+
+  // The start says what was cut short; "Later".
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnCancel);
+  Start();
+  ThumbnailMover* mover = model()->mMover.get();
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_EQ(Boxes()[0], ThumbnailMoverWords::ASK_CUT_SHORT()
+                            .arg(mover->JournalStartedText())
+                            .arg(out)
+                            .arg(folder, hot));
+  EXPECT_EQ(testUi().choiceButtons.back(),
+            (QStringList{ThumbnailMoverWords::MOVE_BACK_NOW(), ThumbnailMoverWords::LATER(),
+                         ThumbnailMoverWords::MOVE_BACK_NOW()}));
+  EXPECT_TRUE(pane()->moveBackBtn->isVisible());
+  EXPECT_EQ(pane()->moveBackBtn->text(), QStringLiteral("move back images (%1)").arg(out));
+
+  // Another folder loaded: the way back stays, button and menu item.
+  testUi().clear();
+  Open(MakeShoot(QStringLiteral("Another day"), {{QStringLiteral("a.jpg")}, {QStringLiteral("b.jpg")}}, {320, 240}));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  EXPECT_TRUE(pane()->moveBackBtn->isVisible());
+  EXPECT_TRUE(Shown(QStringLiteral("MoveBackMItem")));
+
+  // Its own folder loaded: said to be incomplete, the move back offered first; "Load anyway".
+  testUi().answers.push_back(Seams::kBtnCancel);
+  Open(folder);
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_EQ(Boxes()[0], ThumbnailMoverWords::ASK_FOLDER_INCOMPLETE().arg(out).arg(hot, mover->JournalStartedText()));
+  EXPECT_EQ(testUi().choiceButtons.back().value(2), ThumbnailMoverWords::MOVE_BACK_FIRST());
+
+  // A new sort asks before the way back would be given up; Cancel.
+  testUi().clear();
+  const QStringList hotBefore = F::FilesBelow(hot);
+  testUi().answers.push_back(Seams::kBtnCancel);
+  toolItem(QStringLiteral("SortItem"))->trigger();
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_TRUE(Boxes()[0].startsWith(ThumbnailMoverWords::ASK_LEAVE_IN_HOT().section('%', 0, 0)));
+  EXPECT_EQ(testUi().choiceButtons.back().value(2), ThumbnailMoverWords::CANCEL());
+  EXPECT_EQ(F::FilesBelow(hot), hotBefore);
+
+  // The menu item moves it back.
+  testUi().clear();
+  QAction* item = MainMenuBar::instance()->Item(QStringLiteral("MoveBackMItem"));
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  item->trigger();
+  WaitForJobEnd();
+  ASSERT_EQ(Boxes().size(), 1);
+  EXPECT_TRUE(Boxes()[0].startsWith(ThumbnailMoverWords::TXT_IMAGES_BACK().arg(out))) << Boxes()[0].toStdString();
+  for (const auto& [n, b] : original) EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();
+  EXPECT_TRUE(F::FilesBelow(hot).isEmpty());
+  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  EXPECT_FALSE(Shown(QStringLiteral("MoveBackMItem")));
+}
+
+// Its own folder loaded while a sort is out: "Move back first" brings it home
+// instead of loading half a shoot.
+TEST_F(SortingApp, LoadingTheFolderOfASortCutShortOffersItsMoveBackFirst) {
+  OpenSummerParty();
+  FaultyFileOps ops;
+  model()->mMover->SetFileOps(&ops);
+  ops.Add(FaultyFileOps::kRename, "/IMG_07.jpg", EIO);
+  Sort(false, hot);
+  ops.Clear();
+  model()->mMover->SetFileOps(nullptr);
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnOk);  // "Move back first"
+  testUi().folderAnswers.push_back(folder);
+  window()->ActionHdl(QStringLiteral("OpenItem"));
+  WaitForJobEnd();
+  WaitForLoadEnd();
+  ASSERT_EQ(Boxes().size(), 2) << Boxes().join('|').toStdString();
+  EXPECT_TRUE(Boxes()[1].startsWith(ThumbnailMoverWords::TXT_IMAGES_BACK().arg(QString())));
+  for (const auto& [n, b] : original) EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();
+  EXPECT_TRUE(F::FilesBelow(hot).isEmpty());
 }
 
 TEST_F(SortingApp, ReSortingAFolderOfTheHotFolderKeepsEveryImage) {

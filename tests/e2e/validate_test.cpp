@@ -6,6 +6,7 @@
 
 #include "server/gvasynccomm.h"
 #include "support/fakegalleryserver.h"
+#include "support/quiet_wait.h"
 #include "support/wait_cancel.h"
 #include "validation/passwordgen.h"
 #include "validation/qrcodehdl.h"
@@ -120,6 +121,41 @@ TEST_F(ValidateTest, AServerErrorIsShownAndEveryCodeBecomesUnknown) {
   ASSERT_EQ(reports, 1) << "the report follows a failed validation too";
   EXPECT_EQ(reportLines, (QStringList{"Unknown QR-codes:", "* abc", "* zzz", " ", "QR-codes known:", "",
                                       "(*) these QR codes are found in the images", ""}));
+}
+
+TEST_F(ValidateTest, AValidationGivenUpWithCancelLeavesTheLastOneAsItWas) {
+  StartWithServer();
+  LoadShoot();
+  Validate();
+  ASSERT_EQ(reports, 1);
+  const auto known = Headline(0), unknown = Headline(2);
+  ASSERT_EQ(known.second, QrCodeHdl::BlueBand());
+  const auto custRecs = model()->mQrCodeHdl->mCustRecs;
+  const auto galRecs = model()->mQrCodeHdl->mGalRecs;
+  // Validate again; the server does not answer and the photographer gives up.
+  server.injectFault(FakeFault::hold(), QStringLiteral("cust_gal_data"));
+  CancelWaitWhen cancel([this] { return server.heldCount() == 1; });
+  testUi().clear();
+  Validate();
+  EXPECT_TRUE(cancel.clicked);
+  // As if nothing had been asked: no report, no box, the same records,
+  // states and bands; a Sort would find the customers as before.
+  EXPECT_EQ(reports, 1);
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  EXPECT_EQ(model()->mQrCodeHdl->mCustRecs, custRecs);
+  EXPECT_EQ(model()->mQrCodeHdl->mGalRecs, galRecs);
+  const auto& t = model()->mThumbs;
+  EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
+  EXPECT_EQ(t[0]->mCustNo, "42");
+  EXPECT_EQ(t[0]->mGalNo, "7");
+  EXPECT_EQ(t[2]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(Headline(0), known);
+  EXPECT_EQ(Headline(2), unknown);
+  // The late answer changes nothing either.
+  server.releaseHeld();
+  ExpectNothingMoreWithin(300);
+  EXPECT_EQ(model()->mQrCodeHdl->mCustRecs, custRecs);
+  EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
 }
 
 TEST_F(ValidateTest, WithNothingLoadedTheReportHasNothingToSay) {
