@@ -233,6 +233,7 @@ void ThumbnailHdl::LoadThumbs() {
 
 void ThumbnailHdl::ThumbsLoaded() {
   mStructuredView = true;
+  mGridShowsFolder = true;
   PlaceThumbnails();
   if (TheApp::ServerConfigured()) TheApp::NotifyCommand(Command::Validate, true);
   NotifyAll({Command::Sort, Command::Insert}, true);
@@ -328,6 +329,8 @@ void ThumbnailHdl::DoSort() {
   RepaintCanvas();
   mMover->Init(&mThumbs, InputFolder());
   mMover->DoSort();
+  // Once a sort has begun, the grid is the shoot it takes away.
+  if (mMover->IsRunning()) GridTakenAway();
 }
 
 void ThumbnailHdl::MoveBack() {
@@ -432,6 +435,7 @@ void ThumbnailHdl::MovedBack() {
     }
     if (changed) DeselectAll();
   }
+  mGridShowsFolder = true;
   const bool any = !mThumbs.empty();
   // Images still in the hot folder would leave gaps in their groups (a card
   // among them files its photos under the card before): no sort of this

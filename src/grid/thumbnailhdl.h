@@ -88,6 +88,11 @@ public:
   // A load, sort or move back is under way.
   bool JobRunning() const;
   virtual bool ThumbsAvailable() const;
+  // The records are the images of the input folder as it is (loaded, or
+  // returned by a move back), not a shoot that a sort took away.
+  bool GridShowsFolder() const { return mGridShowsFolder; }
+  // A sort has begun: the records are a shoot it takes away.
+  void GridTakenAway() { mGridShowsFolder = false; }
   // Moves the selected record directly behind the record at index a.
   virtual void InsertBehind(int32_t a);
   virtual void SetThumbspane(Thumbspane* pane);
@@ -127,6 +132,7 @@ private:
   bool LoadDespitePendingSort(const QByteArray& folder);
   // This grid is a sort's shoot that is not wholly back: Sort stays off.
   bool mSortHeld = false;
+  bool mGridShowsFolder = true;
   // Records whose images a move back left in the hot folder, each with the
   // record it followed, to take its place again once its image is back.
   struct Away {

@@ -48,7 +48,10 @@ void ThumbsCanvas::ScrollPane(int32_t x, int32_t y) {
 }
 
 bool ThumbsCanvas::MoveBackShown() const {
-  return myThumbspane && myThumbspane->moveBackBtn && myThumbspane->moveBackBtn->isVisible();
+  if (!myThumbspane || !myThumbspane->moveBackBtn || !myThumbspane->moveBackBtn->isVisible()) return false;
+  // A grid of what is in the input folder (loaded, or returned by a move
+  // back) stays in use beside the button; the grid of a sorted shoot does not.
+  return !mThumbsHdl || !mThumbsHdl->GridShowsFolder() || !mThumbsHdl->ThumbsAvailable();
 }
 
 QRect ThumbsCanvas::SpacerOnCanvas() const {
@@ -67,13 +70,19 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
   QPainter g(this);
   SetSystemFontHeights(g);  // the cell height depends on the small font's line height
   g.fillRect(rect(), Qt::white);
-  if (!mThumbsHdl || !mThumbsHdl->ThumbsAvailable())
-    DrawCentredNote(g, width(), height(), ThumbnailCreatorWords::TXT_NO_IMAGES_LOADED());
-  if (!mThumbsHdl) return;
   if (MoveBackShown()) {
+    // The button in the middle is all there is to do.
     QPushButton* b = myThumbspane->moveBackBtn;  // an EnabledVPB
     b->move((width() - b->width()) / 2, (height() - b->height()) / 2);
     return;
+  }
+  if (!mThumbsHdl || !mThumbsHdl->ThumbsAvailable())
+    DrawCentredNote(g, width(), height(), ThumbnailCreatorWords::TXT_NO_IMAGES_LOADED());
+  if (!mThumbsHdl) return;
+  if (myThumbspane && myThumbspane->moveBackBtn && myThumbspane->moveBackBtn->isVisible()) {
+    // Beside a grid in use: in the lower right corner, over no cell's middle.
+    QPushButton* b = myThumbspane->moveBackBtn;
+    b->move(std::max(0, width() - b->width() - 12), std::max(0, height() - b->height() - 12));
   }
   // One reading of the cell style serves the grid and the drag image.
   ThumbPainter& painter = *mThumbsHdl->mPainter;

@@ -88,6 +88,22 @@ bool Number(const QByteArray& field, int64_t& out) {
   return true;
 }
 
+// The fields of an entry's record: kind, size, time, name, place.
+QByteArray EntryFields(const JournalEntry& e) {
+  return QByteArray(e.kind == JournalEntry::Copied ? "copied " : "moved ") + QByteArray::number(qint64(e.size)) + ' ' +
+         QByteArray::number(qint64(e.mtimeNs)) + ' ' + Enc(e.inputName) + ' ' + EncPath(e.hotPath);
+}
+
+// An entry read from those fields; false when they do not make one whose
+// names stay inside their folders.
+bool EntryFrom(const QList<QByteArray>& f, JournalEntry& e) {
+  if (f.size() != 5) return false;
+  e.kind = f[0] == "copied" ? JournalEntry::Copied : JournalEntry::Moved;
+  e.inputName = Dec(f[3]);
+  return Number(f[1], e.size) && e.size >= 0 && Number(f[2], e.mtimeNs) && IsSinglePathComponent(e.inputName) &&
+         DecPath(f[4], e.hotPath) && e.hotPath.size() >= 2;
+}
+
 int SyncFolder(const QByteArray& folder) {
   const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -269,9 +285,7 @@ int MoveJournal::Add(FileOps& ops, std::vector<JournalEntry> run) {
   QByteArray records;
   for (JournalEntry& e : run) {
     Derive(e);
-    records += Line(QByteArray(e.kind == JournalEntry::Copied ? "copied " : "moved ") +
-                    QByteArray::number(qint64(e.size)) + ' ' + QByteArray::number(qint64(e.mtimeNs)) + ' ' +
-                    Enc(e.inputName) + ' ' + EncPath(e.hotPath));
+    records += Line(EntryFields(e));
   }
   if (records.isEmpty()) return 0;
   if (const int err = Write(ops, records)) return err;
@@ -320,10 +334,10 @@ QByteArray MoveJournal::Serialised() const {
   for (const QList<QByteArray>& f : mFolders) out += Line("folder " + EncPath(f));
   for (const JournalEntry& e : mEntries) {
     if (e.restored) continue;
-    out += Line(QByteArray(e.kind == JournalEntry::Copied ? "copied " : "moved ") + QByteArray::number(qint64(e.size)) +
-                ' ' + QByteArray::number(qint64(e.mtimeNs)) + ' ' + Enc(e.inputName) + ' ' + EncPath(e.hotPath));
+    out += Line(EntryFields(e));
   }
-  if (mEnded) out += Line("end");
+  // A journal of the first form knows no end: it was taken as complete.
+  if (mEnded || mFirstForm) out += Line("end");
   if (mMoveBackStarted) out += Line("back");
   if (mDamaged) out += Line("damaged");
   return out;
@@ -413,12 +427,9 @@ bool MoveJournal::Parse(const QByteArray& bytes) {
           mFolders.push_back(rel);
         else
           clean = false;
-      } else if ((kind == "moved" || kind == "copied") && f.size() == 5) {
+      } else if (kind == "moved" || kind == "copied") {
         JournalEntry e;
-        e.kind = kind == "copied" ? JournalEntry::Copied : JournalEntry::Moved;
-        e.inputName = Dec(f[3]);
-        if (!Number(f[1], e.size) || e.size < 0 || !Number(f[2], e.mtimeNs) || !IsSinglePathComponent(e.inputName) ||
-            !DecPath(f[4], e.hotPath) || e.hotPath.size() < 2) {
+        if (!EntryFrom(f, e)) {
           clean = false;
           continue;
         }
@@ -472,12 +483,9 @@ bool MoveJournal::Parse(const QByteArray& bytes) {
       planned = true;
       continue;
     }
-    if ((kind == "moved" || kind == "copied") && f.size() == 5) {
+    if (kind == "moved" || kind == "copied") {
       JournalEntry e;
-      e.kind = kind == "copied" ? JournalEntry::Copied : JournalEntry::Moved;
-      e.inputName = Dec(f[3]);
-      if (!Number(f[1], e.size) || e.size < 0 || !Number(f[2], e.mtimeNs) || !IsSinglePathComponent(e.inputName) ||
-          !DecPath(f[4], e.hotPath) || e.hotPath.size() < 2) {
+      if (!EntryFrom(f, e)) {
         clean = false;
         continue;
       }
@@ -506,7 +514,13 @@ bool MoveJournal::Parse(const QByteArray& bytes) {
       clean = false;
     }
   }
-  if (mFirstForm) return PlainFolder(mInput) && PlainFolder(mHot) && clean;
+  if (mFirstForm) {
+    // A folder that is not a plain absolute path places nothing.
+    if (PlainFolder(mInput) && PlainFolder(mHot)) return clean;
+    mInput.clear();
+    mHot.clear();
+    return false;
+  }
   return headSeen && planned && clean;
 }
 
@@ -517,6 +531,8 @@ bool MoveJournal::ReadBytes(const QByteArray& bytes) {
   const bool clean = Parse(mFirstForm ? bytes.mid(kFirstHead.size() + 1) : bytes);
   // Without both folders no name of it can be placed.
   if (mInput.isEmpty() || mHot.isEmpty()) {
+    mInput.clear();
+    mHot.clear();
     mEntries.clear();
     mFolders.clear();
     mPlan.clear();

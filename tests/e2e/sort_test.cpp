@@ -112,6 +112,15 @@ protected:
     ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
   }
   QString Hot(const QString& rel) const { return QDir(hot).filePath(rel); }
+  // A sort that stops part way, on a move that fails.
+  void SortCutShortByAFailingMove() {
+    FaultyFileOps ops;
+    model()->mMover->SetFileOps(&ops);
+    ops.Add(FaultyFileOps::kRename, "/IMG_07.jpg", EIO);
+    Sort(false, hot);
+    ops.Clear();
+    model()->mMover->SetFileOps(nullptr);
+  }
   void MoveBack() {
     ASSERT_TRUE(pane()->moveBackBtn->isVisible());
     QTest::mouseClick(pane()->moveBackBtn, Qt::LeftButton);
@@ -293,12 +302,7 @@ TEST_F(SortingApp, ARetryBringsHomeWhatAFailedMoveBackLeft) {
 // a new sort.
 TEST_F(SortingApp, ASortCutShortStaysReachableUntilItIsMovedBack) {
   OpenSummerParty();
-  FaultyFileOps ops;
-  model()->mMover->SetFileOps(&ops);
-  ops.Add(FaultyFileOps::kRename, "/IMG_07.jpg", EIO);
-  Sort(false, hot);
-  ops.Clear();
-  model()->mMover->SetFileOps(nullptr);
+  SortCutShortByAFailingMove();
   ASSERT_EQ(Boxes().size(), 1);
   const int out = model()->mMover->ImagesOut();
   ASSERT_GT(out, 0);
@@ -363,12 +367,7 @@ TEST_F(SortingApp, ASortCutShortStaysReachableUntilItIsMovedBack) {
 // instead of loading half a shoot.
 TEST_F(SortingApp, LoadingTheFolderOfASortCutShortOffersItsMoveBackFirst) {
   OpenSummerParty();
-  FaultyFileOps ops;
-  model()->mMover->SetFileOps(&ops);
-  ops.Add(FaultyFileOps::kRename, "/IMG_07.jpg", EIO);
-  Sort(false, hot);
-  ops.Clear();
-  model()->mMover->SetFileOps(nullptr);
+  SortCutShortByAFailingMove();
   testUi().clear();
   testUi().answers.push_back(Seams::kBtnOk);  // "Move back first"
   testUi().folderAnswers.push_back(folder);

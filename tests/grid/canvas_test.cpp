@@ -93,20 +93,31 @@ TEST(GridCanvas, DragNearTheEdgesScrollsEverySecondEvent) {
   }
 }
 
-TEST(GridCanvas, MoveBackButtonHidesTheGridAndIgnoresTheMouse) {
-  GridRig rig(670, 400);
-  rig.Add({"", ""});
-  rig.pane->show();
-  auto& h = *rig.hdl;
-  h.PlaceThumbnails();
-  rig.pane->moveBackBtn->setVisible(true);
-  QTest::mouseClick(rig.pane->thePane, Qt::LeftButton, Qt::NoModifier, Centre(*h.mThumbs[0]));
-  EXPECT_EQ(h.mSelectedThumb, -1);
-  // Each paint centres the button.
-  (void)rig.pane->thePane->grab();
-  const QRect b = rig.pane->moveBackBtn->geometry();
-  EXPECT_EQ(b.left(), (670 - b.width()) / 2);
-  EXPECT_EQ(b.top(), (400 - b.height()) / 2);
+TEST(GridCanvas, MoveBackButtonHidesASortedShootButStandsAsideFromAGridInUse) {
+  for (const bool sortedAway : {true, false}) {
+    SCOPED_TRACE(sortedAway ? "the shoot a sort took away" : "a grid of the input folder");
+    GridRig rig(670, 400);
+    rig.Add({"", ""});
+    rig.pane->show();
+    auto& h = *rig.hdl;
+    h.PlaceThumbnails();
+    if (sortedAway) h.GridTakenAway();
+    rig.pane->moveBackBtn->setVisible(true);
+    QTest::mouseClick(rig.pane->thePane, Qt::LeftButton, Qt::NoModifier, Centre(*h.mThumbs[0]));
+    EXPECT_EQ(h.mSelectedThumb, sortedAway ? -1 : 0);
+    (void)rig.pane->thePane->grab();
+    const QRect b = rig.pane->moveBackBtn->geometry();
+    if (sortedAway) {
+      // Each paint centres the button: it is all there is to do.
+      EXPECT_EQ(b.left(), (670 - b.width()) / 2);
+      EXPECT_EQ(b.top(), (400 - b.height()) / 2);
+    } else {
+      // In the lower right corner, clear of the cells.
+      EXPECT_EQ(b.right(), rig.pane->thePane->width() - 13);
+      EXPECT_EQ(b.bottom(), 400 - 13);
+      for (const auto& t : h.mThumbs) EXPECT_FALSE(b.intersects(QRect(t->Left, t->Top, t->Width, t->Height)));
+    }
+  }
 }
 
 TEST(GridCanvas, ContextMenuEntriesRunTheirCommands) {
