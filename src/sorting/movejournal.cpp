@@ -204,7 +204,6 @@ void MoveJournal::Derive(JournalEntry& e) const {
   QByteArray dst = mHot;
   for (const QByteArray& p : e.hotPath) dst = FileNames::Join(dst, p);
   e.destination = dst;
-  e.name = FileNames::Display(e.inputName);
 }
 
 int MoveJournal::Replace(FileOps& ops, const QByteArray& bytes, bool keepOpen) {

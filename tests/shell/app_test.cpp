@@ -240,6 +240,7 @@ TEST_P(ShutdownOrder, MainWindowThenEnlargedViewThenOneClose) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ShutdownOrder,
     ::testing::Values(QuitWay{"close box", [](Window1* w) { w->close(); }},
-                      QuitWay{"Quit command",
-                              [](Window1* w) { w->FileQuit()->trigger(); }}));
+                      QuitWay{"Quit command", [](Window1*) {
+                                MainMenuBar::instance()->Item(QStringLiteral("FileQuit"))->trigger();
+                              }}));
 }  // namespace
