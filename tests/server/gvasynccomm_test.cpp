@@ -758,7 +758,7 @@ TEST_F(GvAsyncCommTest, ChangedServerSettingsEndTheSessionUnchangedOnesKeepIt) {
     prefs->set(ch.key, ch.value);
     comm.SetParams(prefs);
     EXPECT_FALSE(comm.HasSession());
-    // The connection test now really tries the new settings.
+    // The next connect goes out with the changed setting, which the server does not take.
     connectAndWait();
     EXPECT_TRUE(cb->last().error);
     EXPECT_LE(server.countOf("connect"), connects + 1);

@@ -23,7 +23,6 @@ TEST_F(ShellAppTest, LoggingIsOnOnlyForYesInAnyCase) {
   for (const PrefCase& c : cases) {
     Start(PrefsXml({{QStringLiteral("logging"), c.value}}));
     EXPECT_EQ(LoggingEnabled(), c.expected) << c.value.toStdString();
-    EXPECT_EQ(LoggingEnabled(), c.expected) << c.value.toStdString();
     TearDown();
   }
 }
