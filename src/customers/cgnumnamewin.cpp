@@ -8,6 +8,7 @@
 #include "shell/generalwords.h"
 #include "shell/globals.h"
 #include "shell/labels.h"
+#include "shell/numbers.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -146,9 +147,9 @@ void CustNameLister::ApplyWidths() {
       QString s = shares[c].trimmed();
       if (s.endsWith(QLatin1Char('%'))) {
         s.chop(1);
-        w = int(total * s.toDouble() / 100.0);
+        w = int(total * (WholeTextNumber(s) ? Val(s) : 0.0) / 100.0);
       } else {
-        w = s.toInt();
+        w = WholeTextInt32(s).value_or(0);
       }
     }
     // The last share takes what the rounding left.

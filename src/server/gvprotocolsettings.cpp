@@ -1,5 +1,7 @@
 #include "server/gvprotocolsettings.h"
 
+#include "shell/numbers.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -64,11 +66,10 @@ GvProtocolSettings GvProtocolSettings::FromPrefs(const DictPtr& prefs, bool* ivR
       const qsizetype eq = pair.indexOf(QLatin1Char('='));
       if (eq <= 0) continue;
       const QString name = pair.left(eq).trimmed().toLower();
-      bool ok = false;
-      const int32_t value = pair.mid(eq + 1).trimmed().toInt(&ok);
-      if (!ok) continue;
+      const auto value = WholeTextInt32(pair.mid(eq + 1));
+      if (!value) continue;
       for (auto& entry : s.offsets) {
-        if (entry.first == name) entry.second = value;
+        if (entry.first == name) entry.second = *value;
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "shell/fileio.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
@@ -25,12 +26,9 @@ int OpenForReading(const QByteArray& path) {
   return ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
 
-namespace {
-
-// Reads into buf[got, want) until it is full or the file ends; 0 or errno.
-int readInto(int fd, unsigned char* buf, size_t want, size_t& got) {
+int ReadFull(int fd, void* buf, size_t want, size_t& got) {
   while (got < want) {
-    const ssize_t n = ::read(fd, buf + got, want - got);
+    const ssize_t n = ::read(fd, static_cast<char*>(buf) + got, want - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) break;
@@ -38,8 +36,6 @@ int readInto(int fd, unsigned char* buf, size_t want, size_t& got) {
   }
   return 0;
 }
-
-}  // namespace
 
 WholeFile ReadRegularFile(int fd, qint64 maxBytes) {
   WholeFile f;
@@ -66,7 +62,7 @@ WholeFile ReadRegularFile(int fd, qint64 maxBytes) {
     }
     if (f.size > 0) std::memcpy(bigger.get(), f.bytes.get(), f.size);
     f.bytes = std::move(bigger);
-    if (const int e = readInto(fd, f.bytes.get(), capacity, f.size)) {
+    if (const int e = ReadFull(fd, f.bytes.get(), capacity, f.size)) {
       f.err = e;
       f.bytes.reset();
       f.size = 0;
@@ -105,5 +101,22 @@ int CreateNewFile(int dirFd, const QByteArray& name, mode_t mode, const std::fun
   if (e == 0 && keep == NewFileFd::FillKeepsFd) return 0;
   if (::close(fd) != 0 && e == 0) e = errno;
   if (e != 0) ::unlinkat(dirFd, name.constData(), 0);  // our own new file, never anything else
+  return e;
+}
+
+int RenameNoReplace(const QByteArray& from, const QByteArray& to) {
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+  const int e = errno;
+  if (e != EINVAL && e != ENOSYS && e != EOPNOTSUPP) return e;
+  if (::link(from.constData(), to.constData()) != 0) return errno;
+  ::unlink(from.constData());
+  return 0;
+}
+
+int SyncFolder(const QByteArray& folder) {
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int e = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
   return e;
 }

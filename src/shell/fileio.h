@@ -1,7 +1,8 @@
 #pragma once
 // The low-level file steps that several readers and writers share: opening
-// again after a passing error, reading a regular file whole, writing all of a
-// buffer, and creating a new file that never replaces anything.
+// again after a passing error, reading a regular file whole or a buffer full,
+// writing all of a buffer, creating a new file or giving a file a new name
+// without ever replacing anything, and making a folder's entries last.
 // Any thread; nothing here shows a message.
 
 #include <QByteArray>
@@ -35,6 +36,11 @@ bool RetryWhilePassing(const std::function<bool(int& err)>& attempt, const std::
 // making a terminal the controlling one. A descriptor, or -1 with errno.
 int OpenForReading(const QByteArray& path);
 
+// Reads from fd into buf until it holds want bytes or the file ends, going on
+// after interrupted and short reads; got counts the bytes buf holds, and
+// reading goes on from there. 0, or the errno of the read that failed.
+int ReadFull(int fd, void* buf, size_t want, size_t& got);
+
 // A file read whole (see ReadRegularFile).
 struct WholeFile {
   enum Outcome { Read, Failed, NotRegular, TooLarge, NoMemory };
@@ -66,3 +72,14 @@ int WriteAll(int fd, const char* data, size_t n);
 enum class NewFileFd { Close, FillKeepsFd };
 int CreateNewFile(int dirFd, const QByteArray& name, mode_t mode, const std::function<int(int fd)>& fill,
                   NewFileFd keep = NewFileFd::Close);
+
+// Gives the file from the name to, never replacing an entry that exists
+// (EEXIST). Where the file system has no such rename, the file is linked
+// under to (which fails on a taken name just the same) and from is removed;
+// should that removal fail, the file keeps both names and nothing is lost.
+// 0, or the errno of the step that failed.
+int RenameNoReplace(const QByteArray& from, const QByteArray& to);
+
+// Flushes the entries of folder to the disk, so that a name just made or
+// changed there outlasts a power cut. 0, or the errno of the step that failed.
+int SyncFolder(const QByteArray& folder);

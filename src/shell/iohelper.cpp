@@ -188,12 +188,7 @@ bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const Q
     return false;
   }
   // Make the rename itself durable; a failure here loses nothing already written.
-  const int dfd = ::open(QFile::encodeName(fi.absolutePath()).constData(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  (void)SyncFolder(QFile::encodeName(fi.absolutePath()));
   return true;
 }
 

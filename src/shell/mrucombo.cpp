@@ -1,6 +1,7 @@
 #include "shell/mrucombo.h"
 
 #include "shell/iohelper.h"
+#include "shell/numbers.h"
 #include "shell/seams.h"
 #include "shell/sysprefshdl.h"
 
@@ -155,10 +156,9 @@ void MruCombo::theCombo_TextChanged() {
 
 QString MruCombo::TimeText(const QString& entry) {
   // A line that this panel did not write may lack a time or hold another text.
-  static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
-  const QString secs = entry.section(QLatin1Char('|'), 1, 1);
-  if (!entry.contains(QLatin1Char('|')) || !whole.match(secs).hasMatch()) return {};
-  const QDateTime t = From1904(secs.trimmed().toLongLong());
+  const auto secs = WholeTextInteger(entry.section(QLatin1Char('|'), 1, 1));
+  if (!entry.contains(QLatin1Char('|')) || !secs) return {};
+  const QDateTime t = From1904(*secs);
   const QLocale loc;
   return loc.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + loc.toString(t.time(), QLocale::LongFormat);
 }

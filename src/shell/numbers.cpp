@@ -95,6 +95,13 @@ std::optional<qint64> WholeTextInteger(QStringView text) {
   return n->wholeValue();
 }
 
+std::optional<int32_t> WholeTextInt32(QStringView text) {
+  const auto v = WholeTextInteger(text);
+  if (!v || *v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return int32_t(*v);
+}
+
 double Val(const QString& s) {
   const LeadingNumber n = ReadLeadingNumber(s, LeadingNumber::WithExponent);
   if (!n.found()) return 0.0;

@@ -50,6 +50,8 @@ std::optional<LeadingNumber> WholeTextNumber(QStringView text);
 // optional sign and digits, nothing else ("+7", " -0 "; not "7.", "1e3",
 // "99999999999999999999"). Its value, or none.
 std::optional<qint64> WholeTextInteger(QStringView text);
+// The same held to 32 bits: none for a value beyond them.
+std::optional<int32_t> WholeTextInt32(QStringView text);
 
 // A stored or received value: the number its text begins with, exponent
 // included ("12px" -> 12, "-3.5" -> -3.5, "1e3" -> 1000, "abc" or "" -> 0, a

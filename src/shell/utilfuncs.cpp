@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QWidget>
 
 #include <cmath>
@@ -101,26 +100,11 @@ QString PurifyName(const QString& s) {
 }
 
 QString MyGetFolderItem(const QString& path, const QString& pathType) {
-  if (path.isEmpty()) return QString();
+  // On this platform an absolute volume path is a native path.
   const QString type = pathType.toLower();
-  QString p;
-  if (type == QLatin1String("pathtypenative") || type == QLatin1String("pathtypeabsolute")) {
-    p = QDir::fromNativeSeparators(path);
-  } else if (type == QLatin1String("pathtypeshell")) {
-    // A shell path: a backslash makes the next character literal.
-    for (qsizetype i = 0; i < path.size(); ++i) {
-      if (path[i] == QLatin1Char('\\') && i + 1 < path.size()) ++i;
-      p += path[i];
-    }
-  } else if (type == QLatin1String("pathtypeurl")) {
-    const QUrl url(path);
-    if (!url.isLocalFile()) return QString();
-    p = url.toLocalFile();
-  } else {
+  if (path.isEmpty() || (type != QLatin1String("pathtypenative") && type != QLatin1String("pathtypeabsolute")))
     return QString();
-  }
-  if (p.isEmpty()) return QString();
-  return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+  return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
 }
 
 QString GetNativePath(const QString& item) {

@@ -51,9 +51,10 @@ QString OnlyNnoExt(const QString& s, int maxLen, bool keepExt);
 QString PurifyName(const QString& s);
 
 // The path that the stored path text names in the notation that pathType names
-// ("PathTypeNative", "PathTypeShell", "PathTypeURL", "PathTypeAbsolute",
-// compared without regard to case); empty (none) for another type or an empty
-// path. The item named need not exist.
+// ("PathTypeNative" or "PathTypeAbsolute", compared without regard to case);
+// empty (none) for an empty path or another type: the program stores native
+// paths only, so a shell path or a file URL ("PathTypeShell", "PathTypeURL")
+// is never asked for and gives none. The item named need not exist.
 QString MyGetFolderItem(const QString& path, const QString& pathType);
 // The native absolute path of an item (a path).
 QString GetNativePath(const QString& item);

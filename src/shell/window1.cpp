@@ -84,36 +84,6 @@ QAction* Window1::MenuItem(const QString& name) const {
   return bar ? bar->Item(name) : nullptr;
 }
 
-QMenu* Window1::MenuNamed(const QString& name) const {
-  auto* bar = qobject_cast<MainMenuBar*>(menuBar());
-  return bar ? bar->Menu(name) : nullptr;
-}
-
-QMenu* Window1::WindowMenu() const { return MenuNamed(QLatin1StringView("WindowMenu")); }
-QAction* Window1::AboutMItem() const { return MenuItem(Cmd::AboutMItem); }
-QAction* Window1::UpdateMItem() const { return MenuItem(Cmd::UpdateMItem); }
-QAction* Window1::PrefsMItem() const { return MenuItem(Cmd::PrefsMItem); }
-QAction* Window1::WindowSeparator0() const { return MenuItem(QLatin1StringView("WindowSeparator0")); }
-QAction* Window1::zoomWinMItem() const { return MenuItem(Cmd::zoomWinMItem); }
-QAction* Window1::fennickWinMItem() const { return MenuItem(Cmd::fennickWinMItem); }
-QMenu* Window1::QrMenu() const { return MenuNamed(QLatin1StringView("QrMenu")); }
-QAction* Window1::SortMItem() const { return MenuItem(Cmd::SortMItem); }
-QAction* Window1::ValidateMItem() const { return MenuItem(Cmd::ValidateMItem); }
-QAction* Window1::PrintMItem() const { return MenuItem(Cmd::PrintMItem); }
-QMenu* Window1::EditMenu() const { return MenuNamed(QLatin1StringView("EditMenu")); }
-QAction* Window1::EditPaste() const { return MenuItem(QLatin1StringView("EditPaste")); }
-QAction* Window1::EditCopy() const { return MenuItem(QLatin1StringView("EditCopy")); }
-QAction* Window1::EditSeparator1() const { return MenuItem(QLatin1StringView("EditSeparator1")); }
-QAction* Window1::UndoRemoveMItem() const { return MenuItem(Cmd::UndoRemoveMItem); }
-QAction* Window1::RemoveMItem() const { return MenuItem(Cmd::RemoveMItem); }
-QAction* Window1::InsertMItem() const { return MenuItem(Cmd::InsertMItem); }
-QAction* Window1::EditMItem() const { return MenuItem(Cmd::EditMItem); }
-QMenu* Window1::FileMenu() const { return MenuNamed(QLatin1StringView("FileMenu")); }
-QAction* Window1::FileQuit() const { return MenuItem(QLatin1StringView("FileQuit")); }
-QAction* Window1::UntitledSeparator() const { return MenuItem(QLatin1StringView("UntitledSeparator")); }
-QAction* Window1::CreateMItem() const { return MenuItem(Cmd::CreateMItem); }
-QAction* Window1::OpenMItem() const { return MenuItem(Cmd::OpenMItem); }
-
 namespace {
 // The dispatcher of the main window the application holds (this window when
 // the application has none, as in a window made on its own).
@@ -132,9 +102,9 @@ void Window1::AddMenuHandlers() {
     if (QAction* item = MenuItem(CommandItemNames(c).last()))
       connect(item, &QAction::triggered, this, [this, c] { MainWindow(this)->ActionHdl(c); });
   }
-  if (QAction* item = fennickWinMItem())
+  if (QAction* item = MenuItem(Cmd::fennickWinMItem))
     connect(item, &QAction::triggered, this, [this] { _fennickWinMItem_Action(); });
-  if (QAction* item = zoomWinMItem())
+  if (QAction* item = MenuItem(Cmd::zoomWinMItem))
     connect(item, &QAction::triggered, this, [this] { _zoomWinMItem_Action(); });
 }
 

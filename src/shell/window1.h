@@ -13,7 +13,6 @@
 class CustomToolBar;
 class PrefsWin;
 class QAction;
-class QMenu;
 class ThumbnailHdl;
 class Thumbspane;
 
@@ -26,32 +25,6 @@ public:
   Thumbspane* theThumbsPane() const { return mThumbsPane; }
   CustomToolBar* MyToolBar() const { return mToolBar; }
   void MyToolBar_Action(CustomToolBar* bar, QAction* item);
-
-  // The menus and menu items of the menu bar, looked up by name.
-  QMenu* WindowMenu() const;
-  QAction* AboutMItem() const;
-  QAction* UpdateMItem() const;
-  QAction* PrefsMItem() const;
-  QAction* WindowSeparator0() const;
-  QAction* zoomWinMItem() const;
-  QAction* fennickWinMItem() const;
-  QMenu* QrMenu() const;
-  QAction* SortMItem() const;
-  QAction* ValidateMItem() const;
-  QAction* PrintMItem() const;
-  QMenu* EditMenu() const;
-  QAction* EditPaste() const;
-  QAction* EditCopy() const;
-  QAction* EditSeparator1() const;
-  QAction* UndoRemoveMItem() const;
-  QAction* RemoveMItem() const;
-  QAction* InsertMItem() const;
-  QAction* EditMItem() const;
-  QMenu* FileMenu() const;
-  QAction* FileQuit() const;
-  QAction* UntitledSeparator() const;
-  QAction* CreateMItem() const;
-  QAction* OpenMItem() const;
 
   void AddMenuHandlers();
 
@@ -91,7 +64,6 @@ private:
   void InsertFlow();
   void PrefsFlow();
   QAction* MenuItem(const QString& name) const;
-  QMenu* MenuNamed(const QString& name) const;
 
   Thumbspane* mThumbsPane = nullptr;
   CustomToolBar* mToolBar = nullptr;

@@ -52,13 +52,10 @@ int CopyContent(int src, int dst, const struct stat& st) {
     }
     std::vector<char> buf(size_t(1) << 20);
     for (;;) {
-      const ssize_t n = ::read(src, buf.data(), buf.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
+      size_t n = 0;
+      if (int e = ReadFull(src, buf.data(), buf.size(), n)) return e;
       if (n == 0) break;
-      if (int e = WriteAll(dst, buf.data(), size_t(n))) return e;
+      if (int e = WriteAll(dst, buf.data(), n)) return e;
     }
     break;
   }
@@ -267,23 +264,10 @@ int PosixFileOps::SameContent(const Dir& a, const QByteArray& aName, const Dir& 
     return 0;
   }
   std::vector<char> ba(size_t(1) << 18), bb(size_t(1) << 18);
-  auto readFull = [](int fd, char* p, size_t n, size_t& got) {
-    got = 0;
-    while (got < n) {
-      const ssize_t r = ::read(fd, p + got, n - got);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      if (r == 0) break;
-      got += size_t(r);
-    }
-    return 0;
-  };
   for (;;) {
     size_t na = 0, nb = 0;
-    if (int e = readFull(fa.fd, ba.data(), ba.size(), na)) return e;
-    if (int e = readFull(fb.fd, bb.data(), bb.size(), nb)) return e;
+    if (int e = ReadFull(fa.fd, ba.data(), ba.size(), na)) return e;
+    if (int e = ReadFull(fb.fd, bb.data(), bb.size(), nb)) return e;
     if (na != nb || std::memcmp(ba.data(), bb.data(), na) != 0) {
       same = false;
       return 0;

@@ -104,24 +104,6 @@ bool EntryFrom(const QList<QByteArray>& f, JournalEntry& e) {
          DecPath(f[4], e.hotPath) && e.hotPath.size() >= 2;
 }
 
-int SyncFolder(const QByteArray& folder) {
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int e = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return e;
-}
-
-// Renames from to to unless to is taken; 0 or an errno (EEXIST when taken).
-int RenameNoReplace(const QByteArray& from, const QByteArray& to) {
-  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-  const int e = errno;
-  if (e != EINVAL && e != ENOSYS && e != EOPNOTSUPP) return e;
-  if (::link(from.constData(), to.constData()) != 0) return errno;
-  ::unlink(from.constData());
-  return 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- lock
@@ -222,7 +204,6 @@ void MoveJournal::Derive(JournalEntry& e) const {
   QByteArray dst = mHot;
   for (const QByteArray& p : e.hotPath) dst = FileNames::Join(dst, p);
   e.destination = dst;
-  e.name = FileNames::Display(e.inputName);
 }
 
 int MoveJournal::Replace(FileOps& ops, const QByteArray& bytes, bool keepOpen) {

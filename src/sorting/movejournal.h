@@ -36,7 +36,6 @@
 struct JournalEntry {
   enum Kind { Moved, Copied };
   Kind kind = Moved;
-  QString name;              // the image's name as shown
   QByteArray inputName;      // its name in the input folder
   QList<QByteArray> hotPath; // the folders below the hot folder, then the file's name
   QByteArray original;       // where it came from in the input folder
@@ -128,9 +127,9 @@ public:
   // journal of ours lies at its name.
   int Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot, qint64 startedSecs,
             std::vector<PlanItem> plan = {});
-  // Records a run of entries (each complete but for original, destination and
-  // name, which are derived here) in one write and one flush, before their
-  // file operations. 0 or an errno; nothing is kept on failure.
+  // Records a run of entries (each complete but for original and destination,
+  // which are derived here) in one write and one flush, before their file
+  // operations. 0 or an errno; nothing is kept on failure.
   int Add(FileOps& ops, std::vector<JournalEntry> run);
   // The file operations of the last count entries did not take place: one
   // record for all of them.
@@ -187,7 +186,7 @@ private:
   int Write(FileOps& ops, const QByteArray& record);
   void Close();
   void Reset();
-  // Fills original, destination and name from the entry's own names.
+  // Fills original and destination from the entry's own names.
   void Derive(JournalEntry& e) const;
   void DerivePlanned(PlanItem& p) const;
   // Parses the bytes of a journal; false when some line did not check out.

@@ -94,15 +94,8 @@ QString CreatePartial(QFile& file, QString* err) {
 QString GiveFinalName(const QString& partialPath, QString* err) {
   const QByteArray from = QFile::encodeName(partialPath);
   const QString folder = QFileInfo(partialPath).absolutePath();
-  return FirstFree(folder, CandidateName, [&](const QString& p) {
-    const QByteArray to = QFile::encodeName(p);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system without an exclusive rename: a new link is exclusive too.
-    if (::link(from.constData(), to.constData()) != 0) return errno;
-    ::unlink(from.constData());
-    return 0;
-  }, err);
+  return FirstFree(folder, CandidateName,
+                   [&](const QString& p) { return RenameNoReplace(from, QFile::encodeName(p)); }, err);
 }
 
 }  // namespace DownloadFolder

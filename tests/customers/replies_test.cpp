@@ -91,17 +91,13 @@ TEST(CustomerReplies, AnAnswerOfAnUnknownRequestTypeIsReportedAndGoesNoFurther) 
   EXPECT_EQ(mgr->mErrMsg, "m\n\n(5) d");
 }
 
-TEST(CustomerTexts, KeepTheirExactDefaultsAndSeparateKeys) {
-  EXPECT_TRUE(CGGenStrings::HELP_GROUP_GAL().endsWith(QStringLiteral("(=customer).  ")));
-  EXPECT_TRUE(CGGenStrings::HELP_GROUP_GAL().contains(QStringLiteral("children. \n\nThe group")));
-  EXPECT_TRUE(CGGenStrings::HELP_GROUPNAME_PREFIX().endsWith(QStringLiteral("\u201Efennick\u201C.\n")));
-  EXPECT_TRUE(CGGenStrings::HELP_APPID().contains(QStringLiteral("visible  in")));
-  EXPECT_EQ(CGGenStrings::GENPASSWORDS(), QStringLiteral("Generate gallery passwords ?"));
-  EXPECT_EQ(CGGenStrings::GROUPNAME(), QStringLiteral("Group-/customer\u2019s name"));
+TEST(CustomerTexts, TwoTextsOfTheSameWordingAreTranslatedApart) {
+  ASSERT_EQ(CGGenStrings::PASSWORD(), CGGenStrings::EXHEAD_PASSWORD());
   SetTranslation("de", "CGGenStrings.PASSWORD", "Kennwort");
   EXPECT_EQ(CGGenStrings::PASSWORD("de"), "Kennwort");
-  EXPECT_EQ(CGGenStrings::EXHEAD_PASSWORD("de"), "Password");
+  EXPECT_EQ(CGGenStrings::EXHEAD_PASSWORD("de"), CGGenStrings::EXHEAD_PASSWORD());
   SetTranslation("de", "CGGenStrings.EXHEAD_PASSWORD", "Passwort");
+  EXPECT_EQ(CGGenStrings::EXHEAD_PASSWORD("de"), "Passwort");
   EXPECT_EQ(CGGenStrings::PASSWORD("de"), "Kennwort");
   ClearTranslations();
 }

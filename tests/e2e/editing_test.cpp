@@ -311,17 +311,17 @@ TEST_F(Editing, TheToolbarAndMenuItemsActOnlyWhileTheyAreOffered) {
 
   // Nothing selected: the items are off and do nothing.
   removeTool->trigger();
-  window()->RemoveMItem()->trigger();
+  menuItem(QStringLiteral("RemoveMItem"))->trigger();
   undoTool->trigger();
   EXPECT_EQ(Names(), all);
 
   ClickOn(3);
   removeTool->trigger();
   EXPECT_EQ(Names(), (QStringList{all[0], all[1], all[2], all[4]}));
-  window()->RemoveMItem()->trigger();
+  menuItem(QStringLiteral("RemoveMItem"))->trigger();
   EXPECT_EQ(Names(), (QStringList{all[0], all[1], all[2]}));
   undoTool->trigger();
-  window()->UndoRemoveMItem()->trigger();
+  menuItem(QStringLiteral("UndoRemoveMItem"))->trigger();
   EXPECT_EQ(Names(), all);
   EXPECT_FALSE(undoTool->isEnabled());
   undoTool->trigger();

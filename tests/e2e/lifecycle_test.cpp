@@ -75,7 +75,7 @@ TEST_F(AppTest, QuittingWhileALoadRunsEndsCleanlyAndKeepsThePreferences) {
   testUi().folderAnswers.push_back(folder);
   QTimer::singleShot(0, [this] {
     window()->ActionHdl(QStringLiteral("OpenItem"));
-    window()->FileQuit()->trigger();
+    menuItem(QStringLiteral("FileQuit"))->trigger();
   });
   QCoreApplication::exec();
   EXPECT_TRUE(app->IsQuitting());
@@ -169,7 +169,7 @@ TEST_F(AppTest, TheEnlargedViewClosedByTheUserComesBackFromTheWindowMenuWithTheS
   ASSERT_EQ(app->EnlargedView(), zw);  // closing only hides it
 
   QTest::keyClick(window(), Qt::Key_Right);
-  window()->zoomWinMItem()->trigger();
+  menuItem(QStringLiteral("zoomWinMItem"))->trigger();
   EXPECT_TRUE(zw->isVisible());
   WaitForZoom(QStringLiteral("IMG_3.jpg"));
 
@@ -188,7 +188,7 @@ TEST_F(AppTest, QuittingWhileTheEnlargedViewReadsEndsCleanly) {
   QTimer::singleShot(0, [this] {
     ClickOn(2);  // the enlarged view starts reading
     QTest::keyClick(window(), Qt::Key_Left);
-    window()->FileQuit()->trigger();
+    menuItem(QStringLiteral("FileQuit"))->trigger();
   });
   QCoreApplication::exec();
   app.reset();

@@ -30,7 +30,7 @@ TEST_F(AppTest, AFirstStartShowsTheMainWindowWithTheStartingCommandsAndQuitWrite
   }
 
   // The photographer quits from the menu while the event loop runs.
-  QTimer::singleShot(0, [this] { window()->FileQuit()->trigger(); });
+  QTimer::singleShot(0, [this] { menuItem(QStringLiteral("FileQuit"))->trigger(); });
   QCoreApplication::exec();
   EXPECT_TRUE(app->IsQuitting());
   EXPECT_FALSE(window()->isVisible());
@@ -59,7 +59,7 @@ TEST_F(AppTest, StoredPreferencesComeBackAtTheNextStart) {
   Start(PrefsXml({{QStringLiteral("pass_offset"), QStringLiteral("4711")}}));
   Open(folder);
   ASSERT_EQ(Names(), QStringList{QStringLiteral("IMG_1.jpg")});
-  QTimer::singleShot(0, [this] { window()->FileQuit()->trigger(); });
+  QTimer::singleShot(0, [this] { menuItem(QStringLiteral("FileQuit"))->trigger(); });
   QCoreApplication::exec();
   const QString stored = SysPref(QStringLiteral("mruInPath"));
   ASSERT_FALSE(stored.isEmpty());

@@ -619,6 +619,32 @@ TEST_F(GvAsyncCommTest, ProtocolConstantsComeFromThePreferencesWhenGiven) {
   EXPECT_EQ(d.offsets.size(), 19);
 }
 
+TEST(ProtocolSettings, AnOffsetIsTakenOnlyAsAWholeNumberOfThirtyTwoBits) {
+  const int32_t builtIn = *GvProtocolSettings::Defaults().Offset(QStringLiteral("connect"));
+  const struct {
+    const char* value;
+    int32_t offset;
+  } cases[] = {
+      {"+17", 17},
+      {"007", 7},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"2147483648", builtIn},
+      {"-2147483649", builtIn},
+      {"17.0", builtIn},
+      {"1e3", builtIn},
+      {"0x11", builtIn},
+      {"17px", builtIn},
+      {"", builtIn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    DictPtr prefs = Dict::create();
+    prefs->set(GvProtocolSettings::OffsetsKey(), QStringLiteral("connect=") + QString::fromLatin1(c.value));
+    EXPECT_EQ(GvProtocolSettings::FromPrefs(prefs).Offset(QStringLiteral("connect")), c.offset);
+  }
+}
+
 TEST_F(GvAsyncCommTest, TheLogKeepsItsLinesButShowsNoSecret) {
   SetLoggingEnabled(true);
   runCommand(QStringLiteral("cust_gal_data"), Data({{"gal_csv", "PA3S9V7KM|KX7M2P9QA"}}));
@@ -732,7 +758,7 @@ TEST_F(GvAsyncCommTest, ChangedServerSettingsEndTheSessionUnchangedOnesKeepIt) {
     prefs->set(ch.key, ch.value);
     comm.SetParams(prefs);
     EXPECT_FALSE(comm.HasSession());
-    // The connection test now really tries the new settings.
+    // The next connect goes out with the changed setting, which the server does not take.
     connectAndWait();
     EXPECT_TRUE(cb->last().error);
     EXPECT_LE(server.countOf("connect"), connects + 1);

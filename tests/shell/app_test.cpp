@@ -23,7 +23,6 @@ TEST_F(ShellAppTest, LoggingIsOnOnlyForYesInAnyCase) {
   for (const PrefCase& c : cases) {
     Start(PrefsXml({{QStringLiteral("logging"), c.value}}));
     EXPECT_EQ(LoggingEnabled(), c.expected) << c.value.toStdString();
-    EXPECT_EQ(LoggingEnabled(), c.expected) << c.value.toStdString();
     TearDown();
   }
 }
@@ -240,6 +239,7 @@ TEST_P(ShutdownOrder, MainWindowThenEnlargedViewThenOneClose) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, ShutdownOrder,
     ::testing::Values(QuitWay{"close box", [](Window1* w) { w->close(); }},
-                      QuitWay{"Quit command",
-                              [](Window1* w) { w->FileQuit()->trigger(); }}));
+                      QuitWay{"Quit command", [](Window1*) {
+                                MainMenuBar::instance()->Item(QStringLiteral("FileQuit"))->trigger();
+                              }}));
 }  // namespace

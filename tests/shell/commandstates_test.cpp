@@ -113,7 +113,7 @@ TEST_F(ShellAppTest, MenusReadTheTableWhenTheyOpen) {
   // A state changed behind the menus' back is put right by the next refresh.
   menuItem(QStringLiteral("ValidateMItem"))->setEnabled(true);
   menuItem(QStringLiteral("FileQuit"))->setEnabled(false);
-  emit window()->QrMenu()->aboutToShow();
+  emit MainMenuBar::instance()->Menu(QStringLiteral("QrMenu"))->aboutToShow();
   EXPECT_FALSE(menuItem(QStringLiteral("ValidateMItem"))->isEnabled());
   // Items without an entry in the table are left alone.
   EXPECT_FALSE(menuItem(QStringLiteral("FileQuit"))->isEnabled());

@@ -133,8 +133,10 @@ TEST(CommUtilXml, ReaderAndWriterAcceptTheSameNames) {
       {0x037E, false, false}, {0x2000, false, false}, {0xFDD0, false, false}, {0xE000, false, false},
       {0xF0000, false, false}, {0x2190, false, false}, {0x3000, false, false},
   };
-  // Refused until now by the writer though read: each must work inside a name.
-  const QList<char32_t> oncePrevented = {0x3007, 0x2180, 0x2181, 0x2182, 0x3021, 0x3029, 0x212E, 0x0387, 0x06DD, 0x06DE};
+  // Letter numbers, ideographs and marks that the reader takes after a name's
+  // first character: a name with one of them there is written as well.
+  const QList<char32_t> takenInside = {0x3007, 0x2180, 0x2181, 0x2182, 0x3021,
+                                       0x3029, 0x212E, 0x0387, 0x06DD, 0x06DE};
   for (const auto& c : cases) {
     const QString ch = QString::fromUcs4(&c.cp, 1);
     for (const bool first : {true, false}) {
@@ -147,7 +149,7 @@ TEST(CommUtilXml, ReaderAndWriterAcceptTheSameNames) {
       EXPECT_EQ(written.isError(), read.isError()) << read.message.toStdString();
       EXPECT_EQ(XmlDocument::isValidName(name), !written.isError());
       if (!(first ? c.fifthStart : c.fifthInside)) EXPECT_TRUE(written.isError());
-      if (!first && oncePrevented.contains(c.cp)) EXPECT_FALSE(written.isError());
+      if (!first && takenInside.contains(c.cp)) EXPECT_FALSE(written.isError());
       if (!read.isError()) EXPECT_EQ(d->str(name), QStringLiteral("v"));
     }
   }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,4 +146,48 @@ TEST(FileIo, ANewFileNeverReplacesAnythingAndNeverStaysHalfWritten) {
   EXPECT_EQ(WriteAll(kept, "still open", 10), 0);
   EXPECT_EQ(::close(kept), 0);
   EXPECT_EQ(readBytes(dir.filePath("kept")), QByteArray("still open"));
+}
+
+TEST(FileIo, AFullReadGoesOnWhereItStoppedUntilTheBufferIsFullOrTheFileEnds) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  // The bytes come in two pieces, the second a moment later: the read that
+  // waits for it comes back with the first piece alone.
+  std::thread writer([w = pipeFds[1]] {
+    WriteAll(w, "abc", 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WriteAll(w, "defgh", 5);
+    ::close(w);
+  });
+  char buf[16] = {};
+  size_t got = 0;
+  EXPECT_EQ(ReadFull(pipeFds[0], buf, 6, got), 0);
+  EXPECT_EQ(QByteArray(buf, qsizetype(got)), QByteArray("abcdef"));
+  EXPECT_EQ(ReadFull(pipeFds[0], buf, sizeof buf, got), 0);
+  EXPECT_EQ(QByteArray(buf, qsizetype(got)), QByteArray("abcdefgh"));
+  writer.join();
+  ::close(pipeFds[0]);
+
+  got = 0;
+  EXPECT_EQ(ReadFull(-1, buf, sizeof buf, got), EBADF);
+  EXPECT_EQ(got, 0u);
+}
+
+TEST(FileIo, ARenameNeverReplacesAnythingAndAFolderSyncNeedsAFolder) {
+  QTemporaryDir dir;
+  const auto path = [&](const char* name) { return QFile::encodeName(dir.filePath(QString::fromLatin1(name))); };
+  writeBytes(dir.filePath("a"), "mine");
+  writeBytes(dir.filePath("taken"), "theirs");
+  EXPECT_EQ(RenameNoReplace(path("a"), path("taken")), EEXIST);
+  EXPECT_EQ(readBytes(dir.filePath("a")), QByteArray("mine"));
+  EXPECT_EQ(readBytes(dir.filePath("taken")), QByteArray("theirs"));
+
+  EXPECT_EQ(RenameNoReplace(path("a"), path("b")), 0);
+  EXPECT_FALSE(QFile::exists(dir.filePath("a")));
+  EXPECT_EQ(readBytes(dir.filePath("b")), QByteArray("mine"));
+  EXPECT_EQ(RenameNoReplace(path("a"), path("c")), ENOENT);
+
+  EXPECT_EQ(SyncFolder(QFile::encodeName(dir.path())), 0);
+  EXPECT_EQ(SyncFolder(path("b")), ENOTDIR);
+  EXPECT_EQ(SyncFolder(path("gone")), ENOENT);
 }

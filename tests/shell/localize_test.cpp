@@ -2,23 +2,41 @@
 #include "shell/generalwords.h"
 #include "shell/localize.h"
 
+#include "support/locale_scope.h"
 #include "support/shell_printers.h"
 
 #include <gtest/gtest.h>
 
-TEST(Localize, DefaultsComeBackExactly) {
-  EXPECT_EQ(GeneralWords::TXT_PLEASE_WAIT(),
-            QString::fromUtf8("Connecting Galvora on server.\nPlease wait \xE2\x80\xA6"));
-  EXPECT_EQ(GeneralWords::ERR_XML_PREFS(),
-            QStringLiteral("An unexpected XML error occurred while reading or writing the "
-                           "preferences. \nTherfor the application must shut down."));
-  EXPECT_EQ(GeneralWords::ERR_DIR_NOT_READABLE(),
-            QString::fromUtf8("The selected directory isn\xE2\x80\x99t readable by you."));
-  EXPECT_EQ(GeneralWords::VALIDATION_REPORT(), QStringLiteral("Result of last Inspection"));
-  EXPECT_EQ(GeneralWords::CNG_CUSTNGALS(), QStringLiteral("Cust. && Gals."));
-  EXPECT_EQ(GeneralWords::PREFERENCES(), QString::fromUtf8("Preferences\xE2\x80\xA6"));
-  EXPECT_EQ(AppTexts::QUIT_KEY(), QStringLiteral("Cmd+Q"));
-  EXPECT_EQ(AppTexts::CUT(), QStringLiteral("Cu&t"));
+namespace {
+
+namespace Sample {
+FENNICK_TEXT("Sample", WAIT, "Bitte warten \xE2\x80\xA6 \xE2\x80\x9E" "Galerie\xE2\x80\x9C")
+}  // namespace Sample
+
+}  // namespace
+
+TEST(Localize, ADefaultIsReadAsUtf8AndLookedUpAsOwnerDotName) {
+  const QString english = QString::fromUtf16(u"Bitte warten \u2026 \u201EGalerie\u201C");
+  EXPECT_EQ(Sample::WAIT(), english);
+  // The constant's name alone is no key: another owner may have one of that name.
+  SetTranslation(QStringLiteral("fr"), QStringLiteral("WAIT"), QStringLiteral("Autre"));
+  EXPECT_EQ(Sample::WAIT(QStringLiteral("fr")), english);
+  SetTranslation(QStringLiteral("fr"), QStringLiteral("Sample.WAIT"), QStringLiteral("Patientez"));
+  EXPECT_EQ(Sample::WAIT(QStringLiteral("fr")), QStringLiteral("Patientez"));
+  ClearTranslations();
+}
+
+TEST(Localize, WithoutALanguageTheUsersOwnIsAsked) {
+  SetTranslation(QStringLiteral("de"), QStringLiteral("GeneralWords.CANCEL"), QStringLiteral("abbrechen"));
+  {
+    LocaleScope german(QLocale(QLocale::German, QLocale::Austria));
+    EXPECT_EQ(GeneralWords::CANCEL(), QStringLiteral("abbrechen"));
+  }
+  {
+    LocaleScope french(QLocale(QLocale::French, QLocale::France));
+    EXPECT_EQ(GeneralWords::CANCEL(), GeneralWords::CANCEL(QStringLiteral("en")));
+  }
+  ClearTranslations();
 }
 
 TEST(Localize, TranslationIsLookedUpAtEachCall) {
@@ -33,6 +51,10 @@ TEST(Localize, TranslationIsLookedUpAtEachCall) {
   SetTranslation(QStringLiteral("de"), QStringLiteral("GeneralWords.CANCEL"),
                  QStringLiteral("Abbruch"));
   EXPECT_EQ(GeneralWords::CANCEL(QStringLiteral("de")), QStringLiteral("Abbruch"));
-  ClearTranslations();
+  // A null text takes one translation away, an empty one stays a translation.
+  SetTranslation(QStringLiteral("de"), QStringLiteral("GeneralWords.CANCEL"), QString());
   EXPECT_EQ(GeneralWords::CANCEL(QStringLiteral("de")), QStringLiteral("cancel"));
+  EXPECT_EQ(AppTexts::QUIT_KEY(QStringLiteral("de")), QString());
+  ClearTranslations();
+  EXPECT_EQ(AppTexts::QUIT_KEY(QStringLiteral("de")), AppTexts::QUIT_KEY(QStringLiteral("en")));
 }

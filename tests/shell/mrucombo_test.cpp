@@ -182,6 +182,40 @@ TEST_F(MruComboTest, LinesWithoutATimeAreListedWithoutOne) {
   EXPECT_TRUE(c.theLabel()->text().isEmpty());
 }
 
+TEST_F(MruComboTest, OnlyAWholeNumberAfterTheBarIsShownAsATime) {
+  // The label beside the combo when the file's only line is chosen.
+  const auto timeShownFor = [this](const QString& line) {
+    writeFile(line.toUtf8() + "\n");
+    MruCombo c;
+    EXPECT_TRUE(c.ReadAndSetEntries());
+    EXPECT_EQ(c.theCombo()->count(), 1);
+    c.theCombo_Change(0);
+    return c.theLabel()->text();
+  };
+  const QString shown = timeShownFor(QStringLiteral("x|3000000000"));
+  ASSERT_FALSE(shown.isEmpty());
+  const struct {
+    const char16_t* line;
+    bool hasTime;
+  } cases[] = {
+      {u"x| +3000000000\t", true},
+      {u"x|\u00a03000000000", true},  // blanks as trimmed() knows them
+      {u"x", false},
+      {u"x|", false},
+      {u"x|soon", false},
+      {u"x|3000000000.5", false},
+      {u"x|3e9", false},
+      {u"x|3000000000s", false},
+      {u"x|99999999999999999999", false},  // beyond 64 bits: no time rather than 1904
+      {u"x|\u0663", false},                 // other scripts' digits are no digits
+  };
+  for (const auto& c : cases) {
+    const QString line = QString::fromUtf16(c.line);
+    SCOPED_TRACE(line.toStdString());
+    EXPECT_EQ(timeShownFor(line), c.hasTime ? shown : QString());
+  }
+}
+
 TEST_F(MruComboTest, FailuresAreShownAndLoseNothingInMemory) {
   // A folder where the file should be can neither be read nor replaced.
   ASSERT_TRUE(QDir(SysPrefsHdl::PreferencesFolder()).mkdir(MruCombo::FileName()));

@@ -105,6 +105,26 @@ TEST(Numbers, AWholeTextIntegerIsSignAndDigitsOnly) {
   }
 }
 
+TEST(Numbers, AWholeTextInt32IsRefusedBeyondThirtyTwoBits) {
+  const struct {
+    const char16_t* text;
+    std::optional<int32_t> value;
+  } cases[] = {
+      {u"2147483647", std::numeric_limits<int32_t>::max()},
+      {u"-2147483648", std::numeric_limits<int32_t>::min()},
+      {u"2147483648", std::nullopt},
+      {u"-2147483649", std::nullopt},
+      {u"99999999999999999999", std::nullopt},
+      {u" +07 ", 7},
+      {u"5.0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromUtf16(c.text);
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(WholeTextInt32(text), c.value);
+  }
+}
+
 TEST(Numbers, PartsAndWhereTheNumberEnds) {
   const QString text = QStringLiteral("  -012.50e-3 cards");
   const LeadingNumber plain = ReadLeadingNumber(text);

@@ -114,12 +114,11 @@ TEST(UtilFuncs, FolderPathsRoundTripThroughPreferences) {
   EXPECT_EQ(QDir(MyGetFolderItem(stored, QStringLiteral("PathTypeNative"))), QDir(dir.path()));
   EXPECT_EQ(MyGetFolderItem(stored, QStringLiteral("pathtypenative")),
             MyGetFolderItem(stored, QStringLiteral("PathTypeNative")));
-  EXPECT_EQ(MyGetFolderItem(stored, QStringLiteral("native")), QString());
+  EXPECT_EQ(MyGetFolderItem(stored, QStringLiteral("PathTypeAbsolute")),
+            MyGetFolderItem(stored, QStringLiteral("PathTypeNative")));
+  for (const char* other : {"native", "PathTypeShell", "PathTypeURL"})
+    EXPECT_EQ(MyGetFolderItem(stored, QString::fromLatin1(other)), QString()) << other;
   EXPECT_EQ(MyGetFolderItem(QString(), QStringLiteral("PathTypeNative")), QString());
-  EXPECT_EQ(MyGetFolderItem(QStringLiteral("file:///tmp/a%20b"), QStringLiteral("PathTypeURL")),
-            QStringLiteral("/tmp/a b"));
-  EXPECT_EQ(MyGetFolderItem(QStringLiteral("/tmp/a\\ b"), QStringLiteral("PathTypeShell")),
-            QStringLiteral("/tmp/a b"));
 }
 
 TEST(UtilFuncs, FontHeightsAreMeasuredOnceFromThePreferences) {

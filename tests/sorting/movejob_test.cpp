@@ -126,7 +126,8 @@ TEST_F(Shoot, AFileAlreadyInTheHotFolderIsNeverReplaced) {
   EXPECT_EQ(ReadAll(taken), theirs);
   // Nothing is lost: every image is in the input folder or journaled in the hot folder.
   for (const JournalEntry& e : mover.Journal())
-    EXPECT_EQ(ReadAll(QFile::decodeName(e.destination)), original[e.name]) << e.name.toStdString();
+    EXPECT_EQ(ReadAll(QFile::decodeName(e.destination)), original[FileNames::Display(e.inputName)])
+        << e.inputName.toStdString();
   testUi().clear();
   MoveBack();
   EXPECT_EQ(testUi().texts(), AllBack(4));

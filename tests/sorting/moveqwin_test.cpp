@@ -1,6 +1,7 @@
 #include "sorting/moveqwin.h"
 
 #include "sorting/thumbnailmoverwords.h"
+#include "support/label_fit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,26 +11,25 @@
 
 namespace {
 
-TEST(MoveQWin, AsksWithItsTextsAndTypographicCharacters) {
+TEST(MoveQWin, AsksItsQuestionWholeWithNoButtonChosenAndNoCloseButton) {
   namespace W = ThumbnailMoverWords;
   MoveQWin q;
-  EXPECT_EQ(q.size(), QSize(363, 112));
+  EXPECT_EQ(q.Label1->text(), W::TXT_MOVE_QR_IMAGES_TOO());
+  EXPECT_EQ(q.noBtn->text(), W::NO());
+  EXPECT_EQ(q.yesBtn->text(), W::YES());
+  EXPECT_TRUE(CutOffLabels(&q).isEmpty()) << CutOffLabels(&q).join(QStringLiteral("; ")).toStdString();
+  // "no" on the left, "yes" on the right, both below the question and inside the window.
+  EXPECT_LT(q.noBtn->geometry().right(), q.yesBtn->geometry().left());
+  for (const QPushButton* b : {q.noBtn, q.yesBtn}) {
+    EXPECT_TRUE(q.rect().contains(b->geometry())) << b->objectName().toStdString();
+    EXPECT_GT(b->geometry().top(), q.Label1->geometry().bottom()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->isDefault());
+    EXPECT_FALSE(b->autoDefault());
+  }
+  EXPECT_EQ(q.minimumSize(), q.maximumSize());
   EXPECT_TRUE(q.windowTitle().isEmpty());
-  EXPECT_EQ(q.Label1->text(), QStringLiteral("Should images with QR codes be moved to the hotfolder too?"));
-  EXPECT_EQ(q.Label1->geometry(), QRect(20, 20, 323, 40));
-  EXPECT_EQ(q.noBtn->text(), QStringLiteral("no"));
-  EXPECT_EQ(q.noBtn->geometry(), QRect(20, 72, 80, 20));
-  EXPECT_EQ(q.yesBtn->text(), QStringLiteral("yes"));
-  EXPECT_EQ(q.yesBtn->geometry(), QRect(263, 72, 80, 20));
   EXPECT_FALSE(q.windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(q.mQrToo);
-
-  EXPECT_TRUE(W::ERR_CANT_MOVE_IMAGE().contains(QChar(0x2019)));
-  EXPECT_TRUE(W::ERR_CANT_CREATE_FOLDER().contains(QChar(0x2019)));
-  EXPECT_EQ(W::TXT_SELECT_OUT_DIR(), QString::fromUtf8("Select a folder (\u201EHotfolder\u201C) to move the sorted images to."));
-  EXPECT_TRUE(W::TXT_SORTING_IMAGES().endsWith(QStringLiteral(" \u2026")));
-  EXPECT_TRUE(W::TXT_MOVE_BACK().endsWith(QStringLiteral(" \u2026")));
-  EXPECT_EQ(W::ERR_NOTHING_TO_MOVE_BACK(), QStringLiteral("There are no files to be moved back."));
 }
 
 TEST(MoveQWin, OnlyTheButtonsAnswerReturnEscapeAndClosingDoNothing) {

@@ -8,6 +8,9 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace UpdTest;
 using UpdateFeed::Offer;
 
@@ -208,21 +211,31 @@ TEST(FeedParse, ANestingDeeperThanTheLimitIsRefusedWithoutExhaustingTheStack) {
   EXPECT_EQ(UpdateFeed::Parse(FeedNestedTo(UpdateFeed::kMaxDepth + 1, true)), nullptr);
 }
 
-TEST(FeedParse, ADeepTreeIsFreedWithoutOneStackFramePerLevel) {
-  OnSmallStack([] {
-    auto root = std::make_unique<UpdateFeed::Node>();
-    UpdateFeed::Node* n = root.get();
-    for (int i = 0; i < 200000; ++i) {
-      // A text beside every hundredth element, so that levels are wider than one.
-      if (i % 100 == 0) {
-        n->children.push_back(std::make_unique<UpdateFeed::Node>());
-        n->children.back()->kind = UpdateFeed::Node::Text;
-      }
-      n->children.push_back(std::make_unique<UpdateFeed::Node>());
-      n = n->children.back().get();
-    }
-    root.reset();
-  });
+// Freed one frame per level, the tree would overflow the small stack and end
+// the process: it is freed in a child, whose end the test reads.
+TEST(FeedParseDeathTest, ADeepTreeIsFreedWithoutOneStackFramePerLevel) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        OnSmallStack([] {
+          auto root = std::make_unique<UpdateFeed::Node>();
+          UpdateFeed::Node* n = root.get();
+          for (int i = 0; i < 200000; ++i) {
+            // A text beside every hundredth element, so that levels are wider than one.
+            if (i % 100 == 0) {
+              n->children.push_back(std::make_unique<UpdateFeed::Node>());
+              n->children.back()->kind = UpdateFeed::Node::Text;
+            }
+            n->children.push_back(std::make_unique<UpdateFeed::Node>());
+            n = n->children.back().get();
+          }
+          root.reset();
+        });
+        std::fprintf(stderr, "freed\n");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "freed")
+      << "freeing a tree 200,000 levels deep on a 512 KiB stack ended the process";
 }
 
 TEST(UpdateAddresses, HttpsOnlyExceptBetweenLoopbackAddresses) {

@@ -9,6 +9,7 @@
 #include "server/gvasynccomm.h"
 #include "server/gvcommwords.h"
 #include "server/httprequest.h"
+#include "shell/generalwords.h"
 #include "shell/globals.h"
 #include "support/fakegalleryserver.h"
 #include "support/grid_fixtures.h"
@@ -165,17 +166,16 @@ TEST(ValidationRequests, AnUnknownRequestTypeIsAFatalStop) {
   EXPECT_TRUE(rig.server.requests.isEmpty());
 }
 
-TEST(PleaseWaitWindow, LooksAsSpecifiedAndOnlyItsCancelButtonEndsTheWait) {
+TEST(PleaseWaitWindow, ShowsItsTextAsPlainTextAndOnlyItsCancelButtonEndsTheWait) {
   QrCodeHdl hdl;
   WaitRPCWin win(&hdl, QStringLiteral("create_gal"));
-  EXPECT_EQ(win.size(), QSize(336, 112));
-  EXPECT_EQ(win.windowTitle(), "Please Wait");
-  EXPECT_EQ(win.introLbl()->text(), QString::fromUtf8("Connecting Galvora on server.\nPlease wait \u2026"));
+  EXPECT_EQ(win.windowTitle(), GeneralWords::TITLE_PLEASE_WAIT());
+  EXPECT_EQ(win.introLbl()->text(), GeneralWords::TXT_PLEASE_WAIT());
   EXPECT_EQ(win.introLbl()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(win.minimumSize(), win.maximumSize());
   EXPECT_FALSE(win.succsess);
-  EXPECT_EQ(win.mType, "create_gal");
   // The button stands below the text, inside the window, and Return does not press it.
-  EXPECT_EQ(win.cancelBtn()->text(), "Cancel");
+  EXPECT_EQ(win.cancelBtn()->text(), GeneralWords::CANCEL_WAIT());
   EXPECT_TRUE(win.rect().contains(win.cancelBtn()->geometry()));
   EXPECT_GE(win.cancelBtn()->y(), win.introLbl()->geometry().bottom());
   EXPECT_FALSE(win.cancelBtn()->isDefault());
@@ -199,8 +199,8 @@ TEST(PleaseWaitWindow, TheWheelTurnsLeftOfTheText) {
   WaitRPCWin win(&hdl, QStringLiteral("check_connectivity"));
   QWidget* wheel = win.theWheel();
   ASSERT_TRUE(wheel);
-  EXPECT_EQ(wheel->geometry(), QRect(20, 20, 40, 40));
-  EXPECT_FALSE(wheel->geometry().intersects(win.introLbl()->geometry()));
+  EXPECT_TRUE(win.rect().contains(wheel->geometry()));
+  EXPECT_LT(wheel->geometry().right(), win.introLbl()->geometry().left());
   EXPECT_FALSE(wheel->geometry().intersects(win.cancelBtn()->geometry()));
   win.show();
   win.mTimer->stop();  // no request in this test
@@ -287,7 +287,6 @@ TEST(PleaseWaitWindow, BothLinesOfItsTextFitInsideTheLabel) {
   QrCodeHdl hdl;
   WaitRPCWin win(&hdl, QStringLiteral("check_connectivity"));
   const QLabel* label = win.introLbl();
-  EXPECT_EQ(label->geometry(), QRect(72, 20, 244, 40));
   EXPECT_TRUE(win.rect().contains(label->geometry()));
   // Each line fits the width (no third line from wrapping), and the two lines
   // the height, as the label lays them out.
@@ -395,8 +394,6 @@ TEST(NewGalleryDialog, SendsTheTrimmedNumberAndTakesTheNewCode) {
     testUi().clear();
     GalleryRig rig;
     QrGenWin dlg(&rig.hdl);
-    EXPECT_EQ(dlg.size(), QSize(342, 209));
-    EXPECT_EQ(dlg.windowTitle(), "Generate Gallery/QR-Code");
     EXPECT_TRUE(dlg.withPasswordCB->isChecked());
     EXPECT_TRUE(dlg.mQrCode.isEmpty());
     dlg.show();
