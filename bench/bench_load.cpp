@@ -69,6 +69,7 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -172,8 +173,16 @@ Mix makeMix(const char* title, const QDir& parent, const QString& sub, int count
   return m;
 }
 
+// The processor time this process has used, in seconds (all its threads).
+double cpuSeconds() {
+  rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct Run {
   double seconds = 0;
+  double cpu = 0;  // processor seconds of all threads: on a busy machine steadier than the time taken
   double peakMb = 0;
   int loaded = 0, read = 0, wrong = 0;
   int unreadCards = 0;   // cards seen, not read, and marked so
@@ -294,9 +303,11 @@ int main(int argc, char** argv) {
     resetPeakMemory();
     QElapsedTimer t;
     t.start();
+    const double cpuBefore = cpuSeconds();
     hdl.LoadThumbs();
     waitForLoad(hdl);
     r.seconds = double(t.nsecsElapsed()) / 1e9;
+    r.cpu = cpuSeconds() - cpuBefore;
     r.peakMb = statusMb("VmHWM:");
     r.loaded = int(hdl.mThumbs.size());
     for (const auto& rec : hdl.mThumbs) {
@@ -322,8 +333,8 @@ int main(int argc, char** argv) {
         .arg(m.count - cards);
   };
   auto report = [&](const Run& r, const Mix& m, int w, Reads reads) {
-    std::printf("  %d worker%s, %s %8.1f ms per image   %s%s\n", w, w == 1 ? " " : "s", readsName(reads),
-                perImage(r, m), qPrintable(counts(r, m)),
+    std::printf("  %d worker%s, %s %8.1f ms per image (processor %.1f ms)   %s%s\n", w, w == 1 ? " " : "s",
+                readsName(reads), perImage(r, m), r.cpu * 1000.0 / m.count, qPrintable(counts(r, m)),
                 r.loaded == m.count ? "" : qPrintable(QStringLiteral(", only %1 loaded").arg(r.loaded)));
   };
   const double rssBefore = statusMb("VmRSS:");
@@ -332,6 +343,7 @@ int main(int argc, char** argv) {
   // same folder, the fastest of each counting, so that the machine's other
   // work weighs on all alike.
   std::map<Reads, Run> one;
+  std::map<Reads, double> oneCpu;  // the least processor time of the rounds
   double floor1 = 0;
   const Reads kinds[] = {Reads::Single, Reads::Larger, Reads::AsBefore, Reads::All};
   std::printf("\n%s\n", usual.title);
@@ -339,22 +351,23 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round)
       for (Reads k : kinds) {
         Run r = pipeline(usual, 1, k);
+        if (oneCpu[k] == 0 || r.cpu < oneCpu[k]) oneCpu[k] = r.cpu;
         if (one[k].seconds == 0 || r.seconds < one[k].seconds) one[k] = std::move(r);
       }
     floor1 = onThreads(count, 1, [&](int i) { decodeAtLoaderScale(usual.dir.filePath(shotName(i))); });
     for (Reads k : kinds) report(one[k], usual, 1, k);
-    std::printf("  time of every read          %8.2f x the reads before (goal <= 1.10)\n",
-                one[Reads::All].seconds / one[Reads::AsBefore].seconds);
-    std::printf("                              %8.2f x the single read\n",
-                one[Reads::All].seconds / one[Reads::Single].seconds);
+    std::printf("  time of every read          %8.2f x the reads before (goal <= 1.10); processor time %.2f x\n",
+                one[Reads::All].seconds / one[Reads::AsBefore].seconds, oneCpu[Reads::All] / oneCpu[Reads::AsBefore]);
+    std::printf("                              %8.2f x the single read; processor time %.2f x\n",
+                one[Reads::All].seconds / one[Reads::Single].seconds, oneCpu[Reads::All] / oneCpu[Reads::Single]);
   }
   const Run usualBefore = pipeline(usual, workers, Reads::AsBefore);
   const Run all = pipeline(usual, workers, Reads::All);
   const double floorN = onThreads(count, workers, [&](int i) { decodeAtLoaderScale(usual.dir.filePath(shotName(i))); });
   report(usualBefore, usual, workers, Reads::AsBefore);
   report(all, usual, workers, Reads::All);
-  std::printf("  time of every read          %8.2f x the reads before, %d workers\n", all.seconds / usualBefore.seconds,
-              workers);
+  std::printf("  time of every read          %8.2f x the reads before, %d workers; processor time %.2f x\n",
+              all.seconds / usualBefore.seconds, workers, all.cpu / usualBefore.cpu);
   std::printf("  whole folder                %8.1f s   (%.1f images per second)\n", all.seconds, count / all.seconds);
   if (!parallelOnly) {
     const double speedUp = one[Reads::All].seconds / all.seconds;
@@ -377,7 +390,8 @@ int main(int argc, char** argv) {
     const Run now = pipeline(*m, workers, Reads::All);
     report(before, *m, workers, Reads::AsBefore);
     report(now, *m, workers, Reads::All);
-    std::printf("  time of every read          %8.2f x the reads before\n", now.seconds / before.seconds);
+    std::printf("  time of every read          %8.2f x the reads before; processor time %.2f x\n",
+                now.seconds / before.seconds, now.cpu / before.cpu);
     every[m] = now;
     const int cards = int(m->cards.size());
     ok = ok && now.loaded == m->count && now.wrong == 0 && now.unreadNoCard == 0 && now.read + now.unreadCards == cards;

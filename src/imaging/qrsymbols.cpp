@@ -295,6 +295,12 @@ const std::array<int, 32>& FormatWords() {
 
 // ------------------------------------------------------------ finder squares
 
+QPointF Centroid(const std::vector<QPointF>& points) {
+  QPointF sum;
+  for (const QPointF& p : points) sum += p;
+  return sum / double(points.size());
+}
+
 // A line a x + b y = c with (a, b) of length 1.
 struct Line {
   double a = 0, b = 0, c = 0;
@@ -323,13 +329,8 @@ std::optional<Line> FitLine(const std::vector<QPointF>& points, double tolerance
       if (near.size() > best.size()) best.swap(near);
     }
   if (best.size() < 3 || best.size() * 2 < points.size()) return std::nullopt;
-  double mx = 0, my = 0;
-  for (const QPointF& p : best) {
-    mx += p.x();
-    my += p.y();
-  }
-  mx /= double(best.size());
-  my /= double(best.size());
+  const QPointF centre = Centroid(best);
+  const double mx = centre.x(), my = centre.y();
   double sxx = 0, sxy = 0, syy = 0;
   for (const QPointF& p : best) {
     sxx += (p.x() - mx) * (p.x() - mx);
@@ -434,8 +435,7 @@ std::optional<std::array<QPointF, 4>> TraceSquare(const Grey& pic, QPointF centr
     const double side = std::hypot(q.x() - p.x(), q.y() - p.y());
     if (side < 6 * module * 0.5 || side > 6 * module * 2.0) return std::nullopt;
     const double cross = (q.x() - p.x()) * (centre.y() - p.y()) - (q.y() - p.y()) * (centre.x() - p.x());
-    const double turn = u.x() * v.y() - u.y() * v.x();
-    if (cross * turn <= 0) return std::nullopt;
+    if (cross * det <= 0) return std::nullopt;
   }
   return corners;
 }
@@ -461,13 +461,8 @@ QPointF Apply(const Matrix3& h, double x, double y) {
 // Moves points to their centroid and scales them to a mean distance of
 // sqrt 2 (the matrix that does so), for a well-conditioned fit.
 Matrix3 Normalising(const std::vector<QPointF>& points) {
-  double mx = 0, my = 0;
-  for (const QPointF& p : points) {
-    mx += p.x();
-    my += p.y();
-  }
-  mx /= double(points.size());
-  my /= double(points.size());
+  const QPointF centre = Centroid(points);
+  const double mx = centre.x(), my = centre.y();
   double d = 0;
   for (const QPointF& p : points) d += std::hypot(p.x() - mx, p.y() - my);
   d /= double(points.size());
