@@ -198,3 +198,34 @@ TEST(QrSymbols, TwoFindersTellWhereTheThirdStands) {
   }
   EXPECT_TRUE(found);
 }
+
+TEST(QrSymbols, ThreeFindersFrameASymbolOnlyAsFarApartAsSomeVersionHasThem) {
+  // Three finder squares on blank paper, everything between them hidden: a
+  // symbol when they stand as one of some version does (14 modules apart:
+  // version 1, 18: version 2), none when they do not (16).
+  struct Case {
+    int apart;
+    bool symbol;
+  };
+  for (const Case c : {Case{14, true}, Case{16, false}, Case{18, true}}) {
+    SCOPED_TRACE(c.apart);
+    constexpr double m = 7;
+    QImage pic(500, 500, QImage::Format_RGB32);
+    pic.fill(QColor(110, 110, 110));
+    {
+      QPainter p(&pic);
+      p.translate(250, 250);
+      p.rotate(-20);
+      const double side = (c.apart + 7 + 8) * m;  // with a quiet zone of four modules
+      p.fillRect(QRectF(-side / 2, -side / 2, side, side), QColor(245, 245, 240));
+    }
+    const double h = (c.apart + 7) * m / 2 - 3.5 * m;  // finder centres from the middle
+    const QTransform turn = QTransform().translate(250, 250).rotate(-20);
+    F::DrawFinderMarks(pic, {turn.map(QPointF(-h, -h)), turn.map(QPointF(h, -h)), turn.map(QPointF(-h, h))}, m, -20);
+    const QImage grey = pic.convertToFormat(QImage::Format_Grayscale8);
+    const std::vector<Frame> frames = FramesOf(grey);
+    const bool symbol = !frames.empty() && frames.front().residual <= 0.3 && IsQrSymbol(Inspect(View(grey), frames.front()));
+    EXPECT_EQ(symbol, c.symbol);
+    if (c.symbol) EXPECT_EQ(frames.front().dimension, c.apart + 7);
+  }
+}
