@@ -639,7 +639,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     }
     if (QString text = ReadAround(Squared(pic, f, 6), 6); !text.isEmpty()) return text;
   }
-  // A QR symbol: its finders framed it well, and nothing that can be seen says otherwise.
+  // A QR symbol: its finders framed it well, and its fixed parts show one
+  // wherever they can be seen.
   out.framed = frames.front().residual <= kSymbolFit;
   out.seen = out.framed && QrSymbols::IsQrSymbol(QrSymbols::Inspect(pic, frames.front()));
   return {};
