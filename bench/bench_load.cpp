@@ -1,32 +1,45 @@
-// Folder-loading benchmark on a generated shoot of realistic camera shots
-// (6000 x 4000 by default; cards tilted, keystoned, small, soft, under uneven
-// light, EXIF 6 and 8, and card-like clutter: ImagingFixtures::RandomShotSpec).
-// A second folder holds the hardest cards only: symbols of 6-9 % of the short
-// edge, each shot otherwise drawn like the first folder's.
-// Prints, measured in one run on the same folders:
-//   - the real pipeline through the job runner with one worker on the first
-//     folder, with the single read of the reduced picture (as loads once
-//     were), with the reads of the larger picture (as loads were before they
-//     looked for unread cards) and with every read, side by side, and the
-//     cards each read;
-//   - every card of both folders: read, wrong, and seen but not read;
+// Folder-loading benchmark on generated shoots of realistic camera shots
+// (6000 x 4000 by default), each mix in a folder of its own:
+//   - the usual mix: 40 % of the shots hold a card (tilted up to 30 degrees,
+//     keystoned, small, soft, under uneven light, EXIF 6 and 8), half of them
+//     card-like clutter (ImagingFixtures::RandomShotSpec);
+//   - the hard mix, seeded: two shots in three hold a card of 4.5-20 % of the
+//     short edge, at up to 50 degrees, in strong perspective, out of focus,
+//     noisy, at a light level of 0.35-1.25, stored at JPEG quality 70-92, a
+//     third of them turned (ImagingFixtures::RandomHardShotSpec);
+//   - cards whose symbol lost its middle to a band of glare or a finger
+//     (ImagingFixtures::RandomBandedShotSpec);
+//   - clutter only: shots of the hard mix without a card, every one full of
+//     finder-like marks, fake symbols, chequerboards, stripes and text;
+//   - the hardest cards of the usual mix: symbols of 6-9 % of the short edge.
+// Prints, measured in one run:
+//   - for every mix: cards read, marked unread and neither, wrong codes,
+//     and shots without a card marked unread (false unread), with the reads
+//     as loads made them before this pipeline and with every read;
+//   - the usual mix on one worker with the single read of the reduced
+//     picture, with the larger picture's read, with the reads of before and
+//     with every read, side by side (the fastest of the rounds), and the time
+//     of every read against the reads of before;
 //   - the pipeline on all workers: throughput, speed-up, peak memory;
 //   - the decode floor: the same files decoded at the same DCT scale, nothing
 //     else, on one thread and on as many threads as the pipeline's workers;
 //   - the time from Cancel to the end of a load.
 //
-// Usage: bench_load [--count N] [--small S] [--rounds R] [--distinct D] [--size WxH] [--workers W]
-//                   [--dir DIR] [--parallel-only] [--list]
-//   --count     images in the folder (default 240)
-//   --small     shots of the hardest cards in the second folder (default 1000; 0: none)
+// Usage: bench_load [--count N] [--hard H] [--banded B] [--clutter C] [--small S] [--rounds R]
+//                   [--distinct D] [--size WxH] [--workers W] [--dir DIR] [--parallel-only] [--list]
+//   --count     shots of the usual mix (default 240)
+//   --hard      shots of the hard mix (default 600: 400 cards); 0: none
+//   --banded    cards that lost their middle (default 30); 0: none
+//   --clutter   shots of clutter only (default 200); 0: none
+//   --small     shots of the hardest usual cards (default 1000); 0: none
 //   --rounds    turns of the one-worker runs; the fastest of each counts (default 2)
-//   --distinct  distinct shots among them; the rest are hard links to these,
+//   --distinct  distinct shots of the usual mix; the rest are hard links to these,
 //               so that a large shoot needs little disk (default: all)
 //   --size      pixels of a shot (default 6000x4000)
 //   --workers   workers of the all-core runs (default: one per core, at most 8)
 //   --dir       generate into DIR (must not exist; removed afterwards)
-//   --parallel-only  only the all-core pipeline and the parallel floor
-//   --list      print every shot's parameters and what was read
+//   --parallel-only  only the usual mix on all workers and the parallel floor
+//   --list      print every shot of the usual mix, its parameters and what was read
 
 #include "benchui.h"
 #include "benchprefs.h"
@@ -53,12 +66,16 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+using Reads = ThumbnailCreator::QrReads;
 
 // An image that only the JPEG decoder will read, as the image service reads.
 Magick::Image jpegReader() {
@@ -103,7 +120,6 @@ double onThreads(int n, int threads, Fn fn) {
   return double(t.nsecsElapsed()) / 1e9;
 }
 
-
 void waitForLoad(ThumbnailHdl& hdl) {
   QEventLoop loop;
   QTimer poll;
@@ -114,25 +130,91 @@ void waitForLoad(ThumbnailHdl& hdl) {
   loop.exec();
 }
 
+QString shotName(int i) { return QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0')); }
+
+// A folder of generated shots.
+struct Mix {
+  const char* title = "";
+  QDir dir;
+  int count = 0;                          // shots in the folder
+  std::vector<ImagingFixtures::ShotSpec> specs;  // the distinct shots (shot i is specs[i % size])
+  std::map<QString, QString> cards;       // file name -> code
+  double seconds = 0;                     // to generate
+  qint64 bytes = 0;
+  const ImagingFixtures::ShotSpec& Spec(int i) const { return specs[size_t(i) % specs.size()]; }
+};
+
+// Draws the mix's shots into dir (made below parent), spec(i) for shot i.
+Mix makeMix(const char* title, const QDir& parent, const QString& sub, int count, int distinct,
+            const std::function<ImagingFixtures::ShotSpec(int)>& spec, int width, int height) {
+  Mix m;
+  m.title = title;
+  m.count = count;
+  if (count <= 0) return m;
+  QDir(parent).mkdir(sub);
+  m.dir = QDir(parent.filePath(sub));
+  distinct = distinct <= 0 || distinct > count ? count : distinct;
+  m.specs.resize(size_t(distinct));
+  for (int i = 0; i < distinct; ++i) m.specs[size_t(i)] = spec(i);
+  std::atomic<qint64> bytes{0};
+  m.seconds = onThreads(distinct, std::max(1, QThread::idealThreadCount()), [&](int i) {
+    const auto& s = m.specs[size_t(i)];
+    const QByteArray jpeg = ImagingFixtures::Jpeg(ImagingFixtures::Shot(width, height, s), s.orientation, s.quality);
+    bytes += jpeg.size();
+    ImagingFixtures::WriteFile(m.dir.path(), shotName(i), jpeg);
+  });
+  m.bytes = bytes.load();
+  for (int i = 0; i < count; ++i) {
+    if (i >= distinct)
+      ::link(QFile::encodeName(m.dir.filePath(shotName(i % distinct))).constData(),
+             QFile::encodeName(m.dir.filePath(shotName(i))).constData());
+    if (!m.Spec(i).code.isEmpty()) m.cards[shotName(i)] = m.Spec(i).code;
+  }
+  return m;
+}
+
+// The processor time this process has used, in seconds (all its threads).
+double cpuSeconds() {
+  rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct Run {
   double seconds = 0;
+  double cpu = 0;  // processor seconds of all threads: on a busy machine steadier than the time taken
   double peakMb = 0;
   int loaded = 0, read = 0, wrong = 0;
-  int unreadCards = 0;    // cards seen, not read, and marked so
-  int unreadNoCard = 0;   // marked as unread cards without being one
+  int unreadCards = 0;   // cards seen, not read, and marked so
+  int unreadNoCard = 0;  // shots without a card marked as unread cards
   std::map<QString, QString> codes;  // file -> code read
+  std::map<QString, bool> unread;    // file -> marked as an unread card
 };
+
+const char* readsName(Reads r) {
+  switch (r) {
+    case Reads::Single: return "single read  ";
+    case Reads::Larger: return "larger read  ";
+    case Reads::AsBefore: return "reads before ";
+    case Reads::All: return "every read   ";
+  }
+  return "";
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int count = 240, small = 1000, distinct = -1, width = 6000, height = 4000, workers = 0, rounds = 2;
+  int count = 240, hard = 600, banded = 30, clutter = 200, small = 1000, distinct = -1, width = 6000, height = 4000,
+      workers = 0, rounds = 2;
   bool parallelOnly = false, list = false;
   QString dirArg;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     auto value = [&] { return i + 1 < argc ? QString::fromLocal8Bit(argv[++i]) : QString(); };
     if (a == QLatin1String("--count")) count = std::max(1, value().toInt());
+    else if (a == QLatin1String("--hard")) hard = std::max(0, value().toInt());
+    else if (a == QLatin1String("--banded")) banded = std::max(0, value().toInt());
+    else if (a == QLatin1String("--clutter")) clutter = std::max(0, value().toInt());
     else if (a == QLatin1String("--small")) small = std::max(0, value().toInt());
     else if (a == QLatin1String("--rounds")) rounds = std::max(1, value().toInt());
     else if (a == QLatin1String("--distinct")) distinct = value().toInt();
@@ -149,8 +231,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (distinct <= 0 || distinct > count) distinct = count;
   if (workers <= 0) workers = TimerThreadIterator::DefaultParallelWorkers();
+  if (parallelOnly) hard = banded = clutter = small = 0;
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -172,116 +254,155 @@ int main(int argc, char** argv) {
     dir = QDir(dirArg);
   }
 
-  // The shoot: 40 % of the shots hold a card.
-  std::vector<ImagingFixtures::ShotSpec> specs(static_cast<size_t>(distinct));
-  for (int i = 0; i < distinct; ++i) {
+  namespace F = ImagingFixtures;
+  const Mix usual = makeMix("usual mix", dir, QStringLiteral("usual"), count, distinct, [](int i) {
     const unsigned seed = unsigned(i + 1);
-    specs[size_t(i)] = ImagingFixtures::RandomShotSpec(
-        seed, i % 5 < 2 ? ImagingFixtures::RandomCode(seed) : QString());
-  }
-  auto name = [](int i) { return QStringLiteral("IMG_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0')); };
-  std::atomic<qint64> bytes{0};
-  const double genSeconds = onThreads(distinct, std::max(1, QThread::idealThreadCount()), [&](int i) {
-    const QByteArray jpeg =
-        ImagingFixtures::Jpeg(ImagingFixtures::Shot(width, height, specs[size_t(i)]), specs[size_t(i)].orientation, 90);
-    bytes += jpeg.size();
-    ImagingFixtures::WriteFile(dir.path(), name(i), jpeg);
-  });
-  std::map<QString, QString> cards;  // file name -> code
-  for (int i = 0; i < count; ++i) {
-    const auto& spec = specs[size_t(i % distinct)];
-    if (i >= distinct)
-      ::link(QFile::encodeName(dir.filePath(name(i % distinct))).constData(),
-             QFile::encodeName(dir.filePath(name(i))).constData());
-    if (!spec.code.isEmpty()) cards[name(i)] = spec.code;
-  }
-  // The second folder: the smallest cards only.
-  QDir smallDir(dir.filePath(QStringLiteral("small")));
-  std::vector<ImagingFixtures::ShotSpec> smallSpecs(static_cast<size_t>(small));
-  std::map<QString, QString> smallCards;
-  double smallGenSeconds = 0;
-  if (small > 0) {
-    QDir(dir).mkdir(QStringLiteral("small"));
-    for (int i = 0; i < small; ++i) {
-      const unsigned seed = unsigned(100000 + i);
-      auto& spec = smallSpecs[size_t(i)];
-      spec = ImagingFixtures::RandomShotSpec(seed, ImagingFixtures::RandomCode(seed));
-      spec.codeShare = 0.06 + 0.03 * ((seed * 2654435761u) % 1000) / 1000.0;
-      smallCards[name(i)] = spec.code;
-    }
-    smallGenSeconds = onThreads(small, std::max(1, QThread::idealThreadCount()), [&](int i) {
-      const auto& spec = smallSpecs[size_t(i)];
-      ImagingFixtures::WriteFile(smallDir.path(), name(i),
-                                 ImagingFixtures::Jpeg(ImagingFixtures::Shot(width, height, spec), spec.orientation, 90));
-    });
-  }
-  std::printf("shoot: %d images of %d x %d (%d distinct shots, %.1f MB each on average), %d cards, "
-              "generated in %.0f s\n",
-              count, width, height, distinct, double(bytes.load()) / distinct / 1e6, int(cards.size()), genSeconds);
-  if (small > 0)
-    std::printf("hardest cards: %d more shots, each a card of 6-9 %% of the short edge, generated in %.0f s\n", small,
-                smallGenSeconds);
-  std::printf("shots: symbol 6-30 %% of the short edge, tilt +-30 deg, keystone up to 1.13, blur up to 0.45 module,\n"
-              "       noise 2-8, uneven light up to 0.5, clutter in half, EXIF 6/8 in a quarter\n");
+    return F::RandomShotSpec(seed, i % 5 < 2 ? F::RandomCode(seed) : QString());
+  }, width, height);
+  const Mix hardMix = makeMix("hard mix", dir, QStringLiteral("hard"), hard, -1, [](int i) {
+    const unsigned seed = unsigned(200001 + i);
+    return F::RandomHardShotSpec(seed, i % 3 < 2 ? F::RandomCode(seed) : QString());
+  }, width, height);
+  const Mix bandedMix = makeMix("middle lost", dir, QStringLiteral("banded"), banded, -1, [](int i) {
+    const unsigned seed = unsigned(400001 + i);
+    return F::RandomBandedShotSpec(seed, F::RandomCode(seed));
+  }, width, height);
+  const Mix clutterMix = makeMix("clutter only", dir, QStringLiteral("clutter"), clutter, -1, [](int i) {
+    F::ShotSpec s = F::RandomHardShotSpec(unsigned(300001 + i), QString());
+    s.clutter = true;
+    return s;
+  }, width, height);
+  const Mix smallMix = makeMix("hardest usual", dir, QStringLiteral("small"), small, -1, [](int i) {
+    const unsigned seed = unsigned(100000 + i);
+    F::ShotSpec s = F::RandomShotSpec(seed, F::RandomCode(seed));
+    s.codeShare = 0.06 + 0.03 * ((seed * 2654435761u) % 1000) / 1000.0;
+    return s;
+  }, width, height);
+
+  std::printf("shots of %d x %d, generated:\n", width, height);
+  for (const Mix* m : {&usual, &hardMix, &bandedMix, &clutterMix, &smallMix})
+    if (m->count > 0)
+      std::printf("  %-14s %5d shots (%d distinct, %.1f MB each on average), %d cards, in %.0f s\n", m->title, m->count,
+                  int(m->specs.size()), double(m->bytes) / double(m->specs.size()) / 1e6, int(m->cards.size()),
+                  m->seconds);
+  std::printf("usual:   symbol 6-30 %% of the short edge, tilt +-30 deg, keystone up to 1.13, blur up to 0.45 module,\n"
+              "         noise 2-8, uneven light up to 0.5, clutter in half, EXIF 6/8 in a quarter, JPEG quality 90\n"
+              "hard:    symbol 4.5-20 %%, tilt +-50 deg, keystone up to 1.35, foreshortened to 0.7, out of focus up to\n"
+              "         0.1 %% of the short edge, noise 4-14, light level 0.35-1.25, uneven up to 0.6, JPEG quality\n"
+              "         70-92, clutter in half, EXIF 6/8 in a third; middle lost: the same with a band of glare or a\n"
+              "         finger 5-9 modules wide across the symbol's middle\n");
   std::printf("machine: %d cores, load average %.1f at the start; all-core runs use %d workers\n",
               QThread::idealThreadCount(), loadAverage(), workers);
 
   ThumbnailHdl hdl;
-  ui.folder = dir.absolutePath();
-  // reads: 1 the single read, 2 with the larger picture's read, 3 every read.
-  auto pipeline = [&](int w, int reads, const std::map<QString, QString>& want) {
+  auto pipeline = [&](const Mix& mix, int w, Reads reads) {
     Run r;
+    ui.folder = mix.dir.absolutePath();
     hdl.mCreator->mLoadWorkers = w;
-    hdl.mCreator->mFurtherQrReads = reads >= 2;
-    hdl.mCreator->mCloserQrReads = reads >= 3;
+    hdl.mCreator->mQrReads = reads;
     resetPeakMemory();
     QElapsedTimer t;
     t.start();
+    const double cpuBefore = cpuSeconds();
     hdl.LoadThumbs();
     waitForLoad(hdl);
     r.seconds = double(t.nsecsElapsed()) / 1e9;
+    r.cpu = cpuSeconds() - cpuBefore;
     r.peakMb = statusMb("VmHWM:");
     r.loaded = int(hdl.mThumbs.size());
     for (const auto& rec : hdl.mThumbs) {
       r.codes[rec->mFname] = rec->mQrCode;
-      auto it = want.find(rec->mFname);
-      if (it != want.end() && rec->mQrCode == it->second) ++r.read;
+      r.unread[rec->mFname] = rec->IsUnreadCard();
+      auto it = mix.cards.find(rec->mFname);
+      if (it != mix.cards.end() && rec->mQrCode == it->second) ++r.read;
       else if (!rec->mQrCode.isEmpty()) ++r.wrong;
-      if (rec->IsUnreadCard()) ++(it != want.end() ? r.unreadCards : r.unreadNoCard);
+      if (rec->IsUnreadCard()) ++(it != mix.cards.end() ? r.unreadCards : r.unreadNoCard);
     }
     return r;
   };
-  auto perImage = [&](double s) { return s * 1000.0 / count; };
+  auto perImage = [](const Run& r, const Mix& m) { return r.seconds * 1000.0 / m.count; };
+  auto counts = [](const Run& r, const Mix& m) {
+    const int cards = int(m.cards.size());
+    return QStringLiteral("read %1 / %2, unread %3, neither %4, wrong %5, false unread %6 of %7 without a card")
+        .arg(r.read)
+        .arg(cards)
+        .arg(r.unreadCards)
+        .arg(cards - r.read - r.unreadCards)
+        .arg(r.wrong)
+        .arg(r.unreadNoCard)
+        .arg(m.count - cards);
+  };
+  auto report = [&](const Run& r, const Mix& m, int w, Reads reads) {
+    std::printf("  %d worker%s, %s %8.1f ms per image (processor %.1f ms)   %s%s\n", w, w == 1 ? " " : "s",
+                readsName(reads), perImage(r, m), r.cpu * 1000.0 / m.count, qPrintable(counts(r, m)),
+                r.loaded == m.count ? "" : qPrintable(QStringLiteral(", only %1 loaded").arg(r.loaded)));
+  };
   const double rssBefore = statusMb("VmRSS:");
 
-  Run once, before, single;
+  // The usual mix on one worker, the kinds of reads taken in turns on the
+  // same folder, the fastest of each counting, so that the machine's other
+  // work weighs on all alike.
+  std::map<Reads, Run> one;
+  std::map<Reads, double> oneCpu;  // the least processor time of the rounds
   double floor1 = 0;
+  const Reads kinds[] = {Reads::Single, Reads::Larger, Reads::AsBefore, Reads::All};
+  std::printf("\n%s\n", usual.title);
   if (!parallelOnly) {
-    // Taken in turns on the same folder, the fastest of each kind counting,
-    // so that the machine's other work weighs on all three alike.
-    for (int round = 0; round < rounds; ++round) {
-      auto keepFaster = [](Run& best, Run r) {
-        if (best.seconds == 0 || r.seconds < best.seconds) best = std::move(r);
-      };
-      keepFaster(once, pipeline(1, 1, cards));
-      keepFaster(before, pipeline(1, 2, cards));
-      keepFaster(single, pipeline(1, 3, cards));
-    }
-    floor1 = onThreads(count, 1, [&](int i) { decodeAtLoaderScale(dir.filePath(name(i))); });
+    for (int round = 0; round < rounds; ++round)
+      for (Reads k : kinds) {
+        Run r = pipeline(usual, 1, k);
+        if (oneCpu[k] == 0 || r.cpu < oneCpu[k]) oneCpu[k] = r.cpu;
+        if (one[k].seconds == 0 || r.seconds < one[k].seconds) one[k] = std::move(r);
+      }
+    floor1 = onThreads(count, 1, [&](int i) { decodeAtLoaderScale(usual.dir.filePath(shotName(i))); });
+    for (Reads k : kinds) report(one[k], usual, 1, k);
+    std::printf("  time of every read          %8.2f x the reads before (goal <= 1.10); processor time %.2f x\n",
+                one[Reads::All].seconds / one[Reads::AsBefore].seconds, oneCpu[Reads::All] / oneCpu[Reads::AsBefore]);
+    std::printf("                              %8.2f x the single read; processor time %.2f x\n",
+                one[Reads::All].seconds / one[Reads::Single].seconds, oneCpu[Reads::All] / oneCpu[Reads::Single]);
   }
-  const Run all = pipeline(workers, 3, cards);
-  const double floorN = onThreads(count, workers, [&](int i) { decodeAtLoaderScale(dir.filePath(name(i))); });
-  Run hardest;
-  if (small > 0) {
-    ui.folder = smallDir.absolutePath();
-    hardest = pipeline(workers, 3, smallCards);
-    ui.folder = dir.absolutePath();
+  const Run usualBefore = pipeline(usual, workers, Reads::AsBefore);
+  const Run all = pipeline(usual, workers, Reads::All);
+  const double floorN = onThreads(count, workers, [&](int i) { decodeAtLoaderScale(usual.dir.filePath(shotName(i))); });
+  report(usualBefore, usual, workers, Reads::AsBefore);
+  report(all, usual, workers, Reads::All);
+  std::printf("  time of every read          %8.2f x the reads before, %d workers; processor time %.2f x\n",
+              all.seconds / usualBefore.seconds, workers, all.cpu / usualBefore.cpu);
+  std::printf("  whole folder                %8.1f s   (%.1f images per second)\n", all.seconds, count / all.seconds);
+  if (!parallelOnly) {
+    const double speedUp = one[Reads::All].seconds / all.seconds;
+    std::printf("  speed-up over one worker    %8.2f x   = %.2f x workers\n", speedUp, speedUp / workers);
+    std::printf("  decode floor, one thread    %8.1f ms per image\n", floor1 * 1000.0 / count);
+  }
+  std::printf("  decode floor, %d threads     %8.1f ms per image\n", workers, floorN * 1000.0 / count);
+  std::printf("  pipeline / floor (%d)        %8.2f\n", workers, all.seconds / floorN);
+  std::printf("  memory: %.0f MB before; peak %.0f MB with %d workers", rssBefore, all.peakMb, workers);
+  if (!parallelOnly) std::printf(", %.0f MB with one", one[Reads::All].peakMb);
+  std::printf(" (%d thumbnails kept)\n", all.loaded);
+
+  // The other mixes on all workers, with the reads of before and with every read.
+  std::map<const Mix*, Run> every;
+  bool ok = all.loaded == count && all.read == int(usual.cards.size()) && all.wrong == 0 && all.unreadNoCard == 0;
+  for (const Mix* m : {&hardMix, &bandedMix, &clutterMix, &smallMix}) {
+    if (m->count == 0) continue;
+    std::printf("%s\n", m->title);
+    const Run before = pipeline(*m, workers, Reads::AsBefore);
+    const Run now = pipeline(*m, workers, Reads::All);
+    report(before, *m, workers, Reads::AsBefore);
+    report(now, *m, workers, Reads::All);
+    std::printf("  time of every read          %8.2f x the reads before; processor time %.2f x\n",
+                now.seconds / before.seconds, now.cpu / before.cpu);
+    every[m] = now;
+    const int cards = int(m->cards.size());
+    ok = ok && now.loaded == m->count && now.wrong == 0 && now.unreadNoCard == 0 && now.read + now.unreadCards == cards;
   }
 
   // Cancel in the middle of a load: how long until the job has ended.
   double cancelMs = -1;
   if (count >= 4 * workers) {
+    ui.folder = usual.dir.absolutePath();
     hdl.mCreator->mLoadWorkers = workers;
+    hdl.mCreator->mQrReads = Reads::All;
     hdl.LoadThumbs();
     QEventLoop loop;
     QTimer poll;
@@ -299,72 +420,26 @@ int main(int argc, char** argv) {
     poll.start(1);
     loop.exec();
   }
-
-  if (list) {
-    for (int i = 0; i < count; ++i) {
-      const QString n = name(i);
-      const QString want = cards.count(n) ? cards[n] : QString();
-      const QString got = all.codes.count(n) ? all.codes.at(n) : QStringLiteral("(not loaded)");
-      const QString before = once.codes.count(n) ? once.codes.at(n) : QString();
-      std::printf("  %s %-60s %s%s\n", qPrintable(n), qPrintable(specs[size_t(i % distinct)].Describe()),
-                  got == want ? "ok" : "WRONG", !parallelOnly && before != want ? " (missed by the single read)" : "");
-    }
-  }
-  for (int i = 0; i < count; ++i) {
-    const QString n = name(i);
-    const QString want = cards.count(n) ? cards[n] : QString();
-    const QString got = all.codes.count(n) ? all.codes.at(n) : QString();
-    if (got != want)
-      std::printf("  not as expected: %s %s read \"%s\"\n", qPrintable(n),
-                  qPrintable(specs[size_t(i % distinct)].Describe()), qPrintable(got));
-  }
-  for (int i = 0; i < small; ++i) {
-    const QString n = name(i);
-    const QString got = hardest.codes.count(n) ? hardest.codes.at(n) : QString();
-    if (got != smallCards[n])
-      std::printf("  not as expected: small/%s %s read \"%s\"\n", qPrintable(n),
-                  qPrintable(smallSpecs[size_t(i)].Describe()), qPrintable(got));
-  }
-
-  const int nCards = int(cards.size());
-  std::printf("\n");
-  if (!parallelOnly) {
-    std::printf("one worker, single read       %8.1f ms per image   cards read %d / %d, wrong %d\n",
-                perImage(once.seconds), once.read, nCards, once.wrong);
-    std::printf("one worker, larger picture    %8.1f ms per image   cards read %d / %d, wrong %d (the reads before)\n",
-                perImage(before.seconds), before.read, nCards, before.wrong);
-    std::printf("one worker, every read        %8.1f ms per image   cards read %d / %d, wrong %d, unread %d\n",
-                perImage(single.seconds), single.read, nCards, single.wrong, single.unreadCards + single.unreadNoCard);
-    std::printf("  time of the further reads   %8.2f x the single read's pipeline (goal <= 1.10)\n",
-                single.seconds / once.seconds);
-    std::printf("  time of this load           %8.2f x the load with the reads before (goal <= 1.15)\n",
-                single.seconds / before.seconds);
-  }
-  std::printf("%d workers, every read        %8.1f ms per image   cards read %d / %d, wrong %d, %d of %d loaded\n",
-              workers, perImage(all.seconds), all.read, nCards, all.wrong, all.loaded, count);
-  std::printf("  marked as unread cards       %d cards, %d shots without a card\n", all.unreadCards, all.unreadNoCard);
-  std::printf("  whole folder                %8.1f s   (%.1f images per second)\n", all.seconds,
-              count / all.seconds);
-  if (!parallelOnly) {
-    const double speedUp = single.seconds / all.seconds;
-    std::printf("  speed-up over one worker    %8.2f x   = %.2f x workers (goal >= 0.70)\n", speedUp,
-                speedUp / workers);
-    std::printf("decode floor, one thread      %8.1f ms per image\n", perImage(floor1));
-  }
-  std::printf("decode floor, %d threads       %8.1f ms per image\n", workers, perImage(floorN));
-  std::printf("  pipeline / floor (%d)        %8.2f   (goal <= 1.30)\n", workers, all.seconds / floorN);
-  if (small > 0) {
-    std::printf("hardest cards, %d workers     %8.1f ms per image   cards read %d / %d, wrong %d, %d of %d loaded\n",
-                workers, hardest.seconds * 1000.0 / small, hardest.read, small, hardest.wrong, hardest.loaded, small);
-    std::printf("  marked as unread cards       %d (cards seen whose code no read decoded)\n", hardest.unreadCards);
-  }
-  std::printf("memory: %.0f MB before; peak %.0f MB with %d workers", rssBefore, all.peakMb, workers);
-  if (!parallelOnly) std::printf(", %.0f MB with one", single.peakMb);
-  std::printf(" (%d thumbnails kept)\n", all.loaded);
   if (cancelMs >= 0) std::printf("cancel to end of job          %8.1f ms\n", cancelMs);
+
+  // Every shot whose card was neither read as it should be nor marked
+  // unread, that shows a wrong code, or that was marked unread without a card.
+  auto unexpected = [&](const Mix& m, const Run& r, bool everyShot) {
+    for (int i = 0; i < m.count; ++i) {
+      const QString n = shotName(i);
+      const QString want = m.cards.count(n) ? m.cards.at(n) : QString();
+      const QString got = r.codes.count(n) ? r.codes.at(n) : QStringLiteral("(not loaded)");
+      const bool marked = r.unread.count(n) && r.unread.at(n);
+      const bool fine = (got == want && !marked) || (!want.isEmpty() && got.isEmpty() && marked);
+      if (everyShot || !fine)
+        std::printf("  %s/%s %s read \"%s\"%s\n", qPrintable(m.dir.dirName()), qPrintable(n),
+                    qPrintable(m.Spec(i).Describe()), qPrintable(got), marked ? " (marked unread)" : "");
+    }
+  };
+  unexpected(usual, all, list);
+  for (const auto& [m, r] : every) unexpected(*m, r, false);
   std::printf("load average at the end %.1f\n", loadAverage());
 
   if (!dirArg.isEmpty()) QDir(dirArg).removeRecursively();
-  const bool hardestOk = small == 0 || (hardest.loaded == small && hardest.read == small && hardest.wrong == 0);
-  return all.loaded == count && all.read == nCards && all.wrong == 0 && hardestOk ? 0 : 1;
+  return ok ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Magick {
 class Image;
@@ -72,16 +73,26 @@ public:
   // local-average binariser and its row-by-row search. Every read checks the symbol's error correction, so a read never
   // guesses a code. "" when none reads (mErrorMsg as Recognize left it).
   virtual QString RecognizeHarder(const QImage& pic, const QImage& larger, const QString& orientationName);
+  // The cheap test, after Recognize found nothing, whether the larger
+  // picture (as stored) may hold a QR symbol at all: finder patterns that
+  // could belong to one. Where it says no, the further reads are spared.
+  virtual bool MayHoldSymbol(const QImage& larger);
   // The last reads, after Recognize and RecognizeHarder found nothing in the
   // larger picture (not turned upright: orientationName is the file's) of
   // the file name in folder. Where the picture shows the finder patterns of
-  // a QR symbol, the symbol is read from the larger picture's pixels around
-  // it and then from the file's own pixels there (decoded at full size,
-  // turned upright), with both binarisers and with zbar. Only a decoder's
+  // a QR symbol, the symbol's module grid is traced (at any turn, in
+  // perspective) on the larger picture, or on the file's own pixels there
+  // (decoded at full size) where the larger picture has too few, and read
+  // module by module, and as a squared-up picture with both binarisers and
+  // with zbar; then the whole larger picture by zbar. Only a decoder's
   // checked result counts. "" when nothing reads; symbolSeen then tells
-  // whether a QR symbol (whose fixed parts are all in place) was there.
+  // whether three finder patterns stood as in one QR symbol with nothing in
+  // sight that says it is none (its middle may be hidden).
   virtual QString RecognizeCloser(const QImage& larger, const QString& orientationName, const QByteArray& folder,
                                   const QByteArray& name, bool& symbolSeen);
+  // RecognizeCloser as loads did it before it read at any turn and in
+  // perspective and showed cards whose middle is gone (for comparisons).
+  bool mEarlierCloserReads = false;
   // A copy of image scaled to width x height as a picture; image is unchanged.
   virtual QImage Scale2Pic(const GMImagePtr& image, int32_t width, int32_t height);
   // The picture of the QR code of code; null with the encoder's error name in mErrorMsg.
@@ -104,6 +115,25 @@ private:
   // A located symbol's surroundings (grey, upright), read by both
   // binarisers and zbar; module is its pixels a module. "" when none reads.
   QString ReadAround(const QImage& grey, double module);
+  // The grey values of pic (as stored), kept for the reads that follow on
+  // the same picture; empty for a picture that is not 32-bit.
+  const std::vector<unsigned char>& GreyOf(const QImage& pic);
+  // A located symbol read along its traced module grid, and what its frame
+  // showed where nothing read: whether its finders framed a symbol well,
+  // whether its fixed parts then plainly showed it is none (clutter), or a
+  // QR symbol.
+  struct Located;
+  struct Framing {
+    bool framed = false, noSymbol = false, seen = false;
+  };
+  QString ReadFramed(const Located& at, Framing& out);
+  // The closer reads of one picture: the symbols three of its finders form,
+  // then those two form whose third it does not show.
+  struct Closer;
+  QString ReadTriangles(Closer& at, bool& symbolSeen);
+  QString ReadPairs(Closer& at, bool& symbolSeen);
+  QString CloserAsBefore(const QImage& pic, const QString& orientationName, const QByteArray& folder,
+                         const QByteArray& name, bool& symbolSeen);
   GMImagePtr LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced, QSize* reducedSize,
                       const std::function<QSize(const GMImagePtr&)>* smallest);
   struct Reader;

@@ -3,71 +3,106 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace QrSymbols {
 
 namespace {
 
-constexpr int kBlock = 8;        // pixels a side of a threshold block
-constexpr int kNeighbourhood = 3;  // blocks each side whose means set a block's threshold
-constexpr int kMinContrast = 20;   // grey levels; a flatter neighbourhood holds no pattern
+constexpr int kMinContrast = 20;  // grey levels; a flatter neighbourhood holds no pattern
 
-// Per block of the picture, the grey level that separates dark from light:
-// the mean of the blocks around it, so that uneven light does not matter.
+// The sum, darkest and lightest pixel of each block of the picture (from
+// every second row, which tells a block's level well enough at half the cost).
+struct Blocks {
+  int size = 0;  // pixels a side
+  int countX = 0, countY = 0;
+  std::vector<int> sum, lo, hi, pixels;
+
+  Blocks(const Grey& pic, int blockSize) : size(blockSize) {
+    countX = (pic.width + size - 1) / size;
+    countY = (pic.height + size - 1) / size;
+    const size_t n = size_t(countX) * size_t(countY);
+    sum.assign(n, 0);
+    lo.assign(n, 255);
+    hi.assign(n, 0);
+    pixels.assign(n, 0);
+    for (int y = 0; y < pic.height; y += 2) {
+      const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
+      const size_t base = size_t(y / size) * size_t(countX);
+      for (int bx = 0; bx < countX; ++bx) {
+        const int x0 = bx * size, x1 = std::min(pic.width, x0 + size);
+        int s = 0, l = lo[base + size_t(bx)], h = hi[base + size_t(bx)];
+        for (int x = x0; x < x1; ++x) {
+          const int v = row[x];
+          s += v;
+          l = std::min(l, v);
+          h = std::max(h, v);
+        }
+        sum[base + size_t(bx)] += s;
+        lo[base + size_t(bx)] = l;
+        hi[base + size_t(bx)] = h;
+        pixels[base + size_t(bx)] += x1 - x0;
+      }
+    }
+  }
+  // The blocks of twice the size.
+  Blocks Doubled() const {
+    Blocks d;
+    d.size = 2 * size;
+    d.countX = (countX + 1) / 2;
+    d.countY = (countY + 1) / 2;
+    const size_t n = size_t(d.countX) * size_t(d.countY);
+    d.sum.assign(n, 0);
+    d.lo.assign(n, 255);
+    d.hi.assign(n, 0);
+    d.pixels.assign(n, 0);
+    for (int by = 0; by < countY; ++by)
+      for (int bx = 0; bx < countX; ++bx) {
+        const size_t i = size_t(by) * size_t(countX) + size_t(bx);
+        const size_t j = size_t(by / 2) * size_t(d.countX) + size_t(bx / 2);
+        d.sum[j] += sum[i];
+        d.lo[j] = std::min(d.lo[j], lo[i]);
+        d.hi[j] = std::max(d.hi[j], hi[i]);
+        d.pixels[j] += pixels[i];
+      }
+    return d;
+  }
+
+private:
+  Blocks() = default;
+};
+
+// Per block of the picture, the grey level that separates dark from light.
+// The coarse kind takes the mean of a wide neighbourhood, so that uneven
+// light does not matter; the fine kind takes the middle between the darkest
+// and lightest pixel a few modules around, so that the thin light ring of a
+// small, soft finder pattern still counts as light.
 struct Thresholds {
+  int block = 8;  // pixels a side of a block
   int blocksX = 0, blocksY = 0;
   std::vector<int16_t> level;  // -1: too flat to hold a pattern (everything light)
 
-  explicit Thresholds(const Grey& pic) {
-    blocksX = (pic.width + kBlock - 1) / kBlock;
-    blocksY = (pic.height + kBlock - 1) / kBlock;
+  // reach: blocks each side that set a block's threshold.
+  Thresholds(const Blocks& b, int reach, bool midRange) : block(b.size), blocksX(b.countX), blocksY(b.countY) {
     const size_t blocks = size_t(blocksX) * size_t(blocksY);
-    std::vector<int> mean(blocks), lo(blocks), hi(blocks);
-    const size_t columns = static_cast<size_t>(blocksX);
-    std::vector<int> sum(columns), mn(columns), mx(columns);
-    for (int by = 0; by < blocksY; ++by) {
-      std::fill(sum.begin(), sum.end(), 0);
-      std::fill(mn.begin(), mn.end(), 255);
-      std::fill(mx.begin(), mx.end(), 0);
-      const int y0 = by * kBlock, y1 = std::min(pic.height, y0 + kBlock);
-      // Every second row of a block tells its level well enough, at half the cost.
-      for (int y = y0; y < y1; y += 2) {
-        const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
-        for (int bx = 0; bx < blocksX; ++bx) {
-          const int x0 = bx * kBlock, x1 = std::min(pic.width, x0 + kBlock);
-          int s = 0, l = mn[size_t(bx)], h = mx[size_t(bx)];
-          for (int x = x0; x < x1; ++x) {
-            const int v = row[x];
-            s += v;
-            l = std::min(l, v);
-            h = std::max(h, v);
-          }
-          sum[size_t(bx)] += s;
-          mn[size_t(bx)] = l;
-          mx[size_t(bx)] = h;
-        }
-      }
-      for (int bx = 0; bx < blocksX; ++bx) {
-        const int x0 = bx * kBlock, x1 = std::min(pic.width, x0 + kBlock);
-        const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
-        mean[i] = sum[size_t(bx)] / std::max(1, (x1 - x0) * ((y1 - y0 + 1) / 2));
-        lo[i] = mn[size_t(bx)];
-        hi[i] = mx[size_t(bx)];
-      }
-    }
     // The neighbourhood's mean from sums over the block grid; its extremes
     // from a pass along the rows and one down the columns.
-    std::vector<int> prefix((size_t(blocksX) + 1) * (size_t(blocksY) + 1), 0);
+    std::vector<int> prefix;
     auto P = [&](int x, int y) -> int& { return prefix[size_t(y) * size_t(blocksX + 1) + size_t(x)]; };
-    for (int by = 0; by < blocksY; ++by)
-      for (int bx = 0; bx < blocksX; ++bx)
-        P(bx + 1, by + 1) = mean[size_t(by) * size_t(blocksX) + size_t(bx)] + P(bx, by + 1) + P(bx + 1, by) - P(bx, by);
-    auto spread = [&](std::vector<int>& v, bool minimum) {
+    if (!midRange) {
+      prefix.assign((size_t(blocksX) + 1) * (size_t(blocksY) + 1), 0);
+      for (int by = 0; by < blocksY; ++by)
+        for (int bx = 0; bx < blocksX; ++bx) {
+          const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
+          P(bx + 1, by + 1) = b.sum[i] / std::max(1, b.pixels[i]) + P(bx, by + 1) + P(bx + 1, by) - P(bx, by);
+        }
+    }
+    auto spread = [&](std::vector<int> v, bool minimum) {
       std::vector<int> tmp(v.size());
       for (int by = 0; by < blocksY; ++by)
         for (int bx = 0; bx < blocksX; ++bx) {
           int r = v[size_t(by) * size_t(blocksX) + size_t(bx)];
-          for (int nx = std::max(0, bx - kNeighbourhood); nx <= std::min(blocksX - 1, bx + kNeighbourhood); ++nx) {
+          for (int nx = std::max(0, bx - reach); nx <= std::min(blocksX - 1, bx + reach); ++nx) {
             const int w = v[size_t(by) * size_t(blocksX) + size_t(nx)];
             r = minimum ? std::min(r, w) : std::max(r, w);
           }
@@ -76,57 +111,66 @@ struct Thresholds {
       for (int by = 0; by < blocksY; ++by)
         for (int bx = 0; bx < blocksX; ++bx) {
           int r = tmp[size_t(by) * size_t(blocksX) + size_t(bx)];
-          for (int ny = std::max(0, by - kNeighbourhood); ny <= std::min(blocksY - 1, by + kNeighbourhood); ++ny) {
+          for (int ny = std::max(0, by - reach); ny <= std::min(blocksY - 1, by + reach); ++ny) {
             const int w = tmp[size_t(ny) * size_t(blocksX) + size_t(bx)];
             r = minimum ? std::min(r, w) : std::max(r, w);
           }
           v[size_t(by) * size_t(blocksX) + size_t(bx)] = r;
         }
+      return v;
     };
-    spread(lo, true);
-    spread(hi, false);
+    const std::vector<int> lo = spread(b.lo, true), hi = spread(b.hi, false);
     level.assign(blocks, -1);
     for (int by = 0; by < blocksY; ++by)
       for (int bx = 0; bx < blocksX; ++bx) {
         const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
         if (hi[i] - lo[i] < kMinContrast) continue;
-        const int x0 = std::max(0, bx - kNeighbourhood), x1 = std::min(blocksX, bx + kNeighbourhood + 1);
-        const int y0 = std::max(0, by - kNeighbourhood), y1 = std::min(blocksY, by + kNeighbourhood + 1);
+        if (midRange) {
+          level[i] = int16_t((lo[i] + hi[i] + 1) / 2);
+          continue;
+        }
+        const int x0 = std::max(0, bx - reach), x1 = std::min(blocksX, bx + reach + 1);
+        const int y0 = std::max(0, by - reach), y1 = std::min(blocksY, by + reach + 1);
         level[i] = int16_t((P(x1, y1) - P(x0, y1) - P(x1, y0) + P(x0, y0)) / ((x1 - x0) * (y1 - y0)));
       }
   }
   bool Dark(const Grey& pic, int x, int y) const {
-    return pic.at(x, y) < level[size_t(y / kBlock) * size_t(blocksX) + size_t(x / kBlock)];
+    return pic.at(x, y) < level[size_t(y / block) * size_t(blocksX) + size_t(x / block)];
   }
   // Row y as 1 (dark) and 0 (light).
   void Row(const Grey& pic, int y, std::vector<uint8_t>& out) const {
     out.resize(size_t(pic.width));
     const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
-    const int16_t* lv = level.data() + size_t(y / kBlock) * size_t(blocksX);
+    const int16_t* lv = level.data() + size_t(y / block) * size_t(blocksX);
     for (int bx = 0; bx < blocksX; ++bx) {
       const int l = lv[bx];
-      const int x0 = bx * kBlock, x1 = std::min(pic.width, x0 + kBlock);
+      const int x0 = bx * block, x1 = std::min(pic.width, x0 + block);
       for (int x = x0; x < x1; ++x) out[size_t(x)] = row[x] < l ? 1 : 0;
     }
   }
 };
 
-// Five runs dark, light, dark, light, dark in the proportions 1:1:3:1:1.
-bool FinderProportions(const int runs[5], double& module) {
+// Five runs dark, light, dark, light, dark in the proportions 1:1:3:1:1,
+// each within half a module; with rounding, and half a pixel more for the
+// rounding of a run to whole pixels, which matters for finders two pixels a
+// module wide.
+bool FinderProportions(const int runs[5], double& module, bool rounding) {
   const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
   if (total < 7) return false;
   module = total / 7.0;
-  const double slack = module * 0.5;
+  const double pixel = rounding ? 0.5 : 0.0;
+  const double slack = module * 0.5 + pixel;
   return std::abs(runs[0] - module) < slack && std::abs(runs[1] - module) < slack &&
-         std::abs(runs[2] - 3 * module) < 3 * slack && std::abs(runs[3] - module) < slack &&
+         std::abs(runs[2] - 3 * module) < 3 * module * 0.5 + pixel && std::abs(runs[3] - module) < slack &&
          std::abs(runs[4] - module) < slack;
 }
 
 // Walks from (x, y), which is dark, along (dx, dy) in both directions and
 // checks that the line crosses a finder pattern centred there. The centre
-// along the line comes back in centre (as an offset from the start).
+// along the line comes back in centre (as an offset from the start, in
+// steps), the module size in steps.
 bool CrossCheck(const Grey& pic, const Thresholds& t, int x, int y, int dx, int dy, double expectedModule,
-                double& centre, double& module) {
+                bool rounding, double& centre, double& module) {
   const int limit = int(expectedModule * 7 * 1.6) + 2;
   auto inside = [&](int px, int py) { return px >= 0 && py >= 0 && px < pic.width && py < pic.height; };
   // fwd[0..2] and back[0..2] count the centre, light and dark runs on each side.
@@ -147,15 +191,10 @@ bool CrossCheck(const Grey& pic, const Thresholds& t, int x, int y, int dx, int 
     }
   }
   const int runs[5] = {back[2], back[1], back[0] + fwd[0], fwd[1], fwd[2]};
-  if (!FinderProportions(runs, module)) return false;
+  if (!FinderProportions(runs, module, rounding)) return false;
   centre = (fwd[0] - back[0]) / 2.0;
   return true;
 }
-
-struct Finder {
-  double x = 0, y = 0, module = 0;
-  int hits = 0;
-};
 
 void Remember(std::vector<Finder>& finders, double x, double y, double module) {
   for (Finder& f : finders) {
@@ -173,126 +212,13 @@ void Remember(std::vector<Finder>& finders, double x, double y, double module) {
   finders.push_back({x, y, module, 1});
 }
 
-double Distance(const Finder& a, const Finder& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+constexpr size_t kMostFinders = 400;  // a picture full of patterns holds no card worth the search
 
-// The 32 valid format words (BCH(15,5), masked with 0x5412).
-const std::array<int, 32>& FormatWords() {
-  static const std::array<int, 32> words = [] {
-    std::array<int, 32> w{};
-    for (int data = 0; data < 32; ++data) {
-      int value = data << 10;
-      for (int bit = 14; bit >= 10; --bit)
-        if (value & (1 << bit)) value ^= 0x537 << (bit - 10);
-      w[size_t(data)] = ((data << 10) | value) ^ 0x5412;
-    }
-    return w;
-  }();
-  return words;
-}
-
-int FormatDistance(int bits) {
-  int best = 15;
-  for (int w : FormatWords()) best = std::min(best, __builtin_popcount(unsigned(w ^ bits)));
-  return best;
-}
-
-// Samples the modules of a symbol whose finder centres are tl, tr and bl.
-struct Sampler {
-  const Grey& pic;
-  QPointF tl, right, down;  // per module along a row and down a column
-  double threshold = 128;
-
-  Sampler(const Grey& p, QPointF topLeft, QPointF topRight, QPointF bottomLeft, int dimension) : pic(p), tl(topLeft) {
-    right = (topRight - topLeft) / double(dimension - 7);
-    down = (bottomLeft - topLeft) / double(dimension - 7);
-  }
-  double Bilinear(double x, double y) const {
-    x = std::clamp(x, 0.0, double(pic.width - 1));
-    y = std::clamp(y, 0.0, double(pic.height - 1));
-    const int x0 = int(x), y0 = int(y);
-    const int x1 = std::min(x0 + 1, pic.width - 1), y1 = std::min(y0 + 1, pic.height - 1);
-    const double fx = x - x0, fy = y - y0;
-    return (pic.at(x0, y0) * (1 - fx) + pic.at(x1, y0) * fx) * (1 - fy) +
-           (pic.at(x0, y1) * (1 - fx) + pic.at(x1, y1) * fx) * fy;
-  }
-  // The grey level of module (column, row), from five points in its middle.
-  double Module(int column, int row) const {
-    double sum = 0;
-    for (const auto& o : {QPointF(0.5, 0.5), QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.3, 0.7),
-                          QPointF(0.7, 0.7)}) {
-      const QPointF p = tl + right * (column + o.x() - 3.5) + down * (row + o.y() - 3.5);
-      sum += Bilinear(p.x(), p.y());
-    }
-    return sum / 5;
-  }
-  bool Dark(int column, int row) const { return Module(column, row) < threshold; }
-};
-
-Structure InspectOne(const Grey& pic, QPointF tl, QPointF tr, QPointF bl, int dimension) {
-  Structure s;
-  s.dimension = dimension;
-  Sampler m(pic, tl, tr, bl, dimension);
-  // Dark and light as the three finder patterns show them.
-  double dark = 0, light = 0;
-  for (const auto& [ox, oy] : {std::pair{0, 0}, std::pair{dimension - 7, 0}, std::pair{0, dimension - 7}}) {
-    dark += m.Module(ox + 3, oy + 3) + m.Module(ox + 0, oy + 3) + m.Module(ox + 6, oy + 3);
-    light += m.Module(ox + 1, oy + 3) + m.Module(ox + 5, oy + 3) + m.Module(ox + 3, oy + 1);
-  }
-  dark /= 9;
-  light /= 9;
-  if (light - dark < 10) return s;  // no contrast: nothing to read
-  m.threshold = (dark + light) / 2;
-
-  for (int i = 8; i <= dimension - 9; ++i) {
-    const bool wantDark = i % 2 == 0;
-    s.timingModules += 2;
-    if (m.Dark(i, 6) != wantDark) ++s.timingWrong;
-    if (m.Dark(6, i) != wantDark) ++s.timingWrong;
-  }
-  int first = 0, second = 0;
-  auto bit = [&](int& word, int column, int row) { word = (word << 1) | (m.Dark(column, row) ? 1 : 0); };
-  for (int i = 0; i < 6; ++i) bit(first, i, 8);
-  bit(first, 7, 8);
-  bit(first, 8, 8);
-  bit(first, 8, 7);
-  for (int j = 5; j >= 0; --j) bit(first, 8, j);
-  for (int j = dimension - 1; j >= dimension - 7; --j) bit(second, 8, j);
-  for (int i = dimension - 8; i < dimension; ++i) bit(second, i, 8);
-  s.formatErrors = std::min(FormatDistance(first), FormatDistance(second));
-  s.darkModule = m.Dark(8, dimension - 8);
-  return s;
-}
-
-// Orders the readings: fewer timing errors first, then fewer format errors.
-bool Better(const Structure& a, const Structure& b) {
-  const double ra = a.timingModules ? double(a.timingWrong) / a.timingModules : 1.0;
-  const double rb = b.timingModules ? double(b.timingWrong) / b.timingModules : 1.0;
-  if (ra != rb) return ra < rb;
-  return a.formatErrors < b.formatErrors;
-}
-
-}  // namespace
-
-QRectF Candidate::Bounds(double quietModules) const {
-  // The fourth finder-like corner completes the parallelogram.
-  const QPointF br = topRight + bottomLeft - topLeft;
-  const double reach = (3.5 + quietModules) * module * 1.15;
-  QRectF r;
-  for (const QPointF& p : {topLeft, topRight, bottomLeft, br}) {
-    const QRectF around(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach);
-    r = r.isNull() ? around : r.united(around);
-  }
-  return r;
-}
-
-std::vector<Candidate> Locate(const Grey& pic, int maxCandidates) {
-  std::vector<Candidate> out;
-  if (!pic.data || pic.width < 21 || pic.height < 21) return out;
-  const Thresholds t(pic);
-  const double largestModule = std::min(pic.width, pic.height) / 4.0 / 7.0;
-  std::vector<Finder> finders;
-  constexpr size_t kMostFinders = 400;  // a picture full of patterns holds no card worth the search
-
+// One pass over every second row at the thresholds t, adding what it finds
+// to finders; finders whose module exceeds largestModule are left out.
+void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const Search& search,
+              std::vector<Finder>& finders) {
+  const bool rounding = search.anyTurn;
   std::vector<uint8_t> row;
   // Every second row: the smallest finder looked for is crossed by its
   // centre on three rows or more.
@@ -306,15 +232,27 @@ std::vector<Candidate> Locate(const Grey& pic, int maxCandidates) {
       // A dark run just ended at x (exclusive): does it close a finder's five runs?
       if (count < 5 || !dark) return;
       double module = 0;
-      if (!FinderProportions(runs, module) || module > largestModule) return;
+      if (!FinderProportions(runs, module, rounding) || module > largestModule) return;
       const int cx = x - runs[4] - runs[3] - runs[2] / 2 - 1;
       double dy = 0, vModule = 0, dx = 0, hModule = 0;
-      if (!CrossCheck(pic, t, cx, y, 0, 1, module, dy, vModule)) return;
+      if (!CrossCheck(pic, t, cx, y, 0, 1, module, rounding, dy, vModule)) return;
       const int cy = int(std::lround(y + dy));
       if (cy < 0 || cy >= pic.height || !t.Dark(pic, cx, cy)) return;
-      if (!CrossCheck(pic, t, cx, cy, 1, 0, module, dx, hModule)) return;
+      if (!CrossCheck(pic, t, cx, cy, 1, 0, module, rounding, dx, hModule)) return;
       if (std::max(vModule, hModule) > 1.6 * std::min(vModule, hModule)) return;
-      Remember(finders, cx + dx, cy, (vModule + hModule) / 2);
+      double size = (vModule + hModule) / 2;
+      if (search.anyTurn) {
+        // A finder turned by 45 degrees is wider along the rows and columns
+        // than its modules: its own sides then lie along a diagonal.
+        const int fx = int(std::lround(cx + dx));
+        size = std::min(vModule, hModule);
+        for (const int diagonal : {1, -1}) {
+          double along = 0, dModule = 0;
+          if (CrossCheck(pic, t, fx, cy, 1, diagonal, module, rounding, along, dModule))
+            size = std::min(size, dModule * M_SQRT2);
+        }
+      }
+      Remember(finders, cx + dx, cy, size);
     };
     for (int x = 0; x < pic.width; ++x) {
       const bool d = row[size_t(x)] != 0;
@@ -336,27 +274,327 @@ std::vector<Candidate> Locate(const Grey& pic, int maxCandidates) {
       length = 1;
     }
   }
+}
 
+double Distance(const Finder& a, const Finder& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// The 32 valid format words (BCH(15,5), masked with 0x5412).
+const std::array<int, 32>& FormatWords() {
+  static const std::array<int, 32> words = [] {
+    std::array<int, 32> w{};
+    for (int data = 0; data < 32; ++data) {
+      int value = data << 10;
+      for (int bit = 14; bit >= 10; --bit)
+        if (value & (1 << bit)) value ^= 0x537 << (bit - 10);
+      w[size_t(data)] = ((data << 10) | value) ^ 0x5412;
+    }
+    return w;
+  }();
+  return words;
+}
+
+// ------------------------------------------------------------ finder squares
+
+QPointF Centroid(const std::vector<QPointF>& points) {
+  QPointF sum;
+  for (const QPointF& p : points) sum += p;
+  return sum / double(points.size());
+}
+
+// A line a x + b y = c with (a, b) of length 1.
+struct Line {
+  double a = 0, b = 0, c = 0;
+  double Distance(QPointF p) const { return std::abs(a * p.x() + b * p.y() - c); }
+};
+
+// The straight line through the points that most of them agree on (within
+// tolerance of the line through some two of them), by least squares across
+// it; a few strays (a ray that met a finger's edge) are left out.
+std::optional<Line> FitLine(const std::vector<QPointF>& points, double tolerance) {
+  if (points.size() < 3) return std::nullopt;
+  auto through = [](QPointF p, QPointF q) {
+    const double l = std::hypot(q.x() - p.x(), q.y() - p.y());
+    Line line{-(q.y() - p.y()) / l, (q.x() - p.x()) / l, 0};
+    line.c = line.a * p.x() + line.b * p.y();
+    return line;
+  };
+  std::vector<QPointF> best;
+  for (size_t i = 0; i < points.size(); ++i)
+    for (size_t j = i + 1; j < points.size(); ++j) {
+      if (std::hypot(points[j].x() - points[i].x(), points[j].y() - points[i].y()) < 1e-6) continue;
+      const Line l = through(points[i], points[j]);
+      std::vector<QPointF> near;
+      for (const QPointF& p : points)
+        if (l.Distance(p) <= tolerance) near.push_back(p);
+      if (near.size() > best.size()) best.swap(near);
+    }
+  if (best.size() < 3 || best.size() * 2 < points.size()) return std::nullopt;
+  const QPointF centre = Centroid(best);
+  const double mx = centre.x(), my = centre.y();
+  double sxx = 0, sxy = 0, syy = 0;
+  for (const QPointF& p : best) {
+    sxx += (p.x() - mx) * (p.x() - mx);
+    sxy += (p.x() - mx) * (p.y() - my);
+    syy += (p.y() - my) * (p.y() - my);
+  }
+  // The normal is the direction of least spread.
+  const double angle = 0.5 * std::atan2(2 * sxy, sxx - syy);  // direction of most spread
+  Line l{-std::sin(angle), std::cos(angle), 0};
+  l.c = l.a * mx + l.b * my;
+  return l;
+}
+
+std::optional<QPointF> Intersect(const Line& p, const Line& q) {
+  const double det = p.a * q.b - p.b * q.a;
+  if (std::abs(det) < 1e-6) return std::nullopt;
+  return QPointF((p.c * q.b - p.b * q.c) / det, (p.a * q.c - p.c * q.a) / det);
+}
+
+// The square of a finder pattern's dark ring, along the middle of the ring
+// (modules 0.5 and 6.5 of the pattern): its corners top left, top right,
+// bottom right, bottom left, with u along the symbol's rows and v down its
+// columns. Rays from the centre find the ring as the darkest place between
+// the light ring and the light separator around it; blur moves neither.
+std::optional<std::array<QPointF, 4>> TraceSquare(const Grey& pic, QPointF centre, double module, QPointF u, QPointF v) {
+  const double det = u.x() * v.y() - u.y() * v.x();
+  if (std::abs(det) < 0.2 || module < 0.8) return std::nullopt;
+  constexpr int kRays = 64;
+  const double step = std::max(0.25, module / 6);
+  const int samples = int(6.8 * module / step) + 2;
+  std::vector<QPointF> sides[4];  // top (-v), right (+u), bottom (+v), left (-u)
+  std::vector<double> profile(static_cast<size_t>(samples)), smooth(static_cast<size_t>(samples));
+  for (int k = 0; k < kRays; ++k) {
+    const double angle = 2 * M_PI * (k + 0.5) / kRays;
+    const QPointF d(std::cos(angle), std::sin(angle));
+    // d in the symbol's axes: rays towards a corner of the square cross two sides.
+    const double a = (d.x() * v.y() - d.y() * v.x()) / det, b = (u.x() * d.y() - u.y() * d.x()) / det;
+    if (std::min(std::abs(a), std::abs(b)) > 0.55 * std::max(std::abs(a), std::abs(b))) continue;
+    const int side = std::abs(a) >= std::abs(b) ? (a > 0 ? 1 : 3) : (b > 0 ? 2 : 0);
+    // Three rays side by side, for less of the sensor's noise.
+    const QPointF across(-d.y() * 0.3 * module, d.x() * 0.3 * module);
+    for (int i = 0; i < samples; ++i) {
+      const QPointF p = centre + d * (i * step);
+      profile[size_t(i)] = (Level(pic, p.x(), p.y()) + Level(pic, p.x() + across.x(), p.y() + across.y()) +
+                            Level(pic, p.x() - across.x(), p.y() - across.y())) / 3;
+    }
+    for (int i = 0; i < samples; ++i)
+      smooth[size_t(i)] = (profile[size_t(std::max(0, i - 1))] + 2 * profile[size_t(i)] +
+                           profile[size_t(std::min(samples - 1, i + 1))]) / 4;
+    // The first place between from and to (in pixels) that comes near the
+    // darkest or lightest there, then the top or bottom of its hill or dip:
+    // the nearest ring, not a lighter margin or a darker module beyond it.
+    auto extreme = [&](double from, double to, bool darkest) {
+      const int i0 = std::clamp(int(from / step), 0, samples - 1), i1 = std::clamp(int(to / step), 0, samples - 1);
+      const double sign = darkest ? -1 : 1;
+      double top = -1e9, bottom = 1e9;
+      for (int i = i0; i <= i1; ++i) {
+        top = std::max(top, sign * smooth[size_t(i)]);
+        bottom = std::min(bottom, sign * smooth[size_t(i)]);
+      }
+      const double near = bottom + 0.85 * (top - bottom);
+      int best = i0;
+      while (best < i1 && sign * smooth[size_t(best)] < near) ++best;
+      while (best < i1 && sign * smooth[size_t(best + 1)] > sign * smooth[size_t(best)]) ++best;
+      return best;
+    };
+    const int light = extreme(1.3 * module, 3.4 * module, false);
+    const int ring = extreme(light * step + 0.4 * module, light * step + 2.4 * module, true);
+    const int outside = extreme(ring * step + 0.4 * module, ring * step + 2.2 * module, false);
+    double middle = 0;
+    const int inner = std::max(1, int(0.8 * module / step));
+    for (int i = 0; i <= inner; ++i) middle += smooth[size_t(i)];
+    middle /= inner + 1;
+    const double contrast = std::max(6.0, 0.25 * (smooth[size_t(light)] - middle));
+    if (ring <= light || outside <= ring || ring >= samples - 1) continue;
+    if (smooth[size_t(light)] - smooth[size_t(ring)] < contrast || smooth[size_t(outside)] - smooth[size_t(ring)] < contrast ||
+        smooth[size_t(light)] - middle < contrast)
+      continue;
+    // The bottom of the dip between samples, from a parabola through three.
+    const double l = smooth[size_t(ring - 1)], c = smooth[size_t(ring)], r = smooth[size_t(ring + 1)];
+    const double curve = l - 2 * c + r;
+    const double shift = curve > 1e-9 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0;
+    sides[side].push_back(centre + d * ((ring + shift) * step));
+  }
+  std::array<Line, 4> lines;
+  for (int s = 0; s < 4; ++s) {
+    const auto l = FitLine(sides[s], std::max(0.6, 0.35 * module));
+    if (!l) return std::nullopt;
+    lines[size_t(s)] = *l;
+  }
+  std::array<QPointF, 4> corners;
+  const int pairs[4][2] = {{0, 3}, {0, 1}, {2, 1}, {2, 3}};
+  for (int i = 0; i < 4; ++i) {
+    const auto p = Intersect(lines[size_t(pairs[i][0])], lines[size_t(pairs[i][1])]);
+    if (!p) return std::nullopt;
+    corners[size_t(i)] = *p;
+  }
+  // Each side about the size the scan saw, and the centre inside, on the
+  // inner side of every edge (a convex outline in reading order).
+  for (int i = 0; i < 4; ++i) {
+    const QPointF p = corners[size_t(i)], q = corners[size_t((i + 1) % 4)];
+    const double side = std::hypot(q.x() - p.x(), q.y() - p.y());
+    if (side < 6 * module * 0.5 || side > 6 * module * 2.0) return std::nullopt;
+    const double cross = (q.x() - p.x()) * (centre.y() - p.y()) - (q.y() - p.y()) * (centre.x() - p.x());
+    if (cross * det <= 0) return std::nullopt;
+  }
+  return corners;
+}
+
+// ------------------------------------------------------------ projective frames
+
+using Matrix3 = std::array<double, 9>;
+
+Matrix3 Multiply(const Matrix3& a, const Matrix3& b) {
+  Matrix3 r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) r[size_t(3 * i + j)] += a[size_t(3 * i + k)] * b[size_t(3 * k + j)];
+  return r;
+}
+
+QPointF Apply(const Matrix3& h, double x, double y) {
+  const double w = h[6] * x + h[7] * y + h[8];
+  if (std::abs(w) < 1e-12) return QPointF(1e9, 1e9);
+  return QPointF((h[0] * x + h[1] * y + h[2]) / w, (h[3] * x + h[4] * y + h[5]) / w);
+}
+
+// Moves points to their centroid and scales them to a mean distance of
+// sqrt 2 (the matrix that does so), for a well-conditioned fit.
+Matrix3 Normalising(const std::vector<QPointF>& points) {
+  const QPointF centre = Centroid(points);
+  const double mx = centre.x(), my = centre.y();
+  double d = 0;
+  for (const QPointF& p : points) d += std::hypot(p.x() - mx, p.y() - my);
+  d /= double(points.size());
+  const double s = d > 1e-9 ? M_SQRT2 / d : 1.0;
+  return {s, 0, -s * mx, 0, s, -s * my, 0, 0, 1};
+}
+
+// The projective map that takes from[i] nearest to to[i] (least squares
+// on the linearised equations, at least four points).
+std::optional<Matrix3> FitProjective(const std::vector<QPointF>& from, const std::vector<QPointF>& to) {
+  const Matrix3 tf = Normalising(from), tt = Normalising(to);
+  double ata[8][9] = {};  // normal equations, the right side in column 8
+  for (size_t i = 0; i < from.size(); ++i) {
+    const QPointF p = Apply(tf, from[i].x(), from[i].y()), q = Apply(tt, to[i].x(), to[i].y());
+    const double rows[2][9] = {{p.x(), p.y(), 1, 0, 0, 0, -p.x() * q.x(), -p.y() * q.x(), q.x()},
+                               {0, 0, 0, p.x(), p.y(), 1, -p.x() * q.y(), -p.y() * q.y(), q.y()}};
+    for (const auto& r : rows)
+      for (int j = 0; j < 8; ++j)
+        for (int k = 0; k < 9; ++k) ata[j][k] += r[j] * r[k];
+  }
+  for (int col = 0; col < 8; ++col) {  // Gaussian elimination with the largest pivot
+    int pivot = col;
+    for (int r = col + 1; r < 8; ++r)
+      if (std::abs(ata[r][col]) > std::abs(ata[pivot][col])) pivot = r;
+    if (std::abs(ata[pivot][col]) < 1e-12) return std::nullopt;
+    std::swap(ata[col], ata[pivot]);
+    for (int r = 0; r < 8; ++r) {
+      if (r == col) continue;
+      const double f = ata[r][col] / ata[col][col];
+      for (int k = col; k < 9; ++k) ata[r][k] -= f * ata[col][k];
+    }
+  }
+  Matrix3 hn{};
+  for (int j = 0; j < 8; ++j) hn[size_t(j)] = ata[j][8] / ata[j][j];
+  hn[8] = 1;
+  // Undo the normalisation of the picture points: to = tt^-1 * hn * tf * from.
+  const double s = tt[0];
+  const Matrix3 ttInverse{1 / s, 0, -tt[2] / s, 0, 1 / s, -tt[5] / s, 0, 0, 1};
+  return Multiply(ttInverse, Multiply(hn, tf));
+}
+
+}  // namespace
+
+double Level(const Grey& pic, double x, double y) {
+  x = std::clamp(x, 0.0, double(pic.width - 1));
+  y = std::clamp(y, 0.0, double(pic.height - 1));
+  const int x0 = int(x), y0 = int(y);
+  const int x1 = std::min(x0 + 1, pic.width - 1), y1 = std::min(y0 + 1, pic.height - 1);
+  const double fx = x - x0, fy = y - y0;
+  return (pic.at(x0, y0) * (1 - fx) + pic.at(x1, y0) * fx) * (1 - fy) +
+         (pic.at(x0, y1) * (1 - fx) + pic.at(x1, y1) * fx) * fy;
+}
+
+QRectF Candidate::Bounds(double quietModules) const {
+  // The fourth finder-like corner completes the parallelogram.
+  const QPointF br = topRight + bottomLeft - topLeft;
+  const double reach = (3.5 + quietModules) * module * 1.15;
+  QRectF r;
+  for (const QPointF& p : {topLeft, topRight, bottomLeft, br}) {
+    const QRectF around(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach);
+    r = r.isNull() ? around : r.united(around);
+  }
+  return r;
+}
+
+Candidate Candidate::Scaled(double scale, QPointF origin) const {
+  Candidate c = *this;
+  auto move = [&](QPointF p) { return QPointF(p.x() * scale - origin.x(), p.y() * scale - origin.y()); };
+  c.topLeft = move(topLeft);
+  c.topRight = move(topRight);
+  c.bottomLeft = move(bottomLeft);
+  c.module = module * scale;
+  return c;
+}
+
+std::vector<Finder> FindFinders(const Grey& pic, const Search& search) {
+  std::vector<Finder> finders;
+  if (!pic.data || pic.width < 21 || pic.height < 21) return finders;
+  const double largestModule = std::min(pic.width, pic.height) / 4.0 / 7.0;
+  const Blocks small(pic, 4);
+  const Blocks wide = small.Doubled();
+  ScanRows(pic, Thresholds(wide, 3, false), largestModule, search, finders);
+  if (!search.fineScale) return finders;
+  // Finders out of focus: their light ring is lighter than the dark around
+  // it, though darker than the paper that sets the wide threshold.
+  if (finders.size() < kMostFinders) ScanRows(pic, Thresholds(wide, 2, true), largestModule, search, finders);
+  if (finders.size() < kMostFinders)
+    ScanRows(pic, Thresholds(small, 2, true), std::min(largestModule, 5.0), search, finders);
+  return finders;
+}
+
+bool MayHoldSymbol(const std::vector<Finder>& finders) {
+  // Two finders crossed by more than one row each (a single hit is mostly
+  // noise), of a size, as far apart as two of a symbol's.
+  for (size_t i = 0; i < finders.size(); ++i)
+    for (size_t j = i + 1; j < finders.size(); ++j) {
+      const Finder& a = finders[i];
+      const Finder& b = finders[j];
+      const double m = std::min(a.module, b.module);
+      if (a.hits < 2 || b.hits < 2 || std::max(a.module, b.module) > 1.7 * m) continue;
+      const double apart = Distance(a, b) / m;
+      if (apart >= 8 && apart <= 90) return true;
+    }
+  return false;
+}
+
+std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCandidates, const Search& search) {
+  std::vector<Candidate> out;
   // Finders crossed by at least two rows: single hits are mostly noise.
-  std::vector<Finder> sure;
-  for (const Finder& f : finders)
-    if (f.hits >= 2) sure.push_back(f);
-  std::sort(sure.begin(), sure.end(), [](const Finder& a, const Finder& b) { return a.hits > b.hits; });
+  std::vector<int> sure;
+  for (size_t i = 0; i < finders.size(); ++i)
+    if (finders[i].hits >= 2) sure.push_back(int(i));
+  std::stable_sort(sure.begin(), sure.end(), [&](int a, int b) { return finders[size_t(a)].hits > finders[size_t(b)].hits; });
   if (sure.size() > 40) sure.resize(40);
 
+  // How far from a square the triangle of finder centres may be: a symbol
+  // seen at a slant is foreshortened and keystoned.
+  const double longestSide = search.perspective ? 1.9 : 1.4;
+  const double largestCosine = search.perspective ? 0.5 : 0.35;
+  const double sizes = search.perspective ? 1.7 : 1.5;
   struct Scored {
     Candidate c;
     double score;
-    int a, b, d;
   };
   std::vector<Scored> all;
   for (size_t i = 0; i < sure.size(); ++i)
     for (size_t j = i + 1; j < sure.size(); ++j)
       for (size_t k = j + 1; k < sure.size(); ++k) {
-        const Finder* f[3] = {&sure[i], &sure[j], &sure[k]};
+        const Finder* f[3] = {&finders[size_t(sure[i])], &finders[size_t(sure[j])], &finders[size_t(sure[k])]};
         const double mMin = std::min({f[0]->module, f[1]->module, f[2]->module});
         const double mMax = std::max({f[0]->module, f[1]->module, f[2]->module});
-        if (mMax > 1.5 * mMin) continue;
+        if (mMax > sizes * mMin) continue;
         // The corner finder stands opposite the longest side.
         const double d01 = Distance(*f[0], *f[1]), d02 = Distance(*f[0], *f[2]), d12 = Distance(*f[1], *f[2]);
         int corner = 0;
@@ -366,12 +604,12 @@ std::vector<Candidate> Locate(const Grey& pic, int maxCandidates) {
         const Finder& p = *f[(corner + 1) % 3];
         const Finder& q = *f[(corner + 2) % 3];
         const double a = Distance(c, p), b = Distance(c, q);
-        if (std::max(a, b) > 1.4 * std::min(a, b)) continue;
+        if (std::max(a, b) > longestSide * std::min(a, b)) continue;
         const double cosine = ((p.x - c.x) * (q.x - c.x) + (p.y - c.y) * (q.y - c.y)) / (a * b);
-        if (std::abs(cosine) > 0.35) continue;
+        if (std::abs(cosine) > largestCosine) continue;
         const double module = (f[0]->module + f[1]->module + f[2]->module) / 3;
         const double span = (a + b) / 2 / module;  // modules between finder centres: dimension - 7
-        if (span < 12 || span > 52) continue;
+        if (span < (search.perspective ? 10 : 12) || span > (search.perspective ? 60 : 52)) continue;
         const int version = std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
         Candidate cand;
         cand.topLeft = QPointF(c.x, c.y);
@@ -381,19 +619,429 @@ std::vector<Candidate> Locate(const Grey& pic, int maxCandidates) {
         cand.bottomLeft = cross > 0 ? QPointF(q.x, q.y) : QPointF(p.x, p.y);
         cand.module = module;
         cand.dimension = 17 + 4 * version;
+        cand.finders = {sure[i], sure[j], sure[k]};
         const double squareness = std::min(a, b) / std::max(a, b) * (1 - std::abs(cosine));
-        all.push_back({cand, squareness * (f[0]->hits + f[1]->hits + f[2]->hits), int(i), int(j), int(k)});
+        // Alike finders of one symbol, and how square it stands; the rows
+        // that crossed its finders only break ties (a soft symbol's finders
+        // are crossed by fewer rows than sharp clutter's).
+        const double alike = mMin / mMax;
+        const int hits = f[0]->hits + f[1]->hits + f[2]->hits;
+        all.push_back({cand, search.perspective ? squareness * alike * (1 + 0.02 * std::min(30, hits))
+                                                : squareness * hits});
       }
-  std::sort(all.begin(), all.end(), [](const Scored& x, const Scored& y) { return x.score > y.score; });
-  std::vector<bool> used(sure.size(), false);
+  std::stable_sort(all.begin(), all.end(), [](const Scored& x, const Scored& y) { return x.score > y.score; });
   for (const Scored& s : all) {
     if (int(out.size()) >= maxCandidates) break;
-    if (used[size_t(s.a)] || used[size_t(s.b)] || used[size_t(s.d)]) continue;
-    used[size_t(s.a)] = used[size_t(s.b)] = used[size_t(s.d)] = true;
     out.push_back(s.c);
   }
   return out;
 }
+
+std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b) {
+  std::vector<Candidate> out;
+  const double m = (a.module + b.module) / 2;
+  if (!pic.data || m < 1) return out;
+  auto unit = [](QPointF v) {
+    const double l = std::hypot(v.x(), v.y());
+    return l > 0 ? v / l : v;
+  };
+  const QPointF pa(a.x, a.y), pb(b.x, b.y);
+  const QPointF d = pb - pa, perp(-d.y(), d.x());
+  struct Guess {
+    QPointF third;
+    int corner;  // which of a (0), b (1) and the third (2) is the top left
+  };
+  const Guess guesses[] = {{pa + perp, 0}, {pa - perp, 0}, {pb + perp, 1}, {pb - perp, 1},
+                           {(pa + pb) / 2 + perp / 2, 2}, {(pa + pb) / 2 - perp / 2, 2}};
+  const double reach = 0.25 * std::hypot(d.x(), d.y()) + 2 * m;
+  const double stride = std::max(1.0, m / 3);
+  for (const Guess& g : guesses) {
+    const QPointF corners[3] = {pa, pb, g.third};
+    const QPointF tl = corners[g.corner], p = corners[(g.corner + 1) % 3];
+    // The symbol's axes, along which the third finder's squares lie.
+    const QPointF u = unit(p - tl) * m, v(-u.y(), u.x());
+    // A finder's middle: its three modules square darkest, the light ring
+    // around it (two modules out) lightest.
+    auto contrast = [&](QPointF c) {
+      double middle = 0, ring = 0;
+      for (int i = -2; i <= 2; ++i)
+        for (int j = -2; j <= 2; ++j) {
+          const QPointF q = c + u * i + v * j;
+          const int from = std::max(std::abs(i), std::abs(j));
+          if (from <= 1) middle += Level(pic, q.x(), q.y());
+          else ring += Level(pic, q.x(), q.y());
+        }
+      return ring / 16 - middle / 9;
+    };
+    double best = -1e9;
+    QPointF at;
+    for (double y = g.third.y() - reach; y <= g.third.y() + reach; y += stride)
+      for (double x = g.third.x() - reach; x <= g.third.x() + reach; x += stride) {
+        if (x < 0 || y < 0 || x >= pic.width || y >= pic.height) continue;
+        const double score = contrast(QPointF(x, y));
+        if (score > best) {
+          best = score;
+          at = QPointF(x, y);
+        }
+      }
+    if (best < kMinContrast) continue;
+    const QPointF found[3] = {pa, pb, at};
+    const QPointF first = found[g.corner];
+    const QPointF q1 = found[(g.corner + 1) % 3], q2 = found[(g.corner + 2) % 3];
+    // Reading order: the symbol's right lies clockwise of its bottom.
+    const double cross = (q1.x() - first.x()) * (q2.y() - first.y()) - (q1.y() - first.y()) * (q2.x() - first.x());
+    Candidate c;
+    c.topLeft = first;
+    c.topRight = cross > 0 ? q1 : q2;
+    c.bottomLeft = cross > 0 ? q2 : q1;
+    c.module = m;
+    // The third finder must be one: its square traced where it was found.
+    if (!TraceSquare(pic, at, m, unit(c.topRight - c.topLeft), unit(c.bottomLeft - c.topLeft))) continue;
+    const double span = (std::hypot(c.topRight.x() - first.x(), c.topRight.y() - first.y()) +
+                         std::hypot(c.bottomLeft.x() - first.x(), c.bottomLeft.y() - first.y())) / 2 / m;
+    c.dimension = 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<Candidate> Locate(const Grey& pic, int maxCandidates, const Search& search) {
+  std::vector<Candidate> out;
+  std::vector<bool> used;
+  const std::vector<Finder> finders = FindFinders(pic, search);
+  used.assign(finders.size(), false);
+  for (const Candidate& c : Triangles(finders, 1000, search)) {
+    if (int(out.size()) >= maxCandidates) break;
+    if (used[size_t(c.finders[0])] || used[size_t(c.finders[1])] || used[size_t(c.finders[2])]) continue;
+    for (int f : c.finders) used[size_t(f)] = true;
+    out.push_back(c);
+  }
+  return out;
+}
+
+QPointF Frame::Map(double column, double row) const { return Apply(h, column, row); }
+
+std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
+  std::vector<Frame> out;
+  if (!pic.data || c.module <= 0) return out;
+  auto unit = [](QPointF p) {
+    const double l = std::hypot(p.x(), p.y());
+    return l > 0 ? p / l : p;
+  };
+  const QPointF u = unit(c.topRight - c.topLeft), v = unit(c.bottomLeft - c.topLeft);
+  std::array<std::array<QPointF, 4>, 3> squares;
+  const QPointF centres[3] = {c.topLeft, c.topRight, c.bottomLeft};
+  for (int i = 0; i < 3; ++i) {
+    const auto s = TraceSquare(pic, centres[i], c.module, u, v);
+    if (!s) return out;
+    squares[size_t(i)] = *s;
+  }
+  // The module size each square shows, and the dimension the distances
+  // between the squares give in those modules.
+  auto length = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
+  auto middle = [](const std::array<QPointF, 4>& s) { return (s[0] + s[1] + s[2] + s[3]) / 4; };
+  double modules[3];
+  for (int i = 0; i < 3; ++i) {
+    const auto& s = squares[size_t(i)];
+    modules[i] = (length(s[0], s[1]) + length(s[1], s[2]) + length(s[2], s[3]) + length(s[3], s[0])) / 24;
+  }
+  const double across = length(middle(squares[0]), middle(squares[1])) / ((modules[0] + modules[1]) / 2);
+  const double down = length(middle(squares[0]), middle(squares[2])) / ((modules[0] + modules[2]) / 2);
+  const double estimate = (across + down) / 2 + 7;
+  const int version = std::clamp(int(std::lround((estimate - 17) / 4)), 1, 40);
+  for (int ver : {version, version - 1, version + 1}) {
+    if (ver < 1 || ver > 40) continue;
+    const int n = 17 + 4 * ver;
+    std::vector<QPointF> from, to;
+    const QPointF origins[3] = {QPointF(0, 0), QPointF(n - 7, 0), QPointF(0, n - 7)};
+    const QPointF inSquare[4] = {QPointF(0.5, 0.5), QPointF(6.5, 0.5), QPointF(6.5, 6.5), QPointF(0.5, 6.5)};
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 4; ++k) {
+        from.push_back(origins[i] + inSquare[k]);
+        to.push_back(squares[size_t(i)][size_t(k)]);
+      }
+    const auto h = FitProjective(from, to);
+    if (!h) continue;
+    Frame f;
+    f.h = *h;
+    f.dimension = n;
+    double sum = 0;
+    for (size_t i = 0; i < from.size(); ++i) {
+      const QPointF p = f.Map(from[i].x(), from[i].y());
+      const double d = length(p, to[i]) / modules[i / 4];
+      sum += d * d;
+    }
+    f.residual = std::sqrt(sum / double(from.size()));
+    // A frame that folds the symbol over (the far corner behind the camera)
+    // is no view of a flat card.
+    const QPointF corner = f.Map(n, n);
+    if (!std::isfinite(corner.x()) || std::abs(corner.x()) > 1e6) continue;
+    out.push_back(f);
+  }
+  std::sort(out.begin(), out.end(), [](const Frame& a, const Frame& b) { return a.residual < b.residual; });
+  return out;
+}
+
+std::vector<double> SampleModules(const Grey& pic, const Frame& f) {
+  const int n = f.dimension;
+  std::vector<double> out(size_t(n) * size_t(n));
+  static constexpr double kOffsets[5][2] = {{0.5, 0.5}, {0.3, 0.3}, {0.7, 0.3}, {0.3, 0.7}, {0.7, 0.7}};
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      double sum = 0;
+      for (const auto& o : kOffsets) {
+        const QPointF p = f.Map(column + o[0], row + o[1]);
+        sum += Level(pic, p.x(), p.y());
+      }
+      out[size_t(row) * size_t(n) + size_t(column)] = sum / 5;
+    }
+  return out;
+}
+
+std::vector<uint8_t> Classify(const std::vector<double>& levels, int n, double sharpen) {
+  auto at = [&](const std::vector<double>& v, int column, int row) {
+    return v[size_t(std::clamp(row, 0, n - 1)) * size_t(n) + size_t(std::clamp(column, 0, n - 1))];
+  };
+  std::vector<double> sharp(levels.size());
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      const double around = (at(levels, column - 1, row) + at(levels, column + 1, row) + at(levels, column, row - 1) +
+                             at(levels, column, row + 1)) / 4;
+      const double v = at(levels, column, row);
+      sharp[size_t(row) * size_t(n) + size_t(column)] = v + sharpen * (v - around);
+    }
+  // The threshold of each module: the mean of the 7 x 7 modules around it,
+  // which holds about as many dark modules as light ones.
+  std::vector<uint8_t> out(levels.size());
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      double sum = 0;
+      int count = 0;
+      for (int r = std::max(0, row - 3); r <= std::min(n - 1, row + 3); ++r)
+        for (int c = std::max(0, column - 3); c <= std::min(n - 1, column + 3); ++c) {
+          sum += levels[size_t(r) * size_t(n) + size_t(c)];
+          ++count;
+        }
+      out[size_t(row) * size_t(n) + size_t(column)] = sharp[size_t(row) * size_t(n) + size_t(column)] < sum / count;
+    }
+  return out;
+}
+
+Evidence Inspect(const Grey& pic, const Frame& f) {
+  Evidence e;
+  const int n = f.dimension;
+  if (n < 21) return e;
+  const std::vector<double> levels = SampleModules(pic, f);
+  auto level = [&](int column, int row) { return levels[size_t(row) * size_t(n) + size_t(column)]; };
+  // Dark and light as the finder patterns show them: their middles, and the
+  // lighter of their light rings and the margin beyond them (blur darkens
+  // a ring one module wide).
+  double dark = 0, ring = 0;
+  std::vector<double> margin;
+  for (const auto& [ox, oy] : {std::pair{0, 0}, std::pair{n - 7, 0}, std::pair{0, n - 7}}) {
+    for (int i = 2; i <= 4; ++i)
+      for (int j = 2; j <= 4; ++j) dark += level(ox + i, oy + j) / 27;
+    for (int i = 1; i <= 5; ++i)
+      ring += (level(ox + i, oy + 1) + level(ox + i, oy + 5) + level(ox + 1, oy + i) + level(ox + 5, oy + i)) / 60;
+  }
+  for (const auto& [x, y] : {std::pair{-2.0, 3.5}, std::pair{3.5, -2.0}, std::pair{n + 2.0, 3.5}, std::pair{n - 3.5, -2.0},
+                             std::pair{-2.0, n - 3.5}, std::pair{3.5, n + 2.0}}) {
+    const QPointF p = f.Map(x, y);
+    margin.push_back(Level(pic, p.x(), p.y()));
+  }
+  std::sort(margin.begin(), margin.end());
+  const double light = std::max(ring, margin[margin.size() / 2]);
+  const double contrast = light - dark;
+  if (contrast < 8) return e;
+
+  // Hidden: a stretch of the symbol as flat as the surface of glare or a
+  // finger, where modules, however random, are never flat for long. Modules
+  // next to it are half hidden and tell nothing either.
+  auto inFinder = [&](int column, int row) {
+    return (column < 8 && row < 8) || (column >= n - 8 && row < 8) || (column < 8 && row >= n - 8);
+  };
+  std::vector<uint8_t> flat(levels.size(), 0);
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      if (inFinder(column, row)) continue;
+      double lo = 255, hi = 0;
+      for (int r = std::max(0, row - 1); r <= std::min(n - 1, row + 1); ++r)
+        for (int c = std::max(0, column - 1); c <= std::min(n - 1, column + 1); ++c) {
+          lo = std::min(lo, level(c, r));
+          hi = std::max(hi, level(c, r));
+        }
+      flat[size_t(row) * size_t(n) + size_t(column)] = hi - lo < 0.3 * contrast;
+    }
+  // Only stretches of six flat modules or more count.
+  std::vector<uint8_t> hidden(levels.size(), 0);
+  std::vector<int> stack, region;
+  std::vector<uint8_t> visited(levels.size(), 0);
+  for (size_t start = 0; start < flat.size(); ++start) {
+    if (!flat[start] || visited[start]) continue;
+    region.clear();
+    stack.assign(1, int(start));
+    visited[start] = 1;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      region.push_back(i);
+      const int row = i / n, column = i % n;
+      for (int r = std::max(0, row - 1); r <= std::min(n - 1, row + 1); ++r)
+        for (int c = std::max(0, column - 1); c <= std::min(n - 1, column + 1); ++c) {
+          const size_t j = size_t(r) * size_t(n) + size_t(c);
+          if (flat[j] && !visited[j]) {
+            visited[j] = 1;
+            stack.push_back(int(j));
+          }
+        }
+    }
+    if (region.size() < 6) continue;
+    e.hidden += int(region.size());
+    for (int i : region) hidden[size_t(i)] = 1;
+  }
+  auto seen = [&](int column, int row) {
+    for (int r = std::max(0, row - 1); r <= std::min(n - 1, row + 1); ++r)
+      for (int c = std::max(0, column - 1); c <= std::min(n - 1, column + 1); ++c)
+        if (hidden[size_t(r) * size_t(n) + size_t(c)]) return false;
+    return true;
+  };
+
+  // The timing patterns alternate: a dark module is darker than the middle
+  // of its two neighbours, a light one lighter; blur and uneven light
+  // change neither.
+  for (int i = 8; i <= n - 9; ++i) {
+    const bool wantDark = i % 2 == 0;
+    for (const bool across : {true, false}) {
+      const int column = across ? i : 6, row = across ? 6 : i;
+      const int c0 = across ? i - 1 : 6, r0 = across ? 6 : i - 1, c1 = across ? i + 1 : 6, r1 = across ? 6 : i + 1;
+      if (!seen(column, row) || !seen(c0, r0) || !seen(c1, r1)) continue;
+      ++e.timingSeen;
+      if ((level(column, row) < (level(c0, r0) + level(c1, r1)) / 2) != wantDark) ++e.timingWrong;
+    }
+  }
+  // The two copies of the format information, each seen whole or not at all.
+  const std::vector<uint8_t> bits = Classify(levels, n, 0.5);
+  auto bit = [&](int column, int row) { return bits[size_t(row) * size_t(n) + size_t(column)] != 0; };
+  std::vector<std::pair<int, int>> copies[2];
+  for (int i = 0; i < 6; ++i) copies[0].push_back({i, 8});
+  copies[0].push_back({7, 8});
+  copies[0].push_back({8, 8});
+  copies[0].push_back({8, 7});
+  for (int j = 5; j >= 0; --j) copies[0].push_back({8, j});
+  for (int j = n - 1; j >= n - 7; --j) copies[1].push_back({8, j});
+  for (int i = n - 8; i < n; ++i) copies[1].push_back({i, 8});
+  std::vector<int> words;
+  for (const auto& copy : copies) {
+    int word = 0;
+    bool whole = true;
+    for (const auto& [column, row] : copy) {
+      whole = whole && seen(column, row);
+      word = (word << 1) | (bit(column, row) ? 1 : 0);
+    }
+    if (whole) words.push_back(word);
+  }
+  e.formatSeen = int(words.size());
+  if (!words.empty()) {
+    // The format word nearest to every seen copy at once.
+    int best = 99;
+    int worstCopy = 99;
+    for (int w : FormatWords()) {
+      int total = 0, worst = 0;
+      for (int word : words) {
+        const int d = __builtin_popcount(unsigned(w ^ word));
+        total += d;
+        worst = std::max(worst, d);
+      }
+      if (total < best) {
+        best = total;
+        worstCopy = worst;
+      }
+    }
+    e.formatErrors = best;
+    e.formatAgrees = worstCopy <= 3;
+  }
+  if (seen(8, n - 8)) {
+    e.darkModuleSeen = true;
+    e.darkModule = bit(8, n - 8);
+  }
+  return e;
+}
+
+bool IsQrSymbol(const Evidence& e) {
+  if (e.darkModuleSeen && !e.darkModule) return false;
+  // Nothing hidden: then it must show that it is one, though a module or a
+  // format bit may read wrong.
+  if (e.hidden == 0)
+    return e.timingSeen >= 6 && e.timingWrong <= std::max(1, e.timingSeen / 8) && e.formatSeen == 2 && e.formatAgrees;
+  // Part of it hidden: what can be seen, next to the hidden part, must be
+  // as a symbol has it. Clutter that a card half covers shows random
+  // modules there.
+  return e.timingWrong == 0 && e.formatErrors <= e.formatSeen;
+}
+
+namespace Earlier {
+
+namespace {
+int FormatDistance(int bits) {
+  int best = 15;
+  for (int w : FormatWords()) best = std::min(best, __builtin_popcount(unsigned(w ^ bits)));
+  return best;
+}
+
+Structure InspectOne(const Grey& pic, QPointF tl, QPointF tr, QPointF bl, int dimension) {
+  Structure s;
+  // The parallelogram the finder centres span, module (3.5, 3.5) at the top left centre.
+  const QPointF right = (tr - tl) / double(dimension - 7), down = (bl - tl) / double(dimension - 7);
+  Frame f;
+  f.h = {right.x(), down.x(), tl.x() - 3.5 * (right.x() + down.x()), right.y(), down.y(),
+         tl.y() - 3.5 * (right.y() + down.y()), 0, 0, 1};
+  auto level = [&](int column, int row) {
+    double sum = 0;
+    for (const auto& o : {QPointF(0.5, 0.5), QPointF(0.3, 0.3), QPointF(0.7, 0.3), QPointF(0.3, 0.7), QPointF(0.7, 0.7)}) {
+      const QPointF p = f.Map(column + o.x(), row + o.y());
+      sum += Level(pic, p.x(), p.y());
+    }
+    return sum / 5;
+  };
+  // Dark and light as the three finder patterns show them.
+  double dark = 0, light = 0;
+  for (const auto& [ox, oy] : {std::pair{0, 0}, std::pair{dimension - 7, 0}, std::pair{0, dimension - 7}}) {
+    dark += level(ox + 3, oy + 3) + level(ox + 0, oy + 3) + level(ox + 6, oy + 3);
+    light += level(ox + 1, oy + 3) + level(ox + 5, oy + 3) + level(ox + 3, oy + 1);
+  }
+  dark /= 9;
+  light /= 9;
+  if (light - dark < 10) return s;  // no contrast: nothing to read
+  const double threshold = (dark + light) / 2;
+  auto isDark = [&](int column, int row) { return level(column, row) < threshold; };
+  for (int i = 8; i <= dimension - 9; ++i) {
+    const bool wantDark = i % 2 == 0;
+    s.timingModules += 2;
+    if (isDark(i, 6) != wantDark) ++s.timingWrong;
+    if (isDark(6, i) != wantDark) ++s.timingWrong;
+  }
+  int first = 0, second = 0;
+  auto bit = [&](int& word, int column, int row) { word = (word << 1) | (isDark(column, row) ? 1 : 0); };
+  for (int i = 0; i < 6; ++i) bit(first, i, 8);
+  bit(first, 7, 8);
+  bit(first, 8, 8);
+  bit(first, 8, 7);
+  for (int j = 5; j >= 0; --j) bit(first, 8, j);
+  for (int j = dimension - 1; j >= dimension - 7; --j) bit(second, 8, j);
+  for (int i = dimension - 8; i < dimension; ++i) bit(second, i, 8);
+  s.formatErrors = std::min(FormatDistance(first), FormatDistance(second));
+  s.darkModule = isDark(8, dimension - 8);
+  return s;
+}
+
+// Orders the readings: fewer timing errors first, then fewer format errors.
+bool Better(const Structure& a, const Structure& b) {
+  const double ra = a.timingModules ? double(a.timingWrong) / a.timingModules : 1.0;
+  const double rb = b.timingModules ? double(b.timingWrong) / b.timingModules : 1.0;
+  if (ra != rb) return ra < rb;
+  return a.formatErrors < b.formatErrors;
+}
+}  // namespace
 
 Structure Inspect(const Grey& pic, const Candidate& c) {
   Structure best;
@@ -413,5 +1061,11 @@ bool IsQrSymbol(const Structure& s) {
   if (s.timingModules == 0 || !s.darkModule) return false;
   return s.timingWrong <= s.timingModules / 10 && s.formatErrors <= 3;
 }
+
+bool WorthACloserLook(const Structure& s) {
+  return s.timingModules > 0 && (s.timingWrong * 4 <= s.timingModules || s.formatErrors <= 1);
+}
+
+}  // namespace Earlier
 
 }  // namespace QrSymbols

@@ -1,14 +1,17 @@
 #pragma once
 // Finds where a picture holds QR symbols without decoding them: the three
 // finder patterns of each symbol (dark, light, dark squares of 7, 5 and 3
-// modules), and, for a symbol so found, how far its fixed parts (timing
-// patterns, format information, dark module) agree with those of a real QR
-// symbol. A reader that found no code asks here whether there was one at all
-// and where to look closer. Nothing here ever yields a code.
+// modules), the projective frame that carries the symbol's module grid onto
+// the picture (any turn, perspective), the modules as the picture shows them,
+// and whether the fixed parts that can be seen agree with a real QR symbol. A
+// reader that found no code asks here whether there was one at all and where
+// to look closer. Nothing here ever yields a code: the modules read here go
+// to a decoder that checks them.
 
 #include <QPointF>
 #include <QRectF>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +25,16 @@ struct Grey {
   int stride = 0;
   uint8_t at(int x, int y) const { return data[size_t(y) * size_t(stride) + size_t(x)]; }
 };
+// The grey level at (x, y) between pixels (bilinear), the nearest edge
+// pixel's outside the picture.
+double Level(const Grey& pic, double x, double y);
+
+// A finder pattern: its centre and the module size it shows; hits counts
+// the rows that crossed it.
+struct Finder {
+  double x = 0, y = 0, module = 0;
+  int hits = 0;
+};
 
 // A symbol found by its finder patterns: their centres in picture
 // coordinates and the module size they show.
@@ -29,29 +42,97 @@ struct Candidate {
   QPointF topLeft, topRight, bottomLeft;  // finder centres as the symbol reads
   double module = 0;                       // pixels per module
   int dimension = 0;                       // modules per side (21, 25, ...)
+  std::array<int, 3> finders{-1, -1, -1};  // indexes of its finders among those it was formed of
   // The symbol with its quiet zone (four modules), as the finders span it.
   QRectF Bounds(double quietModules = 4) const;
+  // The same symbol in a picture that shows this one's region from origin
+  // on, scale times as many pixels.
+  Candidate Scaled(double scale, QPointF origin) const;
 };
 
-// Symbols whose three finder patterns the picture shows, most convincing
-// first; at most maxCandidates. Finder patterns smaller than about one pixel
-// a module, or larger than a quarter of the picture, are not looked for.
-std::vector<Candidate> Locate(const Grey& pic, int maxCandidates = 6);
+// How the finders are looked for. The defaults find symbols at any turn, in
+// strong perspective and, at a finer threshold, small and out of focus;
+// Earlier() is the search as loads did it before (for comparisons).
+struct Search {
+  bool fineScale = true;    // further passes with thresholds of a few modules' reach
+  bool anyTurn = true;      // module size also from the diagonals (a finder turned 45 degrees)
+  bool perspective = true;  // finder triangles as far from square as strong perspective makes them
+  static Search Earlier() { return {false, false, false}; }
+};
 
-// What the fixed parts of a located symbol show.
+// The finder patterns the picture shows (finders larger than a quarter of
+// the picture, or smaller than about one pixel a module, are not looked for).
+std::vector<Finder> FindFinders(const Grey& pic, const Search& search = {});
+// Symbols that three of the finders could form, most convincing first; at
+// most maxCandidates. A finder may stand in several: which of them is the
+// symbol only its frame tells.
+std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCandidates = 12,
+                                 const Search& search = {});
+// The symbols whose finders a and b are, with the third found where the
+// picture shows it, though the search did not find it there (a finger or
+// glare about it, too soft): each place where it could stand looked at.
+std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b);
+// Both steps at once, each finder in one symbol only (the earlier search).
+std::vector<Candidate> Locate(const Grey& pic, int maxCandidates = 6, const Search& search = {});
+// The cheap test whether a symbol may be there at all: two finders of a
+// size, each crossed by more than one row, as far apart as two of a symbol.
+bool MayHoldSymbol(const std::vector<Finder>& finders);
+
+// The symbol's module grid on the picture: module (column, row) corners map
+// projectively to picture points.
+struct Frame {
+  std::array<double, 9> h{};  // row-major 3 x 3, module coordinates to picture
+  int dimension = 0;          // modules per side
+  double residual = 1e9;      // finder corners' distance from the frame's, in modules (root mean square)
+  QPointF Map(double column, double row) const;
+};
+// The frames of c in pic: each finder pattern's square traced on pic, and the
+// frame that fits the three squares for each dimension near c's estimate,
+// best fit first. Empty when a square cannot be traced.
+std::vector<Frame> Frames(const Grey& pic, const Candidate& c);
+
+// The grey level of every module (row by row), each from points about its
+// middle.
+std::vector<double> SampleModules(const Grey& pic, const Frame& f);
+// Dark modules (1) and light (0), row by row: each module against the mean
+// of the modules around it, after taking back sharpen times the spread of
+// its neighbours into it (the blur of a soft picture).
+std::vector<uint8_t> Classify(const std::vector<double>& levels, int dimension, double sharpen);
+
+// What the fixed parts of a framed symbol show. Parts hidden under something
+// without modules (glare, a finger) count neither way.
+struct Evidence {
+  int timingSeen = 0, timingWrong = 0;  // timing modules that can be seen; of them not alternating
+  int formatSeen = 0;                   // format copies whose bits can all be seen
+  int formatErrors = 0;                 // bit errors of the seen copies from the nearest common format word
+  bool formatAgrees = true;             // the seen copies are near one common format word
+  bool darkModuleSeen = false, darkModule = false;
+  int hidden = 0;                       // modules under something flat
+};
+Evidence Inspect(const Grey& pic, const Frame& f);
+// True when the fixed parts show a QR symbol; where part of it is hidden,
+// when what can be seen shows one without a fault. Random modules between
+// three finder-like marks pass about once in ten thousand, also when a card
+// lies over part of them; a symbol whose timing, format and data are all
+// hidden passes on its finders alone.
+bool IsQrSymbol(const Evidence& e);
+
+// The check of a located symbol's fixed parts as loads made it before they
+// traced symbols in perspective (for comparisons): the module grid spanned
+// by the three finder centres, sampled against one threshold.
+namespace Earlier {
 struct Structure {
   int timingModules = 0;  // modules of both timing patterns
   int timingWrong = 0;    // of those, how many do not alternate as they must
   int formatErrors = 15;  // bit errors of the better format copy against the nearest valid format
   bool darkModule = false;
-  int dimension = 0;      // the dimension the symbol read best with
 };
-// Samples the fixed parts of c in pic (for each dimension near c's estimate
-// and both ways the symbol may face) and gives the best reading.
+// The best reading for each dimension near c's estimate and both ways the symbol may face.
 Structure Inspect(const Grey& pic, const Candidate& c);
-// True when the fixed parts leave no reasonable doubt that this is a QR
-// symbol: random modules between three finder-like marks pass about once in
-// a thousand.
+// The fixed parts all in place.
 bool IsQrSymbol(const Structure& s);
+// Worth fetching the file's own pixels for: the fixed parts read at least roughly as a QR symbol's.
+bool WorthACloserLook(const Structure& s);
+}  // namespace Earlier
 
 }  // namespace QrSymbols

@@ -332,10 +332,15 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
   if (!orientation.isEmpty()) pic = service.ErectPic(orientation, pic);
   if (pic.isNull()) return failed();
   code = service.Recognize(pic);
-  if (code.isEmpty() && mFurtherQrReads && !LoadCancelled())
-    code = service.RecognizeHarder(pic, large, orientation);
-  if (code.isEmpty() && mFurtherQrReads && mCloserQrReads && !LoadCancelled())
+  // Most pictures of a shoot hold no card: where not even finder patterns
+  // are to be seen, the further reads would only cost time.
+  const bool further = mQrReads != QrReads::Single && code.isEmpty() && !LoadCancelled() &&
+                       (mQrReads != QrReads::All || service.MayHoldSymbol(large));
+  if (further) code = service.RecognizeHarder(pic, large, orientation);
+  if (further && code.isEmpty() && mQrReads >= QrReads::AsBefore && !LoadCancelled()) {
+    service.mEarlierCloserReads = mQrReads == QrReads::AsBefore;
     code = service.RecognizeCloser(large, orientation, mInputFolderItem, fileName, unreadCard);
+  }
   large = QImage();
   if (LoadCancelled()) return false;
 

@@ -99,12 +99,13 @@ public:
   // Workers of a load; 0: one per core, at most 8. One worker loads the
   // images strictly one after another.
   int mLoadWorkers = 0;
-  // False: only the one read of the reduced picture, as loads once did (for
-  // comparisons); true: the further reads of a picture where it found nothing.
-  bool mFurtherQrReads = true;
-  // With the further reads: false stops after the larger picture's read, as
-  // loads did before they looked for unread cards (for comparisons).
-  bool mCloserQrReads = true;
+  // The reads a picture gets after the read of the reduced picture found
+  // nothing. Loads make them All; the others are the reads as loads made
+  // them before (for comparisons): none (Single), the larger picture's read
+  // (Larger), and every read on every picture, the closer ones as they were
+  // before any turn, perspective and hidden middles (AsBefore).
+  enum class QrReads { Single, Larger, AsBefore, All };
+  QrReads mQrReads = QrReads::All;
   // Cards of the running or last load: read, and seen but not read.
   int mCardsRead = 0;
   int mCardsUnread = 0;

@@ -102,3 +102,41 @@ TEST(QrCodes, CardPhotographedSidewaysIsReadAfterLoading) {
   EXPECT_EQ(pic.size(), QSize(1024, 682));
   EXPECT_EQ(ip.Recognize(pic), QStringLiteral("CARD-0042"));
 }
+
+TEST(QrCodes, OnlyPicturesThatMayHoldASymbolGetTheFurtherReads) {
+  // The cheap test on the larger picture, as the loader decodes it (a shot
+  // of half camera size gives it the pixels a 24 MP shot does): every card
+  // passes it, however small, soft, slanted or half hidden; a photo without
+  // finder-like marks does not.
+  struct Case {
+    const char* what;
+    F::ShotSpec spec;
+    bool card;
+  };
+  auto card = [](unsigned seed, auto change) {
+    F::ShotSpec s;
+    s.seed = seed;
+    s.code = F::RandomCode(seed);
+    s.codeShare = 0.045;
+    change(s);
+    return s;
+  };
+  const Case cases[] = {
+      {"a photo", F::ShotSpec{}, false},
+      {"a dim photo, stored turned", [] { F::ShotSpec s; s.seed = 2; s.exposure = 0.4; s.orientation = 6; return s; }(), false},
+      {"the smallest card, soft, at 45 degrees", card(11, [](F::ShotSpec& s) { s.tiltDeg = 45; s.defocus = 0.4; }), true},
+      {"the smallest card, slanted", card(12, [](F::ShotSpec& s) { s.keystone = 1.3; s.squash = 0.72; s.tiltDeg = -30; }), true},
+      {"a card whose middle a finger hides", card(13, [](F::ShotSpec& s) {
+         s.codeShare = 0.08; s.band = F::ShotSpec::Band::Finger; s.bandWidth = 8; s.bandAngle = 20; }), true},
+  };
+  QTemporaryDir dir;
+  ImageProcessing ip;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    F::WriteFile(dir.path(), QStringLiteral("shot.jpg"), F::Jpeg(F::Shot(3000, 2000, c.spec), c.spec.orientation));
+    QSize reduced;  // the larger picture as the loader decodes it
+    const GMImagePtr larger = ip.LoadDecodedGMImg(QFile::encodeName(dir.path()), "shot.jpg", reduced);
+    ASSERT_TRUE(larger);
+    EXPECT_EQ(ip.MayHoldSymbol(ip.GMimg2Pic(larger)), c.card);
+  }
+}

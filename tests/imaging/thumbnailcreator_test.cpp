@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -428,7 +429,10 @@ F::ShotSpec SmallBandSpec(unsigned seed) {
 TEST(ThumbnailCreator, CardsTheWholePictureReadsMissAreReadWhereTheirFindersAre) {
   // Shots of half camera size: the larger picture the loader decodes then
   // has the pixels it has for a 24 MP shot. The first two rows are cards
-  // that neither read of the whole picture (reduced, larger) finds.
+  // that neither read of the whole picture (reduced, larger) finds; the
+  // cards at 45 degrees, slanted and out of focus are of the hard shoots,
+  // which the reads found at no turn and slant but a mild one; the last is
+  // stored mirrored.
   struct Case {
     const char* what;
     F::ShotSpec spec;
@@ -444,6 +448,11 @@ TEST(ThumbnailCreator, CardsTheWholePictureReadsMissAreReadWhereTheirFindersAre)
   base.keystone = 1.06;
   base.blur = 0.15;
   base.light = 0.3;
+  F::ShotSpec plain;  // a small card, sharp, but for what a row changes
+  plain.codeShare = 0.06;
+  plain.keystone = 1.02;
+  plain.noise = 4;
+  plain.light = 0.2;
   const Case cases[] = {
       {"small, keystoned sideways, soft", SmallBandSpec(29)},
       {"small, tilted, keystoned", SmallBandSpec(258)},
@@ -453,11 +462,19 @@ TEST(ThumbnailCreator, CardsTheWholePictureReadsMissAreReadWhereTheirFindersAre)
       {"against a dark edge", with(base, [](F::ShotSpec& s) { s.seed = 703; s.darkEdge = true; })},
       {"against a dark edge, small, keystoned, turned left", with(base, [](F::ShotSpec& s) {
          s.seed = 704; s.darkEdge = true; s.codeShare = 0.065; s.keystone = 1.12; s.orientation = 8; })},
+      {"clean and sharp at 45 degrees, stored turned left", with(plain, [](F::ShotSpec& s) {
+         s.seed = 905; s.tiltDeg = -44; s.orientation = 8; })},
+      {"strongly slanted at 45 degrees, stored turned right", with(plain, [](F::ShotSpec& s) {
+         s.seed = 3716; s.codeShare = 0.055; s.tiltDeg = -45; s.keystone = 1.28; s.squash = 0.72; s.orientation = 6; })},
+      {"out of focus, keystoned", with(plain, [](F::ShotSpec& s) {
+         s.seed = 1707; s.tiltDeg = -20; s.keystone = 1.1; s.defocus = 0.4; })},
+      {"at 100 degrees, stored mirrored", with(plain, [](F::ShotSpec& s) {
+         s.seed = 710; s.tiltDeg = 100; s.keystone = 1.2; s.keystoneSide = 1; s.orientation = 7; })},
   };
   LoadRig rig;
   for (size_t i = 0; i < std::size(cases); ++i)
     F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
-                 F::Jpeg(F::Shot(3000, 2000, cases[i].spec), cases[i].spec.orientation));
+                 F::Jpeg(F::Shot(3000, 2000, cases[i].spec), cases[i].spec.orientation, cases[i].spec.quality));
   rig.open(rig.dir.path());
   ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(rig.grid.hdl->mThumbs.size(), std::size(cases));
@@ -468,6 +485,79 @@ TEST(ThumbnailCreator, CardsTheWholePictureReadsMissAreReadWhereTheirFindersAre)
   }
   EXPECT_EQ(rig.creator.mCardsRead, int(std::size(cases)));
   EXPECT_EQ(rig.creator.mCardsUnread, 0);
+}
+
+TEST(ThumbnailCreator, ACardWhoseMiddleIsGoneIsShownAsOneAndFinderLikeMarksAreNot) {
+  // Cards whose symbol lost its middle to glare or a finger (all three
+  // finder squares whole), at any turn and stored orientation: no decoder
+  // reads them, and each is a card not read. Beside them, shots whose
+  // finder-like marks do not stand as in one QR symbol, or stand around
+  // modules whose fixed parts show there is none: photos.
+  F::ShotSpec card;
+  card.codeShare = 0.1;
+  card.keystone = 1.05;
+  card.noise = 5;
+  card.light = 0.25;
+  auto with = [](F::ShotSpec s, auto change) {
+    change(s);
+    s.code = F::RandomCode(s.seed);
+    return s;
+  };
+  constexpr double m = 9;  // pixels a module of the marks
+  const QPointF at(1300, 900);
+  struct Case {
+    const char* what;
+    F::ShotSpec spec;                       // a photo where its code is empty
+    std::function<void(QImage&)> marks;  // drawn onto the photo as stored
+  };
+  const Case cases[] = {
+      {"glare across the middle", with(card, [](F::ShotSpec& s) {
+         s.seed = 801; s.tiltDeg = 15; s.band = F::ShotSpec::Band::Glare; s.bandWidth = 7; s.bandAngle = 30; }), {}},
+      {"a finger across, stored turned right", with(card, [](F::ShotSpec& s) {
+         s.seed = 802; s.tiltDeg = -35; s.orientation = 6; s.band = F::ShotSpec::Band::Finger; s.bandWidth = 8;
+         s.bandAngle = 100; }), {}},
+      {"glare along a diagonal, at 45 degrees, stored turned left", with(card, [](F::ShotSpec& s) {
+         s.seed = 803; s.tiltDeg = 45; s.orientation = 8; s.band = F::ShotSpec::Band::Glare; s.bandWidth = 6;
+         s.bandAngle = 135; }), {}},
+      {"a finger across, slanted and soft", with(card, [](F::ShotSpec& s) {
+         s.seed = 804; s.codeShare = 0.08; s.tiltDeg = 25; s.keystone = 1.25; s.squash = 0.8; s.defocus = 0.25;
+         s.band = F::ShotSpec::Band::Finger; s.bandWidth = 9; s.bandAngle = 60; }), {}},
+      {"all but the finders washed out, at 120 degrees, stored upside down", with(card, [](F::ShotSpec& s) {
+         s.seed = 805; s.tiltDeg = 120; s.orientation = 3; s.washedOut = true; }), {}},
+      {"one finder mark", F::ShotSpec{}, [&](QImage& p) { F::DrawFinderMarks(p, {at}, m, 15); }},
+      {"two finder marks a symbol's side apart", F::ShotSpec{}, [&](QImage& p) {
+         F::DrawFinderMarks(p, {at, at + QPointF(14 * m, 0)}, m, 0); }},
+      {"three finder marks, one far larger", F::ShotSpec{}, [&](QImage& p) {
+         F::DrawFinderMarks(p, {at, at + QPointF(14 * m, 0)}, m, 0);
+         F::DrawFinderMarks(p, {at + QPointF(0, 14 * m)}, 1.8 * m, 0); }},
+      {"three finder marks at 60 degrees", F::ShotSpec{}, [&](QImage& p) {
+         F::DrawFinderMarks(p, {at, at + QPointF(16 * m, 0), at + QPointF(8 * m, 13.9 * m)}, m, 0); }},
+      {"three finder marks, each turned its own way", F::ShotSpec{}, [&](QImage& p) {
+         F::DrawFinderMarks(p, {at}, m, 0);
+         F::DrawFinderMarks(p, {at + QPointF(14 * m, 0)}, m, 25);
+         F::DrawFinderMarks(p, {at + QPointF(0, 14 * m)}, m, -20); }},
+      {"three finder marks 16 modules apart, as no symbol has them", F::ShotSpec{}, [&](QImage& p) {
+         F::DrawFinderMarks(p, {at, at + QPointF(16 * m, 0), at + QPointF(0, 16 * m)}, m, 0); }},
+      {"finder marks around random modules", F::ShotSpec{}, [&](QImage& p) {
+         F::DrawFakeSymbol(p, at, 21, m, 10, 7); }},
+      {"finder marks around random modules, at 45 degrees", F::ShotSpec{}, [&](QImage& p) {
+         F::DrawFakeSymbol(p, at, 25, 0.8 * m, 45, 8); }},
+  };
+  LoadRig rig;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    F::ShotSpec spec = cases[i].spec;
+    if (spec.code.isEmpty()) spec.seed = unsigned(820 + i);
+    QImage shot = F::Shot(3000, 2000, spec);
+    if (cases[i].marks) cases[i].marks(shot);
+    F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), F::Jpeg(shot, spec.orientation));
+  }
+  rig.open(rig.dir.path());
+  ASSERT_EQ(rig.grid.hdl->mThumbs.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& t = rig.grid.hdl->mThumbs[i];
+    EXPECT_TRUE(t->mQrCode.isEmpty()) << cases[i].what << ": " << t->mQrCode.toStdString();
+    EXPECT_EQ(t->IsUnreadCard(), !cases[i].spec.code.isEmpty()) << cases[i].what;
+  }
 }
 
 TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {

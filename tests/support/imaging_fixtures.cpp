@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace ImagingFixtures {
 
@@ -237,6 +238,91 @@ void drawClutter(QPainter& p, int w, int h, XorShift& rng) {
   p.restore();
 }
 
+// A separable Gaussian blur of pic (sigma in pixels), in place.
+void GaussianBlur(QImage& pic, double sigma) {
+  if (sigma < 0.3) return;
+  const int r = int(std::ceil(3 * sigma));
+  std::vector<double> k(size_t(2 * r + 1));
+  double sum = 0;
+  for (int i = -r; i <= r; ++i) sum += k[size_t(i + r)] = std::exp(-i * i / (2 * sigma * sigma));
+  for (double& v : k) v /= sum;
+  const int w = pic.width(), h = pic.height();
+  std::vector<double> tmp(size_t(w) * size_t(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pic.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      double c[3] = {0, 0, 0};
+      for (int i = -r; i <= r; ++i) {
+        const QRgb p = line[std::clamp(x + i, 0, w - 1)];
+        const double f = k[size_t(i + r)];
+        c[0] += qRed(p) * f;
+        c[1] += qGreen(p) * f;
+        c[2] += qBlue(p) * f;
+      }
+      std::copy(c, c + 3, tmp.begin() + (ptrdiff_t(y) * w + x) * 3);
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(pic.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      double c[3] = {0, 0, 0};
+      for (int i = -r; i <= r; ++i) {
+        const double* t = tmp.data() + (ptrdiff_t(std::clamp(y + i, 0, h - 1)) * w + x) * 3;
+        const double f = k[size_t(i + r)];
+        c[0] += t[0] * f;
+        c[1] += t[1] * f;
+        c[2] += t[2] * f;
+      }
+      line[x] = qRgb(int(std::lround(c[0])), int(std::lround(c[1])), int(std::lround(c[2])));
+    }
+  }
+}
+
+// The spec's band (or wash) over the symbol of qr (module pixels a module,
+// a quiet zone of four), leaving the three finder patterns as they were.
+void CoverMiddle(QImage& qr, int module, const ShotSpec& spec) {
+  const QImage before = qr.copy();
+  const int n = qr.width() / module - 8;  // modules of the symbol itself
+  const double centre = 4 + n / 2.0;      // in modules, quiet zone included
+  const double a = spec.bandAngle * M_PI / 180.0;
+  const double nx = -std::sin(a), ny = std::cos(a);  // normal of the band's middle line
+  const double half = spec.bandWidth / 2;
+  for (int y = 0; y < qr.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(qr.scanLine(y));
+    for (int x = 0; x < qr.width(); ++x) {
+      const double mx = (x + 0.5) / module, my = (y + 0.5) / module;
+      double cover = 0;  // 0 untouched .. 1 fully covered
+      double across = 0;  // -1 .. 1 across the band, for a finger's shading
+      if (spec.washedOut) {
+        const bool inSymbol = mx >= 4 && my >= 4 && mx < 4 + n && my < 4 + n;
+        cover = inSymbol ? 1 : 0;
+      } else if (spec.band != ShotSpec::Band::None) {
+        const double d = (mx - centre) * nx + (my - centre) * ny;
+        across = std::clamp(d / half, -1.0, 1.0);
+        cover = std::clamp((half - std::abs(d)) / 0.6 + 0.5, 0.0, 1.0);  // soft edges
+      }
+      if (cover <= 0) continue;
+      QColor over;
+      if (spec.band == ShotSpec::Band::Finger) {
+        const double shade = 0.55 + 0.45 * std::sqrt(std::max(0.0, 1 - across * across));
+        over = QColor(int(205 * shade), int(158 * shade), int(132 * shade));
+      } else {
+        over = QColor(252, 252, 250);
+        cover *= spec.washedOut ? 1.0 : 0.93;  // glare leaves a trace of what lies under it
+      }
+      const QRgb c = line[x];
+      line[x] = qRgb(int(qRed(c) * (1 - cover) + over.red() * cover),
+                     int(qGreen(c) * (1 - cover) + over.green() * cover),
+                     int(qBlue(c) * (1 - cover) + over.blue() * cover));
+    }
+  }
+  QPainter p(&qr);
+  for (const QPoint at : {QPoint(4, 4), QPoint(4 + n - 7, 4), QPoint(4, 4 + n - 7)}) {
+    const QRect finder(at * module, QSize(7 * module, 7 * module));
+    p.drawImage(finder.topLeft(), before.copy(finder));
+  }
+}
+
 }  // namespace
 
 QString ShotSpec::Describe() const {
@@ -244,6 +330,16 @@ QString ShotSpec::Describe() const {
   if (contrast < 1.0) extra += QStringLiteral(" contrast %1").arg(contrast, 0, 'f', 2);
   if (darkEdge) extra += QStringLiteral(" dark edge");
   if (damage > 0) extra += QStringLiteral(" damaged %1").arg(damage, 0, 'f', 2);
+  if (squash < 1.0) extra += QStringLiteral(" squash %1").arg(squash, 0, 'f', 2);
+  if (defocus > 0) extra += QStringLiteral(" defocus %1").arg(defocus, 0, 'f', 2);
+  if (exposure != 1.0) extra += QStringLiteral(" exposure %1").arg(exposure, 0, 'f', 2);
+  if (quality != 90) extra += QStringLiteral(" quality %1").arg(quality);
+  if (band != Band::None)
+    extra += QStringLiteral(" %1 %2 modules at %3")
+                 .arg(band == Band::Glare ? QStringLiteral("glare") : QStringLiteral("finger"))
+                 .arg(bandWidth, 0, 'f', 1)
+                 .arg(bandAngle, 0, 'f', 0);
+  if (washedOut) extra += QStringLiteral(" washed out");
   return QStringLiteral("%1 symbol %2% tilt %3 keystone %4%5 blur %6 noise %7 light %8%9 exif %10")
       .arg(code.isEmpty() ? QStringLiteral("no card") : QStringLiteral("card"))
       .arg(codeShare * 100, 0, 'f', 1)
@@ -283,7 +379,42 @@ ShotSpec RandomShotSpec(unsigned seed, const QString& code) {
   return s;
 }
 
-QImage Shot(int w, int h, const ShotSpec& spec) {
+ShotSpec RandomHardShotSpec(unsigned seed, const QString& code) {
+  XorShift rng(uint64_t(seed) * 7919 + 13);
+  ShotSpec s;
+  s.code = code;
+  s.seed = seed;
+  const double u = rng.unit();
+  s.codeShare = 0.045 + 0.155 * u * u;
+  s.tiltDeg = rng.range(-50, 50);
+  s.keystone = rng.range(1.0, 1.35);
+  s.keystoneSide = int(rng.next() % 2);
+  s.squash = rng.range(0.7, 1.0);
+  s.blur = 0;
+  // Out of focus as the lens makes it: up to a blur of 0.1 % of the short
+  // edge (4 pixels of a 24 MP shot), so up to half a module on the smallest
+  // symbols (21 modules) and little on large ones.
+  s.defocus = rng.range(0.0, 0.001) * 21 / s.codeShare;
+  s.noise = 4 + int(rng.next() % 11);
+  s.light = rng.range(0.0, 0.6);
+  s.exposure = rng.range(0.35, 1.25);
+  s.quality = 70 + int(rng.next() % 23);
+  s.clutter = rng.next() % 2 == 0;
+  const uint32_t o = rng.next() % 6;
+  s.orientation = o == 0 ? 6 : o == 1 ? 8 : 1;
+  return s;
+}
+
+ShotSpec RandomBandedShotSpec(unsigned seed, const QString& code) {
+  ShotSpec s = RandomHardShotSpec(seed, code);
+  XorShift rng(uint64_t(seed) * 104729 + 7);
+  s.band = rng.next() % 2 ? ShotSpec::Band::Glare : ShotSpec::Band::Finger;
+  s.bandWidth = rng.range(5.0, 9.0);
+  s.bandAngle = rng.range(0.0, 180.0);
+  return s;
+}
+
+QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
   XorShift rng(spec.seed);
   // The scene: the photo-like background without its own noise (added last).
   QImage pic(w, h, QImage::Format_RGB32);
@@ -310,11 +441,12 @@ QImage Shot(int w, int h, const ShotSpec& spec) {
       // The card: white paper around the symbol, drawn from a picture whose
       // modules are fewer pixels the softer the card, and mapped onto the
       // tilted, keystoned outline with smooth (bilinear) sampling.
-      const double symbol = spec.codeShare * std::min(w, h);
+      const double symbolSide = spec.codeShare * std::min(w, h);
       const QImage probe = QrPicture(spec.code, 1);
       const int modules = std::max(1, probe.width());  // with the quiet zone
-      const double targetModule = symbol / (modules - 8);
-      const int srcModule = std::clamp(int(std::lround(targetModule / (1.0 + 4.0 * spec.blur))), 1, 24);
+      const double targetModule = symbolSide / (modules - 8);
+      int srcModule = std::clamp(int(std::lround(targetModule / (1.0 + 4.0 * spec.blur))), 1, 24);
+      if (spec.defocus > 0) srcModule = std::max(srcModule, 6);  // pixels for the blur to spread over
       QImage qr = QrPicture(spec.code, srcModule);
       if (spec.contrast < 1.0) {  // faint print: dark modules only part of the way to black
         const int ink = std::clamp(int(std::lround(250 * (1.0 - spec.contrast))), 0, 250);
@@ -336,6 +468,7 @@ QImage Shot(int w, int h, const ShotSpec& spec) {
             dp.fillRect(at, qGray(qr.pixel(at.center())) < 128 ? Qt::white : Qt::black);
           }
       }
+      if (spec.band != ShotSpec::Band::None || spec.washedOut) CoverMiddle(qr, srcModule, spec);
       QImage card(int(qr.width() * 1.5), int(qr.height() * 1.8), QImage::Format_RGB32);
       card.fill(QColor(250, 250, 246));
       {
@@ -352,8 +485,11 @@ QImage Shot(int w, int h, const ShotSpec& spec) {
         cp.drawText(QRectF(0, qr.height() * 1.3, card.width(), qr.height() * 0.4), Qt::AlignCenter,
                     QStringLiteral("Your photos online: ") + spec.code);
       }
+      GaussianBlur(card, spec.defocus * srcModule);
       const double scale = targetModule / srcModule;
-      const double cw = card.width() * scale, ch = card.height() * scale;
+      // Foreshortened along the direction whose edges the keystone makes unequal.
+      const double cw = card.width() * scale * (spec.keystoneSide == 1 ? spec.squash : 1.0);
+      const double ch = card.height() * scale * (spec.keystoneSide == 0 ? spec.squash : 1.0);
       // Outline: the near edge longer by the keystone ratio, then turned.
       const double k = std::sqrt(spec.keystone);
       QPolygonF quad;
@@ -373,6 +509,11 @@ QImage Shot(int w, int h, const ShotSpec& spec) {
       source << QPointF(0, 0) << QPointF(card.width(), 0) << QPointF(card.width(), card.height())
              << QPointF(0, card.height());
       if (QTransform::quadToQuad(source, target, map)) {
+        if (symbol) {
+          const QPointF at((card.width() - qr.width()) / 2 + 4 * srcModule, (card.height() - qr.height()) / 4 + 4 * srcModule);
+          const double side = qr.width() - 8 * srcModule;
+          *symbol = map.map(QPolygonF() << at << at + QPointF(side, 0) << at + QPointF(side, side) << at + QPointF(0, side));
+        }
         p.save();
         p.setTransform(map);
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -390,6 +531,17 @@ QImage Shot(int w, int h, const ShotSpec& spec) {
       p.fillRect(pic.rect(), shade);
     }
   }
+  if (spec.exposure != 1.0) {  // the light level of the whole shot, before the sensor's noise
+    const int f = int(std::lround(spec.exposure * 256));
+    for (int y = 0; y < h; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(pic.scanLine(y));
+      for (int x = 0; x < w; ++x) {
+        const QRgb c = line[x];
+        line[x] = qRgb(std::min(255, qRed(c) * f >> 8), std::min(255, qGreen(c) * f >> 8),
+                       std::min(255, qBlue(c) * f >> 8));
+      }
+    }
+  }
   if (spec.noise > 0) {
     const int span = 2 * spec.noise + 1;
     for (int y = 0; y < h; ++y) {
@@ -402,10 +554,54 @@ QImage Shot(int w, int h, const ShotSpec& spec) {
       }
     }
   }
-  // Stored as the camera held it: a viewer turns 6 clockwise, 8 anticlockwise.
-  if (spec.orientation == 6) return pic.transformed(QTransform().rotate(-90));
-  if (spec.orientation == 8) return pic.transformed(QTransform().rotate(90));
-  return pic;
+  // Stored as the camera held it, so that a viewer's turn for the EXIF value
+  // shows it upright: 6 is turned clockwise, 8 anticlockwise; 2, 4, 5 and 7
+  // are mirrored.
+  QTransform stored;
+  switch (spec.orientation) {
+    case 2: stored = QTransform(-1, 0, 0, 1, w, 0); break;
+    case 3: stored = QTransform(-1, 0, 0, -1, w, h); break;
+    case 4: stored = QTransform(1, 0, 0, -1, 0, h); break;
+    case 5: stored = QTransform(0, 1, 1, 0, 0, 0); break;
+    case 6: stored = QTransform(0, -1, 1, 0, 0, w); break;
+    case 7: stored = QTransform(0, -1, -1, 0, h, w); break;
+    case 8: stored = QTransform(0, 1, -1, 0, h, 0); break;
+    default: return pic;
+  }
+  if (symbol) *symbol = stored.map(*symbol);
+  return pic.transformed(stored);
+}
+
+void DrawFinderMarks(QImage& pic, const QList<QPointF>& centres, double module, double angle) {
+  QPainter p(&pic);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  for (const QPointF& c : centres) {
+    p.save();
+    p.translate(c);
+    p.rotate(angle);
+    p.fillRect(QRectF(-4.5 * module, -4.5 * module, 9 * module, 9 * module), QColor(245, 245, 240));
+    drawFinderLike(p, QPointF(-3.5 * module, -3.5 * module), module);
+    p.restore();
+  }
+}
+
+void DrawFakeSymbol(QImage& pic, QPointF centre, int dimension, double module, double angle, unsigned seed) {
+  XorShift rng(seed);
+  QPainter p(&pic);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.translate(centre);
+  p.rotate(angle);
+  const double half = dimension * module / 2;
+  p.fillRect(QRectF(-half - 4 * module, -half - 4 * module, (dimension + 8) * module, (dimension + 8) * module),
+             QColor(245, 245, 240));
+  for (int y = 0; y < dimension; ++y)
+    for (int x = 0; x < dimension; ++x)
+      if (rng.next() & 1) p.fillRect(QRectF(x * module - half, y * module - half, module, module), Qt::black);
+  for (QPointF at : {QPointF(0, 0), QPointF(dimension - 7, 0), QPointF(0, dimension - 7)}) {
+    const QPointF corner(at.x() * module - half, at.y() * module - half);
+    p.fillRect(QRectF(corner - QPointF(module, module), QSizeF(9 * module, 9 * module)), QColor(245, 245, 240));
+    drawFinderLike(p, corner, module);
+  }
 }
 
 QImage CornerPicture(int w, int h) {

@@ -6,6 +6,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QPolygonF>
 #include <QString>
 #include <QStringList>
 
@@ -51,10 +54,23 @@ struct ShotSpec {
   int noise = 4;           // sensor noise, +- grey levels
   double light = 0.3;      // uneven light: darkening towards one side (0 even .. 0.6)
   bool clutter = false;    // card-like clutter in the scene
-  int orientation = 1;     // EXIF orientation of the file: 1, 6 or 8
+  int orientation = 1;     // EXIF orientation of the file, 1-8 (the shoots' own: 1, 6 and 8)
   double contrast = 1.0;   // darkness of the symbol's modules on the paper (1 black .. 0.2 faint grey)
   bool darkEdge = false;   // the card lies on a dark surface that reaches to 1.5 modules of the symbol
   double damage = 0;       // share of the data modules scribbled over (the fixed parts stay whole)
+  // Harder conditions (the defaults leave a shot as it was drawn before them):
+  double exposure = 1.0;   // light level of the whole shot (0.35 dim .. 1.25 bright, whites clip)
+  double squash = 1.0;     // foreshortening along the keystoned direction (0.7 .. 1)
+  double defocus = 0;      // out of focus: Gaussian blur of the card, sigma in modules
+  int quality = 90;        // JPEG quality the shot is stored with
+  // Something across the middle of the symbol that leaves its three finder
+  // patterns whole: a band of glare (washed-out white) or a finger (skin,
+  // shaded), bandWidth modules wide, at bandAngle degrees to the symbol's rows.
+  enum class Band { None, Glare, Finger };
+  Band band = Band::None;
+  double bandWidth = 0;
+  double bandAngle = 0;
+  bool washedOut = false;  // everything but the three finder patterns is washed out
   unsigned seed = 1;
   // "code 9 chars, symbol 12% , tilt -20, keystone 1.10, ..." for reports.
   QString Describe() const;
@@ -65,12 +81,33 @@ struct ShotSpec {
 // module, noise 2-8, light 0-0.5, clutter in half the shots, EXIF 6 or 8 in a
 // quarter. code empty: no card.
 ShotSpec RandomShotSpec(unsigned seed, const QString& code);
+// A spec drawn from seed, from the ranges of a harder shoot: symbol 4.5-20 %
+// of the short edge (smaller ones more often), tilt +-50 degrees, keystone up
+// to 1.35 with foreshortening to 0.7, out of focus up to 0.1 % of the short
+// edge (half a module of the smallest symbols), noise 4-14, light level
+// 0.35-1.25 and uneven up to 0.6, JPEG quality 70-92, clutter in half the
+// shots, EXIF 6 or 8 in a third.
+ShotSpec RandomHardShotSpec(unsigned seed, const QString& code);
+// A card of the hard ranges whose symbol lost its middle to a band of glare
+// or a finger (all three finder patterns whole).
+ShotSpec RandomBandedShotSpec(unsigned seed, const QString& code);
 // A code as the program makes them: 9 characters of lower-case letters
 // without "l" and the digits 1-9.
 QString RandomCode(unsigned seed);
-// The shot upright in w x h (landscape when w > h), then turned as the
-// camera stores it for spec.orientation (6 and 8 store it h x w).
-QImage Shot(int w, int h, const ShotSpec& spec);
+// The shot upright in w x h (landscape when w > h), then turned or mirrored
+// as a camera stores it for spec.orientation (5 to 8 store it h x w). symbol, when
+// given, gets the corners of the card's symbol (top left, top right, bottom
+// right, bottom left as the symbol reads) in the stored picture.
+QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol = nullptr);
+
+// Finder-like marks drawn into pic (dark, light and dark squares of 7, 5 and 3
+// modules on a light square of 9): one at each centre, module pixels a
+// module, turned by angle degrees.
+void DrawFinderMarks(QImage& pic, const QList<QPointF>& centres, double module, double angle);
+// A fake symbol drawn into pic: three finder marks placed as in a symbol of
+// dimension modules around random modules (no timing, format or data that
+// checks), centred at centre, turned by angle degrees, on light paper.
+void DrawFakeSymbol(QImage& pic, QPointF centre, int dimension, double module, double angle, unsigned seed);
 
 // A w x h picture in four coloured quadrants (kCorner*).
 QImage CornerPicture(int w, int h);
