@@ -51,8 +51,8 @@
 #include "imaging/imageprocessing.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/seams.h"
 
 #include <Magick++.h>
 

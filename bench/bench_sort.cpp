@@ -9,8 +9,8 @@
 
 #include "benchui.h"
 #include "grid/thumbnail.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/seams.h"
 #include "sorting/thumbnailmover.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "cards/pdfwords.h"
 #include "imaging/imageprocessing.h"
-#include "shell/globals.h"
-#include "shell/utilfuncs.h"
+#include "base/globals.h"
+#include "base/utilfuncs.h"
 
 #include <Magick++.h>
 

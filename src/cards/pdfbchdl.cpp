@@ -1,7 +1,7 @@
 #include "cards/pdfbchdl.h"
 
 #include "cards/pdfwords.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 bool PdfBcHdl::BeginPDF(const QString& file) {
   if (!PdfHdlBase::BeginPDF(file)) return false;

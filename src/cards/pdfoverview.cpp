@@ -1,9 +1,9 @@
 #include "cards/pdfoverview.h"
 
 #include "cards/pdfwords.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/globals.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <QStandardPaths>
 

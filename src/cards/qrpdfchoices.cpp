@@ -1,8 +1,9 @@
 #include "cards/qrpdfchoices.h"
+#include "shell/centering.h"
 
 #include "cards/pdfwords.h"
-#include "shell/globals.h"
-#include "shell/utilfuncs.h"
+#include "base/globals.h"
+#include "base/utilfuncs.h"
 #include "validation/editwords.h"
 
 #include <QButtonGroup>

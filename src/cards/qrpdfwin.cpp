@@ -1,9 +1,9 @@
 #include "cards/qrpdfwin.h"
 
 #include "cards/pdfwords.h"
-#include "shell/custnolists.h"
-#include "shell/dict.h"
-#include "shell/globals.h"
+#include "base/custnolists.h"
+#include "base/dict.h"
+#include "base/globals.h"
 #include "shell/mrucombo.h"
 #include "validation/qrcodehdl.h"
 

@@ -1,10 +1,10 @@
 #include "cards/qrpdfwin_wo.h"
 
 #include "cards/pdfwords.h"
-#include "shell/custnolists.h"
-#include "shell/globals.h"
-#include "shell/numbers.h"
-#include "shell/seams.h"
+#include "base/custnolists.h"
+#include "base/globals.h"
+#include "base/numbers.h"
+#include "base/seams.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,5 @@
 #include "customers/cgcreatecontainer.h"
+#include "shell/centering.h"
 
 #include "customers/cggenmanager.h"
 #include "customers/cggenstrings.h"
@@ -6,13 +7,13 @@
 #include "shell/spinwheel.h"
 #include "shell/apptexts.h"
 #include "shell/autohidelabel.h"
-#include "shell/generalwords.h"
+#include "base/generalwords.h"
 #include "shell/helpbtn.h"
 #include "shell/helpwin.h"
 #include "shell/labels.h"
 #include "shell/pictures.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <QCheckBox>
 #include <QLabel>

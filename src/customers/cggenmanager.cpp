@@ -8,15 +8,15 @@
 #include "customers/pdfoutcontainer.h"
 #include "server/gvasynccomm.h"
 #include "server/gvcommwords.h"
-#include "shell/app.h"
-#include "shell/custnolists.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
+#include "base/appservices.h"
+#include "base/custnolists.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
 #include "shell/mrucombo.h"
-#include "shell/numbers.h"
-#include "shell/sametext.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/numbers.h"
+#include "base/sametext.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <QCheckBox>
 #include <QDir>

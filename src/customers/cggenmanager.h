@@ -11,7 +11,7 @@
 // an exchange the request is dropped and nothing reaches the closed window.
 
 #include "server/gvcommresponsebase.h"
-#include "shell/dict.h"
+#include "base/dict.h"
 #include "validation/custrec.h"
 
 #include <QPointer>

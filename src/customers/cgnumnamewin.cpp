@@ -3,12 +3,12 @@
 #include "customers/cggenmanager.h"
 #include "customers/cggenstrings.h"
 #include "shell/spinwheel.h"
-#include "shell/app.h"
+#include "base/appservices.h"
 #include "shell/autohidelabel.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
 #include "shell/labels.h"
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -1,10 +1,11 @@
 #include "customers/cngwin.h"
+#include "shell/centering.h"
 
 #include "customers/cggenmanager.h"
 #include "customers/cggenstrings.h"
 #include "customers/cgcreatecontainer.h"
 #include "customers/pdfoutcontainer.h"
-#include "shell/utilfuncs.h"
+#include "base/utilfuncs.h"
 
 #include <QPushButton>
 #include <QTabBar>

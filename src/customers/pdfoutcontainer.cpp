@@ -6,8 +6,8 @@
 #include "customers/overviewpdf.h"
 #include "shell/spinwheel.h"
 #include "shell/apptexts.h"
-#include "shell/custnolists.h"
-#include "shell/globals.h"
+#include "base/custnolists.h"
+#include "base/globals.h"
 #include "shell/labels.h"
 #include "shell/mrucombo.h"
 

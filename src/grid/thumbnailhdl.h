@@ -5,7 +5,7 @@
 // work (loading pipeline, cell painter, sorter, validation handler).
 
 #include "grid/thumbnail.h"
-#include "shell/commands.h"
+#include "base/commands.h"
 
 #include <QColor>
 #include <QPointer>

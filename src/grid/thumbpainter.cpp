@@ -2,9 +2,9 @@
 
 #include "grid/gridfonts.h"
 #include "grid/thumbspane.h"
-#include "shell/globals.h"
-#include "shell/numbers.h"
-#include "shell/utilfuncs.h"
+#include "base/globals.h"
+#include "base/numbers.h"
+#include "base/utilfuncs.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -5,10 +5,10 @@
 #include "grid/thumbpainter.h"
 #include "grid/thumbspane.h"
 #include "imaging/thumbnailcreatorwords.h"
-#include "shell/app.h"
+#include "base/appservices.h"
 #include "shell/enableobserver.h"
-#include "shell/generalwords.h"
-#include "shell/utilfuncs.h"
+#include "base/generalwords.h"
+#include "base/utilfuncs.h"
 #include "shell/window1.h"
 
 #include <QContextMenuEvent>

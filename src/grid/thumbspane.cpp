@@ -1,12 +1,13 @@
 #include "grid/thumbspane.h"
+#include "shell/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbscanvas.h"
 #include "shell/app.h"
 #include "shell/enableobserver.h"
-#include "shell/generalwords.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/generalwords.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 #include "shell/window1.h"
 #include "validation/validateresultwindow.h"
 

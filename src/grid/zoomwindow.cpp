@@ -8,10 +8,10 @@
 #include "imaging/imageprocessing.h"
 #include "imaging/timerthreaditerator.h"
 #include "shell/app.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/numbers.h"
-#include "shell/utilfuncs.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
+#include "base/numbers.h"
+#include "base/utilfuncs.h"
 #include "shell/window1.h"
 
 #include <QCloseEvent>

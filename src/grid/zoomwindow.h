@@ -8,7 +8,7 @@
 // read ahead for the mode and canvas size shown, so that stepping through
 // the grid shows the next image at once.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,11 +1,12 @@
 #include "imaging/progresswin.h"
+#include "shell/centering.h"
 
 #include "imaging/thumbnailcreator.h"
 #include "imaging/thumbnailcreatorwords.h"
-#include "shell/app.h"
+#include "base/appservices.h"
 #include "shell/window1.h"
-#include "shell/generalwords.h"
-#include "shell/utilfuncs.h"
+#include "base/generalwords.h"
+#include "base/utilfuncs.h"
 #include "sorting/thumbnailmover.h"
 
 #include <QApplication>

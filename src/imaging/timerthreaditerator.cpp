@@ -1,6 +1,6 @@
 #include "imaging/timerthreaditerator.h"
 
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QThread>
 #include <QTimer>

@@ -1,4 +1,5 @@
 #include "prefswindow/prefswin.h"
+#include "shell/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
@@ -7,8 +8,8 @@
 #include "prefswindow/printprefcontrol.h"
 #include "server/gvasynccomm.h"
 #include "shell/app.h"
-#include "shell/globals.h"
-#include "shell/utilfuncs.h"
+#include "base/globals.h"
+#include "base/utilfuncs.h"
 #include "shell/window1.h"
 #include "validation/qrcodehdl.h"
 

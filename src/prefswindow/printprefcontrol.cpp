@@ -1,11 +1,11 @@
 #include "prefswindow/printprefcontrol.h"
 
 #include "prefswindow/prefwords.h"
-#include "shell/app.h"
-#include "shell/globals.h"
+#include "base/appservices.h"
+#include "base/globals.h"
 #include "shell/mycanvas.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <QDir>
 #include <QEvent>

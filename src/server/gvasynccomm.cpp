@@ -4,12 +4,12 @@
 #include "server/hash_encryption.h"
 #include "server/httprequest.h"
 
-#include "shell/commutil.h"
-#include "shell/globals.h"
-#include "shell/masking.h"
-#include "shell/numbers.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/commutil.h"
+#include "base/globals.h"
+#include "base/masking.h"
+#include "base/numbers.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>

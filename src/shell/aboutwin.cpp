@@ -1,9 +1,10 @@
 #include "shell/aboutwin.h"
+#include "shell/centering.h"
 
-#include "shell/generalwords.h"
-#include "shell/globals.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
 #include "shell/pictures.h"
-#include "shell/utilfuncs.h"
+#include "base/utilfuncs.h"
 
 #include <QCheckBox>
 #include <QLabel>

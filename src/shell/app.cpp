@@ -1,4 +1,5 @@
 #include "shell/app.h"
+#include "shell/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
@@ -6,11 +7,11 @@
 #include "prefswindow/prefswin.h"
 #include "server/gvasynccomm.h"
 #include "shell/enableobserver.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/mainmenubar.h"
-#include "shell/numbers.h"
-#include "shell/sysprefshdl.h"
-#include "shell/utilfuncs.h"
+#include "base/numbers.h"
+#include "base/sysprefshdl.h"
+#include "base/utilfuncs.h"
 #include "shell/window1.h"
 #include "update/updatebuildsettings.h"
 #include "update/updaterengine.h"
@@ -96,6 +97,7 @@ void BringToFront::Event_Action() {
 
 App::App() {
   gApp = this;
+  SetAppServices(this);
   // The program ends when the main window closes, never because the last
   // window happened to close.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -115,7 +117,10 @@ App::~App() {
   delete mZoomWindow.data();
   mEObservers.clear();
   mThumbnailHdl.reset();
-  if (gApp == this) gApp = nullptr;
+  if (gApp == this) {
+    gApp = nullptr;
+    SetAppServices(nullptr);
+  }
 }
 
 App* App::instance() { return gApp; }
@@ -375,43 +380,20 @@ void App::KeepWindowsPosition(QWidget* w) {
 
 // ------------------------------------------------------------------ services
 
-namespace TheApp {
-bool ServerConfigured() { return gApp && gApp->ServerConfigured(); }
-
-void NotifyCommand(Command command, bool state) {
-  if (gApp) gApp->NotifyCommand(command, state);
-}
-
-void NotifyItem(const QString& itemName, bool state) {
-  if (gApp) gApp->NotifyEButton(itemName, state);
-}
-
-bool CommandEnabled(Command command) {
+bool App::CommandEnabled(Command command) const {
   const QStringList names = CommandItemNames(command);
-  return gApp && !names.isEmpty() && gApp->IsItemEnabled(names.last());
+  return !names.isEmpty() && IsItemEnabled(names.last());
 }
 
-void Dispatch(Command command) {
+void App::Dispatch(Command command) {
   if (Window1* main = MainWindow()) main->ActionHdl(command);
 }
 
-void WritePreferences() {
-  if (gApp) gApp->WritePreferences();
-}
+bool App::JobRunning() const { return mThumbnailHdl && mThumbnailHdl->JobRunning(); }
 
-bool Quitting() { return gApp && gApp->IsQuitting(); }
-
-void Quit() {
-  if (gApp)
-    gApp->Quit();
-  else
-    QCoreApplication::quit();
-}
-
+namespace TheApp {
 Window1* MainWindow() { return gApp ? gApp->MainWindow() : nullptr; }
 ZoomWindow* EnlargedView() { return gApp ? gApp->EnlargedView() : nullptr; }
 ThumbnailHdl* Model() { return gApp ? gApp->Model() : nullptr; }
-std::shared_ptr<GvAsyncComm> ServerClient() { return gApp ? gApp->ServerClient() : nullptr; }
-PasswordGen* CodeGenerator() { return gApp ? gApp->CodeGenerator() : nullptr; }
 UpdaterEngine* Updater() { return gApp ? gApp->Updater() : nullptr; }
 }  // namespace TheApp

@@ -4,7 +4,7 @@
 // "Cmd" in a shortcut text is the command modifier (Ctrl on Linux); an empty
 // shortcut text means the item has no shortcut.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 struct AppTexts {
   static FENNICK_TEXT("App", QUIT, "&Quit")

@@ -1,6 +1,6 @@
 #include "shell/commandmenubar.h"
 
-#include "shell/app.h"
+#include "base/appservices.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 // and the move-back button of the thumbnail pane. The application object keeps
 // the state table and tells every observer; each acts only on its own name.
 
-#include "shell/commands.h"
+#include "base/commands.h"
 
 #include <QPushButton>
 #include <QString>

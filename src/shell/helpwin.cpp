@@ -1,7 +1,8 @@
 #include "shell/helpwin.h"
+#include "shell/centering.h"
 
-#include "shell/generalwords.h"
-#include "shell/utilfuncs.h"
+#include "base/generalwords.h"
+#include "base/utilfuncs.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "shell/mrucombo.h"
 
-#include "shell/iohelper.h"
-#include "shell/numbers.h"
-#include "shell/seams.h"
-#include "shell/sysprefshdl.h"
+#include "base/iohelper.h"
+#include "base/numbers.h"
+#include "base/seams.h"
+#include "base/sysprefshdl.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "shell/w1toolbar.h"
 
-#include "shell/commands.h"
-#include "shell/generalwords.h"
+#include "base/commands.h"
+#include "base/generalwords.h"
 #include "shell/pictures.h"
 
 #include <QAction>

@@ -1,6 +1,7 @@
 #include "sorting/moveqwin.h"
+#include "shell/centering.h"
 
-#include "shell/utilfuncs.h"
+#include "base/utilfuncs.h"
 #include "sorting/thumbnailmoverwords.h"
 
 #include <QCloseEvent>

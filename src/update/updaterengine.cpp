@@ -1,9 +1,8 @@
 #include "update/updaterengine.h"
 
-#include "grid/thumbnailhdl.h"
-#include "shell/app.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/appservices.h"
+#include "base/globals.h"
+#include "base/seams.h"
 #include "update/updatehttpsocket.h"
 #include "update/updatewindow.h"
 
@@ -103,10 +102,7 @@ QString UpdaterEngine::findDomainName(const QString& url) {
   return slash < 0 ? url.mid(from) : url.mid(from, slash - from);
 }
 
-bool UpdaterEngine::BackgroundJobRunning() {
-  ThumbnailHdl* model = TheApp::Model();
-  return model && model->JobRunning();
-}
+bool UpdaterEngine::BackgroundJobRunning() { return TheApp::JobRunning(); }
 
 // ------------------------------------------------------------------ checks
 

@@ -8,7 +8,7 @@
 // on, and on request from the check-for-updates dialog. The host test and the
 // feed request are asynchronous and never hold up the start.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 #include "update/updatefeed.h"
 
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "update/updatewindow.h"
 
 #include "shell/app.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/seams.h"
 #include "shell/window1.h"
 #include "update/downloadfolder.h"
 #include "update/updatehttpsocket.h"

@@ -7,7 +7,7 @@
 // means stops the download and removes what had arrived, and nothing that
 // arrives afterwards is acted on.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 #include <QDialog>
 #include <QPointer>

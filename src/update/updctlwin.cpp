@@ -1,8 +1,9 @@
 #include "update/updctlwin.h"
+#include "shell/centering.h"
 
 #include "shell/app.h"
-#include "shell/generalwords.h"
-#include "shell/utilfuncs.h"
+#include "base/generalwords.h"
+#include "base/utilfuncs.h"
 #include "update/updaterengine.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "validation/passwordgen.h"
 
-#include "shell/app.h"
-#include "shell/globals.h"
-#include "shell/iohelper.h"
-#include "shell/seams.h"
-#include "shell/sysprefshdl.h"
+#include "base/appservices.h"
+#include "base/globals.h"
+#include "base/iohelper.h"
+#include "base/seams.h"
+#include "base/sysprefshdl.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "cards_fixture.h"
 
 #include "imaging/imageprocessing.h"
-#include "shell/globals.h"
-#include "shell/natsorter.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/natsorter.h"
+#include "base/seams.h"
 
 #include <QDir>
 #include <QFile>

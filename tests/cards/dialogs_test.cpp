@@ -7,7 +7,7 @@
 #include "cards/qrpdfwin.h"
 #include "cards/qrpdfwin_wo.h"
 #include "shell/mrucombo.h"
-#include "shell/sysprefshdl.h"
+#include "base/sysprefshdl.h"
 #include "support/label_fit.h"
 #include "support/locale_scope.h"
 

@@ -5,7 +5,7 @@
 
 #include "cards/pdfoverview.h"
 #include "imaging/imageprocessing.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QBuffer>
 #include <QFile>

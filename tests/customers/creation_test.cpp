@@ -1,8 +1,8 @@
 #include "customers/cggenstrings.h"
 #include "server/gvcommwords.h"
 #include "shell/autohidelabel.h"
-#include "shell/numbers.h"
-#include "shell/seams.h"
+#include "base/numbers.h"
+#include "base/seams.h"
 
 #include "customers_fixture.h"
 

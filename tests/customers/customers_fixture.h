@@ -12,9 +12,9 @@
 #include "shell/spinwheel.h"
 #include "server/gvasynccomm.h"
 #include "server/httprequest.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/mrucombo.h"
-#include "shell/sysprefshdl.h"
+#include "base/sysprefshdl.h"
 #include "support/fakegalleryserver.h"
 #include "support/recording_seams.h"
 

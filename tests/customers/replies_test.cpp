@@ -1,6 +1,6 @@
 #include "customers/cggenmanager.h"
 #include "customers/cggenstrings.h"
-#include "shell/localize.h"
+#include "base/localize.h"
 #include "support/recording_seams.h"
 
 #include <QJsonDocument>

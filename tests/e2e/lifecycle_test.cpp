@@ -1,7 +1,7 @@
 #include "e2e_fixture.h"
 
 #include "imaging/progresswin.h"
-#include "shell/utilfuncs.h"
+#include "base/utilfuncs.h"
 
 #include <QPushButton>
 #include <QTimer>

@@ -2,9 +2,10 @@
 // closing reach the owner's job.
 
 #include "imaging/progresswin.h"
+#include "shell/centering.h"
 
 #include "imaging/thumbnailcreator.h"
-#include "shell/utilfuncs.h"
+#include "base/utilfuncs.h"
 #include "sorting/thumbnailmover.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #include "shell/autohidelabel.h"
-#include "shell/generalwords.h"
+#include "base/generalwords.h"
 #include "shell/helpbtn.h"
 #include "shell/helpwin.h"
 #include "shell/mycanvas.h"

@@ -1,4 +1,4 @@
-#include "shell/custnolists.h"
+#include "base/custnolists.h"
 
 #include "support/shell_printers.h"
 

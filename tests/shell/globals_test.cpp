@@ -1,6 +1,6 @@
-#include "shell/globals.h"
-#include "shell/masking.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/masking.h"
+#include "base/seams.h"
 #include "support/recording_seams.h"
 
 #include <gtest/gtest.h>

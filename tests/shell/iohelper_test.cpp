@@ -1,4 +1,4 @@
-#include "shell/iohelper.h"
+#include "base/iohelper.h"
 
 #include "support/recording_seams.h"
 

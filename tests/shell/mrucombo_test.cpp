@@ -1,6 +1,6 @@
 #include "shell/mrucombo.h"
-#include "shell/seams.h"
-#include "shell/sysprefshdl.h"
+#include "base/seams.h"
+#include "base/sysprefshdl.h"
 #include "support/label_fit.h"
 #include "support/locale_scope.h"
 #include "support/recording_seams.h"

@@ -1,4 +1,4 @@
-#include "shell/natsorter.h"
+#include "base/natsorter.h"
 
 #include <QRandomGenerator>
 

@@ -1,9 +1,9 @@
-#include "shell/sysprefshdl.h"
+#include "base/sysprefshdl.h"
 
-#include "shell/commutil.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/utilfuncs.h"
+#include "base/commutil.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
+#include "base/utilfuncs.h"
 #include "support/recording_seams.h"
 
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
 #include "shell/app.h"
-#include "shell/commands.h"
+#include "base/commands.h"
 #include "shell/enableobserver.h"
 #include "shell/mainmenubar.h"
 #include "shell/window1.h"

@@ -1,10 +1,10 @@
 #include "sort_fixture.h"
-#include "imaging/filenames.h"
+#include "base/filenames.h"
 
 #include "imaging/progresswin.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/utilfuncs.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
+#include "base/utilfuncs.h"
 #include "sorting/thumbnailmoverwords.h"
 
 #include <QLabel>

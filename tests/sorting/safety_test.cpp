@@ -4,9 +4,9 @@
 #include "sort_fixture.h"
 
 #include "cards/pdfa4hdl.h"
-#include "imaging/filenames.h"
-#include "shell/sysprefshdl.h"
-#include "shell/utilfuncs.h"
+#include "base/filenames.h"
+#include "base/sysprefshdl.h"
+#include "base/utilfuncs.h"
 
 #include <QStandardPaths>
 

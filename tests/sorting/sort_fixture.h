@@ -4,7 +4,7 @@
 // folder, and a mover working through fault-injecting file operations.
 
 #include "faulty_fileops.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "sorting/moveqwin.h"
 #include "sorting/thumbnailmover.h"

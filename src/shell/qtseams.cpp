@@ -1,8 +1,7 @@
-#include "shell/seams.h"
+#include "shell/qtseams.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -16,18 +15,13 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QRandomGenerator>
-#include <QThread>
-#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <syslog.h>
 
 namespace Seams {
 namespace {
+
 
 // The buttons of a type code in their reading order: the default-button bits
 // count in this order, whatever order the platform lays them out in.
@@ -241,91 +235,11 @@ public:
   }
 };
 
-class ExitFatal : public Fatal {
-public:
-  void stop(const QString& msg, bool plainBox) override {
-    QCoreApplication* app = QCoreApplication::instance();
-    // The message also goes to stderr and the system log, so that a stop is
-    // explained where no one sees the box.
-    std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
-    std::fflush(stderr);
-    ::syslog(LOG_ERR, "%s", msg.toUtf8().constData());
-    // A box can only be shown on the GUI thread; a worker that must stop the
-    // program (an unknown preference key) ends it without one.
-    if (qobject_cast<QApplication*>(app) && QThread::currentThread() == app->thread()) {
-      if (plainBox)
-        ui().messageBox(msg, kOkOnly, QString());
-      else
-        ui().errorBox(msg);
-    }
-    std::fflush(nullptr);
-    // Nothing else may run: in particular no shutdown path may write the preferences.
-    std::_Exit(1);
-  }
-};
-
-class SyslogSink : public SysLog {
-public:
-  void write(const QString& line) override {
-    ::syslog(LOG_DEBUG, "%s", line.toUtf8().constData());
-  }
-};
-
-class DesktopLauncher : public Launcher {
-public:
-  // By URL, never through a shell: a file name cannot turn into a command.
-  int openFile(const QString& path) override {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 0 : 1;
-  }
-};
-
-class SystemClock : public Clock {
-public:
-  QDateTime now() override { return QDateTime::currentDateTime(); }
-};
-
-class SystemRandom : public Random {
-public:
-  QByteArray bytes(int n) override {
-    QByteArray out(n, '\0');
-    for (int i = 0; i < n; ++i) out[i] = char(QRandomGenerator::system()->generate() & 0xFF);
-    return out;
-  }
-};
 
 QtUi gQtUi;
-ExitFatal gExitFatal;
-SyslogSink gSyslog;
-DesktopLauncher gLauncher;
-SystemClock gClock;
-SystemRandom gRandom;
-
-Ui* gUi = nullptr;
-Fatal* gFatal = nullptr;
-SysLog* gLog = nullptr;
-Launcher* gLaunch = nullptr;
-Clock* gClk = nullptr;
-Random* gRnd = nullptr;
 
 }  // namespace
 
-Ui& ui() { return gUi ? *gUi : gQtUi; }
-Fatal& fatal() { return gFatal ? *gFatal : gExitFatal; }
-SysLog& sysLog() { return gLog ? *gLog : gSyslog; }
-Launcher& launcher() { return gLaunch ? *gLaunch : gLauncher; }
-Clock& clock() { return gClk ? *gClk : gClock; }
-Random& random() { return gRnd ? *gRnd : gRandom; }
-
-void setUi(Ui* u) { gUi = u; }
-void setFatal(Fatal* f) { gFatal = f; }
-void setSysLog(SysLog* l) { gLog = l; }
-void setLauncher(Launcher* l) { gLaunch = l; }
-void setClock(Clock* c) { gClk = c; }
-void setRandom(Random* r) { gRnd = r; }
-
-void FatalQuit(const QString& msg, bool plainBox) {
-  fatal().stop(msg, plainBox);
-  throw FatalStopped{msg};
-}
+void InstallQtUi() { setDefaultUi(&gQtUi); }
 
 }  // namespace Seams

@@ -2,7 +2,7 @@
 // Module functions every subsystem uses to talk to the user, to the log and
 // to the preferences.
 
-#include "shell/dict.h"
+#include "base/dict.h"
 
 #include <QReadWriteLock>
 #include <QString>

@@ -1,36 +1,18 @@
 #pragma once
-// Shared utility functions: placing a dialog over the main window, the MD5
-// text digest, the interface font heights, display-shortened file names,
-// folder-safe names and the recent-folder paths (numbers from texts: numbers.h).
-// GUI thread only, unless a function says otherwise.
+// Shared utility functions: the MD5 text digest, the interface font heights,
+// display-shortened file names, folder-safe names and the recent-folder paths
+// (numbers from texts: numbers.h; placing a window over the main window:
+// shell/centering.h). GUI thread only, unless a function says otherwise.
 
-#include <QPoint>
-#include <QRect>
-#include <QSize>
 #include <QString>
 
 class QPainter;
-class QWidget;
 
 // Line heights in pixels of the interface font at the sizes of the preferences
 // "sfont_size" and "small_sfont_size"; -1 until SetSystemFontHeights measured
 // them (the preferences store resets them when it sets up the defaults).
 extern int gSFontHeight;
 extern int gSmallSFontHeight;
-
-// The window that CenterAboveWindow1 centres over: the main window registers
-// itself when it is created (null to unregister).
-void SetCenteringAnchor(QWidget* mainWindow);
-QWidget* CenteringAnchor();
-
-// Where a window of size w goes over a main window with the geometry main on
-// a screen whose usable area measures avail (counted from 0,0): centred, then
-// kept at left >= 0 and 20 <= top <= 200, moved to the left edge when it
-// would cross the right one, and to top 20 when it would cross the bottom.
-QPoint CenterAboveRect(const QRect& main, const QSize& w, const QSize& avail);
-// Moves w to CenterAboveRect over the registered main window on the primary
-// screen; with none registered, over the screen's usable area.
-void CenterAboveWindow1(QWidget* w);
 
 // The MD5 digest of the UTF-8 bytes of s, as 32 lower-case hexadecimal digits.
 // Safe from any thread.

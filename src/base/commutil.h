@@ -18,7 +18,7 @@
 // processing instructions are ignored; whitespace-only text between elements
 // is not a child. A later element of the same name replaces an earlier one.
 
-#include "shell/dict.h"
+#include "base/dict.h"
 
 #include <QByteArray>
 #include <QList>

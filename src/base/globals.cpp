@@ -1,7 +1,7 @@
-#include "shell/globals.h"
+#include "base/globals.h"
 
-#include "shell/masking.h"
-#include "shell/seams.h"
+#include "base/masking.h"
+#include "base/seams.h"
 
 #include <QReadWriteLock>
 

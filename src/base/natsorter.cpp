@@ -1,4 +1,4 @@
-#include "shell/natsorter.h"
+#include "base/natsorter.h"
 
 namespace {
 inline unsigned char fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }

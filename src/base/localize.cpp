@@ -1,4 +1,4 @@
-#include "shell/localize.h"
+#include "base/localize.h"
 
 #include <QHash>
 #include <QLocale>

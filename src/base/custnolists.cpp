@@ -1,6 +1,6 @@
-#include "shell/custnolists.h"
+#include "base/custnolists.h"
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <QByteArray>
 #include <QList>

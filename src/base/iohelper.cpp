@@ -1,7 +1,7 @@
-#include "shell/iohelper.h"
+#include "base/iohelper.h"
 
-#include "shell/fileio.h"
-#include "shell/globals.h"
+#include "base/fileio.h"
+#include "base/globals.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/masking.h"
+#include "base/masking.h"
 
 #include <QUrl>
 

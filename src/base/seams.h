@@ -147,8 +147,11 @@ Launcher& launcher();
 Clock& clock();
 Random& random();
 
-// Install a replacement; nullptr restores the production one. The caller keeps ownership.
+// Install a replacement; nullptr restores the production one (for the user
+// interface: the one the program installed with setDefaultUi, else boxes on
+// stderr and questions answered with their cancel). The caller keeps ownership.
 void setUi(Ui* ui);
+void setDefaultUi(Ui* ui);
 void setFatal(Fatal* f);
 void setSysLog(SysLog* l);
 void setLauncher(Launcher* l);

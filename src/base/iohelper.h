@@ -27,7 +27,7 @@
 // Folders and files are paths; an empty folder path stands for "no folder".
 // An empty file name makes the folder path itself the target.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 #include <QByteArray>
 #include <QString>

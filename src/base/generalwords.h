@@ -3,7 +3,7 @@
 // folder-dialog texts, the preference-file messages, the please-wait texts and
 // the texts of the check-for-updates dialog.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 namespace GeneralWords {
 FENNICK_TEXT("GeneralWords", CANCEL, "cancel")

@@ -1,4 +1,4 @@
-#include "imaging/filenames.h"
+#include "base/filenames.h"
 
 #include <QDir>
 #include <QFile>

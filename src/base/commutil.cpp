@@ -1,4 +1,4 @@
-#include "shell/commutil.h"
+#include "base/commutil.h"
 
 #include <QSet>
 #include <QXmlStreamReader>

@@ -1,4 +1,4 @@
-#include "shell/commands.h"
+#include "base/commands.h"
 
 #include <array>
 

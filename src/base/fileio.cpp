@@ -1,4 +1,4 @@
-#include "shell/fileio.h"
+#include "base/fileio.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "shell/sysprefshdl.h"
+#include "base/sysprefshdl.h"
 
-#include "shell/commutil.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/iohelper.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/commutil.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
+#include "base/iohelper.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <QDir>
 #include <QFile>
