@@ -84,7 +84,7 @@ public:
   // The code as the log shows it: its first two characters and "…".
   static QString MaskedCode(const QString& code);
 
-  // Names and folder as the file system's bytes (imaging/filenames.h).
+  // Names and folder as the file system's bytes (base/filenames.h).
   QList<QByteArray> mImageFiles;
   QString mErrorMsg;
   QByteArray mInputFolderItem;  // the input folder's path; empty = unset
