@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   Joined<TimedMover> mover;
   // The journal beside the images, never in the preferences of whoever runs this.
   mover.SetJournalFile(tmp.filePath(QStringLiteral("journal")));
-  mover.Init(&thumbs, QFile::encodeName(in));
+  mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
   QElapsedTimer timer;
   timer.start();
   mover.DoSort();

@@ -327,7 +327,7 @@ void ThumbnailHdl::DoSort() {
   if (!SortDespiteUnreadCards()) return;
   DeselectAll();
   RepaintCanvas();
-  mMover->Init(&mThumbs, InputFolder());
+  mMover->Init(SortRecordsFrom(&mThumbs), InputFolder());
   mMover->DoSort();
   // Once a sort has begun, the grid is the shoot it takes away.
   if (mMover->IsRunning()) GridTakenAway();
@@ -336,7 +336,7 @@ void ThumbnailHdl::DoSort() {
 void ThumbnailHdl::MoveBack() {
   // Also with an empty grid when an earlier run left a journal: it says what goes where.
   if (JobRunning() || (mThumbs.empty() && mMover->PendingEntries() == 0)) return;
-  mMover->Init(&mThumbs, InputFolder());
+  mMover->Init(SortRecordsFrom(&mThumbs), InputFolder());
   mMover->StartMove(true);
   // Nothing left to move back: the grid returns at once.
   if (!mMover->IsRunning() && mMover->PendingEntries() == 0) MovedBack();

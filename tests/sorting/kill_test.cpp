@@ -100,7 +100,7 @@ int SortChild() {
                      qEnvironmentVariable("FENNICK_KILL_AFTER_RUN").toLong());
   Joined<ThumbnailMover> mover;
   mover.SetFileOps(&ops);
-  mover.Init(&thumbs, QFile::encodeName(In()));
+  mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(In()));
   testUi().folderAnswers.push_back(hot);
   testUi().dialogHandler = [](QDialog* d) {
     auto* q = qobject_cast<MoveQWin*>(d);

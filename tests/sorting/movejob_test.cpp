@@ -140,7 +140,7 @@ TEST_F(SortTest, SortingAFolderOfTheHotFolderIntoItLeavesItsImagesInPlace) {
   // The user loaded a gallery folder of the hot folder and sorts into the same hot folder.
   in = QDir(hot).filePath(QStringLiteral("XYZ"));
   ASSERT_TRUE(QDir().mkpath(in));
-  mover.Init(&thumbs, QFile::encodeName(in));
+  mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
   Add(QStringLiteral("card.jpg"), QStringLiteral("XYZ"))->mQrKnown = CodeUnknown;
   Add(QStringLiteral("b.jpg"));
   Add(QStringLiteral("other.jpg"), QStringLiteral("QQ"));
@@ -183,7 +183,7 @@ TEST_F(Shoot, QuittingDuringASortWaitsForTheFileUnderWayAndStartsNoOther) {
   MakeShoot();
   auto m = std::make_unique<Joined<ThumbnailMover>>();
   m->SetFileOps(&ops);
-  m->Init(&thumbs, QFile::encodeName(in));
+  m->Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
   std::atomic<int> renames{0};
   ops.before = [&](FaultyFileOps::Op op, const QByteArray&) {
     if (op == FaultyFileOps::kRename && ++renames == 2) QThread::msleep(300);  // a slow disk
@@ -436,7 +436,7 @@ TEST_F(SortTest, MissingInputFolderAndEmptyJournalAreRefusedBeforeAnythingStarts
   EXPECT_FALSE(mover.IsRunning());
   EXPECT_FALSE(mover.mDlg);
   testUi().clear();
-  mover.Init(&thumbs, QByteArray());
+  mover.Init(SortRecordsFrom(&thumbs), QByteArray());
   mover.DoSort();
   mover.StartMove(true);
   // A move back goes by its journal's own folders: with none, there is nothing to move back.

@@ -38,7 +38,7 @@ protected:
     SortTest::SetUp();
     in = QDir(hot).filePath(QStringLiteral("XYZ"));
     ASSERT_TRUE(QDir().mkpath(in));
-    mover.Init(&thumbs, Bytes(in));
+    mover.Init(SortRecordsFrom(&thumbs), Bytes(in));
     Add(QStringLiteral("abc.jpg"), QStringLiteral("ABC"))->mQrKnown = CodeUnknown;
     Add(QStringLiteral("xyz.jpg"), QStringLiteral("XYZ"))->mQrKnown = CodeUnknown;
     Add(QStringLiteral("img.jpg"));
@@ -207,7 +207,7 @@ protected:
     mover.ReleaseJournal();  // as this run ends
     Joined<RecordingMover> next;
     std::vector<ThumbnailPtr> none;
-    next.Init(&none, QByteArray());
+    next.Init(SortRecordsFrom(&none), QByteArray());
     ASSERT_TRUE(next.LoadJournal());
     EXPECT_EQ(next.JournalInput(), Bytes(in));
     next.StartMove(true);
@@ -381,7 +381,7 @@ TEST_P(StoppedRun, TheJournalFileNamesWhatWentAndTheNextRunBringsEverythingBack)
   mover.ReleaseJournal();  // as this run ends
   Joined<RecordingMover> next;
   std::vector<ThumbnailPtr> none;
-  next.Init(&none, QByteArray());
+  next.Init(SortRecordsFrom(&none), QByteArray());
   ASSERT_TRUE(next.LoadJournal());
   next.StartMove(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !next.IsRunning(); }, 60000));

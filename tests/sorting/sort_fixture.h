@@ -51,7 +51,7 @@ protected:
     ASSERT_TRUE(QDir().mkpath(in));
     ASSERT_TRUE(QDir().mkpath(hot));
     mover.SetFileOps(&ops);
-    mover.Init(&thumbs, QFile::encodeName(in));
+    mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
     // A journal another test of this program left behind is none of this one's.
     QFile::remove(mover.JournalFile());
   }
