@@ -8,6 +8,7 @@
 // Usage: bench_sort [image count, default 2000] [folder to work in, default a temporary one]
 
 #include "benchui.h"
+#include "imaging/ui/progresswin.h"
 #include "grid/thumbnail.h"
 #include "base/globals.h"
 #include "base/seams.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     gPrefsDict->set(QString::fromLatin1(k), QString());
   BenchUi ui;
   Seams::setUi(&ui);
+  ProgressWin::InstallAsJobView();  // the jobs show their window, as in the program
 
   QTemporaryDir tmp(argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("bench_sort-XXXXXX"))
                              : QDir::tempPath() + QStringLiteral("/bench_sort-XXXXXX"));

@@ -4,7 +4,6 @@
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
 #include "base/filenames.h"
-#include "imaging/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreatorwords.h"
 #include "base/appservices.h"
@@ -46,7 +45,7 @@ ThumbnailCreator::ThumbnailCreator() : mIProc(std::make_unique<ImageProcessing>(
 ThumbnailCreator::~ThumbnailCreator() {
   StopJobs();  // already done by Joined<>; the job's workers have returned
   mIterator.reset();
-  if (mDlg) mDlg->mCreator = nullptr;
+  if (mDlg) mDlg->Detach();
 }
 
 void ThumbnailCreator::StopJobs() {
@@ -101,12 +100,9 @@ void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
   }
   // A job ended before: its worker is idle, the old window closed.
   mIterator.reset();
-  if (mDlg) mDlg->mCreator = nullptr;
-  mDlg = std::make_unique<ProgressWin>();
-  mDlg->setWindowTitle(QStringLiteral("Loading Image ...s"));
-  mDlg->introLbl()->setText(ThumbnailCreatorWords::TXT_LOADING_IMAGES());
-  mDlg->mCreator = this;
-  mDlg->show();
+  if (mDlg) mDlg->Detach();
+  mDlg = JobViews::Open(QStringLiteral("Loading Image ...s"), ThumbnailCreatorWords::TXT_LOADING_IMAGES(),
+                        [this] { CancelCreation(); });
   QCoreApplication::processEvents();  // let the window appear before the work starts
 
   mIterator = std::make_unique<Joined<ThumbCreatorIterator>>();
@@ -350,7 +346,7 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
 }
 
 void ThumbnailCreator::CloseDialog() {
-  if (mDlg) mDlg->close();
+  if (mDlg) mDlg->Close();
 }
 
 void ThumbnailCreator::ForgetLoad() {

@@ -10,6 +10,7 @@
 // index order, and a load stops at the first failing image in that order.
 
 #include "imaging/imageprocessing.h"
+#include "imaging/jobview.h"
 #include "imaging/timerthreaditerator.h"
 
 #include <QImage>
@@ -23,7 +24,6 @@
 #include <mutex>
 #include <vector>
 
-class ProgressWin;
 class ThumbCreatorIterator;
 class ThumbnailHdl;
 
@@ -93,7 +93,7 @@ public:
   std::function<bool(const QByteArray& folder)> mBeforeLoad;
   std::vector<QImage> mThumbPics;
   std::unique_ptr<ThumbCreatorIterator> mIterator;
-  std::unique_ptr<ProgressWin> mDlg;
+  std::unique_ptr<JobView> mDlg;
   ThumbnailHdl* mThumbsHdl = nullptr;  // not owned
   std::unique_ptr<ImageProcessing> mIProc;
   // Workers of a load; 0: one per core, at most 8. One worker loads the

@@ -1,5 +1,7 @@
 #include "shell/qtseams.h"
 
+#include "imaging/ui/progresswin.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -240,6 +242,9 @@ QtUi gQtUi;
 
 }  // namespace
 
-void InstallQtUi() { setDefaultUi(&gQtUi); }
+void InstallQtUi() {
+  setDefaultUi(&gQtUi);
+  ProgressWin::InstallAsJobView();
+}
 
 }  // namespace Seams

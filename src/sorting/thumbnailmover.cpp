@@ -1,7 +1,6 @@
 #include "sorting/thumbnailmover.h"
 
 #include "base/filenames.h"
-#include "imaging/progresswin.h"
 #include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
@@ -54,7 +53,7 @@ QString Detail(const QString& what, int code, const QByteArray& path) {
 void ThumbnailMoveIterator::Start(ThumbnailMover* mover, int count) {
   mMover = mover;
   DrivenBy(mover);
-  StartProcessing(count, true, mover && mover->mDlg ? mover->mDlg->loadPBar() : nullptr);
+  StartProcessing(count, true, mover && mover->mDlg ? mover->mDlg->ProgressSink() : nullptr);
 }
 
 bool ThumbnailMoveIterator::Process(int index) {
@@ -78,7 +77,7 @@ ThumbnailMover::ThumbnailMover() : mOps(&SystemFileOps()), mJournalFile(MoveJour
 
 ThumbnailMover::~ThumbnailMover() {
   StopJobs();  // already done by Joined<>; the job's worker has returned
-  if (mDlg) mDlg->mMover = nullptr;
+  if (mDlg) mDlg->Detach();
 }
 
 void ThumbnailMover::StopJobs() {
@@ -320,11 +319,9 @@ void ThumbnailMover::StartMove(bool moveBack) {
   }
   mMoveBack = moveBack;
 
-  if (mDlg) mDlg->mMover = nullptr;
-  mDlg = std::make_unique<ProgressWin>();
-  mDlg->setWindowTitle(QStringLiteral("Moving Images ..."));
-  mDlg->introLbl()->setText(moveBack ? W::TXT_MOVE_BACK() : W::TXT_SORTING_IMAGES());
-  mDlg->mMover = this;
+  if (mDlg) mDlg->Detach();
+  mDlg = JobViews::Open(QStringLiteral("Moving Images ..."), moveBack ? W::TXT_MOVE_BACK() : W::TXT_SORTING_IMAGES(),
+                        [this] { CancelCreation(); });
 
   mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
   if (!moveBack) {
@@ -385,7 +382,7 @@ void ThumbnailMover::CancelCreation() {
 }
 
 void ThumbnailMover::CloseDialog() {
-  if (mDlg) mDlg->close();
+  if (mDlg) mDlg->Close();
 }
 
 void ThumbnailMover::MoveError() {

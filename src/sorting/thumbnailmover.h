@@ -18,6 +18,7 @@
 //    folder holds the same bytes again in another file: never the last one of
 //    an image.
 
+#include "imaging/jobview.h"
 #include "imaging/timerthreaditerator.h"
 #include "sorting/fileops.h"
 #include "sorting/movejournal.h"
@@ -35,7 +36,6 @@
 #include <utility>
 #include <vector>
 
-class ProgressWin;
 class ThumbnailMover;
 
 // One target gallery folder.
@@ -144,7 +144,7 @@ public:
   QByteArray mHotfolder;
   bool mMoveBack = false;
   std::unique_ptr<ThumbnailMoveIterator> mIterator;
-  std::unique_ptr<ProgressWin> mDlg;
+  std::unique_ptr<JobView> mDlg;
 
 protected:
   // Cooperative cancel point between two files.

@@ -3,7 +3,6 @@
 #include "sorting/thumbnailmover.h"
 
 #include "base/filenames.h"
-#include "imaging/progresswin.h"
 #include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/globals.h"

@@ -1,7 +1,7 @@
 #include "sort_fixture.h"
 #include "base/filenames.h"
 
-#include "imaging/progresswin.h"
+#include "imaging/ui/progresswin.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/utilfuncs.h"
@@ -105,12 +105,12 @@ TEST_F(Shoot, ProgressWindowShowsTheSortAndMoveBackLines) {
   MakeShoot();
   Sort(false);
   ASSERT_TRUE(mover.mDlg);
-  EXPECT_EQ(mover.mDlg->windowTitle(), QStringLiteral("Moving Images ..."));
-  EXPECT_EQ(mover.mDlg->introLbl()->text(), QString::fromUtf8("Moving sorted images to their target folders \u2026"));
-  EXPECT_FALSE(mover.mDlg->isVisible());
+  EXPECT_EQ(ProgressWin::Of(mover.mDlg.get())->windowTitle(), QStringLiteral("Moving Images ..."));
+  EXPECT_EQ(ProgressWin::Of(mover.mDlg.get())->introLbl()->text(), QString::fromUtf8("Moving sorted images to their target folders \u2026"));
+  EXPECT_FALSE(ProgressWin::Of(mover.mDlg.get())->isVisible());
   MoveBack();
-  EXPECT_EQ(mover.mDlg->introLbl()->text(), QString::fromUtf8("Moving images back to source folder \u2026"));
-  EXPECT_FALSE(mover.mDlg->isVisible());
+  EXPECT_EQ(ProgressWin::Of(mover.mDlg.get())->introLbl()->text(), QString::fromUtf8("Moving images back to source folder \u2026"));
+  EXPECT_FALSE(ProgressWin::Of(mover.mDlg.get())->isVisible());
 }
 
 TEST_F(Shoot, AFileAlreadyInTheHotFolderIsNeverReplaced) {

@@ -4,36 +4,45 @@
 // Cancel (or Escape) and any closing of the window cancel the owner's job;
 // the owner closes the window from each of its end handlers.
 
+#include "imaging/jobview.h"
+
 #include <QDialog>
+
+#include <functional>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class ThumbnailCreator;
-class ThumbnailMover;
 
-class ProgressWin : public QDialog {
+class ProgressWin : public QDialog, public JobView {
   Q_OBJECT
 public:
   // Builds the controls and opens the window at once (modal, not blocking).
   explicit ProgressWin(QWidget* parent = nullptr);
   ~ProgressWin() override;
 
+  // Jobs open this window as their view from now on.
+  static void InstallAsJobView();
+  // The window behind a job's view; nullptr when it is no window of this kind.
+  static ProgressWin* Of(JobView* view) { return dynamic_cast<ProgressWin*>(view); }
+
   QLabel* introLbl() const { return mIntroLbl; }
   QProgressBar* loadPBar() const { return mLoadPBar; }
   QPushButton* cancelBtn() const { return mCancelBtn; }
 
-  // Exactly one is set by the owner, to itself; neither is owned.
-  ThumbnailCreator* mCreator = nullptr;
-  ThumbnailMover* mMover = nullptr;
+  // Cancels the owner's job; set by the owner.
+  void SetOnCancel(std::function<void()> onCancel) { mOnCancel = std::move(onCancel); }
 
   static constexpr int kWidth = 420;
   static constexpr int kHeight = 124;
 
   // The job has ended: text tells its outcome, the bar is full and the
   // button closes the window (its owner's job is over).
-  void ShowResult(const QString& text);
-  bool ShowsResult() const { return mShowsResult; }
+  void ShowResult(const QString& text) override;
+  bool ShowsResult() const override { return mShowsResult; }
+  std::function<void(int)> ProgressSink() override;
+  void Close() override { close(); }
+  void Detach() override { mOnCancel = nullptr; }
 
 public slots:
   void cancelBtn_Action();
@@ -53,4 +62,5 @@ private:
   QProgressBar* mLoadPBar = nullptr;
   QPushButton* mCancelBtn = nullptr;
   bool mShowsResult = false;
+  std::function<void()> mOnCancel;
 };

@@ -1,17 +1,16 @@
-#include "imaging/progresswin.h"
+#include "imaging/ui/progresswin.h"
 #include "shell/centering.h"
 
-#include "imaging/thumbnailcreator.h"
 #include "imaging/thumbnailcreatorwords.h"
 #include "base/appservices.h"
 #include "shell/window1.h"
 #include "base/generalwords.h"
 #include "base/utilfuncs.h"
-#include "sorting/thumbnailmover.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
@@ -74,11 +73,25 @@ void ProgressWin::Event_Open() {
 }
 
 bool ProgressWin::CancelOwner() {
-  if (mCreator)
-    mCreator->CancelCreation();
-  else if (mMover)
-    mMover->CancelCreation();
-  return mCreator || mMover;
+  if (!mOnCancel) return false;
+  mOnCancel();
+  return true;
+}
+
+std::function<void(int)> ProgressWin::ProgressSink() {
+  return [bar = QPointer<QProgressBar>(mLoadPBar)](int percent) {
+    if (bar) bar->setValue(percent);
+  };
+}
+
+void ProgressWin::InstallAsJobView() {
+  JobViews::SetMaker([](const QString& title, const QString& intro, std::function<void()> onCancel) {
+    auto win = std::make_unique<ProgressWin>();
+    win->setWindowTitle(title);
+    win->introLbl()->setText(intro);
+    win->SetOnCancel(std::move(onCancel));
+    return std::unique_ptr<JobView>(std::move(win));
+  });
 }
 
 void ProgressWin::cancelBtn_Action() {

@@ -1,12 +1,10 @@
 // The progress window: its look at opening, and how Cancel, Escape and
 // closing reach the owner's job.
 
-#include "imaging/progresswin.h"
+#include "imaging/ui/progresswin.h"
 #include "shell/centering.h"
 
-#include "imaging/thumbnailcreator.h"
 #include "base/utilfuncs.h"
-#include "sorting/thumbnailmover.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,22 +16,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-class CountingCreator : public ThumbnailCreator {
-public:
-  int cancels = 0;
-  void CancelCreation() override { ++cancels; }
-};
-
-class CountingMover : public ThumbnailMover {
-public:
-  int cancels = 0;
-  void CancelCreation() override { ++cancels; }
-};
-
-}  // namespace
 
 TEST(ProgressWin, OpensVisibleWithItsControlsAndCentred) {
   QWidget main;
@@ -58,49 +40,57 @@ TEST(ProgressWin, OpensVisibleWithItsControlsAndCentred) {
   EXPECT_EQ(w.pos(), CenterAboveRect(main.geometry(), w.size(),
                                      QGuiApplication::primaryScreen()->availableGeometry().size()));
   SetCenteringAnchor(nullptr);
-  EXPECT_EQ(w.mCreator, nullptr);
-  EXPECT_EQ(w.mMover, nullptr);
 }
 
 TEST(ProgressWin, CancelButtonAndEscapeCancelTheOwnerOnce) {
   enum class Via { Button, Escape };
   for (Via via : {Via::Button, Via::Escape}) {
     SCOPED_TRACE(int(via));
-    Joined<CountingCreator> creator;
+    int cancels = 0;
     ProgressWin w;
-    w.mCreator = &creator;
+    w.SetOnCancel([&] { ++cancels; });
     if (via == Via::Button)
       QTest::mouseClick(w.cancelBtn(), Qt::LeftButton);
     else
       QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_EQ(creator.cancels, 1);
+    EXPECT_EQ(cancels, 1);
     EXPECT_FALSE(w.cancelBtn()->isEnabled());
     EXPECT_TRUE(w.isVisible());  // the owner closes it when the job has ended
     // A second press reaches nothing: the button is disabled.
     QTest::mouseClick(w.cancelBtn(), Qt::LeftButton);
     QTest::keyClick(&w, Qt::Key_Escape);
-    EXPECT_EQ(creator.cancels, 1);
+    EXPECT_EQ(cancels, 1);
   }
 }
 
-TEST(ProgressWin, MoverOwnerIsCancelledLikeTheCreator) {
-  Joined<CountingMover> mover;
-  ProgressWin w;
-  w.mMover = &mover;
-  w.cancelBtn_Action();
-  EXPECT_EQ(mover.cancels, 1);
-  EXPECT_FALSE(w.cancelBtn()->isEnabled());
-  w.close();
-  EXPECT_EQ(mover.cancels, 2);
-  EXPECT_FALSE(w.isVisible());
+TEST(ProgressWin, AJobOpensItThroughTheViewsMakerAndItsOwnerGoingStopsTheCalls) {
+  ProgressWin::InstallAsJobView();
+  int cancels = 0;
+  std::unique_ptr<JobView> view =
+      JobViews::Open(QStringLiteral("Moving Images ..."), QStringLiteral("the line"), [&] { ++cancels; });
+  ProgressWin* w = ProgressWin::Of(view.get());
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Moving Images ..."));
+  EXPECT_EQ(w->introLbl()->text(), QStringLiteral("the line"));
+  const std::function<void(int)> progress = view->ProgressSink();
+  progress(40);
+  EXPECT_EQ(w->loadPBar()->value(), 40);
+  w->cancelBtn_Action();
+  EXPECT_EQ(cancels, 1);
+  view->Detach();  // the owner goes first
+  view->Close();
+  EXPECT_EQ(cancels, 1);
+  view.reset();
+  progress(70);  // a job's last tick after its window is gone reaches nothing
 }
 
 TEST(ProgressWin, ClosingCancelsWithoutTouchingTheButton) {
-  Joined<CountingCreator> creator;
+  int cancels = 0;
   ProgressWin w;
-  w.mCreator = &creator;
+  w.SetOnCancel([&] { ++cancels; });
   w.close();
-  EXPECT_EQ(creator.cancels, 1);
+  EXPECT_EQ(cancels, 1);
   EXPECT_TRUE(w.cancelBtn()->isEnabled());
   EXPECT_FALSE(w.isVisible());
 }
