@@ -591,3 +591,18 @@ void ThumbnailHdl::DrawThumbnails(QPainter& g) {
   mPainter->DrawBGRest(g, *mThumbs.back(), xOff, yOff);
   mPainter->EndPaint();
 }
+
+QSize ThumbnailHdl::LoadCellSize() const {
+  return mPainter ? QSize(mPainter->ThumbWidth(), mPainter->ThumbHeight()) : QSize();
+}
+
+void ThumbnailHdl::AppendLoaded(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
+                                bool cardUnread) {
+  auto t = std::make_shared<Thumbnail>(cell.width(), cell.height());
+  t->Caption = FileNames::Display(fileName);
+  t->mFname = fileName;
+  t->mPic = pic;
+  t->mQrCode = code;
+  t->mCardUnread = cardUnread;
+  mThumbs.push_back(std::move(t));
+}

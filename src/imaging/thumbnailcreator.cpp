@@ -1,8 +1,5 @@
 #include "imaging/thumbnailcreator.h"
 
-#include "grid/thumbnail.h"
-#include "grid/thumbnailhdl.h"
-#include "grid/thumbpainter.h"
 #include "base/filenames.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreatorwords.h"
@@ -15,11 +12,10 @@
 #include "base/seams.h"
 #include "base/utilfuncs.h"
 
-#include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QPainter>
 #include <QThread>
 
@@ -83,13 +79,13 @@ bool ThumbnailCreator::IsSafeFileNameCode(const QString& code) {
 }
 
 int32_t ThumbnailCreator::ThumbBound() const {
-  const double w = mThumbsHdl && mThumbsHdl->mPainter ? mThumbsHdl->mPainter->ThumbWidth()
-                                                     : Val(SysPref(QStringLiteral("thumb_size")));
+  const QSize cell = CellSize();
+  const double w = cell.isValid() ? cell.width() : Val(SysPref(QStringLiteral("thumb_size")));
   return int32_t(std::trunc(w - 2.0 * Val(SysPref(QStringLiteral("thumb_image_padding")))));
 }
 
-void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
-  mThumbsHdl = hdl;
+void ThumbnailCreator::CreateAll(LoadTarget* target) {
+  mTarget = target;
   mThumbPics.clear();
   mImageFiles.clear();
   const bool listed = SelNReadInput();
@@ -128,7 +124,7 @@ void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
 bool ThumbnailCreator::ChooseInputFolder(QByteArray& folder, bool& cancelled) {
   folder.clear();
   const QString chosen = Seams::ui().chooseFolder(
-      QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), MruStartFolder(QStringLiteral("mruInPath")),
+      nullptr, GeneralWords::TITLE_SELECT_DIR(), MruStartFolder(QStringLiteral("mruInPath")),
       GeneralWords::SELECT_BTN(), ThumbnailCreatorWords::TXT_SELECT_DIR_WITH_IMAGES());
   cancelled = chosen.isEmpty();
   if (cancelled) return true;
@@ -262,20 +258,13 @@ void ThumbnailCreator::TakeFailure(int index) {
 }
 
 QSize ThumbnailCreator::CellSize() const {
-  if (!mThumbsHdl || !mThumbsHdl->mPainter) return {};
-  return QSize(mThumbsHdl->mPainter->ThumbWidth(), mThumbsHdl->mPainter->ThumbHeight());
+  return mTarget ? mTarget->LoadCellSize() : QSize();
 }
 
 void ThumbnailCreator::AppendRecord(const QByteArray& fileName, const QImage& pic, const QString& code,
                                     QSize cell, bool cardUnread) {
-  if (!mThumbsHdl || !mThumbsHdl->mPainter) return;
-  auto t = std::make_shared<Thumbnail>(cell.width(), cell.height());
-  mThumbsHdl->mThumbs.push_back(t);
-  t->Caption = FileNames::Display(fileName);
-  t->mFname = fileName;
-  t->mPic = pic;
-  t->mQrCode = code;
-  t->mCardUnread = cardUnread && code.isEmpty();
+  if (!mTarget || !mTarget->LoadCellSize().isValid()) return;
+  mTarget->AppendLoaded(fileName, pic, code, cell, cardUnread && code.isEmpty());
 }
 
 bool ThumbnailCreator::CreateNRecognize(const QByteArray& fileName, QImage& thumbPic, QString& code) {
@@ -359,7 +348,7 @@ void ThumbnailCreator::ForgetLoad() {
   }
   // Records of an unfinished load have no folder behind them any more: the
   // grid must not offer them to sorting or the enlarged view.
-  if (mThumbsHdl) mThumbsHdl->Clear();
+  if (mTarget) mTarget->ForgetLoaded();
 }
 
 void ThumbnailCreator::HandleCreateError() {
@@ -392,7 +381,7 @@ void ThumbnailCreator::CreationDone() {
   else
     CloseDialog();
   EnableOpen(true);
-  if (mThumbsHdl) mThumbsHdl->ThumbsLoaded();
+  if (mTarget) mTarget->LoadEnded();
 }
 
 void ThumbnailCreator::CancelCreation() {

@@ -11,6 +11,7 @@
 
 #include "imaging/imageprocessing.h"
 #include "imaging/jobview.h"
+#include "imaging/loadtarget.h"
 #include "imaging/timerthreaditerator.h"
 
 #include <QImage>
@@ -25,7 +26,6 @@
 #include <vector>
 
 class ThumbCreatorIterator;
-class ThumbnailHdl;
 
 // Its job's workers call into it: made as Joined<ThumbnailCreator> (or of a
 // class derived from it).
@@ -40,7 +40,7 @@ public:
   // End of a cancelled load (event loop).
   virtual void UserCancelled();
   // The whole Open command for hdl; reports its own failures.
-  virtual void CreateAll(ThumbnailHdl* hdl);
+  virtual void CreateAll(LoadTarget* target);
   // The job's step for image index (worker). False on failure, with the
   // message kept for the image (in mErrorMsg at once when called off a worker).
   virtual bool CreateOne(int index);
@@ -94,7 +94,7 @@ public:
   std::vector<QImage> mThumbPics;
   std::unique_ptr<ThumbCreatorIterator> mIterator;
   std::unique_ptr<JobView> mDlg;
-  ThumbnailHdl* mThumbsHdl = nullptr;  // not owned
+  LoadTarget* mTarget = nullptr;  // not owned
   std::unique_ptr<ImageProcessing> mIProc;
   // Workers of a load; 0: one per core, at most 8. One worker loads the
   // images strictly one after another.

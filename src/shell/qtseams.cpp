@@ -129,6 +129,8 @@ private:
 
 QString runFolderDialog(QWidget* parent, const QString& title, const QString& prompt, const QString& startDir,
                         const QString& suggestedName, const QString& acceptLabel) {
+  // The engines that ask for a folder know no window: it opens over the active one.
+  if (!parent) parent = QApplication::activeWindow();
   FolderDialog d(parent, title, startDir, suggestedName);
   if (!prompt.isEmpty()) addPrompt(d, prompt);
   if (!acceptLabel.isEmpty()) d.setLabelText(QFileDialog::Accept, acceptLabel);

@@ -13,7 +13,7 @@
 #include "sorting/moversteps.h"
 #include "sorting/thumbnailmoverwords.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -175,7 +175,7 @@ bool ThumbnailMover::SelHotfolder() {
   const QString last = LastHotfolder();
   const bool lastThere = !last.isEmpty() && QFileInfo(MyGetFolderItem(last, QStringLiteral("PathTypeNative"))).isDir();
   const QString folder = Seams::ui().chooseFolderWith(
-      QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), W::TXT_SELECT_OUT_DIR(), StartFolderFrom(last),
+      nullptr, GeneralWords::TITLE_SELECT_DIR(), W::TXT_SELECT_OUT_DIR(), StartFolderFrom(last),
       lastThere ? QString() : QStringLiteral("Hotfolder"), GeneralWords::SELECT_BTN());
   if (folder.isEmpty()) return false;
   // The folder's own bytes, as the loader takes its folder: the name shown

@@ -969,7 +969,7 @@ TEST(ThumbnailCreator, AFailedOrCancelledLoadEmptiesTheWholeModel) {
     hdl.RemoveSelected();
     hdl.SetSelected(2);
     ASSERT_EQ(hdl.mLastSelected, 2);
-    rig.creator.mThumbsHdl = &hdl;
+    rig.creator.mTarget = &hdl;
     rig.creator.mErrorMsg = QStringLiteral("An Image can\u2019t be loaded.");
     hdl.notes.clear();
 
