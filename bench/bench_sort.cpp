@@ -13,6 +13,7 @@
 #include "base/globals.h"
 #include "base/seams.h"
 #include "sorting/thumbnailmover.h"
+#include "sorting/ui/moveqwin.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   // The journal beside the images, never in the preferences of whoever runs this.
   mover.SetJournalFile(tmp.filePath(QStringLiteral("journal")));
   mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
+  mover.SetQrTooQuestion(&MoveQWin::Ask);
   QElapsedTimer timer;
   timer.start();
   mover.DoSort();

@@ -16,6 +16,7 @@
 #include "shell/window1.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
+#include "sorting/ui/moveqwin.h"
 #include "validation/qrcodehdl.h"
 
 #include <QPainter>
@@ -33,6 +34,7 @@ ThumbnailHdl::ThumbnailHdl()
       mMover(std::make_unique<Joined<ThumbnailMover>>()) {
   mMover->mOnMovedBack = [this] { MovedBack(); };
   mMover->mOnSorted = [this] { RefreshMoveBack(); };
+  mMover->SetQrTooQuestion(&MoveQWin::Ask);
   mCreator->mBeforeLoad = [this](const QByteArray& folder) { return LoadDespitePendingSort(folder); };
 }
 

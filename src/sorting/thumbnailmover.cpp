@@ -9,7 +9,6 @@
 #include "base/seams.h"
 #include "base/utilfuncs.h"
 #include "sorting/movejournal.h"
-#include "sorting/moveqwin.h"
 #include "sorting/moversteps.h"
 #include "sorting/thumbnailmoverwords.h"
 
@@ -17,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QSet>
 #include <QThread>
 
@@ -213,9 +211,8 @@ void ThumbnailMover::DoSort() {
     return;
   }
   if (!MaySort()) return;
-  MoveQWin question;
-  Seams::ui().execDialog(&question);
-  mPlan = MakeSortPlan(records, question.mQrToo);
+  const bool qrToo = mAskQrToo && mAskQrToo();
+  mPlan = MakeSortPlan(records, qrToo);
   if (!SelHotfolder()) {
     if (const QString msg = ErrMsg(); !msg.isEmpty()) ErrMsgBox(msg);
     return;

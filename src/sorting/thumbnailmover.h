@@ -81,6 +81,9 @@ public:
   // Cancels the running job, if any; harmless after the job has ended.
   virtual void CancelCreation();
 
+  // The question before a sort: do the card images go into the hot folder
+  // too? Unset, they do not.
+  void SetQrTooQuestion(std::function<bool()> ask) { mAskQrToo = std::move(ask); }
   // The plan of the last sort.
   const SortPlan& Plan() const { return mPlan; }
   // Asks for the hot folder; false with mErrMsg (empty when cancelled).
@@ -223,6 +226,7 @@ private:
   void CloseDialog();
 
   RecordSource mRecords;
+  std::function<bool()> mAskQrToo;
   SortPlan mPlan;
   FileOps* mOps = nullptr;
   QString mJournalFile;

@@ -5,7 +5,7 @@
 #include "e2e_fixture.h"
 
 #include "shell/enableobserver.h"
-#include "sorting/moveqwin.h"
+#include "sorting/ui/moveqwin.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "validation/validateresultwindow.h"

@@ -15,7 +15,7 @@
 #include "shell/enableobserver.h"
 #include "shell/mainmenubar.h"
 #include "shell/window1.h"
-#include "sorting/moveqwin.h"
+#include "sorting/ui/moveqwin.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "support/grid_fixtures.h"
@@ -101,6 +101,7 @@ int SortChild() {
   Joined<ThumbnailMover> mover;
   mover.SetFileOps(&ops);
   mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(In()));
+  mover.SetQrTooQuestion(&MoveQWin::Ask);
   testUi().folderAnswers.push_back(hot);
   testUi().dialogHandler = [](QDialog* d) {
     auto* q = qobject_cast<MoveQWin*>(d);

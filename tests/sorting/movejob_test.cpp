@@ -141,6 +141,7 @@ TEST_F(SortTest, SortingAFolderOfTheHotFolderIntoItLeavesItsImagesInPlace) {
   in = QDir(hot).filePath(QStringLiteral("XYZ"));
   ASSERT_TRUE(QDir().mkpath(in));
   mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
+  mover.SetQrTooQuestion(&MoveQWin::Ask);
   Add(QStringLiteral("card.jpg"), QStringLiteral("XYZ"))->mQrKnown = CodeUnknown;
   Add(QStringLiteral("b.jpg"));
   Add(QStringLiteral("other.jpg"), QStringLiteral("QQ"));
@@ -184,6 +185,7 @@ TEST_F(Shoot, QuittingDuringASortWaitsForTheFileUnderWayAndStartsNoOther) {
   auto m = std::make_unique<Joined<ThumbnailMover>>();
   m->SetFileOps(&ops);
   m->Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
+  m->SetQrTooQuestion(&MoveQWin::Ask);
   std::atomic<int> renames{0};
   ops.before = [&](FaultyFileOps::Op op, const QByteArray&) {
     if (op == FaultyFileOps::kRename && ++renames == 2) QThread::msleep(300);  // a slow disk
@@ -437,6 +439,7 @@ TEST_F(SortTest, MissingInputFolderAndEmptyJournalAreRefusedBeforeAnythingStarts
   EXPECT_FALSE(mover.mDlg);
   testUi().clear();
   mover.Init(SortRecordsFrom(&thumbs), QByteArray());
+  mover.SetQrTooQuestion(&MoveQWin::Ask);
   mover.DoSort();
   mover.StartMove(true);
   // A move back goes by its journal's own folders: with none, there is nothing to move back.

@@ -39,6 +39,7 @@ protected:
     in = QDir(hot).filePath(QStringLiteral("XYZ"));
     ASSERT_TRUE(QDir().mkpath(in));
     mover.Init(SortRecordsFrom(&thumbs), Bytes(in));
+    mover.SetQrTooQuestion(&MoveQWin::Ask);
     Add(QStringLiteral("abc.jpg"), QStringLiteral("ABC"))->mQrKnown = CodeUnknown;
     Add(QStringLiteral("xyz.jpg"), QStringLiteral("XYZ"))->mQrKnown = CodeUnknown;
     Add(QStringLiteral("img.jpg"));

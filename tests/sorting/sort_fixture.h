@@ -6,7 +6,7 @@
 #include "faulty_fileops.h"
 #include "base/globals.h"
 #include "sorting/thumbnailmoverwords.h"
-#include "sorting/moveqwin.h"
+#include "sorting/ui/moveqwin.h"
 #include "sorting/thumbnailmover.h"
 #include "support/grid_fixtures.h"
 #include "support/imaging_fixtures.h"
@@ -52,6 +52,7 @@ protected:
     ASSERT_TRUE(QDir().mkpath(hot));
     mover.SetFileOps(&ops);
     mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
+    mover.SetQrTooQuestion(&MoveQWin::Ask);
     // A journal another test of this program left behind is none of this one's.
     QFile::remove(mover.JournalFile());
   }

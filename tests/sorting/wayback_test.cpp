@@ -253,6 +253,7 @@ TEST_F(TwoGalleries, ASecondHolderIsToldAndChangesNothing) {
   second.SetFileOps(&ops);
   std::vector<ThumbnailPtr> others;
   second.Init(SortRecordsFrom(&others), QFile::encodeName(in));
+  second.SetQrTooQuestion(&MoveQWin::Ask);
   // At its start it offers nothing and says nothing: the sort is the first one's.
   EXPECT_FALSE(second.LoadJournal());
   EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();

@@ -1,5 +1,6 @@
-#include "sorting/moveqwin.h"
+#include "sorting/ui/moveqwin.h"
 #include "shell/centering.h"
+#include "base/seams.h"
 
 #include "base/utilfuncs.h"
 #include "sorting/thumbnailmoverwords.h"
@@ -74,3 +75,9 @@ void MoveQWin::Answer(bool qrToo) {
 
 void MoveQWin::noBtn_Action() { Answer(false); }
 void MoveQWin::yesBtn_Action() { Answer(true); }
+
+bool MoveQWin::Ask() {
+  MoveQWin question;
+  Seams::ui().execDialog(&question);
+  return question.mQrToo;
+}

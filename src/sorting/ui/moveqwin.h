@@ -13,6 +13,8 @@ class MoveQWin : public QDialog {
   Q_OBJECT
 public:
   explicit MoveQWin(QWidget* parent = nullptr);
+  // Asks the question (modally, through the seams); true for "yes".
+  static bool Ask();
 
   void noBtn_Action();
   void yesBtn_Action();

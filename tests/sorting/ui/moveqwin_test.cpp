@@ -1,4 +1,4 @@
-#include "sorting/moveqwin.h"
+#include "sorting/ui/moveqwin.h"
 
 #include "sorting/thumbnailmoverwords.h"
 #include "support/label_fit.h"
