@@ -1,6 +1,6 @@
 #include "cards/pdfwords.h"
-#include "cards/qrpdfwin.h"
-#include "cards/qrpdfwin_wo.h"
+#include "cards/ui/qrpdfwin.h"
+#include "cards/ui/qrpdfwin_wo.h"
 #include "customers/cngwin.h"
 #include "prefswindow/prefswin.h"
 #include "shell/aboutwin.h"
