@@ -6,7 +6,7 @@
 #include "cards/pdfwords.h"
 #include "cards/ui/qrpdfwin.h"
 #include "cards/ui/qrpdfwin_wo.h"
-#include "customers/cngwin.h"
+#include "customers/ui/cngwin.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbscanvas.h"
 #include "grid/thumbspane.h"

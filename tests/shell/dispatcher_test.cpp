@@ -1,7 +1,7 @@
 #include "cards/pdfwords.h"
 #include "cards/ui/qrpdfwin.h"
 #include "cards/ui/qrpdfwin_wo.h"
-#include "customers/cngwin.h"
+#include "customers/ui/cngwin.h"
 #include "prefswindow/prefswin.h"
 #include "shell/aboutwin.h"
 #include "support/shell_app_fixture.h"

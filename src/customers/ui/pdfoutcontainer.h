@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class CGGenManager;
+class CnGWinManager;
 class MruCombo;
 class QLabel;
 class QPushButton;
@@ -24,12 +24,12 @@ public:
   // "up": the normal layout; any other direction: the error layout, with the
   // error list shown when showErrors.
   void ReposControls(const QString& direction, bool showErrors);
-  void SetManager(CGGenManager* mng) { mMng = mng; }
+  void SetManager(CnGWinManager* mng) { mMng = mng; }
   void Init();
   void EnableGUI(bool enabled);
   void FinishGen(bool ok);
 
-  CGGenManager* mMng = nullptr;
+  CnGWinManager* mMng = nullptr;
   bool mFromList = false;
   bool mIsPdfGen = false;
 

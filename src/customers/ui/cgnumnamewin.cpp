@@ -1,6 +1,6 @@
-#include "customers/cgnumnamewin.h"
+#include "customers/ui/cgnumnamewin.h"
 
-#include "customers/cggenmanager.h"
+#include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"
 #include "shell/spinwheel.h"
 #include "base/appservices.h"
@@ -313,7 +313,7 @@ cgNumNameWin::cgNumNameWin(QWidget* parent) : QDialog(parent) {
   connect(cgCreateStoreBtn, &QPushButton::clicked, this, &cgNumNameWin::cgCreateStoreBtn_Action);
 }
 
-void cgNumNameWin::SetManager(CGGenManager* mng) {
+void cgNumNameWin::SetManager(CnGWinManager* mng) {
   mMng = mng;
   cgNameListBox->mMng = mng;
 }

@@ -11,6 +11,7 @@
 
 class AutoHideLabel;
 class CGGenManager;
+class CnGWinManager;
 class QLabel;
 class QPushButton;
 class SpinWheel;
@@ -65,7 +66,7 @@ public:
   // A request to close the window: true (the window stays, hidden) unless the
   // application is quitting.
   bool Event_CancelClose(bool appQuitting);
-  void SetManager(CGGenManager* mng);
+  void SetManager(CnGWinManager* mng);
   void EnableGUI(bool enabled);
   void FinishNClose(bool ok);
 
@@ -77,7 +78,7 @@ public:
   AutoHideLabel* cgAHLabel = nullptr;
   QLabel* Label2 = nullptr;
 
-  CGGenManager* mMng = nullptr;
+  CnGWinManager* mMng = nullptr;
 
 public slots:
   void done(int r) override;

@@ -8,7 +8,7 @@
 #include <memory>
 
 class CGCreateContainer;
-class CGGenManager;
+class CnGWinManager;
 class GvAsyncComm;
 class PdfOutContainer;
 class QTabWidget;
@@ -30,7 +30,7 @@ public:
   // the output panel takes no new request.
   void SetExchangeRunning(bool running);
 
-  std::shared_ptr<CGGenManager> mCGGenManager;
+  std::shared_ptr<CnGWinManager> mCGGenManager;
 
 public slots:
   void done(int r) override;

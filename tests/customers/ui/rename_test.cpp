@@ -171,7 +171,7 @@ TEST_F(RenameTest, EmptiedNameIsSentAsDashAndCaseOnlyChangesSendNothing) {
   });
   EXPECT_EQ(server.countOf("update_name_event"), 0);
   EXPECT_EQ(names()->cgAHLabel->text(), "OK");
-  EXPECT_FALSE(mgr()->mNamesChanged);
+  EXPECT_FALSE(mgr()->NamesChanged());
 }
 
 TEST_F(RenameTest, AnEmptyNameLeftEmptySendsNothing) {
@@ -192,7 +192,7 @@ TEST_F(RenameTest, AnEmptyNameLeftEmptySendsNothing) {
   PressCreate("1");
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(server.countOf("update_name_event"), 0);
-  EXPECT_FALSE(mgr()->mNamesChanged);
+  EXPECT_FALSE(mgr()->NamesChanged());
   ASSERT_EQ(mgr()->mCustRecs.size(), 1u);
   EXPECT_EQ(mgr()->mCustRecs[0]->eventname, QString());
   EXPECT_EQ(names()->cgAHLabel->text(), "OK");
@@ -238,7 +238,7 @@ TEST_F(RenameTest, TheNextCreationRefillsTheListAndForgetsTheRememberedCell) {
   // Row numbers from elsewhere are checked.
   mgr()->UpdateCustRects(5, QStringLiteral("x"));
   mgr()->UpdateCustRects(-1, QStringLiteral("x"));
-  EXPECT_FALSE(mgr()->mNamesChanged);
+  EXPECT_FALSE(mgr()->NamesChanged());
 }
 
 }  // namespace
