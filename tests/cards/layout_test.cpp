@@ -414,13 +414,13 @@ TEST_F(LayoutTest, PrimitivesAtTheirPoints) {
                                           QStringLiteral("(ErrorTooLong, TOO-LONG)")});
 
   // Contents change only for keys the layout holds; keys compare without case.
-  const int before = w.mDesc->count();
+  const int before = w.Desc()->count();
   w.SetContent(QStringLiteral("nokey"), QStringLiteral("x"));
   w.SetContent(QStringLiteral("CODE"), QStringLiteral("one"));
   w.SetContent(QStringLiteral("code"), QStringLiteral("two"));
-  EXPECT_EQ(w.mDesc->count(), before);
-  EXPECT_EQ(w.mDesc->at(QStringLiteral("code")).content, QStringLiteral("two"));
-  EXPECT_EQ(w.mDesc->find(QStringLiteral("nokey")), nullptr);
+  EXPECT_EQ(w.Desc()->count(), before);
+  EXPECT_EQ(w.Desc()->at(QStringLiteral("code")).content, QStringLiteral("two"));
+  EXPECT_EQ(w.Desc()->find(QStringLiteral("nokey")), nullptr);
 }
 
 TEST(Placeholder, FirstOccurrenceOnlyLiterally) {
