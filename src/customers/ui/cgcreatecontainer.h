@@ -29,8 +29,6 @@ public:
   void MyInvalidate(bool erase);
   void FinishCreate(bool ok);
 
-  CnGWinManager* mMng = nullptr;
-
   helpBtn* helpHeadlineBtn = nullptr;
   helpBtn* helpGroupGalBtn = nullptr;
   helpBtn* helpAppIDBtn = nullptr;
@@ -52,5 +50,7 @@ public:
   QPushButton* cancelBtn = nullptr;
 
 private:
+  CnGWinManager* mMng = nullptr;
+
   void ShowHelp(const QString& text);
 };

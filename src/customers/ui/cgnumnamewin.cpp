@@ -315,7 +315,7 @@ cgNumNameWin::cgNumNameWin(QWidget* parent) : QDialog(parent) {
 
 void cgNumNameWin::SetManager(CnGWinManager* mng) {
   mMng = mng;
-  cgNameListBox->mMng = mng;
+  cgNameListBox->SetManager(mng);
 }
 
 void cgNumNameWin::EnableGUI(bool enabled) {
@@ -326,7 +326,7 @@ void cgNumNameWin::EnableGUI(bool enabled) {
 void cgNumNameWin::cgCreateStoreBtn_Action() {
   if (mSaving || !mMng) return;
   CustNameLister* list = cgNameListBox;
-  if (list->mLastEditRow >= 0) list->HandleCellAction(list->mLastEditRow, list->mLastEditCol);
+  if (list->LastEditRow() >= 0) list->HandleCellAction(list->LastEditRow(), list->LastEditCol());
   cgUpdateSpinWheel->show();
   if (mMng->UNNothingToDo()) {
     FinishNClose(true);

@@ -34,10 +34,11 @@ public:
   void Event_Open();
   // Hands the text of the cell (its open editor's text when one is open) on.
   void HandleCellAction(int32_t row, int32_t column);
-
-  int32_t mLastEditCol = -1;
-  int32_t mLastEditRow = -1;
-  CGGenManager* mMng = nullptr;
+  // Who takes the edited names.
+  void SetManager(CGGenManager* mng) { mMng = mng; }
+  // The remembered cell; -1 when none.
+  int32_t LastEditRow() const { return mLastEditRow; }
+  int32_t LastEditCol() const { return mLastEditCol; }
 
 protected:
   void mousePressEvent(QMouseEvent* e) override;
@@ -53,6 +54,9 @@ private:
   // first or last row when row is -1).
   void EditNameAfter(int row, int step);
   void ApplyWidths();
+  int32_t mLastEditCol = -1;
+  int32_t mLastEditRow = -1;
+  CGGenManager* mMng = nullptr;
   QString mWidths;
   bool mFilling = false;
 };
@@ -78,8 +82,6 @@ public:
   AutoHideLabel* cgAHLabel = nullptr;
   QLabel* Label2 = nullptr;
 
-  CnGWinManager* mMng = nullptr;
-
 public slots:
   void done(int r) override;
 
@@ -87,5 +89,6 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
+  CnGWinManager* mMng = nullptr;
   bool mSaving = false;
 };

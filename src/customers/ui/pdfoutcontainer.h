@@ -29,10 +29,6 @@ public:
   void EnableGUI(bool enabled);
   void FinishGen(bool ok);
 
-  CnGWinManager* mMng = nullptr;
-  bool mFromList = false;
-  bool mIsPdfGen = false;
-
   QPushButton* pdfGenBtn = nullptr;
   QLabel* custNosHeadingLbl = nullptr;
   QLabel* errorListLbl = nullptr;
@@ -48,5 +44,8 @@ protected:
 
 private:
   void Generate(bool pdf);
+  CnGWinManager* mMng = nullptr;
+  bool mFromList = false;
+  bool mIsPdfGen = false;
   bool mOpened = false;
 };

@@ -50,7 +50,7 @@ protected:
     return win.get();
   }
 
-  CnGWinManager* mgr() const { return win->mCGGenManager.get(); }
+  CnGWinManager* mgr() const { return win->Manager().get(); }
   CGCreateContainer* create() const { return win->cgCreate(); }
   PdfOutContainer* out() const { return win->cgPdfOut(); }
   cgNumNameWin* names() const { return mgr()->NamesDialog(); }

@@ -97,8 +97,8 @@ TEST_F(RenameTest, TabGoesFromNameToNameAndReturnOnlyEndsTheEdit) {
       QTest::keyClick(QApplication::focusWidget(), st.key, st.modifiers);
       ASSERT_NE(editorOf(st.row), nullptr);
       EXPECT_EQ(QApplication::focusWidget(), editorOf(st.row));
-      EXPECT_EQ(list->mLastEditRow, st.row);
-      EXPECT_EQ(list->mLastEditCol, 2);
+      EXPECT_EQ(list->LastEditRow(), st.row);
+      EXPECT_EQ(list->LastEditCol(), 2);
       // Every other editor is closed, its text kept in its cell.
       for (int r = 0; r < 3; ++r)
         if (r != st.row) EXPECT_EQ(editorOf(r), nullptr) << r;
@@ -139,13 +139,13 @@ TEST_F(RenameTest, ClickingANameSelectsItsLastWord) {
       ASSERT_NE(editor, nullptr);
       // Without a blank the editor keeps what it opened with (all of it).
       EXPECT_EQ(editor->selectedText(), c.selected) << c.name.toStdString();
-      EXPECT_EQ(list->mLastEditRow, 0);
-      EXPECT_EQ(list->mLastEditCol, 2);
+      EXPECT_EQ(list->LastEditRow(), 0);
+      EXPECT_EQ(list->LastEditCol(), 2);
     }
     // A click on a number forgets the cell and selects nothing.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualItemRect(list->item(1, 0)).center());
-    EXPECT_EQ(list->mLastEditRow, -1);
+    EXPECT_EQ(list->LastEditRow(), -1);
     EXPECT_TRUE(list->selectedItems().isEmpty());
     dlg->close();
   });
@@ -225,7 +225,7 @@ TEST_F(RenameTest, TheNextCreationRefillsTheListAndForgetsTheRememberedCell) {
     if (!names) return int(QDialog::Rejected);
     ++shown;
     EXPECT_EQ(names->cgNameListBox->rowCount(), 1);
-    EXPECT_EQ(names->cgNameListBox->mLastEditRow, -1);
+    EXPECT_EQ(names->cgNameListBox->LastEditRow(), -1);
     QTest::mouseClick(names->cgCreateStoreBtn, Qt::LeftButton);
     return int(QDialog::Accepted);
   };
