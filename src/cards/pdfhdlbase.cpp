@@ -2,13 +2,12 @@
 
 #include "cards/pdfwords.h"
 #include "imaging/imageprocessing.h"
-#include "shell/app.h"
+#include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/natsorter.h"
 #include "base/seams.h"
 #include "base/utilfuncs.h"
-#include "shell/window1.h"
 #include "validation/passwordgen.h"
 
 #include <QDir>
@@ -20,6 +19,13 @@
 
 PdfHdlBase::PdfHdlBase() = default;
 PdfHdlBase::~PdfHdlBase() = default;
+
+void PdfHdlBase::SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs) {
+  mCustRecs = std::move(custRecs);
+  mGalRecs = std::move(galRecs);
+}
+
+void PdfHdlBase::SetQrMaker(std::unique_ptr<ImageProcessing> maker) { mIProc = std::move(maker); }
 
 bool PdfHdlBase::DrawStringBox(const QString& text, double x, double y, double width, double size,
                                double leading, bool bold) {
@@ -62,7 +68,7 @@ QString PdfHdlBase::GetSaveFI(const QString& storedPath, const QString& suggeste
   // The stored item is normally the last PDF itself: the dialog opens in its folder.
   if (QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
   start = OutsideHotfolder(start);
-  return Seams::ui().chooseSaveFile(TheApp::MainWindow(), PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(), start,
+  return Seams::ui().chooseSaveFile(mDialogParent, PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(), start,
                                     suggestedName, QStringLiteral("PDF (*.pdf)"), GeneralWords::SAVE());
 }
 

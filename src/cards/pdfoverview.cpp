@@ -7,6 +7,11 @@
 
 #include <QStandardPaths>
 
+void PdfOverview::SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs) {
+  mCustRecs = std::move(custRecs);
+  mGalRecs = std::move(galRecs);
+}
+
 void PdfOverview::CreateAll() {
   const QString file = GetSaveFI(QStringLiteral("CnG-Overview.pdf"));
   if (file.isEmpty()) return;

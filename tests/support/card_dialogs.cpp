@@ -1,7 +1,7 @@
 #include "support/card_dialogs.h"
 
-#include "cards/qrpdfwin.h"
-#include "cards/qrpdfwin_wo.h"
+#include "cards/ui/qrpdfwin.h"
+#include "cards/ui/qrpdfwin_wo.h"
 #include "shell/mrucombo.h"
 #include "support/recording_seams.h"
 

@@ -131,7 +131,7 @@ TEST_F(CustomersTest, AClosedWindowIsNotKeptAliveByTheClient) {
     PressCreate("1");
     if (!running) ASSERT_TRUE(WaitIdle());
     if (running) ASSERT_TRUE(mgr()->IsBusy());
-    const std::weak_ptr<CGGenManager> manager = win->mCGGenManager;
+    const std::weak_ptr<CGGenManager> manager = win->Manager();
     win.reset();
     EXPECT_TRUE(manager.expired());
     EXPECT_FALSE(client->IsRequestRunning());

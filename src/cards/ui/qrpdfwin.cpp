@@ -1,4 +1,4 @@
-#include "cards/qrpdfwin.h"
+#include "cards/ui/qrpdfwin.h"
 
 #include "cards/pdfwords.h"
 #include "base/custnolists.h"

@@ -1,4 +1,4 @@
-#include "cards/qrpdfwin_wo.h"
+#include "cards/ui/qrpdfwin_wo.h"
 
 #include "cards/pdfwords.h"
 #include "base/custnolists.h"

@@ -6,7 +6,7 @@
 // window, notes which numbers the server did not know, and closes; the print
 // command reads the results.
 
-#include "cards/qrpdfchoices.h"
+#include "cards/ui/qrpdfchoices.h"
 #include "validation/custrec.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
-#include "customers/cngwin.h"
+#include "customers/ui/cngwin.h"
 #include "shell/centering.h"
 
-#include "customers/cggenmanager.h"
+#include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"
-#include "customers/cgcreatecontainer.h"
-#include "customers/pdfoutcontainer.h"
+#include "customers/ui/cgcreatecontainer.h"
+#include "customers/ui/pdfoutcontainer.h"
 #include "base/utilfuncs.h"
 
 #include <QPushButton>
@@ -28,7 +28,7 @@ CnGWin::CnGWin(QWidget* parent, std::shared_ptr<GvAsyncComm> client) : QDialog(p
   mCgPanel->setCurrentIndex(0);
   connect(mCgPanel, &QTabWidget::currentChanged, this, &CnGWin::cgPanel_Change);
 
-  mCGGenManager = std::make_shared<CGGenManager>();
+  mCGGenManager = std::make_shared<CnGWinManager>();
   mCGGenManager->Constructor(this, std::move(client));
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 class CGCreateContainer;
-class CGGenManager;
+class CnGWinManager;
 class GvAsyncComm;
 class PdfOutContainer;
 class QTabWidget;
@@ -30,7 +30,8 @@ public:
   // the output panel takes no new request.
   void SetExchangeRunning(bool running);
 
-  std::shared_ptr<CGGenManager> mCGGenManager;
+  // The manager that does the window's work.
+  const std::shared_ptr<CnGWinManager>& Manager() const { return mCGGenManager; }
 
 public slots:
   void done(int r) override;
@@ -43,6 +44,7 @@ protected:
 private:
   bool CancelUsable() const;
 
+  std::shared_ptr<CnGWinManager> mCGGenManager;
   QTabWidget* mCgPanel = nullptr;
   CGCreateContainer* mCgCreate = nullptr;
   PdfOutContainer* mCgPdfOut = nullptr;

@@ -2,10 +2,10 @@
 // following the card kind, preferences stored on generate only, the count
 // entry, and the customer-number list's bound.
 
-#include "cards_fixture.h"
+#include "cards/cards_fixture.h"
 
-#include "cards/qrpdfwin.h"
-#include "cards/qrpdfwin_wo.h"
+#include "cards/ui/qrpdfwin.h"
+#include "cards/ui/qrpdfwin_wo.h"
 #include "shell/mrucombo.h"
 #include "base/sysprefshdl.h"
 #include "support/label_fit.h"

@@ -1,7 +1,7 @@
-#include "customers/pdfoutcontainer.h"
+#include "customers/ui/pdfoutcontainer.h"
 
 #include "cards/pdfwords.h"
-#include "customers/cggenmanager.h"
+#include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"
 #include "customers/overviewpdf.h"
 #include "shell/spinwheel.h"

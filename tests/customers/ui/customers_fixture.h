@@ -4,11 +4,11 @@
 // shown offscreen with its own client, and helpers to fill the creation form,
 // wait for an exchange and read the recent-values file.
 
-#include "customers/cggenmanager.h"
-#include "customers/cgcreatecontainer.h"
-#include "customers/cgnumnamewin.h"
-#include "customers/cngwin.h"
-#include "customers/pdfoutcontainer.h"
+#include "customers/ui/cngwinmanager.h"
+#include "customers/ui/cgcreatecontainer.h"
+#include "customers/ui/cgnumnamewin.h"
+#include "customers/ui/cngwin.h"
+#include "customers/ui/pdfoutcontainer.h"
 #include "shell/spinwheel.h"
 #include "server/gvasynccomm.h"
 #include "server/httprequest.h"
@@ -50,10 +50,10 @@ protected:
     return win.get();
   }
 
-  CGGenManager* mgr() const { return win->mCGGenManager.get(); }
+  CnGWinManager* mgr() const { return win->Manager().get(); }
   CGCreateContainer* create() const { return win->cgCreate(); }
   PdfOutContainer* out() const { return win->cgPdfOut(); }
-  cgNumNameWin* names() const { return mgr()->mNNDlg; }
+  cgNumNameWin* names() const { return mgr()->NamesDialog(); }
 
   // Fills the creation form's count and prefix and presses create.
   void PressCreate(const QString& count, const QString& prefix = QStringLiteral("Klasse")) {

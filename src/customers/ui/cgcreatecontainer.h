@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-class CGGenManager;
+class CnGWinManager;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -25,11 +25,9 @@ public:
   void cgGenPasswords_Action();
   void cancelBtn_Action();
   void Init();
-  void SetManager(CGGenManager* mng) { mMng = mng; }
+  void SetManager(CnGWinManager* mng) { mMng = mng; }
   void MyInvalidate(bool erase);
   void FinishCreate(bool ok);
-
-  CGGenManager* mMng = nullptr;
 
   helpBtn* helpHeadlineBtn = nullptr;
   helpBtn* helpGroupGalBtn = nullptr;
@@ -52,5 +50,7 @@ public:
   QPushButton* cancelBtn = nullptr;
 
 private:
+  CnGWinManager* mMng = nullptr;
+
   void ShowHelp(const QString& text);
 };

@@ -1,9 +1,9 @@
-#include "customers/cgcreatecontainer.h"
+#include "customers/ui/cgcreatecontainer.h"
 #include "shell/centering.h"
 
-#include "customers/cggenmanager.h"
+#include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"
-#include "customers/cgnumnamewin.h"
+#include "customers/ui/cgnumnamewin.h"
 #include "shell/spinwheel.h"
 #include "shell/apptexts.h"
 #include "shell/autohidelabel.h"
@@ -148,21 +148,22 @@ void CGCreateContainer::FinishCreate(bool ok) {
   if (!mMng) return;
   mMng->EnableControls(true);
   if (!ok) return;
-  cgNumNameWin* dlg = mMng->mNNDlg;
+  cgNumNameWin* dlg = mMng->NamesDialog();
   if (!dlg) return;
   dlg->cgAHLabel->mPeriod = 3000;
-  if (mMng->mPartlyCreated > 0) {
+  if (mMng->PartlyCreated() > 0) {
     dlg->cgAHLabel->Show(20, 214,
-                         CGGenStrings::PARTLY_CREATED().arg(mMng->mPartlyCreated).arg(mMng->mCGCreateCustNum),
+                         CGGenStrings::PARTLY_CREATED().arg(mMng->PartlyCreated()).arg(mMng->mCGCreateCustNum),
                          360, QColor(0xCC, 0x00, 0x00));
   } else {
     dlg->cgAHLabel->Show(20, 214, CGGenStrings::CUSTGALS_SUCCESS(), 360, QColor(0x66, 0x99, 0xFF));
   }
-  mMng->mNamesChanged = false;
+  mMng->ClearNamesChanged();
   CenterAboveWindow1(dlg);
   // The manager outlives this call even when the window closes meanwhile.
-  std::shared_ptr<CGGenManager> keep = mMng->shared_from_this();
+  CnGWinManager* mng = mMng;
+  std::shared_ptr<CGGenManager> keep = mng->shared_from_this();
   Seams::ui().execDialog(dlg);
   if (keep->IsWindowClosed()) return;
-  keep->CnGWinPanel(1);
+  mng->CnGWinPanel(1);
 }

@@ -1,6 +1,6 @@
-#include "customers/cgnumnamewin.h"
+#include "customers/ui/cgnumnamewin.h"
 
-#include "customers/cggenmanager.h"
+#include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"
 #include "shell/spinwheel.h"
 #include "base/appservices.h"
@@ -313,9 +313,9 @@ cgNumNameWin::cgNumNameWin(QWidget* parent) : QDialog(parent) {
   connect(cgCreateStoreBtn, &QPushButton::clicked, this, &cgNumNameWin::cgCreateStoreBtn_Action);
 }
 
-void cgNumNameWin::SetManager(CGGenManager* mng) {
+void cgNumNameWin::SetManager(CnGWinManager* mng) {
   mMng = mng;
-  cgNameListBox->mMng = mng;
+  cgNameListBox->SetManager(mng);
 }
 
 void cgNumNameWin::EnableGUI(bool enabled) {
@@ -326,7 +326,7 @@ void cgNumNameWin::EnableGUI(bool enabled) {
 void cgNumNameWin::cgCreateStoreBtn_Action() {
   if (mSaving || !mMng) return;
   CustNameLister* list = cgNameListBox;
-  if (list->mLastEditRow >= 0) list->HandleCellAction(list->mLastEditRow, list->mLastEditCol);
+  if (list->LastEditRow() >= 0) list->HandleCellAction(list->LastEditRow(), list->LastEditCol());
   cgUpdateSpinWheel->show();
   if (mMng->UNNothingToDo()) {
     FinishNClose(true);

@@ -97,8 +97,8 @@ TEST_F(RenameTest, TabGoesFromNameToNameAndReturnOnlyEndsTheEdit) {
       QTest::keyClick(QApplication::focusWidget(), st.key, st.modifiers);
       ASSERT_NE(editorOf(st.row), nullptr);
       EXPECT_EQ(QApplication::focusWidget(), editorOf(st.row));
-      EXPECT_EQ(list->mLastEditRow, st.row);
-      EXPECT_EQ(list->mLastEditCol, 2);
+      EXPECT_EQ(list->LastEditRow(), st.row);
+      EXPECT_EQ(list->LastEditCol(), 2);
       // Every other editor is closed, its text kept in its cell.
       for (int r = 0; r < 3; ++r)
         if (r != st.row) EXPECT_EQ(editorOf(r), nullptr) << r;
@@ -139,13 +139,13 @@ TEST_F(RenameTest, ClickingANameSelectsItsLastWord) {
       ASSERT_NE(editor, nullptr);
       // Without a blank the editor keeps what it opened with (all of it).
       EXPECT_EQ(editor->selectedText(), c.selected) << c.name.toStdString();
-      EXPECT_EQ(list->mLastEditRow, 0);
-      EXPECT_EQ(list->mLastEditCol, 2);
+      EXPECT_EQ(list->LastEditRow(), 0);
+      EXPECT_EQ(list->LastEditCol(), 2);
     }
     // A click on a number forgets the cell and selects nothing.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualItemRect(list->item(1, 0)).center());
-    EXPECT_EQ(list->mLastEditRow, -1);
+    EXPECT_EQ(list->LastEditRow(), -1);
     EXPECT_TRUE(list->selectedItems().isEmpty());
     dlg->close();
   });
@@ -171,7 +171,7 @@ TEST_F(RenameTest, EmptiedNameIsSentAsDashAndCaseOnlyChangesSendNothing) {
   });
   EXPECT_EQ(server.countOf("update_name_event"), 0);
   EXPECT_EQ(names()->cgAHLabel->text(), "OK");
-  EXPECT_FALSE(mgr()->mNamesChanged);
+  EXPECT_FALSE(mgr()->NamesChanged());
 }
 
 TEST_F(RenameTest, AnEmptyNameLeftEmptySendsNothing) {
@@ -192,7 +192,7 @@ TEST_F(RenameTest, AnEmptyNameLeftEmptySendsNothing) {
   PressCreate("1");
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(server.countOf("update_name_event"), 0);
-  EXPECT_FALSE(mgr()->mNamesChanged);
+  EXPECT_FALSE(mgr()->NamesChanged());
   ASSERT_EQ(mgr()->mCustRecs.size(), 1u);
   EXPECT_EQ(mgr()->mCustRecs[0]->eventname, QString());
   EXPECT_EQ(names()->cgAHLabel->text(), "OK");
@@ -225,7 +225,7 @@ TEST_F(RenameTest, TheNextCreationRefillsTheListAndForgetsTheRememberedCell) {
     if (!names) return int(QDialog::Rejected);
     ++shown;
     EXPECT_EQ(names->cgNameListBox->rowCount(), 1);
-    EXPECT_EQ(names->cgNameListBox->mLastEditRow, -1);
+    EXPECT_EQ(names->cgNameListBox->LastEditRow(), -1);
     QTest::mouseClick(names->cgCreateStoreBtn, Qt::LeftButton);
     return int(QDialog::Accepted);
   };
@@ -238,7 +238,7 @@ TEST_F(RenameTest, TheNextCreationRefillsTheListAndForgetsTheRememberedCell) {
   // Row numbers from elsewhere are checked.
   mgr()->UpdateCustRects(5, QStringLiteral("x"));
   mgr()->UpdateCustRects(-1, QStringLiteral("x"));
-  EXPECT_FALSE(mgr()->mNamesChanged);
+  EXPECT_FALSE(mgr()->NamesChanged());
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(OutputTest, ClosingTheWindowDuringAnExchangeDropsTheLateReply) {
   testUi().saveAnswers = {SavePath()};
   Generate("3", false);
   ASSERT_TRUE(QTest::qWaitFor([this] { return server.countOf("cust_gal_data") == 1; }, 10000));
-  std::weak_ptr<CGGenManager> manager = win->mCGGenManager;
+  std::weak_ptr<CGGenManager> manager = win->Manager();
   QTest::mouseClick(out()->cancelBtn, Qt::LeftButton);
   EXPECT_TRUE(win->isHidden());
   win.reset();

@@ -11,6 +11,7 @@
 
 class AutoHideLabel;
 class CGGenManager;
+class CnGWinManager;
 class QLabel;
 class QPushButton;
 class SpinWheel;
@@ -33,10 +34,11 @@ public:
   void Event_Open();
   // Hands the text of the cell (its open editor's text when one is open) on.
   void HandleCellAction(int32_t row, int32_t column);
-
-  int32_t mLastEditCol = -1;
-  int32_t mLastEditRow = -1;
-  CGGenManager* mMng = nullptr;
+  // Who takes the edited names.
+  void SetManager(CGGenManager* mng) { mMng = mng; }
+  // The remembered cell; -1 when none.
+  int32_t LastEditRow() const { return mLastEditRow; }
+  int32_t LastEditCol() const { return mLastEditCol; }
 
 protected:
   void mousePressEvent(QMouseEvent* e) override;
@@ -52,6 +54,9 @@ private:
   // first or last row when row is -1).
   void EditNameAfter(int row, int step);
   void ApplyWidths();
+  int32_t mLastEditCol = -1;
+  int32_t mLastEditRow = -1;
+  CGGenManager* mMng = nullptr;
   QString mWidths;
   bool mFilling = false;
 };
@@ -65,7 +70,7 @@ public:
   // A request to close the window: true (the window stays, hidden) unless the
   // application is quitting.
   bool Event_CancelClose(bool appQuitting);
-  void SetManager(CGGenManager* mng);
+  void SetManager(CnGWinManager* mng);
   void EnableGUI(bool enabled);
   void FinishNClose(bool ok);
 
@@ -77,8 +82,6 @@ public:
   AutoHideLabel* cgAHLabel = nullptr;
   QLabel* Label2 = nullptr;
 
-  CGGenManager* mMng = nullptr;
-
 public slots:
   void done(int r) override;
 
@@ -86,5 +89,6 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
+  CnGWinManager* mMng = nullptr;
   bool mSaving = false;
 };

@@ -3,7 +3,7 @@
 // and the card choices. The print command reads the result after it closed;
 // a count of 0 (cancelled, or nothing asked for) prints nothing.
 
-#include "cards/qrpdfchoices.h"
+#include "cards/ui/qrpdfchoices.h"
 
 #include <cstdint>
 

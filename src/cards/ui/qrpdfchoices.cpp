@@ -1,4 +1,4 @@
-#include "cards/qrpdfchoices.h"
+#include "cards/ui/qrpdfchoices.h"
 #include "shell/centering.h"
 
 #include "cards/pdfwords.h"

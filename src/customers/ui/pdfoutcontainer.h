@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-class CGGenManager;
+class CnGWinManager;
 class MruCombo;
 class QLabel;
 class QPushButton;
@@ -24,14 +24,10 @@ public:
   // "up": the normal layout; any other direction: the error layout, with the
   // error list shown when showErrors.
   void ReposControls(const QString& direction, bool showErrors);
-  void SetManager(CGGenManager* mng) { mMng = mng; }
+  void SetManager(CnGWinManager* mng) { mMng = mng; }
   void Init();
   void EnableGUI(bool enabled);
   void FinishGen(bool ok);
-
-  CGGenManager* mMng = nullptr;
-  bool mFromList = false;
-  bool mIsPdfGen = false;
 
   QPushButton* pdfGenBtn = nullptr;
   QLabel* custNosHeadingLbl = nullptr;
@@ -48,5 +44,8 @@ protected:
 
 private:
   void Generate(bool pdf);
+  CnGWinManager* mMng = nullptr;
+  bool mFromList = false;
+  bool mIsPdfGen = false;
   bool mOpened = false;
 };
