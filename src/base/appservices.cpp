@@ -9,7 +9,13 @@ AppServices* gServices = nullptr;
 void SetAppServices(AppServices* services) { gServices = services; }
 
 namespace TheApp {
+bool Running() { return gServices != nullptr; }
+
 bool ServerConfigured() { return gServices && gServices->ServerConfigured(); }
+
+void SetServerConfigured(bool on) {
+  if (gServices) gServices->SetServerConfigured(on);
+}
 
 void NotifyCommand(Command command, bool state) {
   if (gServices) gServices->NotifyCommand(command, state);

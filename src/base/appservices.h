@@ -19,6 +19,7 @@ class AppServices {
 public:
   virtual ~AppServices() = default;
   virtual bool ServerConfigured() const = 0;
+  virtual void SetServerConfigured(bool on) = 0;
   // Records a command's availability for all its entries together.
   virtual void NotifyCommand(Command command, bool state) = 0;
   // One entry alone (the move-back menu item, which can stay where the button goes).
@@ -41,7 +42,10 @@ void SetAppServices(AppServices* services);
 
 // The services as the subsystems call them.
 namespace TheApp {
+// An application provides the services (none in tests of a lone part).
+bool Running();
 bool ServerConfigured();
+void SetServerConfigured(bool on);
 void NotifyCommand(Command command, bool state);
 void NotifyItem(const QString& itemName, bool state);
 bool CommandEnabled(Command command);

@@ -8,12 +8,12 @@
 #include "base/filenames.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
-#include "shell/app.h"
+#include "grid/gridhost.h"
+#include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/numbers.h"
 #include "base/seams.h"
-#include "shell/window1.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "sorting/ui/moveqwin.h"
@@ -55,7 +55,7 @@ void ThumbnailHdl::SetZoomWindow(ZoomWindow* w) { mZoomWindow = w; }
 
 ZoomWindow* ThumbnailHdl::GetZoomWindow() const {
   // The application's enlarged view is the one; the model's own binding serves without an application.
-  if (ZoomWindow* zw = TheApp::EnlargedView()) return zw;
+  if (GridHost* host = Grid::Host(); host && host->EnlargedView()) return host->EnlargedView();
   return mZoomWindow.data();
 }
 
@@ -142,10 +142,10 @@ void ThumbnailHdl::ShowZoom() {
   if (!t) return;
   ZoomWindow* zw = GetZoomWindow();
   if (!zw) {
-    if (App* app = App::instance()) {
+    if (GridHost* host = Grid::Host()) {
       // The application keeps (and deletes) its enlarged view.
       zw = new ZoomWindow(this);
-      app->SetEnlargedView(zw);
+      host->SetEnlargedView(zw);
     } else {
       mOwnZoomWindow = std::make_unique<ZoomWindow>(this);
       zw = mOwnZoomWindow.get();
@@ -244,11 +244,7 @@ void ThumbnailHdl::ThumbsLoaded() {
   if (ZoomWindow* zw = GetZoomWindow()) zw->show();
   // The grid comes to the front with the keyboard focus, even where the
   // enlarged view overlaps it, so the arrow keys and shortcuts reach it.
-  if (Window1* main = TheApp::MainWindow()) {
-    main->show();
-    main->raise();
-    main->activateWindow();
-  }
+  if (GridHost* host = Grid::Host()) host->RaiseMain();
 }
 
 // ---------------------------------------------------------------- validation

@@ -1,4 +1,5 @@
 #include "grid/thumbscanvas.h"
+#include "grid/enabledvpb.h"
 
 #include "grid/gridfonts.h"
 #include "grid/thumbnailhdl.h"
@@ -6,10 +7,8 @@
 #include "grid/thumbspane.h"
 #include "imaging/thumbnailcreatorwords.h"
 #include "base/appservices.h"
-#include "shell/enableobserver.h"
 #include "base/generalwords.h"
 #include "base/utilfuncs.h"
-#include "shell/window1.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

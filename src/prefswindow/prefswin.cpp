@@ -7,10 +7,10 @@
 #include "prefswindow/prefwords.h"
 #include "prefswindow/printprefcontrol.h"
 #include "server/gvasynccomm.h"
-#include "shell/app.h"
+#include "grid/gridhost.h"
+#include "base/appservices.h"
 #include "base/globals.h"
 #include "base/utilfuncs.h"
-#include "shell/window1.h"
 #include "validation/qrcodehdl.h"
 
 #include <QAction>
@@ -33,9 +33,8 @@ QFont BodyFont() {
 
 // The main window's thumbnail model; null before the program has one.
 ThumbnailHdl* MainModel() {
-  Window1* main = TheApp::MainWindow();
-  if (!main || !main->theThumbsPane()) return nullptr;
-  return main->theThumbsPane()->mThumbsHdl;
+  GridHost* host = Grid::Host();
+  return host ? host->MainModel() : nullptr;
 }
 
 QString Pref(const char* key) { return SysPref(QString::fromLatin1(key)); }
@@ -234,17 +233,16 @@ void PrefsWin::PrefPanel_Change() {
 void PrefsWin::linkTxt_LostFocus() {
   const QString url = linkTxt->text().trimmed();
   SetPref("galvora_url", url);
-  App* app = App::instance();
-  if (!app) return;
+  if (!TheApp::Running()) return;
   if (!url.isEmpty()) {
-    app->SetServerConfigured(true);
-    app->NotifyCommand(Command::Create, true);
+    TheApp::SetServerConfigured(true);
+    TheApp::NotifyCommand(Command::Create, true);
     ThumbnailHdl* model = MainModel();
-    if (model && !model->mThumbs.empty()) app->NotifyCommand(Command::Validate, true);
+    if (model && !model->mThumbs.empty()) TheApp::NotifyCommand(Command::Validate, true);
   } else {
-    app->SetServerConfigured(false);
-    app->NotifyCommand(Command::Validate, false);
-    app->NotifyCommand(Command::Create, false);
+    TheApp::SetServerConfigured(false);
+    TheApp::NotifyCommand(Command::Validate, false);
+    TheApp::NotifyCommand(Command::Create, false);
   }
 }
 

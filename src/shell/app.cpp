@@ -7,6 +7,7 @@
 #include "prefswindow/prefswin.h"
 #include "server/gvasynccomm.h"
 #include "shell/enableobserver.h"
+#include "grid/enabledvpb.h"
 #include "base/globals.h"
 #include "shell/mainmenubar.h"
 #include "base/numbers.h"
@@ -98,6 +99,7 @@ void BringToFront::Event_Action() {
 App::App() {
   gApp = this;
   SetAppServices(this);
+  Grid::SetHost(this);
   // The program ends when the main window closes, never because the last
   // window happened to close.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -120,6 +122,7 @@ App::~App() {
   if (gApp == this) {
     gApp = nullptr;
     SetAppServices(nullptr);
+    Grid::SetHost(nullptr);
   }
 }
 
@@ -128,6 +131,39 @@ App* App::instance() { return gApp; }
 Window1* App::MainWindow() const { return qobject_cast<Window1*>(CenteringAnchor()); }
 ZoomWindow* App::EnlargedView() const { return mZoomWindow.data(); }
 void App::SetEnlargedView(ZoomWindow* view) { mZoomWindow = view; }
+
+ThumbnailHdl* App::MainModel() const {
+  Window1* main = MainWindow();
+  if (!main || !main->theThumbsPane()) return nullptr;
+  return main->theThumbsPane()->mThumbsHdl;
+}
+
+bool App::DispatchToMain(Command command) {
+  Window1* main = MainWindow();
+  if (!main) return false;
+  main->ActionHdl(command);
+  return true;
+}
+
+void App::RaiseMain() {
+  if (Window1* main = MainWindow()) {
+    main->show();
+    main->raise();
+    main->activateWindow();
+  }
+}
+
+void App::MinimizeMainWith(bool minimized) {
+  // Each side sets the other's flag itself, so the other's handler finds
+  // nothing to do.
+  Window1* main = MainWindow();
+  if (!main || main->mIsMinimized == minimized) return;
+  main->mIsMinimized = minimized;
+  if (minimized)
+    main->showMinimized();
+  else
+    main->showNormal();
+}
 
 void App::Event_Open() {
   // Qt draws with its own raster engine: there is no optional drawing layer to switch on.

@@ -5,6 +5,7 @@
 
 #include "base/appservices.h"
 #include "base/commands.h"
+#include "grid/gridhost.h"
 #include "shell/apptexts.h"
 
 #include <QHash>
@@ -37,7 +38,7 @@ public:
   void Event_Action();
 };
 
-class App : public QObject, public AppTexts, public AppServices {
+class App : public QObject, public AppTexts, public AppServices, public GridHost {
   Q_OBJECT
 public:
   App();
@@ -84,7 +85,7 @@ public:
   // A gallery server is configured: its address was not empty at start, or
   // the preferences window has set it since.
   bool ServerConfigured() const override { return mWithGalvora; }
-  void SetServerConfigured(bool on) { mWithGalvora = on; }
+  void SetServerConfigured(bool on) override { mWithGalvora = on; }
 
   // Writes the preference dictionary to the preferences file; nothing before
   // the preferences were read without failure.
@@ -93,9 +94,13 @@ public:
   // What the application holds for the whole run (null before Event_Open).
   // The main window is the one registered as the centring anchor.
   Window1* MainWindow() const;
-  ZoomWindow* EnlargedView() const;
+  ZoomWindow* EnlargedView() const override;
   // The model keeps its enlarged view with the application, which deletes it.
-  void SetEnlargedView(ZoomWindow* view);
+  void SetEnlargedView(ZoomWindow* view) override;
+  ThumbnailHdl* MainModel() const override;
+  bool DispatchToMain(Command command) override;
+  void RaiseMain() override;
+  void MinimizeMainWith(bool minimized) override;
   ThumbnailHdl* Model() const { return mThumbnailHdl.get(); }
   std::shared_ptr<GvAsyncComm> ServerClient() const override { return mGvAsyncComm; }
   PasswordGen* CodeGenerator() const override { return mPasswordGen.get(); }

@@ -2,6 +2,7 @@
 // the gallery server (a fake one on 127.0.0.1), sorted into a hot folder,
 // checked there, and moved back.
 
+#include "grid/enabledvpb.h"
 #include "e2e_fixture.h"
 
 #include "shell/enableobserver.h"

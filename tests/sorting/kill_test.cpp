@@ -8,6 +8,7 @@
 // folder holds every image byte for byte and the hot folder nothing but what
 // was there before. On one file system and across two.
 
+#include "grid/enabledvpb.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
 #include "shell/app.h"

@@ -1,0 +1,9 @@
+#include "grid/gridhost.h"
+
+namespace {
+GridHost* gHost = nullptr;
+}  // namespace
+
+void Grid::SetHost(GridHost* host) { gHost = host; }
+
+GridHost* Grid::Host() { return gHost; }
