@@ -10,13 +10,14 @@
 class LoadTarget {
 public:
   virtual ~LoadTarget() = default;
-  // The cell of a thumbnail; invalid while there is no grid to fill.
-  virtual QSize LoadCellSize() const = 0;
+  // The cell of a thumbnail; invalid while there is no grid to fill (so a
+  // target that overrides nothing takes no image).
+  virtual QSize LoadCellSize() const;
   // One loaded image, in the folder's order.
   virtual void AppendLoaded(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
-                            bool cardUnread) = 0;
+                            bool cardUnread);
   // The records of a load that did not finish: no folder stands behind them.
-  virtual void ForgetLoaded() = 0;
+  virtual void ForgetLoaded();
   // The load has ended with every image in.
-  virtual void LoadEnded() = 0;
+  virtual void LoadEnded();
 };
