@@ -4,7 +4,7 @@
 #include "base/globals.h"
 #include "base/seams.h"
 #include "update/updatehttpsocket.h"
-#include "update/updatewindow.h"
+#include "update/ui/updatewindow.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "update/updctlwin.h"
+#include "update/ui/updctlwin.h"
 #include "shell/centering.h"
 
 #include "shell/app.h"

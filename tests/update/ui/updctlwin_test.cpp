@@ -1,8 +1,8 @@
 // The check-for-updates dialog.
 
-#include "update_fixture.h"
+#include "../update_fixture.h"
 
-#include "update/updctlwin.h"
+#include "update/ui/updctlwin.h"
 
 #include <QCheckBox>
 #include <QLabel>

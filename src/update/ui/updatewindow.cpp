@@ -1,4 +1,4 @@
-#include "update/updatewindow.h"
+#include "update/ui/updatewindow.h"
 
 #include "shell/app.h"
 #include "base/globals.h"

@@ -1,7 +1,7 @@
 // The update window: the offer, its buttons, and the download with its
 // checks, against an installer served on 127.0.0.1.
 
-#include "update_fixture.h"
+#include "../update_fixture.h"
 #include "support/quiet_wait.h"
 
 #include "imaging/thumbcreatoriterator.h"
