@@ -4,7 +4,6 @@
 #include "base/globals.h"
 #include "base/seams.h"
 #include "update/updatehttpsocket.h"
-#include "update/ui/updatewindow.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -15,6 +14,11 @@
 
 namespace {
 QString gShortVersionOverride;
+
+UpdaterEngine::OfferWindow& Offers() {
+  static UpdaterEngine::OfferWindow window;
+  return window;
+}
 
 const QString kKeyLastVersion = QStringLiteral("LastUpdateVersion");
 const QString kKeySecondLaunch = QStringLiteral("SecondLaunchFlag");
@@ -27,6 +31,8 @@ QSettings Store() {
 
 void PlainBox(const QString& text) { Seams::ui().messageBox(text, Seams::kOkOnly, QString()); }
 }  // namespace
+
+void UpdaterEngine::SetOfferWindow(OfferWindow window) { Offers() = std::move(window); }
 
 UpdaterEngine::UpdaterEngine(QObject* parent) : QObject(parent) {}
 
@@ -150,13 +156,26 @@ void UpdaterEngine::HostLookedUp(bool found) {
     EndCheck();
     return;
   }
-  updatesocket = std::make_unique<UpdateHTTPSocket>(this);
+  updatesocket = std::make_unique<UpdateHTTPSocket>();
+  ConnectFeedSocket(*updatesocket);
   SetSocketProxy(*updatesocket, QUrl(URL));
   if (!updatesocket->Get(QUrl(URL))) {
     // The feed address is not a secure one: nothing is read from it.
     if (mOnRequest) DisplayError(kInsecureAddress());
     EndCheck();
   }
+}
+
+void UpdaterEngine::ConnectFeedSocket(UpdateHTTPSocket& socket) {
+  connect(&socket, &UpdateHTTPSocket::FeedReceived, this, &UpdaterEngine::GotXML);
+  connect(&socket, &UpdateHTTPSocket::FeedRedirectRefused, this, [this](UpdateGetSocket::RedirectStep step) {
+    FeedFailed(step == UpdateGetSocket::RedirectStep::TooMany ? QStringLiteral("Too many redirects.")
+                                                               : kInsecureAddress());
+  });
+  connect(&socket, &UpdateGetSocket::IdleTimeout, this, [this] { FeedUnreachable(kNoAnswer()); });
+  connect(&socket, &UpdateGetSocket::BodyTooLong, this, [this] { FeedFailed(kFeedTooLarge()); });
+  connect(&socket, &UpdateGetSocket::Error, this,
+          [this](int, const QString& description) { FeedUnreachable(description); });
 }
 
 void UpdaterEngine::EndCheck() {
@@ -188,14 +207,12 @@ void UpdaterEngine::GotXML(const QByteArray& content) {
     if (report) PlainBox(kNoNewerVersion().arg(appname, ShortVersion()));
     return;
   }
-  UpdateWindow* w = UpdateWindow::Instance();
+  const OfferWindow& window = Offers();
   // A download under way is not interrupted by a later offer.
-  if (w->IsDownloading()) {
-    w->raise();
-    w->activateWindow();
+  if (window.downloading && window.downloading()) {
+    if (window.bringToFront) window.bringToFront();
     return;
   }
   SetLastUpdateVersion(offer->version);
-  w->Init(offer->version, offer->notesURL, offer->url, offer->length, offer->md5, appname,
-          offer->signature);
+  if (window.offer) window.offer(*offer, appname);
 }

@@ -4,15 +4,11 @@
 #include "base/globals.h"
 #include "base/seams.h"
 #include "shell/window1.h"
-#include "update/downloadfolder.h"
+#include "update/installerlaunch.h"
 #include "update/updatehttpsocket.h"
 #include "update/updaterengine.h"
-#include "update/updatesignature.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,10 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 QPointer<UpdateWindow> gWindow;
@@ -77,6 +70,20 @@ UpdateWindow* UpdateWindow::Instance() {
 }
 
 UpdateWindow* UpdateWindow::Current() { return gWindow && !gWindow->mClosed ? gWindow.data() : nullptr; }
+
+void UpdateWindow::RegisterWithEngine() {
+  UpdaterEngine::OfferWindow window;
+  window.downloading = [] { return Instance()->IsDownloading(); };
+  window.bringToFront = [] {
+    UpdateWindow* w = Instance();
+    w->raise();
+    w->activateWindow();
+  };
+  window.offer = [](const UpdateFeed::Offer& offer, const QString& appname) {
+    Instance()->Init(offer.version, offer.notesURL, offer.url, offer.length, offer.md5, appname, offer.signature);
+  };
+  UpdaterEngine::SetOfferWindow(std::move(window));
+}
 
 // The main window is its parent when there is one, so that the offer stays in
 // front of it (the main window comes to the front on its own shortly after start).
@@ -154,7 +161,7 @@ void UpdateWindow::LayOutControls() {
 }
 
 void UpdateWindow::MakeSockets() {
-  sock = new UpdateGetSocket(this);
+  mDownload = new UpdateDownload(this);
   EnableCancelButtonTimer = new QTimer(this);
   EnableCancelButtonTimer->setSingleShot(true);
   EnableCancelButtonTimer->setInterval(2000);
@@ -176,21 +183,9 @@ void UpdateWindow::ConnectControls() {
 }
 
 void UpdateWindow::ConnectSockets() {
-  connect(sock, &UpdateGetSocket::PageReceived, this, &UpdateWindow::sock_PageReceived);
-  connect(sock, &UpdateGetSocket::ReceiveProgress, this, &UpdateWindow::sock_ReceiveProgress);
-  connect(sock, &UpdateGetSocket::Error, this, [this](int code, const QString& description) {
-    if (mClosed) return;
-    DiscardPartial();
-    SockError(code, description);
-  });
-  connect(sock, &UpdateGetSocket::BodyTooLong, this, [this] {
-    if (mClosed) return;
-    DiscardPartial();
-    Message(kFailedToDownloadFile());
-  });
-  connect(sock, &UpdateGetSocket::WriteFailed, this, [this](const QString& reason) {
-    if (!mClosed) WriteFailed(mPartialPath + QStringLiteral(": ") + reason);
-  });
+  connect(mDownload, &UpdateDownload::Progress, this, &UpdateWindow::sock_ReceiveProgress);
+  connect(mDownload, &UpdateDownload::Failed, this, &UpdateWindow::DownloadFailed);
+  connect(mDownload, &UpdateDownload::Verified, this, &UpdateWindow::InstallWhenIdle);
   connect(mNotesSock, &UpdateGetSocket::PageReceived, this, &UpdateWindow::NotesReceived);
 }
 
@@ -217,7 +212,7 @@ void UpdateWindow::Message(const QString& text) { Seams::ui().messageBox(text, S
 void UpdateWindow::StopAll() {
   mClosed = true;
   mDownloading = false;
-  DiscardPartial();
+  if (mDownload) mDownload->Discard();
   if (mNotesSock) mNotesSock->Close();
   if (EnableCancelButtonTimer) EnableCancelButtonTimer->stop();
   if (mIdleTimer) mIdleTimer->stop();
@@ -243,10 +238,7 @@ void UpdateWindow::reject() {
 void UpdateWindow::Init(const QString& version, const QString& notesURL, const QString& url, int32_t length,
                         const QString& md5, const QString& appname, const QString& signature) {
   setWindowTitle(kUpdateWindowTitle());
-  DownloadURL = url;
-  DownloadLength = length;
-  DownloadCheckSum = md5;
-  DownloadSignature = signature;
+  mDownload->SetAnnounced(url, length, md5, signature);
   Info1->setText(ReplaceFirst(kNewUpdateAvailable(), QStringLiteral("%"), appname));
   QString info = kXIsAvailable();
   info = ReplaceFirst(info, QStringLiteral("%3"), UpdaterEngine::ShortVersion());
@@ -320,51 +312,10 @@ void UpdateWindow::InstallButton_Action() {
   CancelButton->setEnabled(false);
   CancelButton->show();
   EnableCancelButtonTimer->start();
-  const QUrl url(DownloadURL);
-  if (!UpdateGetSocket::IsAllowedAddress(url)) {
-    Message(kInsecureDownload());
-    return;
-  }
-  if (DownloadLength > kMaxInstallerSize) {
-    Message(kInstallerTooLarge().arg(DownloadLength).arg(kMaxInstallerSize));
-    return;
-  }
-  if (!StartPartial()) return;
-  // Nothing beyond the announced size is ever received.
-  sock->SetBodyLimit(std::max<qint64>(DownloadLength, 0));
-  UpdaterEngine::SetSocketProxy(*sock, url);
-  sock->Get(url);
+  mDownload->Start();
 }
 
-bool UpdateWindow::StartPartial() {
-  DiscardPartial();
-  auto file = std::make_unique<QFile>();
-  QString err;
-  const QString path = DownloadFolder::CreatePartial(*file, &err);
-  if (path.isEmpty()) {
-    WriteFailed(err);
-    return false;
-  }
-  mPartial = std::move(file);
-  mPartialPath = path;
-  sock->SetBodyFile(mPartial.get());
-  return true;
-}
-
-void UpdateWindow::DiscardPartial() {
-  mVerified = false;
-  if (!sock) return;
-  sock->Close();
-  sock->SetBodyFile(nullptr);
-  if (!mPartial) return;
-  mPartial->close();
-  mPartial.reset();
-  QFile::remove(mPartialPath);
-  mPartialPath.clear();
-}
-
-void UpdateWindow::WriteFailed(const QString& detail) {
-  DiscardPartial();
+void UpdateWindow::ShowWriteFailure(const QString& detail) {
   UpdaterEngine::SetLastUpdateVersion(QString());
   Message(kFailedToWriteUpdater() + DEOL() + QStringLiteral("(") + detail + QStringLiteral(")"));
 }
@@ -381,33 +332,25 @@ void UpdateWindow::sock_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes)
   bar->setValue(int(std::clamp(std::floor(share), 0.0, 100.0)));
 }
 
-void UpdateWindow::sock_PageReceived(const QUrl& url, int httpStatus, const UpdateHeaders& headers,
-                                     const QByteArray& content) {
+void UpdateWindow::DownloadFailed(const UpdateDownload::Failure& failure) {
   if (mClosed) return;
-  if (httpStatus >= 300 && httpStatus <= 399) {
-    const UpdateGetSocket::RedirectStep step = sock->FollowRedirect(url, headers, RedirectCount);
-    if (step != UpdateGetSocket::RedirectStep::Followed) DiscardPartial();
-    switch (step) {
-      case UpdateGetSocket::RedirectStep::Followed: break;
-      case UpdateGetSocket::RedirectStep::TooMany:
-        UpdaterEngine::DisplayError(QStringLiteral("Too many redirects on download."));
-        break;
-      case UpdateGetSocket::RedirectStep::NoLocation:
-        UpdaterEngine::DisplayError(QStringLiteral("No new location in redirect."));
-        break;
-      case UpdateGetSocket::RedirectStep::Refused: Message(kInsecureDownload()); break;
-    }
-    return;
+  using F = UpdateDownload::Failure;
+  switch (failure.kind) {
+    case F::InsecureAddress: Message(kInsecureDownload()); break;
+    case F::TooLarge:
+      Message(kInstallerTooLarge().arg(mDownload->Length()).arg(UpdateDownload::kMaxInstallerSize));
+      break;
+    case F::NotStored: ShowWriteFailure(failure.detail); break;
+    case F::Network: SockError(failure.code, failure.detail); break;
+    case F::Length: Message(kFailedToDownloadFile()); break;
+    case F::Checksum: Message(kFailedToDownloadFile2()); break;
+    case F::NoKey: Message(kNoUpdateKey()); break;
+    case F::Signature: Message(kBadSignature()); break;
+    case F::TooManyRedirects:
+      UpdaterEngine::DisplayError(QStringLiteral("Too many redirects on download."));
+      break;
+    case F::NoLocation: UpdaterEngine::DisplayError(QStringLiteral("No new location in redirect.")); break;
   }
-  // Only a complete answer is an installer; an error page is a failure.
-  if (httpStatus != 200) {
-    DiscardPartial();
-    SockError(httpStatus);
-    return;
-  }
-  // The body went into the file as it arrived.
-  Q_UNUSED(content);
-  SockPageReceived();
 }
 
 void UpdateWindow::SockError(int code, const QString& description) {
@@ -419,65 +362,8 @@ void UpdateWindow::SockError(int code, const QString& description) {
           QString::number(code) + detail);
 }
 
-namespace {
-// What a checked download failed on; Passed when it is the maker's installer.
-enum class Check { Passed, Length, Checksum, NoKey, Signature, Unreadable };
-
-// Length, checksum and signature of the downloaded file, read through a
-// mapping so that an installer never has to fit into memory.
-Check CheckDownload(QFile& file, qint64 length, const QString& md5, const QString& signature, QString* why) {
-  const qint64 size = file.size();
-  if (size != length) return Check::Length;
-  uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-  if (size > 0 && !mapped) {
-    *why = file.errorString();
-    return Check::Unreadable;
-  }
-  const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), size);
-  Check result = Check::Passed;
-  if (!md5.isEmpty()) {
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(bytes);
-    if (QString::fromLatin1(hash.result().toHex()).compare(md5.trimmed(), Qt::CaseInsensitive) != 0)
-      result = Check::Checksum;
-  }
-  // Length and checksum only show that the file arrived whole; the signature
-  // shows that it is the maker's.
-  if (result == Check::Passed) {
-    const QByteArray key = UpdateSignature::TrustedKey();
-    if (key.isEmpty())
-      result = Check::NoKey;
-    else if (!UpdateSignature::Verify(bytes, signature, key))
-      result = Check::Signature;
-  }
-  if (mapped) file.unmap(mapped);
-  return result;
-}
-}  // namespace
-
-void UpdateWindow::SockPageReceived() {
-  if (!mPartial) return;
-  QString why;
-  const Check check = CheckDownload(*mPartial, DownloadLength, DownloadCheckSum, DownloadSignature, &why);
-  if (check == Check::Passed) {
-    mVerified = true;
-    InstallWhenIdle();
-    return;
-  }
-  const QString where = mPartialPath;
-  DiscardPartial();
-  switch (check) {
-    case Check::Passed: break;
-    case Check::Length: Message(kFailedToDownloadFile()); break;
-    case Check::Checksum: Message(kFailedToDownloadFile2()); break;
-    case Check::NoKey: Message(kNoUpdateKey()); break;
-    case Check::Signature: Message(kBadSignature()); break;
-    case Check::Unreadable: WriteFailed(where + QStringLiteral(": ") + why); break;
-  }
-}
-
 void UpdateWindow::InstallWhenIdle() {
-  if (mClosed || !mVerified) return;
+  if (mClosed || !mDownload->IsVerified()) return;
   // Quitting while images are loaded or sorted would abandon the job halfway.
   if (UpdaterEngine::BackgroundJobRunning()) {
     if (!mIdleTimer->isActive()) {
@@ -491,26 +377,12 @@ void UpdateWindow::InstallWhenIdle() {
 }
 
 void UpdateWindow::WriteAndLaunch() {
-  mVerified = false;
-  // On disk for good before anything starts it.
-  if (::fsync(mPartial->handle()) != 0) {
-    WriteFailed(mPartialPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
-    return;
-  }
   QString err;
-  const QString path = DownloadFolder::GiveFinalName(mPartialPath, &err);
+  const QString path = mDownload->Finish(&err);
   if (path.isEmpty()) {
-    WriteFailed(err);
+    ShowWriteFailure(err);
     return;
   }
-  // The file has its final name now and stays, whatever follows.
-  sock->SetBodyFile(nullptr);
-  mPartial.reset();
-  mPartialPath.clear();
-  const int code = Seams::launcher().openFile(path);
-  if (code != 0) {
-    Message(ReplaceFirst(kFailedToLaunchUpdater(), QStringLiteral("%"), QString::number(code)));
-    return;
-  }
-  TheApp::Quit();
+  const int code = InstallerLaunch::HandOver(path);
+  if (code != 0) Message(ReplaceFirst(kFailedToLaunchUpdater(), QStringLiteral("%"), QString::number(code)));
 }

@@ -4,12 +4,21 @@
 #include "shell/app.h"
 #include "base/generalwords.h"
 #include "base/utilfuncs.h"
+#include "update/ui/updatewindow.h"
 #include "update/updaterengine.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+
+namespace {
+// The engine knows no window, so the update window registers itself for the
+// offers the engine finds, before the check at start can find one. It does so
+// from here: the main window opens this dialog, so this file is part of every
+// program with the update menu, while nothing else names the update window.
+const bool kOfferWindowRegistered = (UpdateWindow::RegisterWithEngine(), true);
+}  // namespace
 
 UpdCtlWin::UpdCtlWin(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
