@@ -115,12 +115,12 @@ bool UpdaterEngine::BackgroundJobRunning() { return TheApp::JobRunning(); }
 void UpdaterEngine::Init(const QString& url, const QString& name) {
   URL = url;
   domainName = findDomainName(url);
-  appname = name;
-  if (appname.isEmpty()) {
-    appname = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  mAppname = name;
+  if (mAppname.isEmpty()) {
+    mAppname = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     for (const char* part : {".exe", ".app", ".debug"}) {
-      const qsizetype at = appname.indexOf(QLatin1String(part));
-      if (at >= 0) appname.remove(at, qsizetype(qstrlen(part)));
+      const qsizetype at = mAppname.indexOf(QLatin1String(part));
+      if (at >= 0) mAppname.remove(at, qsizetype(qstrlen(part)));
     }
   }
   // There is no update framework here: every check is the program's own.
@@ -156,10 +156,10 @@ void UpdaterEngine::HostLookedUp(bool found) {
     EndCheck();
     return;
   }
-  updatesocket = std::make_unique<UpdateHTTPSocket>();
-  ConnectFeedSocket(*updatesocket);
-  SetSocketProxy(*updatesocket, QUrl(URL));
-  if (!updatesocket->Get(QUrl(URL))) {
+  mUpdateSocket = std::make_unique<UpdateHTTPSocket>();
+  ConnectFeedSocket(*mUpdateSocket);
+  SetSocketProxy(*mUpdateSocket, QUrl(URL));
+  if (!mUpdateSocket->Get(QUrl(URL))) {
     // The feed address is not a secure one: nothing is read from it.
     if (mOnRequest) DisplayError(kInsecureAddress());
     EndCheck();
@@ -204,7 +204,7 @@ void UpdaterEngine::GotXML(const QByteArray& content) {
   }
   const std::optional<UpdateFeed::Offer> offer = UpdateFeed::Walk(doc.get(), ShortVersion(), kLanguage());
   if (!offer) {
-    if (report) PlainBox(kNoNewerVersion().arg(appname, ShortVersion()));
+    if (report) PlainBox(kNoNewerVersion().arg(mAppname, ShortVersion()));
     return;
   }
   const OfferWindow& window = Offers();
@@ -214,5 +214,5 @@ void UpdaterEngine::GotXML(const QByteArray& content) {
     return;
   }
   SetLastUpdateVersion(offer->version);
-  if (window.offer) window.offer(*offer, appname);
+  if (window.offer) window.offer(*offer, mAppname);
 }

@@ -104,10 +104,15 @@ public:
   // True while a background job (loading or sorting) runs: installing waits.
   static bool BackgroundJobRunning();
 
+  // The feed address and its host, as Init was given them. Public because the
+  // application's own tests read them straight and a check-now test points the
+  // running program at its own server through URL.
   QString URL;
   QString domainName;
-  QString appname;
-  std::unique_ptr<UpdateHTTPSocket> updatesocket;
+  // The program's name as offers and reports show it.
+  QString appname() const { return mAppname; }
+  // The socket of the latest own feed request; null before the first.
+  UpdateHTTPSocket* updatesocket() const { return mUpdateSocket.get(); }
 
 private:
   // After the host test: the GET, or the end of the check.
@@ -116,6 +121,8 @@ private:
   void ConnectFeedSocket(UpdateHTTPSocket& socket);
   void EndCheck();
 
+  QString mAppname;
+  std::unique_ptr<UpdateHTTPSocket> mUpdateSocket;
   bool mChecking = false;
   bool mOnRequest = false;  // the running check was asked for; it reports its result
   int mLookupId = -1;

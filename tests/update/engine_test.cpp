@@ -83,13 +83,13 @@ TEST_F(EngineTest, OffersTheFirstNewerVersionInTheUpdateWindow) {
   EXPECT_EQ(w->Download()->URL(), QStringLiteral("https://example.com/1.6.exe"));
   EXPECT_EQ(w->Download()->Length(), 77);
   EXPECT_EQ(w->Download()->CheckSum(), QStringLiteral("aa"));
-  EXPECT_EQ(w->Info1->text(), QStringLiteral("A new version of Fennick is available!"));
-  EXPECT_EQ(w->Info2->text(),
+  EXPECT_EQ(w->Info1()->text(), QStringLiteral("A new version of Fennick is available!"));
+  EXPECT_EQ(w->Info2()->text(),
             QStringLiteral("Fennick 1.6 beta is now available\u2014you have 1.5. Would you like to download it now?"));
   // A release-notes address that is not a web page shows nothing.
   EXPECT_EQ(w->NotesAddress(), QStringLiteral("file:///etc/hostname"));
   ExpectNothingMoreWithin(50);
-  EXPECT_TRUE(w->web->toPlainText().isEmpty());
+  EXPECT_TRUE(w->web()->toPlainText().isEmpty());
 }
 
 TEST_F(EngineTest, FollowsFourRedirectsAndRefusesTheFifth) {

@@ -108,63 +108,63 @@ UpdateWindow::UpdateWindow()
 }
 
 void UpdateWindow::MakeControls() {
-  Info1 = new QLabel(kNewUpdateAvailable(), this);
-  QFont bold = Info1->font();
+  mInfo1 = new QLabel(kNewUpdateAvailable(), this);
+  QFont bold = mInfo1->font();
   bold.setBold(true);
-  Info1->setFont(bold);
-  Info2 = new QLabel(kXIsAvailable(), this);
-  QFont small = Info2->font();
+  mInfo1->setFont(bold);
+  mInfo2 = new QLabel(kXIsAvailable(), this);
+  QFont small = mInfo2->font();
   small.setPointSizeF(std::max(1.0, small.pointSizeF() - 2));
-  Info2->setFont(small);
-  Info2->setWordWrap(true);
-  Info2->setTextFormat(Qt::PlainText);
-  Info1->setTextFormat(Qt::PlainText);
-  ReleaseNotesLabel = new QLabel(kReleaseNotesLabel(), this);
-  ReleaseNotesLabel->setFont(small);
-  web = new NotesBrowser(this);
-  web->setOpenLinks(false);
-  web->setOpenExternalLinks(false);
-  web->setMinimumSize(0, 0);
-  SkipButton = new QPushButton(kSkipThisVersion(), this);
-  LaterButton = new QPushButton(kRemindMeLater(), this);
-  InstallButton = new QPushButton(kInstallUpdate(), this);
-  InstallButton->setDefault(true);
-  bar = new QProgressBar(this);
-  bar->setRange(0, 100);
-  bar->setValue(0);
-  bar->setTextVisible(false);
-  bar->hide();
-  CancelButton = new QPushButton(kCancel(), this);
-  CancelButton->setAutoDefault(false);
-  CancelButton->hide();
-  for (QPushButton* b : {SkipButton, LaterButton}) b->setAutoDefault(false);
+  mInfo2->setFont(small);
+  mInfo2->setWordWrap(true);
+  mInfo2->setTextFormat(Qt::PlainText);
+  mInfo1->setTextFormat(Qt::PlainText);
+  mReleaseNotesLabel = new QLabel(kReleaseNotesLabel(), this);
+  mReleaseNotesLabel->setFont(small);
+  mWeb = new NotesBrowser(this);
+  mWeb->setOpenLinks(false);
+  mWeb->setOpenExternalLinks(false);
+  mWeb->setMinimumSize(0, 0);
+  mSkipButton = new QPushButton(kSkipThisVersion(), this);
+  mLaterButton = new QPushButton(kRemindMeLater(), this);
+  mInstallButton = new QPushButton(kInstallUpdate(), this);
+  mInstallButton->setDefault(true);
+  mBar = new QProgressBar(this);
+  mBar->setRange(0, 100);
+  mBar->setValue(0);
+  mBar->setTextVisible(false);
+  mBar->hide();
+  mCancelButton = new QPushButton(kCancel(), this);
+  mCancelButton->setAutoDefault(false);
+  mCancelButton->hide();
+  for (QPushButton* b : {mSkipButton, mLaterButton}) b->setAutoDefault(false);
 }
 
 void UpdateWindow::LayOutControls() {
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(20, 14, 20, 20);
-  lay->addWidget(Info1);
-  lay->addWidget(Info2);
-  lay->addWidget(ReleaseNotesLabel);
-  lay->addWidget(web, 1);
+  lay->addWidget(mInfo1);
+  lay->addWidget(mInfo2);
+  lay->addWidget(mReleaseNotesLabel);
+  lay->addWidget(mWeb, 1);
   // The bar and Cancel stand in the row of the three buttons and take their
   // place once those are hidden.
   auto* row = new QHBoxLayout;
-  row->addWidget(SkipButton);
-  row->addWidget(bar, 1);
+  row->addWidget(mSkipButton);
+  row->addWidget(mBar, 1);
   row->addStretch(0);
-  row->addWidget(LaterButton);
-  row->addWidget(InstallButton);
-  row->addWidget(CancelButton);
+  row->addWidget(mLaterButton);
+  row->addWidget(mInstallButton);
+  row->addWidget(mCancelButton);
   lay->addLayout(row);
 
 }
 
 void UpdateWindow::MakeSockets() {
   mDownload = new UpdateDownload(this);
-  EnableCancelButtonTimer = new QTimer(this);
-  EnableCancelButtonTimer->setSingleShot(true);
-  EnableCancelButtonTimer->setInterval(2000);
+  mEnableCancelButtonTimer = new QTimer(this);
+  mEnableCancelButtonTimer->setSingleShot(true);
+  mEnableCancelButtonTimer->setInterval(2000);
   mNotesSock = new UpdateGetSocket(this);
   mNotesSock->SetBodyLimit(kNotesLimit);
   mNotesSock->SetAllowPlainHttp(true);
@@ -174,11 +174,11 @@ void UpdateWindow::MakeSockets() {
 }
 
 void UpdateWindow::ConnectControls() {
-  connect(InstallButton, &QPushButton::clicked, this, &UpdateWindow::InstallButton_Action);
-  connect(LaterButton, &QPushButton::clicked, this, &UpdateWindow::LaterButton_Action);
-  connect(SkipButton, &QPushButton::clicked, this, &UpdateWindow::SkipButton_Action);
-  connect(CancelButton, &QPushButton::clicked, this, &UpdateWindow::CancelButton_Action);
-  connect(EnableCancelButtonTimer, &QTimer::timeout, this, &UpdateWindow::EnableCancelButtonTimer_Action);
+  connect(mInstallButton, &QPushButton::clicked, this, &UpdateWindow::InstallButton_Action);
+  connect(mLaterButton, &QPushButton::clicked, this, &UpdateWindow::LaterButton_Action);
+  connect(mSkipButton, &QPushButton::clicked, this, &UpdateWindow::SkipButton_Action);
+  connect(mCancelButton, &QPushButton::clicked, this, &UpdateWindow::CancelButton_Action);
+  connect(mEnableCancelButtonTimer, &QTimer::timeout, this, &UpdateWindow::EnableCancelButtonTimer_Action);
   connect(mIdleTimer, &QTimer::timeout, this, &UpdateWindow::InstallWhenIdle);
 }
 
@@ -200,9 +200,9 @@ void UpdateWindow::NotesReceived(const QUrl& url, int status, const UpdateHeader
   const QByteArray type = HeaderValue(headers, "Content-Type");
   const QString text = DecodeNotes(body, type);
   if (type.toLower().startsWith("text/plain"))
-    web->setPlainText(text);
+    mWeb->setPlainText(text);
   else
-    web->setHtml(text);
+    mWeb->setHtml(text);
 }
 
 UpdateWindow::~UpdateWindow() { StopAll(); }
@@ -214,7 +214,7 @@ void UpdateWindow::StopAll() {
   mDownloading = false;
   if (mDownload) mDownload->Discard();
   if (mNotesSock) mNotesSock->Close();
-  if (EnableCancelButtonTimer) EnableCancelButtonTimer->stop();
+  if (mEnableCancelButtonTimer) mEnableCancelButtonTimer->stop();
   if (mIdleTimer) mIdleTimer->stop();
 }
 
@@ -227,9 +227,9 @@ void UpdateWindow::closeEvent(QCloseEvent* e) {
 }
 
 void UpdateWindow::reject() {
-  if (LaterButton->isVisible())
+  if (mLaterButton->isVisible())
     LaterButton_Action();
-  else if (CancelButton->isVisible() && CancelButton->isEnabled())
+  else if (mCancelButton->isVisible() && mCancelButton->isEnabled())
     CancelButton_Action();
 }
 
@@ -239,12 +239,12 @@ void UpdateWindow::Init(const QString& version, const QString& notesURL, const Q
                         const QString& md5, const QString& appname, const QString& signature) {
   setWindowTitle(kUpdateWindowTitle());
   mDownload->SetAnnounced(url, length, md5, signature);
-  Info1->setText(ReplaceFirst(kNewUpdateAvailable(), QStringLiteral("%"), appname));
+  mInfo1->setText(ReplaceFirst(kNewUpdateAvailable(), QStringLiteral("%"), appname));
   QString info = kXIsAvailable();
   info = ReplaceFirst(info, QStringLiteral("%3"), UpdaterEngine::ShortVersion());
   info = ReplaceFirst(info, QStringLiteral("%2"), version);
   info = ReplaceFirst(info, QStringLiteral("%1"), appname);
-  Info2->setText(info);
+  mInfo2->setText(info);
   LoadNotes(notesURL);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
@@ -266,7 +266,7 @@ void UpdateWindow::Init(const QString& version, const QString& notesURL, const Q
 void UpdateWindow::LoadNotes(const QString& address) {
   mNotesAddress = address;
   mNotesRedirects = 0;
-  web->clear();
+  mWeb->clear();
   mNotesSock->Close();
   // Only a web page is shown; any other address (a file, an empty one) shows nothing.
   const QUrl u(address);
@@ -295,7 +295,7 @@ void UpdateWindow::CancelButton_Action() {
 }
 
 void UpdateWindow::EnableCancelButtonTimer_Action() {
-  if (!mClosed) CancelButton->setEnabled(true);
+  if (!mClosed) mCancelButton->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ downloading
@@ -303,15 +303,15 @@ void UpdateWindow::EnableCancelButtonTimer_Action() {
 void UpdateWindow::InstallButton_Action() {
   if (mClosed || mDownloading) return;
   mDownloading = true;
-  InstallButton->hide();
-  LaterButton->hide();
-  SkipButton->hide();
-  bar->setRange(0, 100);
-  bar->setValue(0);
-  bar->show();
-  CancelButton->setEnabled(false);
-  CancelButton->show();
-  EnableCancelButtonTimer->start();
+  mInstallButton->hide();
+  mLaterButton->hide();
+  mSkipButton->hide();
+  mBar->setRange(0, 100);
+  mBar->setValue(0);
+  mBar->show();
+  mCancelButton->setEnabled(false);
+  mCancelButton->show();
+  mEnableCancelButtonTimer->start();
   mDownload->Start();
 }
 
@@ -324,12 +324,12 @@ void UpdateWindow::sock_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes)
   if (mClosed) return;
   if (totalBytes <= 0) {
     // Size not announced: a busy bar.
-    bar->setRange(0, 0);
+    mBar->setRange(0, 0);
     return;
   }
   const double share = double(bytesReceived) * 100.0 / double(totalBytes);
-  bar->setRange(0, 100);
-  bar->setValue(int(std::clamp(std::floor(share), 0.0, 100.0)));
+  mBar->setRange(0, 100);
+  mBar->setValue(int(std::clamp(std::floor(share), 0.0, 100.0)));
 }
 
 void UpdateWindow::DownloadFailed(const UpdateDownload::Failure& failure) {
@@ -367,7 +367,7 @@ void UpdateWindow::InstallWhenIdle() {
   // Quitting while images are loaded or sorted would abandon the job halfway.
   if (UpdaterEngine::BackgroundJobRunning()) {
     if (!mIdleTimer->isActive()) {
-      Info2->setText(kWaitingForJob());
+      mInfo2->setText(kWaitingForJob());
       mIdleTimer->start();
     }
     return;

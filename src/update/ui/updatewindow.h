@@ -97,16 +97,18 @@ public:
   // The download of the offered installer.
   UpdateDownload* Download() const { return mDownload; }
 
-  QLabel* Info1 = nullptr;
-  QLabel* Info2 = nullptr;
-  QLabel* ReleaseNotesLabel = nullptr;
-  NotesBrowser* web = nullptr;
-  QPushButton* SkipButton = nullptr;
-  QPushButton* LaterButton = nullptr;
-  QPushButton* InstallButton = nullptr;
-  QProgressBar* bar = nullptr;
-  QPushButton* CancelButton = nullptr;
-  QTimer* EnableCancelButtonTimer = nullptr;
+  // The controls.
+  QLabel* Info1() const { return mInfo1; }
+  QLabel* Info2() const { return mInfo2; }
+  QLabel* ReleaseNotesLabel() const { return mReleaseNotesLabel; }
+  NotesBrowser* web() const { return mWeb; }
+  QPushButton* SkipButton() const { return mSkipButton; }
+  QPushButton* LaterButton() const { return mLaterButton; }
+  QPushButton* InstallButton() const { return mInstallButton; }
+  QProgressBar* bar() const { return mBar; }
+  QPushButton* CancelButton() const { return mCancelButton; }
+  // Enables Cancel two seconds after the download started.
+  QTimer* EnableCancelButtonTimer() const { return mEnableCancelButtonTimer; }
 
 protected:
   UpdateWindow();
@@ -140,6 +142,16 @@ private:
   void StopAll();
   void Message(const QString& text);
 
+  QLabel* mInfo1 = nullptr;
+  QLabel* mInfo2 = nullptr;
+  QLabel* mReleaseNotesLabel = nullptr;
+  NotesBrowser* mWeb = nullptr;
+  QPushButton* mSkipButton = nullptr;
+  QPushButton* mLaterButton = nullptr;
+  QPushButton* mInstallButton = nullptr;
+  QProgressBar* mBar = nullptr;
+  QPushButton* mCancelButton = nullptr;
+  QTimer* mEnableCancelButtonTimer = nullptr;
   bool mClosed = false;
   bool mDownloading = false;
   UpdateDownload* mDownload = nullptr;

@@ -26,27 +26,27 @@ UpdCtlWin::UpdCtlWin(QWidget* parent)
   setFixedSize(413, 176);
   setSizeGripEnabled(false);
   // Created in this order, which is also the order of the Tab key.
-  PushButton1 = new QPushButton(GeneralWords::CHECK_UPD_NOW(), this);
-  PushButton1->setAutoDefault(false);
-  PushButton1->setDefault(false);
-  Label1 = new QLabel(GeneralWords::CHECK_MANUAL(), this);
-  autoCB = new QCheckBox(GeneralWords::CHECK_AUTO(), this);
-  cancelBtn = new QPushButton(GeneralWords::CANCEL(), this);
-  cancelBtn->setAutoDefault(false);
-  currVsLbl = new QLabel(GeneralWords::CURR_VERS(), this);
+  mPushButton1 = new QPushButton(GeneralWords::CHECK_UPD_NOW(), this);
+  mPushButton1->setAutoDefault(false);
+  mPushButton1->setDefault(false);
+  mLabel1 = new QLabel(GeneralWords::CHECK_MANUAL(), this);
+  mAutoCB = new QCheckBox(GeneralWords::CHECK_AUTO(), this);
+  mCancelBtn = new QPushButton(GeneralWords::CANCEL(), this);
+  mCancelBtn->setAutoDefault(false);
+  mCurrVsLbl = new QLabel(GeneralWords::CURR_VERS(), this);
 
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(20, 16, 20, 16);
-  grid->addWidget(currVsLbl, 0, 0, 1, 2);
-  grid->addWidget(Label1, 1, 0);
-  grid->addWidget(PushButton1, 1, 1, Qt::AlignRight);
-  grid->addWidget(autoCB, 2, 0, 1, 2);
-  grid->addWidget(cancelBtn, 3, 1, Qt::AlignRight);
+  grid->addWidget(mCurrVsLbl, 0, 0, 1, 2);
+  grid->addWidget(mLabel1, 1, 0);
+  grid->addWidget(mPushButton1, 1, 1, Qt::AlignRight);
+  grid->addWidget(mAutoCB, 2, 0, 1, 2);
+  grid->addWidget(mCancelBtn, 3, 1, Qt::AlignRight);
   grid->setColumnStretch(0, 1);
 
-  connect(PushButton1, &QPushButton::clicked, this, &UpdCtlWin::PushButton1_Action);
-  connect(autoCB, &QCheckBox::toggled, this, &UpdCtlWin::autoCB_Action);
-  connect(cancelBtn, &QPushButton::clicked, this, &UpdCtlWin::cancelBtn_Action);
+  connect(mPushButton1, &QPushButton::clicked, this, &UpdCtlWin::PushButton1_Action);
+  connect(mAutoCB, &QCheckBox::toggled, this, &UpdCtlWin::autoCB_Action);
+  connect(mCancelBtn, &QPushButton::clicked, this, &UpdCtlWin::cancelBtn_Action);
   Event_Open();
 }
 
@@ -55,9 +55,9 @@ UpdaterEngine* UpdCtlWin::Updater() const {
 }
 
 void UpdCtlWin::Event_Open() {
-  currVsLbl->setText(GeneralWords::CURR_VERS() + QStringLiteral(" ") + UpdaterEngine::ShortVersion());
+  mCurrVsLbl->setText(GeneralWords::CURR_VERS() + QStringLiteral(" ") + UpdaterEngine::ShortVersion());
   mIgnoreCheckBox = true;
-  autoCB->setChecked(UpdaterEngine::automaticallyCheckForUpdates());
+  mAutoCB->setChecked(UpdaterEngine::automaticallyCheckForUpdates());
   CenterAboveWindow1(this);
   mIgnoreCheckBox = false;
 }
@@ -69,7 +69,7 @@ void UpdCtlWin::PushButton1_Action() {
 
 void UpdCtlWin::autoCB_Action() {
   if (mIgnoreCheckBox) return;
-  UpdaterEngine::SetAutomaticallyCheckForUpdates(autoCB->isChecked());
+  UpdaterEngine::SetAutomaticallyCheckForUpdates(mAutoCB->isChecked());
 }
 
 // The switch stays as set: cancel only closes.
