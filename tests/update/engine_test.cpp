@@ -92,6 +92,27 @@ TEST_F(EngineTest, OffersTheFirstNewerVersionInTheUpdateWindow) {
   EXPECT_TRUE(w->web()->toPlainText().isEmpty());
 }
 
+TEST_F(EngineTest, ALaterOfferDoesNotInterruptADownloadUnderWay) {
+  ServeFeed(FeedXml({{{.version = "1.6"}}}));
+  UpdaterEngine::SetLastUpdateVersion(QStringLiteral("1.5.9"));
+  UpdaterEngine::SetSecondLaunchFlag(true);
+  int fronted = 0;
+  int offered = 0;
+  UpdaterEngine::OfferWindow busy;
+  busy.downloading = [] { return true; };
+  busy.bringToFront = [&] { ++fronted; };
+  busy.offer = [&](const UpdateFeed::Offer&, const QString&) { ++offered; };
+  UpdaterEngine::SetOfferWindow(busy);
+  auto engine = StartEngine();
+  WaitForCheck(*engine);
+  UpdateWindow::RegisterWithEngine();
+  EXPECT_EQ(fronted, 1);
+  EXPECT_EQ(offered, 0);
+  // The version of the download under way stays the one remembered.
+  EXPECT_EQ(UpdaterEngine::LastUpdateVersion(), QStringLiteral("1.5.9"));
+  EXPECT_TRUE(testUi().boxes.empty());
+}
+
 TEST_F(EngineTest, FollowsFourRedirectsAndRefusesTheFifth) {
   ServeFeed(FeedXml({{{.version = "1.6"}}}));
   // r1 -> r2 -> r3 -> r4 -> feed: four redirects, relative ones included.
