@@ -96,10 +96,10 @@ void UpdateDownload::ReplyArrived(const QUrl& url, int httpStatus, const UpdateH
     Fail(Failure::Network, httpStatus);
     return;
   }
-  CheckArrived();
+  SockPageReceived();
 }
 
-void UpdateDownload::CheckArrived() {
+void UpdateDownload::SockPageReceived() {
   if (!mPartial) return;
   QString why;
   switch (InstallerCheck::Check(*mPartial, mLength, mCheckSum, mSignature, &why)) {

@@ -47,10 +47,10 @@ public:
 
   // What the feed announced of the installer; signature is base64 Ed25519.
   void SetAnnounced(const QString& url, int32_t length, const QString& md5, const QString& signature);
-  QString URL() const { return mURL; }
-  int32_t Length() const { return mLength; }
-  QString CheckSum() const { return mCheckSum; }
-  QString Signature() const { return mSignature; }
+  QString DownloadURL() const { return mURL; }
+  int32_t DownloadLength() const { return mLength; }
+  QString DownloadCheckSum() const { return mCheckSum; }
+  QString DownloadSignature() const { return mSignature; }
   // Redirect replies received; nothing resets the count while this lives.
   int32_t RedirectCount() const { return mRedirectCount; }
 
@@ -67,7 +67,7 @@ public:
   bool IsVerified() const { return mVerified; }
   // Where the download under way is written; empty when there is none.
   QString PartialPath() const { return mPartialPath; }
-  UpdateGetSocket* Socket() const { return mSock; }
+  UpdateGetSocket* sock() const { return mSock; }
 
 signals:
   // Data arrives; total is negative when the size is not announced.
@@ -79,7 +79,8 @@ signals:
 
 private:
   void ReplyArrived(const QUrl& url, int httpStatus, const UpdateHeaders& headers);
-  void CheckArrived();
+  // Checks the file that arrived: length, checksum, signature.
+  void SockPageReceived();
   // A file for the download; false (after reporting) when none can be made.
   bool StartPartial();
   void Fail(Failure::Kind kind, int code = 0, const QString& detail = QString());

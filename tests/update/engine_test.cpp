@@ -80,9 +80,9 @@ TEST_F(EngineTest, OffersTheFirstNewerVersionInTheUpdateWindow) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->isModal());
   EXPECT_EQ(UpdaterEngine::LastUpdateVersion(), QStringLiteral("1.6 beta"));
-  EXPECT_EQ(w->Download()->URL(), QStringLiteral("https://example.com/1.6.exe"));
-  EXPECT_EQ(w->Download()->Length(), 77);
-  EXPECT_EQ(w->Download()->CheckSum(), QStringLiteral("aa"));
+  EXPECT_EQ(w->Download()->DownloadURL(), QStringLiteral("https://example.com/1.6.exe"));
+  EXPECT_EQ(w->Download()->DownloadLength(), 77);
+  EXPECT_EQ(w->Download()->DownloadCheckSum(), QStringLiteral("aa"));
   EXPECT_EQ(w->Info1()->text(), QStringLiteral("A new version of Fennick is available!"));
   EXPECT_EQ(w->Info2()->text(),
             QStringLiteral("Fennick 1.6 beta is now available\u2014you have 1.5. Would you like to download it now?"));

@@ -338,7 +338,7 @@ void UpdateWindow::DownloadFailed(const UpdateDownload::Failure& failure) {
   switch (failure.kind) {
     case F::InsecureAddress: Message(kInsecureDownload()); break;
     case F::TooLarge:
-      Message(kInstallerTooLarge().arg(mDownload->Length()).arg(UpdateDownload::kMaxInstallerSize));
+      Message(kInstallerTooLarge().arg(mDownload->DownloadLength()).arg(UpdateDownload::kMaxInstallerSize));
       break;
     case F::NotStored: ShowWriteFailure(failure.detail); break;
     case F::Network: SockError(failure.code, failure.detail); break;

@@ -158,7 +158,7 @@ TEST_F(WindowTest, ClosingTheWindowStopsTheDownloadAndIgnoresWhatFollows) {
   QPointer<UpdateWindow> guard(w);
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->bar()->value() > 0; }, kPatienceMs));
   w->close();
-  EXPECT_FALSE(w->Download()->Socket()->IsBusy());
+  EXPECT_FALSE(w->Download()->sock()->IsBusy());
   ExpectNothingMoreWithin(64 * 30 / 4 + 300);  // longer than the rest of the transfer would take
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_TRUE(testLauncher().opened.isEmpty());
@@ -176,7 +176,7 @@ TEST_F(WindowTest, TheBarIsClampedAndBusyWhileTheSizeIsUnknown) {
   const Case cases[] = {
       {50, 200, 0, 100, 25}, {199, 200, 0, 100, 99}, {300, 200, 0, 100, 100}, {-5, 200, 0, 100, 0}, {10, -1, 0, 0, -1}};
   for (const Case& c : cases) {
-    emit w->Download()->Socket()->ReceiveProgress(c.received, c.total);
+    emit w->Download()->sock()->ReceiveProgress(c.received, c.total);
     EXPECT_EQ(w->bar()->minimum(), c.min) << c.received << "/" << c.total;
     EXPECT_EQ(w->bar()->maximum(), c.max) << c.received << "/" << c.total;
     if (c.value >= 0) EXPECT_EQ(w->bar()->value(), c.value) << c.received << "/" << c.total;
@@ -308,7 +308,7 @@ TEST_F(WindowTest, AnAnnouncedSizeAboveOneGibibyteIsRefusedBeforeAnythingIsReque
   InstallUntilMessage(w);
   EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("The announced installer is too large (2147483647 bytes; at "
                                                          "most 1073741824 bytes are accepted). Nothing was downloaded.")});
-  EXPECT_FALSE(w->Download()->Socket()->IsBusy());
+  EXPECT_FALSE(w->Download()->sock()->IsBusy());
   EXPECT_EQ(server.countOf(kInstallerPath), 0);
   EXPECT_TRUE(DownloadedFiles().isEmpty());
 }
@@ -322,10 +322,10 @@ TEST_F(WindowTest, TheBodyGoesToDiskAsItArrivesAndCancellingLeavesNothing) {
   w->InstallButton()->click();
   // The download's own file grows on disk while the transfer goes on.
   ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo(PartialFile()).size() >= 4 * 1024 * 1024; }, kPatienceMs));
-  EXPECT_TRUE(w->Download()->Socket()->IsBusy());
+  EXPECT_TRUE(w->Download()->sock()->IsBusy());
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->CancelButton()->isEnabled(); }, kPatienceMs));
   w->CancelButton()->click();
-  EXPECT_FALSE(w->Download()->Socket()->IsBusy());
+  EXPECT_FALSE(w->Download()->sock()->IsBusy());
   EXPECT_TRUE(DownloadedFiles().isEmpty());
   EXPECT_TRUE(testUi().boxes.empty());
 }
@@ -369,7 +369,7 @@ TEST_F(WindowTest, ADownloadThatCannotBeStoredStopsAndLeavesNothing) {
   std::signal(SIGXFSZ, oldSignal);
   ASSERT_EQ(testUi().texts().size(), 1);
   EXPECT_TRUE(testUi().texts().first().startsWith(UpdateWindow::kFailedToWriteUpdater() + QStringLiteral("\n\n(")));
-  EXPECT_FALSE(w->Download()->Socket()->IsBusy());
+  EXPECT_FALSE(w->Download()->sock()->IsBusy());
   EXPECT_TRUE(DownloadedFiles().isEmpty());
   EXPECT_TRUE(testLauncher().opened.isEmpty());
   EXPECT_EQ(UpdaterEngine::LastUpdateVersion(), QString());
