@@ -20,7 +20,7 @@
 #include "base/seams.h"
 #include "base/utilfuncs.h"
 #include "shell/w1toolbar.h"
-#include "update/updctlwin.h"
+#include "update/ui/updctlwin.h"
 #include "validation/editinsertwindow.h"
 
 #include <QAction>

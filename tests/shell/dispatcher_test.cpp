@@ -5,7 +5,7 @@
 #include "prefswindow/prefswin.h"
 #include "shell/aboutwin.h"
 #include "support/shell_app_fixture.h"
-#include "update/updctlwin.h"
+#include "update/ui/updctlwin.h"
 #include "validation/editinsertwindow.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The update window: the offer, its buttons, and the download with its
 // checks, against an installer served on 127.0.0.1.
 
-#include "update_fixture.h"
+#include "../update_fixture.h"
 #include "support/quiet_wait.h"
 
 #include "imaging/thumbcreatoriterator.h"
@@ -27,7 +27,7 @@ class WindowTest : public UpdaterTest {
 protected:
   // Presses Install and waits for the first message box.
   void InstallUntilMessage(UpdateWindow* w) {
-    w->InstallButton->click();
+    w->InstallButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return !testUi().boxes.empty(); }, kPatienceMs));
   }
 };
@@ -58,8 +58,8 @@ TEST_F(WindowTest, ADownloadThatIsNotTheGenuineInstallerIsRefusedAndLeavesNoFile
     EXPECT_TRUE(testLauncher().opened.isEmpty()) << c.what;
     // The window stays in its downloading state with the bar and Cancel.
     EXPECT_TRUE(w->isVisible());
-    EXPECT_FALSE(w->bar->isHidden());
-    EXPECT_FALSE(w->InstallButton->isVisible());
+    EXPECT_FALSE(w->bar()->isHidden());
+    EXPECT_FALSE(w->InstallButton()->isVisible());
     delete w;
   }
 }
@@ -69,7 +69,7 @@ TEST_F(WindowTest, AnUpperCaseChecksumMatchesAndAnEmptyOneIsNotTested) {
   for (const QString& md5 : {Md5Hex(data).toUpper(), QString()}) {
     testLauncher().opened.clear();
     UpdateWindow* w = Offer(data, {300, md5, keys.Sign(data)});
-    w->InstallButton->click();
+    w->InstallButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([] { return !testLauncher().opened.isEmpty(); }, kPatienceMs));
     EXPECT_TRUE(testUi().boxes.empty());
     delete w;
@@ -116,7 +116,7 @@ TEST_F(WindowTest, FollowsFourRedirectsOnDownloadAndRefusesTheFifthOrOneWithoutL
   server.redirect(QStringLiteral("/a3"), server.url(QStringLiteral("/a4")));
   server.redirect(QStringLiteral("/a4"), kInstallerPath);
   UpdateWindow* w = Offer(data, Genuine(data), server.url(QStringLiteral("/a1")));
-  w->InstallButton->click();
+  w->InstallButton()->click();
   ASSERT_TRUE(QTest::qWaitFor([] { return !testLauncher().opened.isEmpty(); }, kPatienceMs));
   EXPECT_TRUE(testUi().boxes.empty());
   delete w;
@@ -140,7 +140,7 @@ TEST_F(WindowTest, FollowsFourRedirectsOnDownloadAndRefusesTheFifthOrOneWithoutL
 
 TEST_F(WindowTest, AnInstallerAddressThatIsNotSecureIsNotRequested) {
   UpdateWindow* w = Offer({}, {10, QString(), QString()}, QStringLiteral("http://192.0.2.1/setup.exe"));
-  w->InstallButton->click();
+  w->InstallButton()->click();
   EXPECT_EQ(testUi().texts(), QStringList{UpdateWindow::kInsecureDownload()});
 }
 
@@ -154,11 +154,11 @@ TEST_F(WindowTest, ClosingTheWindowStopsTheDownloadAndIgnoresWhatFollows) {
   UpdateWindow* w = UpdateWindow::Instance();
   w->Init(QStringLiteral("1.6"), QString(), server.url(kInstallerPath), int(data.size()), Md5Hex(data),
           QStringLiteral("Fennick"), keys.Sign(data));
-  w->InstallButton->click();
+  w->InstallButton()->click();
   QPointer<UpdateWindow> guard(w);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->bar->value() > 0; }, kPatienceMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->bar()->value() > 0; }, kPatienceMs));
   w->close();
-  EXPECT_FALSE(w->sock->IsBusy());
+  EXPECT_FALSE(w->Download()->sock()->IsBusy());
   ExpectNothingMoreWithin(64 * 30 / 4 + 300);  // longer than the rest of the transfer would take
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_TRUE(testLauncher().opened.isEmpty());
@@ -168,7 +168,7 @@ TEST_F(WindowTest, ClosingTheWindowStopsTheDownloadAndIgnoresWhatFollows) {
 
 TEST_F(WindowTest, TheBarIsClampedAndBusyWhileTheSizeIsUnknown) {
   UpdateWindow* w = Offer({}, {100, QString(), QString()});
-  w->bar->show();
+  w->bar()->show();
   struct Case {
     qint64 received, total;
     int min, max, value;
@@ -176,10 +176,10 @@ TEST_F(WindowTest, TheBarIsClampedAndBusyWhileTheSizeIsUnknown) {
   const Case cases[] = {
       {50, 200, 0, 100, 25}, {199, 200, 0, 100, 99}, {300, 200, 0, 100, 100}, {-5, 200, 0, 100, 0}, {10, -1, 0, 0, -1}};
   for (const Case& c : cases) {
-    emit w->sock->ReceiveProgress(c.received, c.total);
-    EXPECT_EQ(w->bar->minimum(), c.min) << c.received << "/" << c.total;
-    EXPECT_EQ(w->bar->maximum(), c.max) << c.received << "/" << c.total;
-    if (c.value >= 0) EXPECT_EQ(w->bar->value(), c.value) << c.received << "/" << c.total;
+    emit w->Download()->sock()->ReceiveProgress(c.received, c.total);
+    EXPECT_EQ(w->bar()->minimum(), c.min) << c.received << "/" << c.total;
+    EXPECT_EQ(w->bar()->maximum(), c.max) << c.received << "/" << c.total;
+    if (c.value >= 0) EXPECT_EQ(w->bar()->value(), c.value) << c.received << "/" << c.total;
   }
 }
 
@@ -187,11 +187,11 @@ TEST_F(WindowTest, TheButtonsAndTheirEffectOnTheOfferedVersion) {
   // Remind Me Later forgets the offered version; Skip leaves it as it is.
   UpdaterEngine::SetLastUpdateVersion(QStringLiteral("1.6"));
   UpdateWindow* w = Offer({}, {1, QString(), QString()});
-  EXPECT_TRUE(w->InstallButton->isDefault());
-  EXPECT_TRUE(w->bar->isHidden());
-  EXPECT_TRUE(w->CancelButton->isHidden());
+  EXPECT_TRUE(w->InstallButton()->isDefault());
+  EXPECT_TRUE(w->bar()->isHidden());
+  EXPECT_TRUE(w->CancelButton()->isHidden());
   QPointer<UpdateWindow> guard(w);
-  w->SkipButton->click();
+  w->SkipButton()->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(guard.isNull());
   EXPECT_EQ(UpdaterEngine::LastUpdateVersion(), QStringLiteral("1.6"));
@@ -210,15 +210,15 @@ TEST_F(WindowTest, TheButtonsAndTheirEffectOnTheOfferedVersion) {
   slow.sliceDelayMs = 200;
   server.serve(QStringLiteral("/slow"), slow);
   w = Offer({}, {8192, QString(), QString()}, server.url(QStringLiteral("/slow")));
-  w->InstallButton->click();
-  EXPECT_FALSE(w->CancelButton->isHidden());
-  EXPECT_FALSE(w->CancelButton->isEnabled());
-  EXPECT_TRUE(w->EnableCancelButtonTimer->isSingleShot());
-  EXPECT_EQ(w->EnableCancelButtonTimer->interval(), 2000);
+  w->InstallButton()->click();
+  EXPECT_FALSE(w->CancelButton()->isHidden());
+  EXPECT_FALSE(w->CancelButton()->isEnabled());
+  EXPECT_TRUE(w->EnableCancelButtonTimer()->isSingleShot());
+  EXPECT_EQ(w->EnableCancelButtonTimer()->interval(), 2000);
   QTest::keyClick(w, Qt::Key_Escape);  // not yet
   EXPECT_TRUE(w->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->CancelButton->isEnabled(); }, kPatienceMs));
-  w->CancelButton->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->CancelButton()->isEnabled(); }, kPatienceMs));
+  w->CancelButton()->click();
   EXPECT_FALSE(w->isVisible());
   EXPECT_TRUE(testUi().boxes.empty());
 }
@@ -236,16 +236,16 @@ TEST_F(WindowTest, ReleaseNotesAreShownAsTextWithoutLoadingAnythingElse) {
   UpdateWindow* w = UpdateWindow::Instance();
   w->Init(QStringLiteral("1.6"), server.url(QStringLiteral("/notes.html")), QString(), 0, QString(),
           QStringLiteral("Fennick"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->web->toPlainText().contains(QLatin1String("Faster loading.")); },
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->web()->toPlainText().contains(QLatin1String("Faster loading.")); },
                               kPatienceMs));
-  EXPECT_TRUE(w->web->toPlainText().contains(QStringLiteral("What\u2019s new")));
-  EXPECT_FALSE(w->web->toPlainText().contains(QLatin1String("SCRIPTRAN")));
-  EXPECT_FALSE(w->web->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture)).isValid());
+  EXPECT_TRUE(w->web()->toPlainText().contains(QStringLiteral("What\u2019s new")));
+  EXPECT_FALSE(w->web()->toPlainText().contains(QLatin1String("SCRIPTRAN")));
+  EXPECT_FALSE(w->web()->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(picture)).isValid());
 
   // An empty address goes to the viewer and shows nothing.
   w->Init(QStringLiteral("1.7"), QString(), QString(), 0, QString(), QStringLiteral("Fennick"));
   EXPECT_EQ(w->NotesAddress(), QString());
-  EXPECT_TRUE(w->web->toPlainText().isEmpty());
+  EXPECT_TRUE(w->web()->toPlainText().isEmpty());
 }
 
 TEST_F(WindowTest, TheDownloadFolderIsPrivateAndNamesAreBounded) {
@@ -308,7 +308,7 @@ TEST_F(WindowTest, AnAnnouncedSizeAboveOneGibibyteIsRefusedBeforeAnythingIsReque
   InstallUntilMessage(w);
   EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("The announced installer is too large (2147483647 bytes; at "
                                                          "most 1073741824 bytes are accepted). Nothing was downloaded.")});
-  EXPECT_FALSE(w->sock->IsBusy());
+  EXPECT_FALSE(w->Download()->sock()->IsBusy());
   EXPECT_EQ(server.countOf(kInstallerPath), 0);
   EXPECT_TRUE(DownloadedFiles().isEmpty());
 }
@@ -317,15 +317,15 @@ TEST_F(WindowTest, TheBodyGoesToDiskAsItArrivesAndCancellingLeavesNothing) {
   // Announced at the largest size accepted, and sent without end.
   server.serve(kInstallerPath, EndlessBody(5));
   UpdateWindow* w = UpdateWindow::Instance();
-  w->Init(QStringLiteral("1.6"), QString(), server.url(kInstallerPath), int32_t(UpdateWindow::kMaxInstallerSize),
+  w->Init(QStringLiteral("1.6"), QString(), server.url(kInstallerPath), int32_t(UpdateDownload::kMaxInstallerSize),
           QString(), QStringLiteral("Fennick"), QString());
-  w->InstallButton->click();
+  w->InstallButton()->click();
   // The download's own file grows on disk while the transfer goes on.
   ASSERT_TRUE(QTest::qWaitFor([] { return QFileInfo(PartialFile()).size() >= 4 * 1024 * 1024; }, kPatienceMs));
-  EXPECT_TRUE(w->sock->IsBusy());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->CancelButton->isEnabled(); }, kPatienceMs));
-  w->CancelButton->click();
-  EXPECT_FALSE(w->sock->IsBusy());
+  EXPECT_TRUE(w->Download()->sock()->IsBusy());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->CancelButton()->isEnabled(); }, kPatienceMs));
+  w->CancelButton()->click();
+  EXPECT_FALSE(w->Download()->sock()->IsBusy());
   EXPECT_TRUE(DownloadedFiles().isEmpty());
   EXPECT_TRUE(testUi().boxes.empty());
 }
@@ -369,7 +369,7 @@ TEST_F(WindowTest, ADownloadThatCannotBeStoredStopsAndLeavesNothing) {
   std::signal(SIGXFSZ, oldSignal);
   ASSERT_EQ(testUi().texts().size(), 1);
   EXPECT_TRUE(testUi().texts().first().startsWith(UpdateWindow::kFailedToWriteUpdater() + QStringLiteral("\n\n(")));
-  EXPECT_FALSE(w->sock->IsBusy());
+  EXPECT_FALSE(w->Download()->sock()->IsBusy());
   EXPECT_TRUE(DownloadedFiles().isEmpty());
   EXPECT_TRUE(testLauncher().opened.isEmpty());
   EXPECT_EQ(UpdaterEngine::LastUpdateVersion(), QString());
@@ -387,7 +387,7 @@ TEST_F(WindowTest, ReleaseNotesFromAServerThatSendsNothingAreDroppedQuietly) {
           QStringLiteral("Fennick"));
   EXPECT_TRUE(w->NotesLoading());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !w->NotesLoading(); }, kPatienceMs));
-  EXPECT_TRUE(w->web->toPlainText().isEmpty());
+  EXPECT_TRUE(w->web()->toPlainText().isEmpty());
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_TRUE(w->isVisible());
 }
@@ -407,7 +407,7 @@ TEST_F(WindowTest, ReleaseNotesNeverFollowARedirectFromHttpsToHttp) {
   // From one plain address on this machine to another, it is followed.
   emit w->NotesSocket()->PageReceived(QUrl(server.url(QStringLiteral("/old.txt"))), 302,
                                       {{"Location", "/notes.txt"}}, {});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->web->toPlainText() == QLatin1String("Faster loading."); },
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->web()->toPlainText() == QLatin1String("Faster loading."); },
                               kPatienceMs));
   EXPECT_EQ(server.countOf(QStringLiteral("/notes.txt")), 1);
 }
@@ -421,7 +421,7 @@ TEST_F(InstallTest, TheGenuineInstallerIsWrittenUnderTheFirstFreeNameHandedOverA
   const QString folder = DownloadFolder::Path();
   for (const char* name : {"install.exe", "install1.exe"}) WriteFile(QDir(folder).filePath(QLatin1String(name)), "old");
   const QByteArray data = Payload(100 * 1024);
-  Offer(data, Genuine(data))->InstallButton->click();
+  Offer(data, Genuine(data))->InstallButton()->click();
   ASSERT_TRUE(QTest::qWaitFor([] { return !testLauncher().opened.isEmpty(); }, kPatienceMs));
   const QString installer = QDir(folder).filePath(QStringLiteral("install2.exe"));
   EXPECT_EQ(testLauncher().opened, QStringList{installer});
@@ -439,7 +439,7 @@ TEST_F(InstallTest, AFailedHandOverKeepsTheFileAndTheProgramRunning) {
   Start();
   testLauncher().code = 5;
   const QByteArray data = Payload(1000);
-  Offer(data, Genuine(data))->InstallButton->click();
+  Offer(data, Genuine(data))->InstallButton()->click();
   ASSERT_TRUE(QTest::qWaitFor([] { return !testUi().boxes.empty(); }, kPatienceMs));
   EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("Failed to launch the updater. Error 5")});
   EXPECT_EQ(DownloadedFiles(), QStringList{QStringLiteral("install.exe")});
@@ -470,8 +470,8 @@ TEST_F(InstallTest, HandingOverAndQuittingWaitForTheRunningLoad) {
 
   const QByteArray data = Payload(500);
   UpdateWindow* w = Offer(data, Genuine(data));
-  w->InstallButton->click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Info2->text() == UpdateWindow::kWaitingForJob(); }, kPatienceMs));
+  w->InstallButton()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Info2()->text() == UpdateWindow::kWaitingForJob(); }, kPatienceMs));
   // While the job runs, the installer is not started.
   ExpectNothingMoreWithin(400);
   EXPECT_TRUE(testLauncher().opened.isEmpty());

@@ -1,13 +1,13 @@
 #pragma once
 // The update window: offers a newer version with its release notes and, when
-// the user agrees, downloads the installer into the private download folder
-// as it arrives, checks its length, its MD5 checksum and its signature there,
-// gives it the installer's name, hands it to the system's handler and quits
-// the program. Not modal; at most one exists (Instance()). Closing it by any
-// means stops the download and removes what had arrived, and nothing that
-// arrives afterwards is acted on.
+// the user agrees, has the installer downloaded and checked (updatedownload.h),
+// waits for a running job, and has the installer handed over
+// (installerlaunch.h); it shows how far that got and what failed. Not modal;
+// at most one exists (Instance()). Closing it by any means stops the download
+// and removes what had arrived, and nothing that arrives afterwards is acted on.
 
 #include "base/localize.h"
+#include "update/updatedownload.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -15,9 +15,7 @@
 #include <QUrl>
 
 #include <cstdint>
-#include <memory>
 
-class QFile;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -67,13 +65,12 @@ public:
                       "The announced installer is too large (%1 bytes; at most %2 bytes are accepted). "
                       "Nothing was downloaded.")
 
-  // The largest installer that is downloaded at all.
-  static constexpr qint64 kMaxInstallerSize = qint64(1) << 30;
-
   // The open update window, or a new hidden one.
   static UpdateWindow* Instance();
   // The open update window, or null.
   static UpdateWindow* Current();
+  // Makes the update window the one the update engine offers newer versions in.
+  static void RegisterWithEngine();
 
   ~UpdateWindow() override;
 
@@ -97,24 +94,21 @@ public:
   bool NotesLoading() const;
   // The socket that fetches the release notes.
   UpdateGetSocket* NotesSocket() const { return mNotesSock; }
+  // The download of the offered installer.
+  UpdateDownload* Download() const { return mDownload; }
 
-  QString DownloadURL;
-  int32_t DownloadLength = 0;
-  QString DownloadCheckSum;
-  QString DownloadSignature;
-  int32_t RedirectCount = 0;
-
-  QLabel* Info1 = nullptr;
-  QLabel* Info2 = nullptr;
-  QLabel* ReleaseNotesLabel = nullptr;
-  NotesBrowser* web = nullptr;
-  QPushButton* SkipButton = nullptr;
-  QPushButton* LaterButton = nullptr;
-  QPushButton* InstallButton = nullptr;
-  QProgressBar* bar = nullptr;
-  QPushButton* CancelButton = nullptr;
-  UpdateGetSocket* sock = nullptr;
-  QTimer* EnableCancelButtonTimer = nullptr;
+  // The controls.
+  QLabel* Info1() const { return mInfo1; }
+  QLabel* Info2() const { return mInfo2; }
+  QLabel* ReleaseNotesLabel() const { return mReleaseNotesLabel; }
+  NotesBrowser* web() const { return mWeb; }
+  QPushButton* SkipButton() const { return mSkipButton; }
+  QPushButton* LaterButton() const { return mLaterButton; }
+  QPushButton* InstallButton() const { return mInstallButton; }
+  QProgressBar* bar() const { return mBar; }
+  QPushButton* CancelButton() const { return mCancelButton; }
+  // Enables Cancel two seconds after the download started.
+  QTimer* EnableCancelButtonTimer() const { return mEnableCancelButtonTimer; }
 
 protected:
   UpdateWindow();
@@ -123,9 +117,9 @@ protected:
   void reject() override;
 
 private:
-  // The steps of building the window: its controls, the download and notes
-  // sockets with their timers, the layout, and what each control and socket
-  // calls.
+  // The steps of building the window: its controls, the download and the
+  // notes socket with their timers, the layout, and what each control, the
+  // download and the socket call.
   void MakeControls();
   void MakeSockets();
   void LayOutControls();
@@ -134,19 +128,13 @@ private:
   // The release notes' reply: shown, or followed when it is a redirect.
   void NotesReceived(const QUrl& url, int status, const QList<QPair<QByteArray, QByteArray>>& headers,
                      const QByteArray& body);
-  void sock_PageReceived(const QUrl& url, int httpStatus, const QList<QPair<QByteArray, QByteArray>>& headers,
-                         const QByteArray& content);
   void sock_ReceiveProgress(qint64 bytesReceived, qint64 totalBytes);
+  // What a failed download shows (and forgets of the offered version).
+  void DownloadFailed(const UpdateDownload::Failure& failure);
   void SockError(int code, const QString& description = QString());
-  // Checks the downloaded file: length, checksum, signature.
-  void SockPageReceived();
-  // A file for the download; false (after saying so) when none can be made.
-  bool StartPartial();
-  // Stops the download and removes what had arrived of it.
-  void DiscardPartial();
-  // The download could not be stored: removes it, forgets the offered
-  // version and says so with detail.
-  void WriteFailed(const QString& detail);
+  // The download could not be stored: forgets the offered version and says
+  // so with detail.
+  void ShowWriteFailure(const QString& detail);
   // Names, hands over and quits once no background job runs.
   void InstallWhenIdle();
   void WriteAndLaunch();
@@ -154,11 +142,19 @@ private:
   void StopAll();
   void Message(const QString& text);
 
+  QLabel* mInfo1 = nullptr;
+  QLabel* mInfo2 = nullptr;
+  QLabel* mReleaseNotesLabel = nullptr;
+  NotesBrowser* mWeb = nullptr;
+  QPushButton* mSkipButton = nullptr;
+  QPushButton* mLaterButton = nullptr;
+  QPushButton* mInstallButton = nullptr;
+  QProgressBar* mBar = nullptr;
+  QPushButton* mCancelButton = nullptr;
+  QTimer* mEnableCancelButtonTimer = nullptr;
   bool mClosed = false;
   bool mDownloading = false;
-  std::unique_ptr<QFile> mPartial;  // the download under way or checked
-  QString mPartialPath;
-  bool mVerified = false;  // mPartial has passed its checks and waits to be named
+  UpdateDownload* mDownload = nullptr;
   QString mNotesAddress;
   UpdateGetSocket* mNotesSock = nullptr;
   int mNotesRedirects = 0;

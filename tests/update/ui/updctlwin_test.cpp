@@ -1,8 +1,8 @@
 // The check-for-updates dialog.
 
-#include "update_fixture.h"
+#include "../update_fixture.h"
 
-#include "update/updctlwin.h"
+#include "update/ui/updctlwin.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -19,14 +19,14 @@ TEST_F(UpdCtlWinTest, ShowsTheVersionAndTheSwitchWithoutWritingIt) {
   EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Check for updates\u2026"));
   EXPECT_EQ(dlg.size(), QSize(413, 176));
   EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-  EXPECT_EQ(dlg.currVsLbl->text(), QStringLiteral("Current Version: 1.5"));
-  EXPECT_EQ(dlg.Label1->text(), QStringLiteral("Check for updates manually:"));
-  EXPECT_EQ(dlg.PushButton1->text(), QStringLiteral("check now"));
-  EXPECT_FALSE(dlg.PushButton1->isDefault());
-  EXPECT_EQ(dlg.autoCB->text(), QStringLiteral("Automatically check for updates at start time"));
-  EXPECT_EQ(dlg.cancelBtn->text(), QStringLiteral("cancel"));
+  EXPECT_EQ(dlg.currVsLbl()->text(), QStringLiteral("Current Version: 1.5"));
+  EXPECT_EQ(dlg.Label1()->text(), QStringLiteral("Check for updates manually:"));
+  EXPECT_EQ(dlg.PushButton1()->text(), QStringLiteral("check now"));
+  EXPECT_FALSE(dlg.PushButton1()->isDefault());
+  EXPECT_EQ(dlg.autoCB()->text(), QStringLiteral("Automatically check for updates at start time"));
+  EXPECT_EQ(dlg.cancelBtn()->text(), QStringLiteral("cancel"));
   // Nothing stored means on; opening ticks the box and stores nothing.
-  EXPECT_TRUE(dlg.autoCB->isChecked());
+  EXPECT_TRUE(dlg.autoCB()->isChecked());
   bool present = true;
   StoredValue(QStringLiteral("automaticallyChecksForUpdates"), &present);
   EXPECT_FALSE(present);
@@ -34,11 +34,11 @@ TEST_F(UpdCtlWinTest, ShowsTheVersionAndTheSwitchWithoutWritingIt) {
 
 TEST_F(UpdCtlWinTest, UntickingStaysStoredAfterCancel) {
   UpdCtlWin dlg;
-  dlg.autoCB->click();
-  dlg.cancelBtn->click();
+  dlg.autoCB()->click();
+  dlg.cancelBtn()->click();
   EXPECT_EQ(StoredValue(QStringLiteral("automaticallyChecksForUpdates")), QStringLiteral("false"));
   UpdCtlWin again;
-  EXPECT_FALSE(again.autoCB->isChecked());
+  EXPECT_FALSE(again.autoCB()->isChecked());
   QTest::keyClick(&again, Qt::Key_Escape);
   EXPECT_EQ(again.result(), QDialog::Rejected);
 }
@@ -52,7 +52,7 @@ TEST_F(UpdCtlWinTest, CheckNowReadsTheFeedAndCloses) {
   testUi().dialogHandler = [](QDialog* d) {
     auto* dlg = qobject_cast<UpdCtlWin*>(d);
     EXPECT_NE(dlg, nullptr);
-    if (dlg) dlg->PushButton1->click();
+    if (dlg) dlg->PushButton1()->click();
     return dlg ? dlg->result() : int(QDialog::Rejected);
   };
   window()->ActionHdl(QStringLiteral("UpdateMItem"));

@@ -20,14 +20,21 @@ public:
   void autoCB_Action();
   void cancelBtn_Action();
 
-  QPushButton* PushButton1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QCheckBox* autoCB = nullptr;
-  QPushButton* cancelBtn = nullptr;
-  QLabel* currVsLbl = nullptr;
-  // True while the dialog sets its check box itself.
-  bool mIgnoreCheckBox = false;
+  // The controls.
+  QPushButton* PushButton1() const { return mPushButton1; }
+  QLabel* Label1() const { return mLabel1; }
+  QCheckBox* autoCB() const { return mAutoCB; }
+  QPushButton* cancelBtn() const { return mCancelBtn; }
+  QLabel* currVsLbl() const { return mCurrVsLbl; }
 
 private:
   UpdaterEngine* Updater() const;
+
+  QPushButton* mPushButton1 = nullptr;
+  QLabel* mLabel1 = nullptr;
+  QCheckBox* mAutoCB = nullptr;
+  QPushButton* mCancelBtn = nullptr;
+  QLabel* mCurrVsLbl = nullptr;
+  // True while the dialog sets its check box itself.
+  bool mIgnoreCheckBox = false;
 };
