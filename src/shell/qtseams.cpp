@@ -1,6 +1,7 @@
 #include "shell/qtseams.h"
 
 #include "imaging/ui/progresswin.h"
+#include "update/ui/updatewindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -246,7 +247,9 @@ QtUi gQtUi;
 
 void InstallQtUi() {
   setDefaultUi(&gQtUi);
+  // The engines know these windows only by their faces.
   ProgressWin::InstallAsJobView();
+  UpdateWindow::RegisterWithEngine();
 }
 
 }  // namespace Seams

@@ -12,14 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-// The engine knows no window, so the update window registers itself for the
-// offers the engine finds, before the check at start can find one. It does so
-// from here: the main window opens this dialog, so this file is part of every
-// program with the update menu, while nothing else names the update window.
-const bool kOfferWindowRegistered = (UpdateWindow::RegisterWithEngine(), true);
-}  // namespace
-
 UpdCtlWin::UpdCtlWin(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setWindowTitle(GeneralWords::CHECK_FOR_UPDATES());
