@@ -1,5 +1,5 @@
 #include "prefswindow/prefswin.h"
-#include "shell/centering.h"
+#include "shell/controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"

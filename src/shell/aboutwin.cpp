@@ -1,9 +1,9 @@
 #include "shell/aboutwin.h"
-#include "shell/centering.h"
+#include "shell/controls/centering.h"
 
 #include "base/generalwords.h"
 #include "base/globals.h"
-#include "shell/pictures.h"
+#include "shell/controls/pictures.h"
 #include "base/utilfuncs.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "base/appservices.h"
 #include "base/commands.h"
 #include "grid/gridhost.h"
-#include "shell/apptexts.h"
+#include "shell/controls/apptexts.h"
 
 #include <QHash>
 #include <QObject>

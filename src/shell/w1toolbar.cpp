@@ -2,7 +2,7 @@
 
 #include "base/commands.h"
 #include "base/generalwords.h"
-#include "shell/pictures.h"
+#include "shell/controls/pictures.h"
 
 #include <QAction>
 #include <QSizePolicy>

@@ -1,5 +1,5 @@
 #include "validation/qrcodehdl.h"
-#include "shell/centering.h"
+#include "shell/controls/centering.h"
 
 #include "server/gvasynccomm.h"
 #include "server/gvcommwords.h"

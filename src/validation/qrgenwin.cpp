@@ -1,8 +1,8 @@
 #include "validation/qrgenwin.h"
-#include "shell/centering.h"
+#include "shell/controls/centering.h"
 
 #include "base/dict.h"
-#include "shell/labels.h"
+#include "shell/controls/labels.h"
 #include "base/seams.h"
 #include "base/utilfuncs.h"
 #include "validation/editwords.h"

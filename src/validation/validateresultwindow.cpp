@@ -1,5 +1,5 @@
 #include "validation/validateresultwindow.h"
-#include "shell/centering.h"
+#include "shell/controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "base/generalwords.h"

@@ -1,8 +1,8 @@
 #include "validation/waitrpcwin.h"
-#include "shell/centering.h"
+#include "shell/controls/centering.h"
 
 #include "base/generalwords.h"
-#include "shell/spinwheel.h"
+#include "shell/controls/spinwheel.h"
 #include "base/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 

@@ -1,4 +1,4 @@
-#include "shell/apptexts.h"
+#include "shell/controls/apptexts.h"
 #include "base/generalwords.h"
 #include "base/localize.h"
 

@@ -4,7 +4,7 @@
 #include "validation/qrcodehdl.h"
 #include "validation/qrgenwin.h"
 #include "validation/waitrpcwin.h"
-#include "shell/spinwheel.h"
+#include "shell/controls/spinwheel.h"
 
 #include "server/gvasynccomm.h"
 #include "server/gvcommwords.h"

@@ -1,5 +1,5 @@
 #include "cards/ui/qrpdfchoices.h"
-#include "shell/centering.h"
+#include "shell/controls/centering.h"
 
 #include "cards/pdfwords.h"
 #include "base/globals.h"

@@ -4,7 +4,7 @@
 #include "base/custnolists.h"
 #include "base/dict.h"
 #include "base/globals.h"
-#include "shell/mrucombo.h"
+#include "shell/controls/mrucombo.h"
 #include "validation/qrcodehdl.h"
 
 #include <QCheckBox>

@@ -4,12 +4,12 @@
 #include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"
 #include "customers/overviewpdf.h"
-#include "shell/spinwheel.h"
-#include "shell/apptexts.h"
+#include "shell/controls/spinwheel.h"
+#include "shell/controls/apptexts.h"
 #include "base/custnolists.h"
 #include "base/globals.h"
-#include "shell/labels.h"
-#include "shell/mrucombo.h"
+#include "shell/controls/labels.h"
+#include "shell/controls/mrucombo.h"
 
 #include <QLabel>
 #include <QPushButton>

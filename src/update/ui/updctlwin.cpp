@@ -1,5 +1,5 @@
 #include "update/ui/updctlwin.h"
-#include "shell/centering.h"
+#include "shell/controls/centering.h"
 
 #include "shell/app.h"
 #include "base/generalwords.h"

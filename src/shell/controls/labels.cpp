@@ -1,4 +1,4 @@
-#include "shell/labels.h"
+#include "shell/controls/labels.h"
 
 #include <QLabel>
 

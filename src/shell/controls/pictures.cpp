@@ -1,4 +1,4 @@
-#include "shell/pictures.h"
+#include "shell/controls/pictures.h"
 
 #include <QHash>
 

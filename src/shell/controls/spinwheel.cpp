@@ -1,4 +1,4 @@
-#include "shell/spinwheel.h"
+#include "shell/controls/spinwheel.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "shell/mycanvas.h"
+#include "shell/controls/mycanvas.h"
 
 #include <QPainter>
 

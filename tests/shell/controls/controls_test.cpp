@@ -1,8 +1,8 @@
-#include "shell/autohidelabel.h"
+#include "shell/controls/autohidelabel.h"
 #include "base/generalwords.h"
-#include "shell/helpbtn.h"
-#include "shell/helpwin.h"
-#include "shell/mycanvas.h"
+#include "shell/controls/helpbtn.h"
+#include "shell/controls/helpwin.h"
+#include "shell/controls/mycanvas.h"
 #include "support/recording_seams.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "shell/helpbtn.h"
+#include "shell/controls/helpbtn.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

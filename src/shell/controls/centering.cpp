@@ -1,4 +1,4 @@
-#include "shell/centering.h"
+#include "shell/controls/centering.h"
 
 #include <QGuiApplication>
 #include <QPointer>

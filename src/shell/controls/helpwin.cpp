@@ -1,5 +1,5 @@
-#include "shell/helpwin.h"
-#include "shell/centering.h"
+#include "shell/controls/helpwin.h"
+#include "shell/controls/centering.h"
 
 #include "base/generalwords.h"
 #include "base/utilfuncs.h"

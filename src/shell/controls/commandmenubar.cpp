@@ -1,4 +1,4 @@
-#include "shell/commandmenubar.h"
+#include "shell/controls/commandmenubar.h"
 
 #include "base/appservices.h"
 

@@ -1,4 +1,4 @@
-#include "shell/mrucombo.h"
+#include "shell/controls/mrucombo.h"
 
 #include "base/iohelper.h"
 #include "base/numbers.h"

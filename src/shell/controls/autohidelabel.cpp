@@ -1,4 +1,4 @@
-#include "shell/autohidelabel.h"
+#include "shell/controls/autohidelabel.h"
 
 AutoHideTimer::AutoHideTimer() {
   setSingleShot(true);
