@@ -1,4 +1,5 @@
 #include "base/globals.h"
+#include "base/prefkeys.h"
 
 #include "base/masking.h"
 #include "base/seams.h"
@@ -61,8 +62,8 @@ void Log(const QString& msg) {
   {
     QReadLocker lock(&gPrefsLock);
     if (gPrefsDict)
-      line = MaskSecretValues(line, {gPrefsDict->str(QStringLiteral("license")),
-                                     gPrefsDict->str(QStringLiteral("keltcode"))});
+      line = MaskSecretValues(line, {gPrefsDict->str(PrefKey::kLicense),
+                                     gPrefsDict->str(PrefKey::kKeltcode)});
   }
   Seams::sysLog().write(line);
 }

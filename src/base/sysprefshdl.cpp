@@ -1,4 +1,5 @@
 #include "base/sysprefshdl.h"
+#include "base/prefkeys.h"
 
 #include "base/commutil.h"
 #include "base/generalwords.h"
@@ -61,48 +62,48 @@ QString SysPrefsHdl::folderOrQuit() {
 namespace {
 // The settings of a first start, in the order they are stored.
 constexpr std::pair<const char*, const char*> kDefaultPrefs[] = {
-    {"col_space", "6"},
-    {"row_space", "6"},
-    {"headline_height", "32"},
-    {"thumb_image_padding", "4"},
-    {"thumb_size", "128"},
-    {"sfont_size", "12"},
-    {"small_sfont_size", "10"},
-    {"fname_max_letters", "20"},
-    {"galvora_url", ""},
-    {"license", ""},
-    {"keltcode", ""},
-    {"timeout", "300"},
-    {"w1_x", "-1"},
-    {"w1_y", "-1"},
-    {"w1_w", "600"},
-    {"w1_h", "400"},
-    {"zw_x", "-1"},
-    {"zw_y", "-1"},
-    {"zw_w", "600"},
-    {"zw_h", "400"},
-    {"mruInPath", ""},
-    {"mruOutPath", ""},
-    {"mruHotPath", ""},
-    {"print_heading", "Kennwortkarte"},
-    {"print_logo", ""},
-    {"print_adr",
+    {PrefKey::kColSpace, "6"},
+    {PrefKey::kRowSpace, "6"},
+    {PrefKey::kHeadlineHeight, "32"},
+    {PrefKey::kThumbImagePadding, "4"},
+    {PrefKey::kThumbSize, "128"},
+    {PrefKey::kSfontSize, "12"},
+    {PrefKey::kSmallSfontSize, "10"},
+    {PrefKey::kFnameMaxLetters, "20"},
+    {PrefKey::kGalvoraUrl, ""},
+    {PrefKey::kLicense, ""},
+    {PrefKey::kKeltcode, ""},
+    {PrefKey::kTimeout, "300"},
+    {PrefKey::kW1X, "-1"},
+    {PrefKey::kW1Y, "-1"},
+    {PrefKey::kW1W, "600"},
+    {PrefKey::kW1H, "400"},
+    {PrefKey::kZwX, "-1"},
+    {PrefKey::kZwY, "-1"},
+    {PrefKey::kZwW, "600"},
+    {PrefKey::kZwH, "400"},
+    {PrefKey::kMruInPath, ""},
+    {PrefKey::kMruOutPath, ""},
+    {PrefKey::kMruHotPath, ""},
+    {PrefKey::kPrintHeading, "Kennwortkarte"},
+    {PrefKey::kPrintLogo, ""},
+    {PrefKey::kPrintAdr,
      "Photostudio Mustermann\nMusterstraße 88\n88888 Musterstadt\n\nTel. 012345678\n"
      "info@photostudio-mustermann.de"},
-    {"print_welcome",
+    {PrefKey::kPrintWelcome,
      "Liebe Eltern,\nheute haben wir Ihr Kind in der Schule fotografiert. Sie können in "
      "2-3 Tagen Ihre Bilder in unserem Onlineshop unter http://%s ansehen und bestellen.\n"
      "Ihre Bilder sind nicht öffentlich sondern nur mit Ihrem persönlichen Kennwort einzusehen."},
-    {"print_event", "Schulfotografie 2015"},
-    {"pass_offset", "0"},
-    {"logging", "no"},
-    {"print_bc_welcome",
+    {PrefKey::kPrintEvent, "Schulfotografie 2015"},
+    {PrefKey::kPassOffset, "0"},
+    {PrefKey::kLogging, "no"},
+    {PrefKey::kPrintBcWelcome,
      "Ihre Bilder sind in 2-3 Tagen fertig und können als Abzüge in "
      "unserem Online-Shop bestellt werden."},
-    {"print_bc_shop", "Online-Shop:\n%s"},
-    {"print_business_cards", "yes"},
-    {"print_bc_with_frames", "yes"},
-    {"print_only_codes", "no"},
+    {PrefKey::kPrintBcShop, "Online-Shop:\n%s"},
+    {PrefKey::kPrintBusinessCards, "yes"},
+    {PrefKey::kPrintBcWithFrames, "yes"},
+    {PrefKey::kPrintOnlyCodes, "no"},
 };
 }  // namespace
 
@@ -154,8 +155,8 @@ void SysPrefsHdl::ReadPrefs() {
     QWriteLocker lock(&PrefsLock());
     for (const QString& key : fromFile->keys()) gPrefsDict->set(key, fromFile->value(key));
   }
-  const QString timeout = SysPref(QStringLiteral("timeout"));
-  SetSysPref(QStringLiteral("timeout"), timeout == QLatin1String("30") ? QStringLiteral("300")
+  const QString timeout = SysPref(PrefKey::kTimeout);
+  SetSysPref(PrefKey::kTimeout, timeout == QLatin1String("30") ? QStringLiteral("300")
                                                                        : timeout);
   mReadIncomplete = false;
 }

@@ -1,4 +1,5 @@
 #include "base/utilfuncs.h"
+#include "base/prefkeys.h"
 
 #include "base/globals.h"
 #include "base/numbers.h"
@@ -33,8 +34,8 @@ void SetSystemFontHeights(QPainter& g) {
     return g.boundingRect(QRect(0, 0, wrap, 1 << 20), Qt::TextWordWrap, QStringLiteral("H"))
         .height();
   };
-  gSFontHeight = measure(int(Val(SysPref(QStringLiteral("sfont_size")))));
-  gSmallSFontHeight = measure(int(Val(SysPref(QStringLiteral("small_sfont_size")))));
+  gSFontHeight = measure(int(Val(SysPref(PrefKey::kSfontSize))));
+  gSmallSFontHeight = measure(int(Val(SysPref(PrefKey::kSmallSfontSize))));
 }
 
 QString OnlyNnoExt(const QString& s, int maxLen, bool keepExt) {
@@ -108,9 +109,9 @@ QString LastHotfolder() {
     QReadLocker lock(&PrefsLock());
     return gPrefsDict && gPrefsDict->hasKey(key) ? gPrefsDict->str(key) : QString();
   };
-  const QString hot = pref(QStringLiteral("mruHotPath"));
+  const QString hot = pref(PrefKey::kMruHotPath);
   if (!hot.isEmpty()) return hot;
-  const QString out = pref(QStringLiteral("mruOutPath"));
+  const QString out = pref(PrefKey::kMruOutPath);
   return !out.isEmpty() && QFileInfo(out).isDir() ? out : QString();
 }
 

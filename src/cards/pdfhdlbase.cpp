@@ -1,4 +1,5 @@
 #include "cards/pdfhdlbase.h"
+#include "base/prefkeys.h"
 
 #include "cards/pdfwords.h"
 #include "imaging/imageprocessing.h"
@@ -82,9 +83,9 @@ void PdfHdlBase::CreateAll(int32_t count, bool withFrames, bool onlyCodes) {
   if (withGalvora && mGalRecs.empty()) return;
   if (!withGalvora && count <= 0) return;
 
-  const QString file = GetSaveFI(SysPref(QStringLiteral("mruOutPath")), QStringLiteral("QR-Codes.pdf"));
+  const QString file = GetSaveFI(SysPref(PrefKey::kMruOutPath), QStringLiteral("QR-Codes.pdf"));
   if (file.isEmpty()) return;
-  SetMruPath(QStringLiteral("mruOutPath"), file);
+  SetMruPath(PrefKey::kMruOutPath, file);
 
   mPrintOnlyCodes = onlyCodes;
   if (!BeginPDF(file)) return;
@@ -126,7 +127,7 @@ bool PdfHdlBase::CreateGeneratedCards(int32_t count, bool withFrames) {
   for (const QString& code : codes) {
     SetContent(QStringLiteral("password"), code);
     SetContent(QStringLiteral("code"), code);
-    SetContent(QStringLiteral("eventname"), SysPref(QStringLiteral("print_event")));
+    SetContent(QStringLiteral("eventname"), SysPref(PrefKey::kPrintEvent));
     SetContent(QStringLiteral("gallery"), QString());
     if (!CreatePage(withFrames)) return false;
   }

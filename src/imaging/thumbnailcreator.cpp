@@ -1,4 +1,5 @@
 #include "imaging/thumbnailcreator.h"
+#include "base/prefkeys.h"
 
 #include "base/filenames.h"
 #include "imaging/thumbcreatoriterator.h"
@@ -80,8 +81,8 @@ bool ThumbnailCreator::IsSafeFileNameCode(const QString& code) {
 
 int32_t ThumbnailCreator::ThumbBound() const {
   const QSize cell = CellSize();
-  const double w = cell.isValid() ? cell.width() : Val(SysPref(QStringLiteral("thumb_size")));
-  return int32_t(std::trunc(w - 2.0 * Val(SysPref(QStringLiteral("thumb_image_padding")))));
+  const double w = cell.isValid() ? cell.width() : Val(SysPref(PrefKey::kThumbSize));
+  return int32_t(std::trunc(w - 2.0 * Val(SysPref(PrefKey::kThumbImagePadding))));
 }
 
 void ThumbnailCreator::CreateAll(LoadTarget* target) {
@@ -124,7 +125,7 @@ void ThumbnailCreator::CreateAll(LoadTarget* target) {
 bool ThumbnailCreator::ChooseInputFolder(QByteArray& folder, bool& cancelled) {
   folder.clear();
   const QString chosen = Seams::ui().chooseFolder(
-      nullptr, GeneralWords::TITLE_SELECT_DIR(), MruStartFolder(QStringLiteral("mruInPath")),
+      nullptr, GeneralWords::TITLE_SELECT_DIR(), MruStartFolder(PrefKey::kMruInPath),
       GeneralWords::SELECT_BTN(), ThumbnailCreatorWords::TXT_SELECT_DIR_WITH_IMAGES());
   cancelled = chosen.isEmpty();
   if (cancelled) return true;
@@ -200,7 +201,7 @@ bool ThumbnailCreator::SelNReadInput() {
   natsorter().sort(names);
   mImageFiles = names;
   mInputFolderItem = FileNames::Absolute(folder);
-  SetMruPath(QStringLiteral("mruInPath"), FileNames::Display(mInputFolderItem));
+  SetMruPath(PrefKey::kMruInPath, FileNames::Display(mInputFolderItem));
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "shell/aboutwin.h"
+#include "base/prefkeys.h"
 #include "shell/controls/centering.h"
 
 #include "base/generalwords.h"
@@ -64,6 +65,6 @@ void AboutWin::PushButton1_Action() { accept(); }
 void AboutWin::loggingCB_Action() {
   const bool on = mLoggingCB->isChecked();
   // Written into the dictionary only: the file follows when the application closes.
-  if (gPrefsDict) SetSysPref(QStringLiteral("logging"), on ? QStringLiteral("yes") : QStringLiteral("no"));
+  if (gPrefsDict) SetSysPref(PrefKey::kLogging, on ? QStringLiteral("yes") : QStringLiteral("no"));
   SetLoggingEnabled(on);
 }

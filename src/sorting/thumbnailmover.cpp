@@ -1,4 +1,5 @@
 #include "sorting/thumbnailmover.h"
+#include "base/prefkeys.h"
 
 #include "base/filenames.h"
 #include "base/appservices.h"
@@ -195,7 +196,7 @@ bool ThumbnailMover::SelHotfolder() {
     return false;
   }
   mHotfolder = raw;
-  SetMruPath(QStringLiteral("mruHotPath"), FileNames::Display(raw));
+  SetMruPath(PrefKey::kMruHotPath, FileNames::Display(raw));
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "validation/passwordgen.h"
+#include "base/prefkeys.h"
 
 #include "base/appservices.h"
 #include "base/globals.h"
@@ -55,7 +56,7 @@ QString PasswordGen::Gen(int64_t offset) {
 
 void PasswordGen::StoreOffset() const {
   if (!gPrefsDict) return;
-  SetSysPref(QStringLiteral("pass_offset"), QString::number(mLastQrOffset));
+  SetSysPref(PrefKey::kPassOffset, QString::number(mLastQrOffset));
   TheApp::WritePreferences();
 }
 

@@ -1,4 +1,5 @@
 #include "cards/ui/qrpdfchoices.h"
+#include "base/prefkeys.h"
 #include "shell/controls/centering.h"
 
 #include "cards/pdfwords.h"
@@ -13,7 +14,7 @@
 #include <QRadioButton>
 
 namespace {
-const char* const kChoiceKeys[] = {"print_business_cards", "print_bc_with_frames", "print_only_codes"};
+const char* const kChoiceKeys[] = {PrefKey::kPrintBusinessCards, PrefKey::kPrintBcWithFrames, PrefKey::kPrintOnlyCodes};
 
 bool IsYes(const char* key) {
   return SysPref(QString::fromLatin1(key)).compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0;
