@@ -7,9 +7,9 @@
 #include "benchui.h"
 #include "cards/pdfa4hdl.h"
 #include "cards/pdfbchdl.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
-#include "shell/sysprefshdl.h"
+#include "base/globals.h"
+#include "base/seams.h"
+#include "base/sysprefshdl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

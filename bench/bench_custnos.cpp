@@ -2,7 +2,7 @@
 // typed range, the same numbers written out one by one (as the output panel
 // hands a fetched list around) and a short typed list.
 
-#include "shell/custnolists.h"
+#include "base/custnolists.h"
 
 #include <QElapsedTimer>
 

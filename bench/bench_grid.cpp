@@ -11,7 +11,7 @@
 #include "grid/thumbpainter.h"
 #include "grid/thumbscanvas.h"
 #include "grid/thumbspane.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -42,6 +42,7 @@
 //   --list      print every shot of the usual mix, its parameters and what was read
 
 #include "benchui.h"
+#include "imaging/ui/progresswin.h"
 #include "benchprefs.h"
 #include "procstats.h"
 // The generated fixtures of the tests (no test framework inside).
@@ -51,8 +52,8 @@
 #include "imaging/imageprocessing.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/seams.h"
 
 #include <Magick++.h>
 
@@ -239,6 +240,7 @@ int main(int argc, char** argv) {
   SetBenchGridPrefs();
   BenchUi ui;
   Seams::setUi(&ui);
+  ProgressWin::InstallAsJobView();  // the jobs show their window, as in the program
   ImageProcessing::InitializeOnce();
 
   std::unique_ptr<QTemporaryDir> tmp;

@@ -1,6 +1,6 @@
 // Prints how long natural-order sorting of a shoot folder's names takes.
 
-#include "shell/natsorter.h"
+#include "base/natsorter.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>

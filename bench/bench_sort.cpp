@@ -8,10 +8,12 @@
 // Usage: bench_sort [image count, default 2000] [folder to work in, default a temporary one]
 
 #include "benchui.h"
+#include "imaging/ui/progresswin.h"
 #include "grid/thumbnail.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/seams.h"
 #include "sorting/thumbnailmover.h"
+#include "sorting/ui/moveqwin.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
     gPrefsDict->set(QString::fromLatin1(k), QString());
   BenchUi ui;
   Seams::setUi(&ui);
+  ProgressWin::InstallAsJobView();  // the jobs show their window, as in the program
 
   QTemporaryDir tmp(argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("bench_sort-XXXXXX"))
                              : QDir::tempPath() + QStringLiteral("/bench_sort-XXXXXX"));
@@ -107,7 +110,8 @@ int main(int argc, char** argv) {
   Joined<TimedMover> mover;
   // The journal beside the images, never in the preferences of whoever runs this.
   mover.SetJournalFile(tmp.filePath(QStringLiteral("journal")));
-  mover.Init(&thumbs, QFile::encodeName(in));
+  mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
+  mover.SetQrTooQuestion(&MoveQWin::Ask);
   QElapsedTimer timer;
   timer.start();
   mover.DoSort();

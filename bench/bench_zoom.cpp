@@ -17,8 +17,8 @@
 #include "grid/thumbnailhdl.h"
 #include "grid/zoomwindow.h"
 #include "imaging/imageprocessing.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/seams.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // The preferences the grid benchmarks run with: the defaults of a first start
 // (no server, no log), so that nothing but the work measured touches the disk.
 
-#include "shell/globals.h"
-#include "shell/sysprefshdl.h"
+#include "base/globals.h"
+#include "base/sysprefshdl.h"
 
 #include <QString>
 

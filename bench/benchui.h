@@ -4,7 +4,7 @@
 // sorter's question then keeps the QR-card images back), and collects every
 // box shown, printing it on stderr unless quiet.
 
-#include "shell/seams.h"
+#include "base/seams.h"
 
 #include <QString>
 #include <QStringList>

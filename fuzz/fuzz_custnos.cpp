@@ -4,7 +4,7 @@
 // and condenses to itself, so that a list kept in the recent values names
 // exactly what was asked for.
 
-#include "shell/custnolists.h"
+#include "base/custnolists.h"
 
 #include <QList>
 #include <QString>

@@ -20,9 +20,9 @@
 #include "customers/cggenmanager.h"
 #include "customers/excel_xml.h"
 #include "server/gvasynccomm.h"
-#include "shell/commutil.h"
-#include "shell/custnolists.h"
-#include "shell/seams.h"
+#include "base/commutil.h"
+#include "base/custnolists.h"
+#include "base/seams.h"
 
 #include <QCoreApplication>
 #include <QSet>

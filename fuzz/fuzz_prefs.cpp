@@ -2,8 +2,8 @@
 // reads must write (a key that cannot be written would stop every save) and
 // must read back as the same settings.
 
-#include "shell/commutil.h"
-#include "shell/dict.h"
+#include "base/commutil.h"
+#include "base/dict.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,10 +11,10 @@
 #include "server/gvasynccomm.h"
 #include "server/gvprotocolsettings.h"
 #include "server/hash_encryption.h"
-#include "shell/dict.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/dict.h"
+#include "base/globals.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,5 @@
 #include "shell/app.h"
+#include "shell/qtseams.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@ int main(int argc, char* argv[]) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Fennick"));
   QApplication::setApplicationVersion(QStringLiteral(FENNICK_VERSION));
+  Seams::InstallQtUi();
   App app;
   app.Event_Open();
   return QApplication::exec();

@@ -1,9 +1,10 @@
 #include "cards/pdfa4hdl.h"
+#include "base/prefkeys.h"
 
 #include "cards/pdfwords.h"
 #include "imaging/imageprocessing.h"
-#include "shell/globals.h"
-#include "shell/utilfuncs.h"
+#include "base/globals.h"
+#include "base/utilfuncs.h"
 
 #include <Magick++.h>
 
@@ -45,23 +46,23 @@ bool PdfA4Hdl::BeginPDF(const QString& file) {
 void PdfA4Hdl::DefaultTLines() {
   mDesc = std::make_shared<TLineDict>();
   TLineDict& d = *mDesc;
-  d.add(QStringLiteral("print_adr"), 0, 1.15, 0.325);
-  d.add(QStringLiteral("print_logo"), 0, 6.15, 5.0);
+  d.add(PrefKey::kPrintAdr, 0, 1.15, 0.325);
+  d.add(PrefKey::kPrintLogo, 0, 6.15, 5.0);
   d.add(QStringLiteral("title"), 0, 5.4, 0.7);
   d.add(QStringLiteral("eventname"), 0, 7.3, 0.65);
   d.add(QStringLiteral("name"), 0, 8.265, 0.65);
   d.add(QStringLiteral("password_label"), 0, mPrintOnlyCodes ? 15.35 : 9.33, 0.5);
   d.add(QStringLiteral("password"), mPrintOnlyCodes ? 4.5 : 0, mPrintOnlyCodes ? 15.35 : 9.95, 0.5);
-  d.add(QStringLiteral("print_welcome"), 0, 10.3, 0.325);
+  d.add(PrefKey::kPrintWelcome, 0, 10.3, 0.325);
   d.add(QStringLiteral("code"), 0, 28.0, 12.5);
   d.add(QStringLiteral("gallery"), 0, 28.7, 0.4);
   d.add(QStringLiteral("overview_headline"), 0, 2.5, 0.75);
   d.add(QStringLiteral("overview_line"), 0, 1.0, 0.5);
 
-  SetContent(QStringLiteral("print_adr"), SysPref(QStringLiteral("print_adr")));
-  SetContent(QStringLiteral("print_logo"), SysPref(QStringLiteral("print_logo")));
-  SetContent(QStringLiteral("print_welcome"), SysPref(QStringLiteral("print_welcome")));
-  const QString heading = SysPref(QStringLiteral("print_heading"));
+  SetContent(PrefKey::kPrintAdr, SysPref(PrefKey::kPrintAdr));
+  SetContent(PrefKey::kPrintLogo, SysPref(PrefKey::kPrintLogo));
+  SetContent(PrefKey::kPrintWelcome, SysPref(PrefKey::kPrintWelcome));
+  const QString heading = SysPref(PrefKey::kPrintHeading);
   SetContent(QStringLiteral("title"), heading.isEmpty() ? PdfWords::CARD_TITLE() : heading);
   SetContent(QStringLiteral("name"), PdfWords::LABEL_NAME());
   SetContent(QStringLiteral("password_label"), PdfWords::LABEL_PASSWORD());
@@ -71,20 +72,20 @@ bool PdfA4Hdl::CreatePage(bool) {
   const TLineDict& d = *mDesc;
   const double L = mPageLeftBorder;
   const double B = mPageBorder;
-  const auto& adr = d.at(QStringLiteral("print_adr"));
+  const auto& adr = d.at(PrefKey::kPrintAdr);
   const auto& title = d.at(QStringLiteral("title"));
   const auto& event = d.at(QStringLiteral("eventname"));
   const auto& name = d.at(QStringLiteral("name"));
   const auto& code = d.at(QStringLiteral("code"));
   const auto& pwLabel = d.at(QStringLiteral("password_label"));
   const auto& pw = d.at(QStringLiteral("password"));
-  const auto& welcome = d.at(QStringLiteral("print_welcome"));
+  const auto& welcome = d.at(PrefKey::kPrintWelcome);
   const auto& gallery = d.at(QStringLiteral("gallery"));
 
   if (!StartNewPage()) return false;
   if (!mPrintOnlyCodes) {
     if (!DrawStringBox(adr.content, B, adr.y, 10.0, adr.fsize, mLeading, true)) return false;
-    if (!SetLogo(d.at(QStringLiteral("print_logo")).content)) return false;
+    if (!SetLogo(d.at(PrefKey::kPrintLogo).content)) return false;
     if (!DrawLogo()) return false;
     if (!title.content.isEmpty() &&
         !DrawInvertedString(title.content, title.x + L, mPageH - title.y, title.fsize, true))
@@ -100,7 +101,7 @@ bool PdfA4Hdl::CreatePage(bool) {
   const QString password = pw.content.isEmpty() ? PdfWords::FOR_GROUP_IMAGES() : pw.content;
   if (!DrawString(password, pw.x + L, pw.y, pw.fsize, false)) return false;
   if (!mPrintOnlyCodes) {
-    const QString text = ReplaceFirstPlaceholder(welcome.content, SysPref(QStringLiteral("galvora_url")));
+    const QString text = ReplaceFirstPlaceholder(welcome.content, SysPref(PrefKey::kGalvoraUrl));
     if (!DrawStringBox(text, welcome.x + L, welcome.y, code.fsize - code.fsize / 23, welcome.fsize, mLeading,
                        true))
       return false;
@@ -139,7 +140,7 @@ bool PdfA4Hdl::DrawLogo() {
   const double d = mLogoDpi > 0 ? mLogoDpi / 2.54 : kPtPerCm;
   double w = mLogo.width() / d;
   double h = mLogo.height() / d;
-  const TLine& box = mDesc->at(QStringLiteral("print_logo"));
+  const TLine& box = mDesc->at(PrefKey::kPrintLogo);
   const double s = box.fsize;
   const double m = std::max(w / s, h / s);
   if (m > 1) {

@@ -1,7 +1,8 @@
 #include "cards/pdfbchdl.h"
+#include "base/prefkeys.h"
 
 #include "cards/pdfwords.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 bool PdfBcHdl::BeginPDF(const QString& file) {
   if (!PdfHdlBase::BeginPDF(file)) return false;
@@ -23,16 +24,16 @@ void PdfBcHdl::DefaultTLines() {
   TLineDict& d = *mDesc;
   d.add(QStringLiteral("code"), mBcBorder - kCode / 23, mBcHeight - kCode / 23, kCode);
   d.add(QStringLiteral("eventname"), mBcBorder, mBcBorder + kMid, kMid);
-  d.add(QStringLiteral("print_bc_welcome"), mBcBorder, mBcBorder + kMid * mBcLHfactor - 0.07, kSmall);
-  d.add(QStringLiteral("print_bc_shop"), column, 2.0 + line, kSmall);
+  d.add(PrefKey::kPrintBcWelcome, mBcBorder, mBcBorder + kMid * mBcLHfactor - 0.07, kSmall);
+  d.add(PrefKey::kPrintBcShop, column, 2.0 + line, kSmall);
   d.add(QStringLiteral("password_label"), column, 2.0 + 5 * line, kSmall);
   d.add(QStringLiteral("password"), column, 2.0 + 5 * line + 0.05 + kLarge, kLarge);
   d.add(QStringLiteral("gallery"), column, 2.0 + 7 * line + 0.17 + kLarge, kSmall);
   d.add(QStringLiteral("overview_headline"), 0, 2.5, 0.75);
   d.add(QStringLiteral("overview_line"), 0, 1.0, 0.5);
 
-  SetContent(QStringLiteral("print_bc_welcome"), SysPref(QStringLiteral("print_bc_welcome")));
-  SetContent(QStringLiteral("print_bc_shop"), SysPref(QStringLiteral("print_bc_shop")));
+  SetContent(PrefKey::kPrintBcWelcome, SysPref(PrefKey::kPrintBcWelcome));
+  SetContent(PrefKey::kPrintBcShop, SysPref(PrefKey::kPrintBcShop));
   SetContent(QStringLiteral("password_label"), PdfWords::LABEL_PASSWORD());
 }
 
@@ -58,12 +59,12 @@ bool PdfBcHdl::DrawBc(double x, double y) {
   if (!mPrintOnlyCodes) {
     const TLine& event = d.at(QStringLiteral("eventname"));
     if (!DrawString(event.content, x + event.x, y + event.y, event.fsize, true)) return false;
-    const TLine& welcome = d.at(QStringLiteral("print_bc_welcome"));
+    const TLine& welcome = d.at(PrefKey::kPrintBcWelcome);
     if (!DrawStringBox(welcome.content, x + welcome.x, y + welcome.y, mBcWidth - 2 * mBcBorder, welcome.fsize,
                        welcome.fsize * mBcLHfactor, false))
       return false;
-    const TLine& shop = d.at(QStringLiteral("print_bc_shop"));
-    const QString shopText = ReplaceFirstPlaceholder(shop.content, SysPref(QStringLiteral("galvora_url")));
+    const TLine& shop = d.at(PrefKey::kPrintBcShop);
+    const QString shopText = ReplaceFirstPlaceholder(shop.content, SysPref(PrefKey::kGalvoraUrl));
     if (!DrawStringBox(shopText, x + shop.x, y + shop.y, mBcWidth - mBcBorder - shop.x, shop.fsize,
                        shop.fsize * mBcLHfactor, false))
       return false;

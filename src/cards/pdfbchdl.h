@@ -11,16 +11,19 @@ public:
   // (and ending the full page before) as the grid fills.
   bool CreatePage(bool withFrames) override;
 
+  // The cards drawn on the current page.
+  int32_t BcCounter() const { return mBcCounter; }
+
+protected:
+  bool LeavesLastPageOpen() const override { return true; }
+
+private:
   double mBcWidth = 0;
   double mBcHeight = 0;
   double mBcBorder = 0;
   double mBcLHfactor = 0;
   int32_t mBcCounter = 0;
 
-protected:
-  bool LeavesLastPageOpen() const override { return true; }
-
-private:
   void DefaultTLines() override;
   bool DrawBc(double x, double y);
   bool FrameBc(double x, double y);

@@ -1,7 +1,7 @@
 #include "cards/pdfdoc.h"
 
 #include "cards/pdfwords.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QFontMetricsF>
 #include <QPageSize>

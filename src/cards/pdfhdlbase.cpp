@@ -1,14 +1,14 @@
 #include "cards/pdfhdlbase.h"
+#include "base/prefkeys.h"
 
 #include "cards/pdfwords.h"
 #include "imaging/imageprocessing.h"
-#include "shell/app.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/natsorter.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
-#include "shell/window1.h"
+#include "base/appservices.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
+#include "base/natsorter.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 #include "validation/passwordgen.h"
 
 #include <QDir>
@@ -20,6 +20,13 @@
 
 PdfHdlBase::PdfHdlBase() = default;
 PdfHdlBase::~PdfHdlBase() = default;
+
+void PdfHdlBase::SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs) {
+  mCustRecs = std::move(custRecs);
+  mGalRecs = std::move(galRecs);
+}
+
+void PdfHdlBase::SetQrMaker(std::unique_ptr<ImageProcessing> maker) { mIProc = std::move(maker); }
 
 bool PdfHdlBase::DrawStringBox(const QString& text, double x, double y, double width, double size,
                                double leading, bool bold) {
@@ -62,7 +69,7 @@ QString PdfHdlBase::GetSaveFI(const QString& storedPath, const QString& suggeste
   // The stored item is normally the last PDF itself: the dialog opens in its folder.
   if (QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
   start = OutsideHotfolder(start);
-  return Seams::ui().chooseSaveFile(TheApp::MainWindow(), PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(), start,
+  return Seams::ui().chooseSaveFile(mDialogParent, PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(), start,
                                     suggestedName, QStringLiteral("PDF (*.pdf)"), GeneralWords::SAVE());
 }
 
@@ -76,9 +83,9 @@ void PdfHdlBase::CreateAll(int32_t count, bool withFrames, bool onlyCodes) {
   if (withGalvora && mGalRecs.empty()) return;
   if (!withGalvora && count <= 0) return;
 
-  const QString file = GetSaveFI(SysPref(QStringLiteral("mruOutPath")), QStringLiteral("QR-Codes.pdf"));
+  const QString file = GetSaveFI(SysPref(PrefKey::kMruOutPath), QStringLiteral("QR-Codes.pdf"));
   if (file.isEmpty()) return;
-  SetMruPath(QStringLiteral("mruOutPath"), file);
+  SetMruPath(PrefKey::kMruOutPath, file);
 
   mPrintOnlyCodes = onlyCodes;
   if (!BeginPDF(file)) return;
@@ -120,7 +127,7 @@ bool PdfHdlBase::CreateGeneratedCards(int32_t count, bool withFrames) {
   for (const QString& code : codes) {
     SetContent(QStringLiteral("password"), code);
     SetContent(QStringLiteral("code"), code);
-    SetContent(QStringLiteral("eventname"), SysPref(QStringLiteral("print_event")));
+    SetContent(QStringLiteral("eventname"), SysPref(PrefKey::kPrintEvent));
     SetContent(QStringLiteral("gallery"), QString());
     if (!CreatePage(withFrames)) return false;
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class ImageProcessing;
+class QWidget;
 
 class PdfHdlBase : public PdfPrimitives {
 public:
@@ -33,7 +34,8 @@ public:
   // An empty layout dictionary.
   virtual void DefaultTLines();
   // The output file chosen in the save dialog, which starts at storedPath (the
-  // last PDF), its folder, or the desktop; empty when cancelled.
+  // last PDF), its folder, or the desktop; empty when cancelled. The dialog
+  // belongs to the window set with SetDialogParent.
   virtual QString GetSaveFI(const QString& storedPath, const QString& suggestedName);
   // Writes the cards: with a gallery server those of mCustRecs and mGalRecs
   // (nothing when mGalRecs is empty), without one count generated codes
@@ -44,20 +46,34 @@ public:
   // The list pages of the generated codes.
   virtual bool CreatePWPage(const QStringList& codes);
 
+  // The window that started the run, which the save dialog belongs to; none
+  // by default.
+  void SetDialogParent(QWidget* parent) { mDialogParent = parent; }
+  // The server's records the cards are written from.
+  void SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs);
+  const std::vector<CustRecPtr>& CustRecs() const { return mCustRecs; }
+  const std::vector<GalRecPtr>& GalRecs() const { return mGalRecs; }
+  bool PrintOnlyCodes() const { return mPrintOnlyCodes; }
+  void SetPrintOnlyCodes(bool onlyCodes) { mPrintOnlyCodes = onlyCodes; }
+  // Replaces the QR-code maker of the open document.
+  void SetQrMaker(std::unique_ptr<ImageProcessing> maker);
+
+protected:
   std::unique_ptr<ImageProcessing> mIProc;
-  std::vector<GalRecPtr> mGalRecs;
-  std::vector<CustRecPtr> mCustRecs;
   double mPageBorder = 0;
   double mPWPageLeftBorder = 0;
   bool mPrintOnlyCodes = false;
 
-protected:
   // The next card code of the application's generator.
   virtual QString NextCode();
   // Business cards leave their last page open for the run to end.
   virtual bool LeavesLastPageOpen() const { return false; }
 
 private:
+  std::vector<GalRecPtr> mGalRecs;
+  std::vector<CustRecPtr> mCustRecs;
+  QWidget* mDialogParent = nullptr;
+
   bool CreateServerCards(bool withFrames);
   bool CreateGeneratedCards(int32_t count, bool withFrames);
 };

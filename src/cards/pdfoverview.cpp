@@ -1,11 +1,16 @@
 #include "cards/pdfoverview.h"
 
 #include "cards/pdfwords.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/globals.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <QStandardPaths>
+
+void PdfOverview::SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs) {
+  mCustRecs = std::move(custRecs);
+  mGalRecs = std::move(galRecs);
+}
 
 void PdfOverview::CreateAll() {
   const QString file = GetSaveFI(QStringLiteral("CnG-Overview.pdf"));

@@ -5,7 +5,7 @@
 // continuation pages for galleries that do not fit, and on every page the
 // customer's footer and the running page number.
 //
-// Use: create one per run, set mCustRecs and mGalRecs, call CreateAll. The
+// Use: create one per run, hand it the records with SetRecords, call CreateAll. The
 // run asks for the output file (starting on the desktop, "CnG-Overview.pdf"),
 // shows its own error boxes and opens the finished PDF.
 
@@ -17,7 +17,9 @@
 class PdfOverview : public PdfPrimitives {
 public:
   virtual void CreateAll();
+  void SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs);
 
+private:
   std::vector<CustRecPtr> mCustRecs;
   std::vector<GalRecPtr> mGalRecs;
 
@@ -30,7 +32,6 @@ public:
   double mGalLineDist = 0;
   double mBoxW = 0;
 
-private:
   QString GetSaveFI(const QString& name);
   bool BeginPDF(const QString& file);
   bool CreateCustIntro(const CustRecPtr& cust);

@@ -1,8 +1,8 @@
 #include "cards/pdfprimitives.h"
 
 #include "cards/pdfwords.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/seams.h"
 
 #include <QFileInfo>
 

@@ -63,14 +63,22 @@ public:
   // Changes the content of an existing record; an unknown key changes nothing.
   virtual void SetContent(const QString& key, const QString& text);
 
+  // The page size in cm.
+  double PageW() const { return mPageW; }
+  double PageH() const { return mPageH; }
+  // The layout records; null before the writer has set them up.
+  const TLineDict* Desc() const { return mDesc.get(); }
+
+  // Read by the card benchmark, which reports the pages a run wrote.
+  int32_t mPageCount = 0;
+
+protected:
   std::unique_ptr<PdfDoc> mPdf;
   double mPageH = 0;
-  int32_t mPageCount = 0;
   double mPageW = 0;
   QString mPdfFI;  // the output file
   std::shared_ptr<TLineDict> mDesc;
 
-protected:
   // A new document on file; on failure the "Can't open file" box and false.
   bool OpenDocument(const QString& file);
   // The Windows-1252 or Unicode font of the library for a text.

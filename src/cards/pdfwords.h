@@ -3,7 +3,7 @@
 // customers-and-galleries overview, the card dialogs, the save dialogs and
 // the errors of the PDF writers.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 namespace PdfWords {
 FENNICK_TEXT("PdfWords", ERR_PDF_PROCESSING, "An error occurred while processing the PDF.")

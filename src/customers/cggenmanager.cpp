@@ -1,39 +1,37 @@
 #include "customers/cggenmanager.h"
 
 #include "customers/cggenstrings.h"
-#include "customers/cgcreatecontainer.h"
-#include "customers/cgnumnamewin.h"
-#include "customers/cngwin.h"
-#include "customers/excel_xml.h"
-#include "customers/pdfoutcontainer.h"
 #include "server/gvasynccomm.h"
 #include "server/gvcommwords.h"
-#include "shell/app.h"
-#include "shell/custnolists.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/mrucombo.h"
-#include "shell/numbers.h"
-#include "shell/sametext.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
-
-#include <QCheckBox>
-#include <QDir>
-#include <QLineEdit>
-#include <QStandardPaths>
-#include <QTabWidget>
-
-#include <limits>
+#include "base/appservices.h"
+#include "base/custnolists.h"
+#include "base/globals.h"
+#include "base/sametext.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 namespace {
 
-const QString kCreateConnect = QStringLiteral("create_connect");
-const QString kCreateCustGals = QStringLiteral("create_custgals");
-const QString kUNConnect = QStringLiteral("update_name_event_connect");
-const QString kUNEvent = QStringLiteral("update_name_event");
-const QString kCGDataConnect = QStringLiteral("cust_gal_data_connect");
-const QString kCGData = QStringLiteral("cust_gal_data");
+using Exchange = CGGenManager::Exchange;
+
+// The request types of an exchange: its connect and its requests.
+struct ExchangeTypes {
+  Exchange exchange;
+  QString connect;
+  QString comm;
+};
+
+const ExchangeTypes kExchanges[] = {
+    {Exchange::Create, QStringLiteral("create_connect"), QStringLiteral("create_custgals")},
+    {Exchange::Names, QStringLiteral("update_name_event_connect"), QStringLiteral("update_name_event")},
+    {Exchange::Data, QStringLiteral("cust_gal_data_connect"), QStringLiteral("cust_gal_data")},
+};
+
+const ExchangeTypes& TypesOf(Exchange exchange) {
+  for (const ExchangeTypes& t : kExchanges)
+    if (t.exchange == exchange) return t;
+  return kExchanges[0];
+}
 
 QString Key(const char* k) { return QString::fromLatin1(k); }
 
@@ -58,48 +56,52 @@ void GvCommResponse::ResponseHandler(int32_t /*code*/, const DictPtr& reply) {
   // The window has gone: the answer has nobody left to act for.
   if (!m || m->IsWindowClosed()) return;
   m->ClearError();
-  const DictPtr r = reply ? reply : Dict::create();
-  const QString& t = mResponseType;
-  if (SameText(t, kCreateConnect)) {
-    m->CreateConnectResponse(true);
-  } else if (SameText(t, kCreateCustGals)) {
-    m->CreateCommResponse(true, r);
-  } else if (SameText(t, kUNConnect)) {
-    m->UNConnectResponse(true);
-  } else if (SameText(t, kUNEvent)) {
-    m->UNCommResponse(true);
-  } else if (SameText(t, kCGDataConnect)) {
-    m->CGDataConnectResponse(true);
-  } else if (SameText(t, kCGData)) {
-    m->CGDataCommResponse(true, r);
-  } else {
-    MyMsgBox(QStringLiteral("FATAL: Unknown type of GvCommResponse (ResponseHandler)!"), Seams::kOkOnly);
-  }
+  Deliver(true, reply ? reply : Dict::create(), QStringLiteral("ResponseHandler"));
 }
 
 void GvCommResponse::ErrorHandler(int32_t code, const QString& msg, const QString& detail) {
   CGGenManager* m = mCGGenMgr.get();
   if (!m || m->IsWindowClosed()) return;
   m->SetError(code, msg, detail);
-  const QString& t = mResponseType;
-  if (SameText(t, kCreateConnect)) {
-    m->CreateConnectResponse(false);
-  } else if (SameText(t, kCreateCustGals)) {
-    m->CreateCommResponse(false, Dict::create());
-  } else if (SameText(t, kUNConnect)) {
-    m->UNConnectResponse(false);
-  } else if (SameText(t, kUNEvent)) {
-    m->UNCommResponse(false);
-  } else if (SameText(t, kCGDataConnect)) {
-    m->CGDataConnectResponse(false);
-  } else if (SameText(t, kCGData)) {
-    m->CGDataCommResponse(false, Dict::create());
-  } else {
-    MyMsgBox(QStringLiteral("FATAL: Unknown type of GvCommResponse (ErrorHandler)!"), Seams::kOkOnly);
+  Deliver(false, Dict::create(), QStringLiteral("ErrorHandler"));
+}
+
+void GvCommResponse::Deliver(bool ok, const DictPtr& reply, const QString& handler) {
+  for (const ExchangeTypes& t : kExchanges) {
+    for (const bool connect : {true, false}) {
+      if (!SameText(mResponseType, connect ? t.connect : t.comm)) continue;
+      mCGGenMgr->Answer(t.exchange, connect, ok, reply);
+      return;
+    }
+  }
+  MyMsgBox(QStringLiteral("FATAL: Unknown type of GvCommResponse (") + handler + QStringLiteral(")!"),
+           Seams::kOkOnly);
+}
+
+void CGGenManager::Answer(Exchange exchange, bool connect, bool ok, const DictPtr& reply) {
+  switch (exchange) {
+    case Exchange::Create:
+      if (connect)
+        CreateConnectResponse(ok);
+      else
+        CreateCommResponse(ok, reply);
+      break;
+    case Exchange::Names:
+      if (connect)
+        UNConnectResponse(ok);
+      else
+        UNCommResponse(ok);
+      break;
+    case Exchange::Data:
+      if (connect)
+        CGDataConnectResponse(ok);
+      else
+        CGDataCommResponse(ok, reply);
+      break;
   }
 }
 
-// ---- set-up and the window -------------------------------------------------
+// ---- set-up ----------------------------------------------------------------
 
 CGGenManager::~CGGenManager() = default;
 
@@ -114,17 +116,10 @@ DictPtr CGGenManager::DefaultRequestData() {
   return d;
 }
 
-void CGGenManager::Constructor(CnGWin* win, std::shared_ptr<GvAsyncComm> client) {
-  mCnGWin = win;
-  win->cgCreate()->SetManager(this);
-  win->cgPdfOut()->SetManager(this);
-  mNNDlg = new cgNumNameWin(win);
-  mNNDlg->hide();
-  mNNDlg->SetManager(this);
+void CGGenManager::Start(std::shared_ptr<GvAsyncComm> client) {
   mRequestData = DefaultRequestData();
-  win->cgCreate()->Init();
   mBadNosCSV.clear();
-  mGvAsyncComm = client;
+  mGvAsyncComm = std::move(client);
   if (!mGvAsyncComm) mGvAsyncComm = TheApp::ServerClient();
   if (mGvAsyncComm) mGvAsyncComm->SetParams(gPrefsDict);
 }
@@ -136,55 +131,6 @@ void CGGenManager::WindowClosed() {
   if (mBusy && mGvAsyncComm) mGvAsyncComm->AbortRequest();
   if (mGvAsyncComm) mGvAsyncComm->ReleaseResponseObject(mLastResponse.lock().get());
   mBusy = false;
-  mCnGWin = nullptr;
-  mUNWin = nullptr;
-  mPdfPanel = nullptr;
-}
-
-QWidget* CGGenManager::Dialogs() const { return mCnGWin; }
-
-void CGGenManager::SetInputFields() {
-  if (!mCnGWin || !mRequestData) return;
-  CGCreateContainer* p = mCnGWin->cgCreate();
-  p->cgNumCustsTxt->setText(mRequestData->str(Key("cust_num")));
-  p->cgNamePrefixTxt->setText(mRequestData->str(Key("cust_prefix")));
-  p->cgNumGalsTxt->setText(mRequestData->str(Key("gal_num")));
-  p->cgApplicationTxt->setText(mRequestData->str(Key("gal_appid")));
-  p->cgGenPasswords->setChecked(SameText(mRequestData->str(Key("gal_pass")), QStringLiteral("yes")));
-  p->cgCreateGroupGal->setChecked(SameText(mRequestData->str(Key("group_gal")), QStringLiteral("yes")));
-}
-
-void CGGenManager::GetInputFields() {
-  if (!mCnGWin || !mRequestData) return;
-  CGCreateContainer* p = mCnGWin->cgCreate();
-  const auto count = [](const QString& text) {
-    return ReadFormCount(text).negative ? QStringLiteral("0") : text;
-  };
-  mRequestData->set(Key("cust_num"), count(p->cgNumCustsTxt->text()));
-  const QString prefix = p->cgNamePrefixTxt->text();
-  mRequestData->set(Key("cust_prefix"), prefix.isEmpty() ? QStringLiteral("_") : prefix);
-  mRequestData->set(Key("gal_num"), count(p->cgNumGalsTxt->text()));
-  mRequestData->set(Key("gal_appid"), p->cgApplicationTxt->text());
-  mRequestData->set(Key("gal_pass"), p->cgGenPasswords->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
-  mRequestData->set(Key("group_gal"), p->cgCreateGroupGal->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
-  SetInputFields();
-}
-
-void CGGenManager::EnableControls(bool enabled) {
-  if (mCnGWin) mCnGWin->cgCreate()->setEnabled(enabled);
-}
-
-void CGGenManager::CnGWinClose() {
-  if (mCnGWin) mCnGWin->close();
-}
-
-void CGGenManager::CnGWinPanel(int32_t index) {
-  if (mCnGWin) mCnGWin->cgPanel()->setCurrentIndex(index);
-}
-
-void CGGenManager::SetCustNosStr(const QString& csv) {
-  if (!mCnGWin || !mCnGWin->cgPdfOut()->custNosCombo) return;
-  mCnGWin->cgPdfOut()->custNosCombo->AddEntry(CondenseCsv(csv));
 }
 
 void CGGenManager::SetError(int32_t code, const QString& msg, const QString& detail) {
@@ -209,58 +155,59 @@ void CGGenManager::Respond(const QString& responseType) {
   mGvAsyncComm->SetGvResponseObject(GvCommResponsePtr(std::move(response)));
 }
 
-bool CGGenManager::BeginExchange() {
+bool CGGenManager::BeginExchange(Exchange exchange) {
   if (mBusy || mClosed || !mGvAsyncComm) {
     Seams::ui().beep();
+    if (!mClosed) ExchangeFinished(exchange, false);
     return false;
   }
   mBusy = true;
-  if (mCnGWin) mCnGWin->SetExchangeRunning(true);
+  if (!mClosed) ExchangeRunning(true);
   return true;
+}
+
+void CGGenManager::Connect(Exchange exchange) {
+  Respond(TypesOf(exchange).connect);
+  mGvAsyncComm->Connect();
+}
+
+void CGGenManager::Send(Exchange exchange, const DictPtr& data) {
+  const QString& type = TypesOf(exchange).comm;
+  Respond(type);
+  mGvAsyncComm->Comm(type, data);
+}
+
+bool CGGenManager::Connected(Exchange exchange, bool ok) {
+  if (!ok) Fail(exchange, mErrMsg);
+  return ok;
+}
+
+void CGGenManager::Fail(Exchange exchange, const QString& msg) {
+  ShowError(msg);
+  EndExchange();
+  if (!mClosed) ExchangeFinished(exchange, false);
+}
+
+void CGGenManager::Succeed(Exchange exchange) {
+  EndExchange();
+  if (!mClosed) ExchangeFinished(exchange, true);
 }
 
 void CGGenManager::EndExchange() {
   mBusy = false;
-  if (mCnGWin) mCnGWin->SetExchangeRunning(false);
+  if (!mClosed) ExchangeRunning(false);
 }
 
 // ---- creation --------------------------------------------------------------
 
-bool CGGenManager::SetCustNumToBeCreated() {
-  mCGCreateCustNum = ReadFormCount(mRequestData->str(Key("cust_num"))).value;
-  if (mCGCreateCustNum < 1) {
-    ErrMsgBox(CGGenStrings::ERR_MUST_CREATE_CUSTOMER());
-    return false;
-  }
-  if (mCGCreateCustNum > kConfirmAbove) {
-    const int answer = MyMsgBox(CGGenStrings::ASK_CREATE_MANY().arg(mCGCreateCustNum),
-                                Seams::kYesNo | Seams::kQuestionIcon | Seams::kDefaultSecond);
-    if (answer != Seams::kBtnYes) return false;
-  }
-  return true;
-}
-
-void CGGenManager::FinishCreate(bool ok) {
-  if (mCnGWin && !mClosed) mCnGWin->FinishCreate(ok);
-}
-
 void CGGenManager::CreateConnectRequest() {
-  if (!BeginExchange()) {
-    FinishCreate(false);
-    return;
-  }
+  if (!BeginExchange(Exchange::Create)) return;
   mPartlyCreated = 0;
-  Respond(kCreateConnect);
-  mGvAsyncComm->Connect();
+  Connect(Exchange::Create);
 }
 
 void CGGenManager::CreateConnectResponse(bool ok) {
-  if (!ok) {
-    ErrMsgBox(mErrMsg);
-    EndExchange();
-    FinishCreate(false);
-    return;
-  }
+  if (!Connected(Exchange::Create, ok)) return;
   mCreateCommResponses = Dict::create();
   mRequestData->set(Key("cust_num"), QStringLiteral("1"));
   mCGCreateCounter = 1;
@@ -270,10 +217,7 @@ void CGGenManager::CreateConnectResponse(bool ok) {
     CreateEnd();
 }
 
-void CGGenManager::CreateCommRequest() {
-  Respond(kCreateCustGals);
-  mGvAsyncComm->Comm(kCreateCustGals, mRequestData);
-}
+void CGGenManager::CreateCommRequest() { Send(Exchange::Create, mRequestData); }
 
 void CGGenManager::CreateCommResponse(bool ok, const DictPtr& reply) {
   if (!ok) {
@@ -301,18 +245,16 @@ void CGGenManager::CreateCommResponse(bool ok, const DictPtr& reply) {
 
 void CGGenManager::CreateFailed() {
   mRequestData->set(Key("cust_num"), QString::number(mCGCreateCustNum));
-  SetInputFields();
+  if (!mClosed) ShowRequestData();
   const int32_t created = mCreateCommResponses ? mCreateCommResponses->count() : 0;
   // The server answered, but nobody can tell what: the customer asked for may
   // exist now, and a second try could create it twice.
   const bool unreadable = mErrCode == GvAsyncComm::kInvalidReply || mErrCode == GvAsyncComm::kEmptyReply;
   const QString code = QStringLiteral("(") + QString::number(mErrCode) + QStringLiteral(") ") + mErrDetail;
   if (created == 0) {
-    ErrMsgBox(unreadable ? CGGenStrings::ERR_REPLY_UNREADABLE().arg(mCGCreateCounter).arg(mCGCreateCustNum) +
-                               DEOL() + code
-                         : mErrMsg);
-    EndExchange();
-    FinishCreate(false);
+    Fail(Exchange::Create,
+         unreadable ? CGGenStrings::ERR_REPLY_UNREADABLE().arg(mCGCreateCounter).arg(mCGCreateCustNum) + DEOL() + code
+                    : mErrMsg);
     return;
   }
   // Some customers exist on the server now: the user must learn which, and
@@ -321,29 +263,26 @@ void CGGenManager::CreateFailed() {
   if (mErrText == GvCommWords::ERR_NO_CUSTGALS_CREATED()) reason = code;
   if (unreadable)
     reason = CGGenStrings::REPLY_UNREADABLE().arg(mCGCreateCounter).arg(mCGCreateCustNum) + DEOL() + reason;
-  ErrMsgBox(CGGenStrings::ERR_PARTLY_CREATED().arg(created).arg(mCGCreateCustNum) + DEOL() + reason);
+  ShowError(CGGenStrings::ERR_PARTLY_CREATED().arg(created).arg(mCGCreateCustNum) + DEOL() + reason);
   ListCreated(created);
 }
 
 void CGGenManager::CreateEnd() {
   mRequestData->set(Key("cust_num"), QString::number(mCGCreateCustNum));
   // The form shows the number that was used.
-  SetInputFields();
+  if (!mClosed) ShowRequestData();
   ListCreated(0);
 }
 
 void CGGenManager::ListCreated(int32_t partlyCreated) {
   if (!CnGFromResponse(mCreateCommResponses ? mCreateCommResponses : Dict::create(), false)) {
-    ErrMsgBox(CGGenStrings::ERR_IN_REPLY_AFTER_CREATION());
-    EndExchange();
-    FinishCreate(false);
+    Fail(Exchange::Create, CGGenStrings::ERR_IN_REPLY_AFTER_CREATION());
     return;
   }
   mPartlyCreated = partlyCreated;
-  FillCGNameList();
   FillCustNosCSV();
-  EndExchange();
-  FinishCreate(true);
+  if (!mClosed) ShowCreated();
+  Succeed(Exchange::Create);
 }
 
 // ---- reading replies -------------------------------------------------------
@@ -387,20 +326,10 @@ void CGGenManager::AppendGalleries(const DictPtr& galleries) {
   }
 }
 
-void CGGenManager::FillCGNameList() {
-  if (!mNNDlg) return;
-  CustNameLister* list = mNNDlg->cgNameListBox;
-  list->SetUpColumns({CGGenStrings::CUSTOMER(), CGGenStrings::PASSWORD(), CGGenStrings::GROUPNAME()},
-                     QStringLiteral("15%,35%,50%"));
-  for (const CustRecPtr& c : mCustRecs)
-    list->AddCustomerRow(QString::number(c->no), c->password, c->eventname);
-}
-
 void CGGenManager::FillCustNosCSV() {
   QStringList nos;
   for (const CustRecPtr& c : mCustRecs) nos << QString::number(c->no);
   mCustNosCSV = CondenseCsv(nos.join(QLatin1Char(',')));
-  SetCustNosStr(mCustNosCSV);
 }
 
 // ---- renaming --------------------------------------------------------------
@@ -420,28 +349,12 @@ void CGGenManager::UpdateCustRects(int32_t row, const QString& text) {
 
 bool CGGenManager::UNNothingToDo() { return mCustRecs.empty() || !mNamesChanged; }
 
-void CGGenManager::FinishNClose(bool ok) {
-  if (mUNWin && !mClosed) mUNWin->FinishNClose(ok);
-}
-
-void CGGenManager::UNConnectRequest(cgNumNameWin* dlg) {
-  mUNWin = dlg;
-  if (!BeginExchange()) {
-    FinishNClose(false);
-    return;
-  }
-  Respond(kUNConnect);
-  mGvAsyncComm->Connect();
+void CGGenManager::UNConnectRequest() {
+  if (BeginExchange(Exchange::Names)) Connect(Exchange::Names);
 }
 
 void CGGenManager::UNConnectResponse(bool ok) {
-  if (ok) {
-    UNCommRequest();
-    return;
-  }
-  ErrMsgBox(mErrMsg);
-  EndExchange();
-  FinishNClose(false);
+  if (Connected(Exchange::Names, ok)) UNCommRequest();
 }
 
 void CGGenManager::UNCommRequest() {
@@ -453,60 +366,39 @@ void CGGenManager::UNCommRequest() {
     one->set(Key("eventname"), mCustRecs[i]->eventname);
     names->set(QStringLiteral("c") + QString::number(i), one);
   }
-  Respond(kUNEvent);
-  mGvAsyncComm->Comm(kUNEvent, names);
+  Send(Exchange::Names, names);
 }
 
 void CGGenManager::UNCommResponse(bool ok) {
-  if (!ok) ErrMsgBox(mErrMsg);
-  EndExchange();
-  FinishNClose(ok);
+  if (ok)
+    Succeed(Exchange::Names);
+  else
+    Fail(Exchange::Names, mErrMsg);
 }
 
 // ---- fetching by number ----------------------------------------------------
 
-void CGGenManager::FinishGen(bool ok) {
-  if (mPdfPanel && !mClosed) mPdfPanel->FinishGen(ok);
-}
-
-void CGGenManager::CGDataConnectRequest(PdfOutContainer* panel) {
-  mPdfPanel = panel;
-  if (!BeginExchange()) {
-    FinishGen(false);
-    return;
-  }
-  Respond(kCGDataConnect);
-  mGvAsyncComm->Connect();
+void CGGenManager::CGDataConnectRequest() {
+  if (BeginExchange(Exchange::Data)) Connect(Exchange::Data);
 }
 
 void CGGenManager::CGDataConnectResponse(bool ok) {
-  if (ok) {
-    CGDataCommRequest();
-    return;
-  }
-  ErrMsgBox(mErrMsg);
-  EndExchange();
-  FinishGen(false);
+  if (Connected(Exchange::Data, ok)) CGDataCommRequest();
 }
 
 void CGGenManager::CGDataCommRequest() {
   DictPtr data = Dict::create();
   data->set(Key("cust_csv"), mCustNosCSV);
-  Respond(kCGData);
-  mGvAsyncComm->Comm(kCGData, data);
+  Send(Exchange::Data, data);
 }
 
 void CGGenManager::CGDataCommResponse(bool ok, const DictPtr& reply) {
   if (!ok) {
-    ErrMsgBox(mErrMsg);
-    EndExchange();
-    FinishGen(false);
+    Fail(Exchange::Data, mErrMsg);
     return;
   }
   if (!CnGFromResponse(reply, true)) {
-    ErrMsgBox(CGGenStrings::ERR_IN_CUST_GAL_DATA());
-    EndExchange();
-    FinishGen(false);
+    Fail(Exchange::Data, CGGenStrings::ERR_IN_CUST_GAL_DATA());
     return;
   }
   const QStringList requested = mCustNosCSV.split(QLatin1Char(','));
@@ -527,20 +419,10 @@ void CGGenManager::CGDataCommResponse(bool ok, const DictPtr& reply) {
     mBadNosCSV.chop(1);
     mBadNosCSV = PruneCsv(mBadNosCSV);
   }
-  EndExchange();
-  FinishGen(true);
+  Succeed(Exchange::Data);
 }
 
 // ---- spreadsheet -----------------------------------------------------------
-
-QString CGGenManager::GetExcelSaveFI() {
-  QString start = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-  // Many homes have no Desktop folder: the dialog would then start nowhere useful.
-  if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
-  return Seams::ui().chooseSaveFile(Dialogs(), CGGenStrings::HEAD_EXCEL_SAVE(), CGGenStrings::EXCEL_SAVE_DLG_TXT(),
-                                    OutsideHotfolder(start), QStringLiteral("CnG-Overview.xls"),
-                                    QStringLiteral("XML Spreadsheet 2003 (*.xls)"), GeneralWords::SAVE());
-}
 
 std::vector<QStringList> CGGenManager::ExcelRows() const {
   std::vector<QStringList> rows;
@@ -560,17 +442,4 @@ std::vector<QStringList> CGGenManager::ExcelRows() const {
     }
   }
   return rows;
-}
-
-void CGGenManager::CreateExcel() {
-  const QString path = GetExcelSaveFI();
-  if (path.isEmpty()) return;
-  Excel_xml xls(QStringLiteral("CnG"));
-  for (const QStringList& row : ExcelRows()) xls.addRow(row);
-  if (!xls.generateXML(path)) {
-    ErrMsgBox(CGGenStrings::ERR_EXCEL_SAVE() + DEOL() + QStringLiteral("(") +
-              QString::number(xls.errorCode) + QStringLiteral(")") + xls.errorMsg);
-    return;
-  }
-  Seams::launcher().openFile(path);
 }

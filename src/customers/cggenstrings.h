@@ -2,7 +2,7 @@
 // Texts of the customers-and-galleries window, its tabs, the names dialog and
 // the password-list spreadsheet.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 namespace CGGenStrings {
 FENNICK_TEXT("CGGenStrings", HEADLINE, "Create multiple customers && galleries")

@@ -1,6 +1,6 @@
 #include "customers/excel_xml.h"
 
-#include "shell/fileio.h"
+#include "base/fileio.h"
 
 #include <QRegularExpression>
 #include <QSaveFile>

@@ -31,6 +31,17 @@ public:
   // where it would close "]]>", characters XML 1.0 forbids left out.
   static QString XmlText(const QString& text);
 
+  // Why the last generateXML failed: the system's error number and its text.
+  int32_t ErrorCode() const { return errorCode; }
+  const QString& ErrorMsg() const { return errorMsg; }
+
+protected:
+  // One attempt to create the file; the save file is open on success, else
+  // err holds the system's error number (0 when it gave none).
+  virtual bool OpenOnce(class QSaveFile& file, int& err);
+  virtual void PauseBeforeRetry();
+
+private:
   QString header;
   QString footer;
   QStringList lines;
@@ -40,10 +51,4 @@ public:
   QString nl;
   int32_t errorCode = 0;
   QString errorMsg;
-
-protected:
-  // One attempt to create the file; the save file is open on success, else
-  // err holds the system's error number (0 when it gave none).
-  virtual bool OpenOnce(class QSaveFile& file, int& err);
-  virtual void PauseBeforeRetry();
 };

@@ -4,7 +4,6 @@
 
 void WriteOverviewPdf(const std::vector<CustRecPtr>& custRecs, const std::vector<GalRecPtr>& galRecs) {
   PdfOverview pdf;
-  pdf.mCustRecs = custRecs;
-  pdf.mGalRecs = galRecs;
+  pdf.SetRecords(custRecs, galRecs);
   pdf.CreateAll();
 }

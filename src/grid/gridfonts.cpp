@@ -1,6 +1,6 @@
 #include "grid/gridfonts.h"
 
-#include "shell/utilfuncs.h"
+#include "base/utilfuncs.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

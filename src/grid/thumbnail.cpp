@@ -20,3 +20,15 @@ void Thumbnail::ClearQrCodeData() {
   mGalNo.clear();
   mGalPassword.clear();
 }
+
+std::function<std::vector<SortRecord>()> SortRecordsFrom(const std::vector<ThumbnailPtr>* thumbs) {
+  return [thumbs] {
+    std::vector<SortRecord> records;
+    if (!thumbs) return records;
+    records.reserve(thumbs->size());
+    for (const ThumbnailPtr& t : *thumbs)
+      records.push_back({t->mFname, t->mQrCode, t->mQrKnown == CodeKnown, t->mCustNo, t->mCustLastName, t->mGalNo,
+                         t->mGalPassword});
+    return records;
+  };
+}

@@ -4,12 +4,16 @@
 // Records are shared between the model, its undo stack, the sorter and the
 // headline composer, hence std::shared_ptr everywhere.
 
+#include "sorting/sortplan.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 // Code states of a record (mQrKnown).
 inline constexpr int32_t CodeUnchecked = 0;
@@ -55,3 +59,6 @@ public:
 };
 
 using ThumbnailPtr = std::shared_ptr<Thumbnail>;
+
+// What a sort takes of the thumbnails, read from the list when it asks.
+std::function<std::vector<SortRecord>()> SortRecordsFrom(const std::vector<ThumbnailPtr>* thumbs);

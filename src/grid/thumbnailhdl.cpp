@@ -5,17 +5,18 @@
 #include "grid/thumbscanvas.h"
 #include "grid/thumbspane.h"
 #include "grid/zoomwindow.h"
-#include "imaging/filenames.h"
+#include "base/filenames.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
-#include "shell/app.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/numbers.h"
-#include "shell/seams.h"
-#include "shell/window1.h"
+#include "grid/gridhost.h"
+#include "base/appservices.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
+#include "base/numbers.h"
+#include "base/seams.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
+#include "sorting/ui/moveqwin.h"
 #include "validation/qrcodehdl.h"
 
 #include <QPainter>
@@ -33,6 +34,7 @@ ThumbnailHdl::ThumbnailHdl()
       mMover(std::make_unique<Joined<ThumbnailMover>>()) {
   mMover->mOnMovedBack = [this] { MovedBack(); };
   mMover->mOnSorted = [this] { RefreshMoveBack(); };
+  mMover->SetQrTooQuestion(&MoveQWin::Ask);
   mCreator->mBeforeLoad = [this](const QByteArray& folder) { return LoadDespitePendingSort(folder); };
 }
 
@@ -53,7 +55,7 @@ void ThumbnailHdl::SetZoomWindow(ZoomWindow* w) { mZoomWindow = w; }
 
 ZoomWindow* ThumbnailHdl::GetZoomWindow() const {
   // The application's enlarged view is the one; the model's own binding serves without an application.
-  if (ZoomWindow* zw = TheApp::EnlargedView()) return zw;
+  if (GridHost* host = Grid::Host(); host && host->EnlargedView()) return host->EnlargedView();
   return mZoomWindow.data();
 }
 
@@ -140,10 +142,10 @@ void ThumbnailHdl::ShowZoom() {
   if (!t) return;
   ZoomWindow* zw = GetZoomWindow();
   if (!zw) {
-    if (App* app = App::instance()) {
+    if (GridHost* host = Grid::Host()) {
       // The application keeps (and deletes) its enlarged view.
       zw = new ZoomWindow(this);
-      app->SetEnlargedView(zw);
+      host->SetEnlargedView(zw);
     } else {
       mOwnZoomWindow = std::make_unique<ZoomWindow>(this);
       zw = mOwnZoomWindow.get();
@@ -242,11 +244,7 @@ void ThumbnailHdl::ThumbsLoaded() {
   if (ZoomWindow* zw = GetZoomWindow()) zw->show();
   // The grid comes to the front with the keyboard focus, even where the
   // enlarged view overlaps it, so the arrow keys and shortcuts reach it.
-  if (Window1* main = TheApp::MainWindow()) {
-    main->show();
-    main->raise();
-    main->activateWindow();
-  }
+  if (GridHost* host = Grid::Host()) host->RaiseMain();
 }
 
 // ---------------------------------------------------------------- validation
@@ -327,7 +325,7 @@ void ThumbnailHdl::DoSort() {
   if (!SortDespiteUnreadCards()) return;
   DeselectAll();
   RepaintCanvas();
-  mMover->Init(&mThumbs, InputFolder());
+  mMover->Init(SortRecordsFrom(&mThumbs), InputFolder());
   mMover->DoSort();
   // Once a sort has begun, the grid is the shoot it takes away.
   if (mMover->IsRunning()) GridTakenAway();
@@ -336,7 +334,7 @@ void ThumbnailHdl::DoSort() {
 void ThumbnailHdl::MoveBack() {
   // Also with an empty grid when an earlier run left a journal: it says what goes where.
   if (JobRunning() || (mThumbs.empty() && mMover->PendingEntries() == 0)) return;
-  mMover->Init(&mThumbs, InputFolder());
+  mMover->Init(SortRecordsFrom(&mThumbs), InputFolder());
   mMover->StartMove(true);
   // Nothing left to move back: the grid returns at once.
   if (!mMover->IsRunning() && mMover->PendingEntries() == 0) MovedBack();
@@ -590,4 +588,19 @@ void ThumbnailHdl::DrawThumbnails(QPainter& g) {
   if (myThumbspane) myThumbspane->GetScrollOffsets(xOff, yOff);
   mPainter->DrawBGRest(g, *mThumbs.back(), xOff, yOff);
   mPainter->EndPaint();
+}
+
+QSize ThumbnailHdl::LoadCellSize() const {
+  return mPainter ? QSize(mPainter->ThumbWidth(), mPainter->ThumbHeight()) : QSize();
+}
+
+void ThumbnailHdl::AppendLoaded(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
+                                bool cardUnread) {
+  auto t = std::make_shared<Thumbnail>(cell.width(), cell.height());
+  t->Caption = FileNames::Display(fileName);
+  t->mFname = fileName;
+  t->mPic = pic;
+  t->mQrCode = code;
+  t->mCardUnread = cardUnread;
+  mThumbs.push_back(std::move(t));
 }

@@ -5,7 +5,8 @@
 // work (loading pipeline, cell painter, sorter, validation handler).
 
 #include "grid/thumbnail.h"
-#include "shell/commands.h"
+#include "imaging/loadtarget.h"
+#include "base/commands.h"
 
 #include <QColor>
 #include <QPointer>
@@ -27,7 +28,7 @@ class ThumbsCanvas;
 class Thumbspane;
 class ZoomWindow;
 
-class ThumbnailHdl {
+class ThumbnailHdl : public LoadTarget {
 public:
   ThumbnailHdl();
   virtual ~ThumbnailHdl();
@@ -64,6 +65,13 @@ public:
   // The selected cell (left, top, width, height); empty when nothing is selected.
   virtual QRect GetSelThumbRect() const;
   virtual void ThumbsLoaded();
+
+  // --- what a folder load fills
+  QSize LoadCellSize() const override;
+  void AppendLoaded(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
+                    bool cardUnread) override;
+  void ForgetLoaded() override { Clear(); }
+  void LoadEnded() override { ThumbsLoaded(); }
   // Validates the grid's codes with the server. False when the photographer
   // cancelled the wait: then nothing has changed, records and bands included.
   virtual bool QualifyThumbnails();

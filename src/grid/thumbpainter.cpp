@@ -1,10 +1,11 @@
 #include "grid/thumbpainter.h"
+#include "base/prefkeys.h"
 
 #include "grid/gridfonts.h"
 #include "grid/thumbspane.h"
-#include "shell/globals.h"
-#include "shell/numbers.h"
-#include "shell/utilfuncs.h"
+#include "base/globals.h"
+#include "base/numbers.h"
+#include "base/utilfuncs.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -20,30 +21,30 @@ double PrefNumber(const char* key) { return Val(SysPref(QString::fromLatin1(key)
 }  // namespace
 
 QString ThumbPainter::CaptionText(const QString& caption) {
-  return CaptionText(caption, Whole(PrefNumber("fname_max_letters")));
+  return CaptionText(caption, Whole(PrefNumber(PrefKey::kFnameMaxLetters)));
 }
 
 QString ThumbPainter::CaptionText(const QString& caption, int32_t maxLetters) {
   return OnlyNnoExt(caption, maxLetters, false);
 }
 
-int32_t ThumbPainter::ThumbWidth() const { return Whole(PrefNumber("thumb_size")); }
+int32_t ThumbPainter::ThumbWidth() const { return Whole(PrefNumber(PrefKey::kThumbSize)); }
 
 int32_t ThumbPainter::ThumbHeight() const {
-  return Whole(PrefNumber("thumb_size") + PrefNumber("thumb_image_padding")) +
+  return Whole(PrefNumber(PrefKey::kThumbSize) + PrefNumber(PrefKey::kThumbImagePadding)) +
          GridSmallFontHeight();
 }
 
 ThumbPainter::Style ThumbPainter::ReadStyle() {
   Style s;
-  s.thumbSize = PrefNumber("thumb_size");
-  s.padding = PrefNumber("thumb_image_padding");
-  s.colSpace = PrefNumber("col_space");
-  s.rowSpace = PrefNumber("row_space");
-  s.headlineHeight = PrefNumber("headline_height");
-  s.maxLetters = Whole(PrefNumber("fname_max_letters"));
-  s.headlineFont = GridSystemFont(Whole(PrefNumber("sfont_size")));
-  s.nameFont = GridSystemFont(Whole(PrefNumber("small_sfont_size")));
+  s.thumbSize = PrefNumber(PrefKey::kThumbSize);
+  s.padding = PrefNumber(PrefKey::kThumbImagePadding);
+  s.colSpace = PrefNumber(PrefKey::kColSpace);
+  s.rowSpace = PrefNumber(PrefKey::kRowSpace);
+  s.headlineHeight = PrefNumber(PrefKey::kHeadlineHeight);
+  s.maxLetters = Whole(PrefNumber(PrefKey::kFnameMaxLetters));
+  s.headlineFont = GridSystemFont(Whole(PrefNumber(PrefKey::kSfontSize)));
+  s.nameFont = GridSystemFont(Whole(PrefNumber(PrefKey::kSmallSfontSize)));
   s.nameAscent = QFontMetrics(s.nameFont).ascent();
   return s;
 }

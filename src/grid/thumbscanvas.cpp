@@ -1,15 +1,14 @@
 #include "grid/thumbscanvas.h"
+#include "grid/enabledvpb.h"
 
 #include "grid/gridfonts.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
 #include "grid/thumbspane.h"
 #include "imaging/thumbnailcreatorwords.h"
-#include "shell/app.h"
-#include "shell/enableobserver.h"
-#include "shell/generalwords.h"
-#include "shell/utilfuncs.h"
-#include "shell/window1.h"
+#include "base/appservices.h"
+#include "base/generalwords.h"
+#include "base/utilfuncs.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -1,13 +1,14 @@
 #include "grid/thumbspane.h"
+#include "shell/controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbscanvas.h"
-#include "shell/app.h"
-#include "shell/enableobserver.h"
-#include "shell/generalwords.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
-#include "shell/window1.h"
+#include "grid/gridhost.h"
+#include "base/appservices.h"
+#include "grid/enabledvpb.h"
+#include "base/generalwords.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 #include "validation/validateresultwindow.h"
 
 #include <QEvent>
@@ -170,10 +171,9 @@ void Thumbspane::vScrollBar_ValueChanged(int value) {
 }
 
 void Thumbspane::moveBackBtn_Action() {
-  if (Window1* main = TheApp::MainWindow())
-    main->ActionHdl(Command::MoveBack);
-  else if (mThumbsHdl)
-    mThumbsHdl->MoveBack();
+  GridHost* host = Grid::Host();
+  if (host && host->DispatchToMain(Command::MoveBack)) return;
+  if (mThumbsHdl) mThumbsHdl->MoveBack();
 }
 
 void Thumbspane::SetMoveBackCount(int images) {

@@ -3,7 +3,7 @@
 #include "grid/thumbnail.h"
 #include "grid/thumbnailhdl.h"
 #include "imaging/imageprocessing.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QPainter>
 

@@ -7,12 +7,12 @@
 #include "grid/zoomloader.h"
 #include "imaging/imageprocessing.h"
 #include "imaging/timerthreaditerator.h"
-#include "shell/app.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/numbers.h"
-#include "shell/utilfuncs.h"
-#include "shell/window1.h"
+#include "grid/gridhost.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
+#include "base/numbers.h"
+#include "base/utilfuncs.h"
+#include "base/appservices.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -471,19 +471,13 @@ void ZoomWindow::changeEvent(QEvent* e) {
   if (e->type() != QEvent::WindowStateChange) return;
   // Minimised and restored together with the main window; each side sets the
   // other's flag itself, so the other's handler finds nothing to do.
-  Window1* w1 = TheApp::MainWindow();
+  GridHost* host = Grid::Host();
   if (isMinimized() && !mIsMinimized) {
     mIsMinimized = true;
-    if (w1 && !w1->mIsMinimized) {
-      w1->mIsMinimized = true;
-      w1->showMinimized();
-    }
+    if (host) host->MinimizeMainWith(true);
   } else if (!isMinimized() && mIsMinimized) {
     mIsMinimized = false;
-    if (w1 && w1->mIsMinimized) {
-      w1->mIsMinimized = false;
-      w1->showNormal();
-    }
+    if (host) host->MinimizeMainWith(false);
   }
 }
 

@@ -8,7 +8,7 @@
 // read ahead for the mode and canvas size shown, so that stepping through
 // the grid shows the next image at once.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -75,7 +75,7 @@ public:
   static QSize FillSize(int32_t w, int32_t h, int32_t cw, int32_t ch);
 
   bool mLoading = false;
-  QByteArray mFolder;  // the file system's bytes (imaging/filenames.h)
+  QByteArray mFolder;  // the file system's bytes (base/filenames.h)
   QByteArray mFname;
   QImage mDispPic;  // null = none
   bool mOne2One = false;

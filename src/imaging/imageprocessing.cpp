@@ -1,12 +1,12 @@
 #include "imaging/imageprocessing.h"
 
 #include "imaging/exiforientation.h"
-#include "imaging/filenames.h"
+#include "base/filenames.h"
 #include "imaging/imgprocwords.h"
 #include "imaging/jpegregion.h"
 #include "imaging/qrsymbols.h"
-#include "shell/fileio.h"
-#include "shell/globals.h"
+#include "base/fileio.h"
+#include "base/globals.h"
 
 // Before ZXing's headers: zbar's C++ part has names that ZXing defines as macros.
 #include <zbar.h>

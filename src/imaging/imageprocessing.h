@@ -30,7 +30,7 @@ public:
   virtual ~ImageProcessing();
 
   // Opens name in folder as a JPEG image (only the JPEG decoder is ever used).
-  // Both are the file system's bytes (imaging/filenames.h).
+  // Both are the file system's bytes (base/filenames.h).
   // No folder: null, mErrorMsg untouched. Other failures: null with a message.
   virtual GMImagePtr LoadGMImg(const QByteArray& folder, const QByteArray& name);
   // As LoadGMImg, but lets the JPEG decoder scale in the DCT domain towards

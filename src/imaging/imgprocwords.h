@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the image service.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 namespace ImgProcWords {
 FENNICK_TEXT("ImgProcWords", ERR_FILE_CANT_READ, "An Image can\u2019t be loaded.")

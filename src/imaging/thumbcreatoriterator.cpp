@@ -1,13 +1,12 @@
 #include "imaging/thumbcreatoriterator.h"
 
-#include "imaging/progresswin.h"
 #include "imaging/thumbnailcreator.h"
 
 void ThumbCreatorIterator::Start(ThumbnailCreator* creator) {
   mCreator = creator;
   DrivenBy(creator);
   StartProcessing(int(creator->mImageFiles.size()), true,
-                  creator->mDlg ? creator->mDlg->loadPBar() : nullptr);
+                  creator->mDlg ? creator->mDlg->ProgressSink() : nullptr);
 }
 
 bool ThumbCreatorIterator::Process(int index) { return mCreator->CreateOne(index); }

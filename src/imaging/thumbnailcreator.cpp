@@ -1,26 +1,22 @@
 #include "imaging/thumbnailcreator.h"
+#include "base/prefkeys.h"
 
-#include "grid/thumbnail.h"
-#include "grid/thumbnailhdl.h"
-#include "grid/thumbpainter.h"
-#include "imaging/filenames.h"
-#include "imaging/progresswin.h"
+#include "base/filenames.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreatorwords.h"
-#include "shell/app.h"
-#include "shell/fileio.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/natsorter.h"
-#include "shell/numbers.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/appservices.h"
+#include "base/fileio.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
+#include "base/natsorter.h"
+#include "base/numbers.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
-#include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QPainter>
 #include <QThread>
 
@@ -46,7 +42,7 @@ ThumbnailCreator::ThumbnailCreator() : mIProc(std::make_unique<ImageProcessing>(
 ThumbnailCreator::~ThumbnailCreator() {
   StopJobs();  // already done by Joined<>; the job's workers have returned
   mIterator.reset();
-  if (mDlg) mDlg->mCreator = nullptr;
+  if (mDlg) mDlg->Detach();
 }
 
 void ThumbnailCreator::StopJobs() {
@@ -84,13 +80,13 @@ bool ThumbnailCreator::IsSafeFileNameCode(const QString& code) {
 }
 
 int32_t ThumbnailCreator::ThumbBound() const {
-  const double w = mThumbsHdl && mThumbsHdl->mPainter ? mThumbsHdl->mPainter->ThumbWidth()
-                                                     : Val(SysPref(QStringLiteral("thumb_size")));
-  return int32_t(std::trunc(w - 2.0 * Val(SysPref(QStringLiteral("thumb_image_padding")))));
+  const QSize cell = CellSize();
+  const double w = cell.isValid() ? cell.width() : Val(SysPref(PrefKey::kThumbSize));
+  return int32_t(std::trunc(w - 2.0 * Val(SysPref(PrefKey::kThumbImagePadding))));
 }
 
-void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
-  mThumbsHdl = hdl;
+void ThumbnailCreator::CreateAll(LoadTarget* target) {
+  mTarget = target;
   mThumbPics.clear();
   mImageFiles.clear();
   const bool listed = SelNReadInput();
@@ -101,12 +97,9 @@ void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
   }
   // A job ended before: its worker is idle, the old window closed.
   mIterator.reset();
-  if (mDlg) mDlg->mCreator = nullptr;
-  mDlg = std::make_unique<ProgressWin>();
-  mDlg->setWindowTitle(QStringLiteral("Loading Image ...s"));
-  mDlg->introLbl()->setText(ThumbnailCreatorWords::TXT_LOADING_IMAGES());
-  mDlg->mCreator = this;
-  mDlg->show();
+  if (mDlg) mDlg->Detach();
+  mDlg = JobViews::Open(QStringLiteral("Loading Image ...s"), ThumbnailCreatorWords::TXT_LOADING_IMAGES(),
+                        [this] { CancelCreation(); });
   QCoreApplication::processEvents();  // let the window appear before the work starts
 
   mIterator = std::make_unique<Joined<ThumbCreatorIterator>>();
@@ -132,7 +125,7 @@ void ThumbnailCreator::CreateAll(ThumbnailHdl* hdl) {
 bool ThumbnailCreator::ChooseInputFolder(QByteArray& folder, bool& cancelled) {
   folder.clear();
   const QString chosen = Seams::ui().chooseFolder(
-      QApplication::activeWindow(), GeneralWords::TITLE_SELECT_DIR(), MruStartFolder(QStringLiteral("mruInPath")),
+      nullptr, GeneralWords::TITLE_SELECT_DIR(), MruStartFolder(PrefKey::kMruInPath),
       GeneralWords::SELECT_BTN(), ThumbnailCreatorWords::TXT_SELECT_DIR_WITH_IMAGES());
   cancelled = chosen.isEmpty();
   if (cancelled) return true;
@@ -208,7 +201,7 @@ bool ThumbnailCreator::SelNReadInput() {
   natsorter().sort(names);
   mImageFiles = names;
   mInputFolderItem = FileNames::Absolute(folder);
-  SetMruPath(QStringLiteral("mruInPath"), FileNames::Display(mInputFolderItem));
+  SetMruPath(PrefKey::kMruInPath, FileNames::Display(mInputFolderItem));
   return true;
 }
 
@@ -266,20 +259,13 @@ void ThumbnailCreator::TakeFailure(int index) {
 }
 
 QSize ThumbnailCreator::CellSize() const {
-  if (!mThumbsHdl || !mThumbsHdl->mPainter) return {};
-  return QSize(mThumbsHdl->mPainter->ThumbWidth(), mThumbsHdl->mPainter->ThumbHeight());
+  return mTarget ? mTarget->LoadCellSize() : QSize();
 }
 
 void ThumbnailCreator::AppendRecord(const QByteArray& fileName, const QImage& pic, const QString& code,
                                     QSize cell, bool cardUnread) {
-  if (!mThumbsHdl || !mThumbsHdl->mPainter) return;
-  auto t = std::make_shared<Thumbnail>(cell.width(), cell.height());
-  mThumbsHdl->mThumbs.push_back(t);
-  t->Caption = FileNames::Display(fileName);
-  t->mFname = fileName;
-  t->mPic = pic;
-  t->mQrCode = code;
-  t->mCardUnread = cardUnread && code.isEmpty();
+  if (!mTarget || !mTarget->LoadCellSize().isValid()) return;
+  mTarget->AppendLoaded(fileName, pic, code, cell, cardUnread && code.isEmpty());
 }
 
 bool ThumbnailCreator::CreateNRecognize(const QByteArray& fileName, QImage& thumbPic, QString& code) {
@@ -350,7 +336,7 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
 }
 
 void ThumbnailCreator::CloseDialog() {
-  if (mDlg) mDlg->close();
+  if (mDlg) mDlg->Close();
 }
 
 void ThumbnailCreator::ForgetLoad() {
@@ -363,7 +349,7 @@ void ThumbnailCreator::ForgetLoad() {
   }
   // Records of an unfinished load have no folder behind them any more: the
   // grid must not offer them to sorting or the enlarged view.
-  if (mThumbsHdl) mThumbsHdl->Clear();
+  if (mTarget) mTarget->ForgetLoaded();
 }
 
 void ThumbnailCreator::HandleCreateError() {
@@ -396,7 +382,7 @@ void ThumbnailCreator::CreationDone() {
   else
     CloseDialog();
   EnableOpen(true);
-  if (mThumbsHdl) mThumbsHdl->ThumbsLoaded();
+  if (mTarget) mTarget->LoadEnded();
 }
 
 void ThumbnailCreator::CancelCreation() {

@@ -10,6 +10,8 @@
 // index order, and a load stops at the first failing image in that order.
 
 #include "imaging/imageprocessing.h"
+#include "imaging/jobview.h"
+#include "imaging/loadtarget.h"
 #include "imaging/timerthreaditerator.h"
 
 #include <QImage>
@@ -23,9 +25,7 @@
 #include <mutex>
 #include <vector>
 
-class ProgressWin;
 class ThumbCreatorIterator;
-class ThumbnailHdl;
 
 // Its job's workers call into it: made as Joined<ThumbnailCreator> (or of a
 // class derived from it).
@@ -40,7 +40,7 @@ public:
   // End of a cancelled load (event loop).
   virtual void UserCancelled();
   // The whole Open command for hdl; reports its own failures.
-  virtual void CreateAll(ThumbnailHdl* hdl);
+  virtual void CreateAll(LoadTarget* target);
   // The job's step for image index (worker). False on failure, with the
   // message kept for the image (in mErrorMsg at once when called off a worker).
   virtual bool CreateOne(int index);
@@ -84,7 +84,7 @@ public:
   // The code as the log shows it: its first two characters and "…".
   static QString MaskedCode(const QString& code);
 
-  // Names and folder as the file system's bytes (imaging/filenames.h).
+  // Names and folder as the file system's bytes (base/filenames.h).
   QList<QByteArray> mImageFiles;
   QString mErrorMsg;
   QByteArray mInputFolderItem;  // the input folder's path; empty = unset
@@ -93,8 +93,8 @@ public:
   std::function<bool(const QByteArray& folder)> mBeforeLoad;
   std::vector<QImage> mThumbPics;
   std::unique_ptr<ThumbCreatorIterator> mIterator;
-  std::unique_ptr<ProgressWin> mDlg;
-  ThumbnailHdl* mThumbsHdl = nullptr;  // not owned
+  std::unique_ptr<JobView> mDlg;
+  LoadTarget* mTarget = nullptr;  // not owned
   std::unique_ptr<ImageProcessing> mIProc;
   // Workers of a load; 0: one per core, at most 8. One worker loads the
   // images strictly one after another.

@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the folder-loading pipeline and of QR-card insertion.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 namespace ThumbnailCreatorWords {
 FENNICK_TEXT("ThumbnailCreatorWords", TXT_SELECT_DIR_WITH_IMAGES,

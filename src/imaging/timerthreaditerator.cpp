@@ -1,6 +1,6 @@
 #include "imaging/timerthreaditerator.h"
 
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QThread>
 #include <QTimer>
@@ -129,7 +129,7 @@ int TimerThreadIterator::DefaultParallelWorkers() { return std::clamp(QThread::i
 
 int TimerThreadIterator::CurrentWorker() { return tCurrentWorker; }
 
-void TimerThreadIterator::StartProcessing(int count, bool stopOnError, QProgressBar* progressBar) {
+void TimerThreadIterator::StartProcessing(int count, bool stopOnError, std::function<void(int)> progress) {
   if (mStarted) {
     MyMsgBox(QStringLiteral("Fatal Error: You try to start the TimerThreadIterator twice"), 0);
     return;
@@ -141,7 +141,7 @@ void TimerThreadIterator::StartProcessing(int count, bool stopOnError, QProgress
   mStarted = true;
   mStopOnError = stopOnError;
   mCnt = count;
-  mProgressBar = progressBar;
+  mProgress = std::move(progress);
   mProcessing = false;
   mCancelled = false;
   mProcessingSuccess = true;
@@ -238,7 +238,7 @@ void TimerThreadIterator::FinishJob(bool error, bool cancelled, bool report) {
 }
 
 void TimerThreadIterator::UpdateProgressBar() {
-  if (!mProgressBar) return;
+  if (!mProgress) return;
   int value;
   if (mCnt <= 0 || mIndex == 0)
     value = 0;
@@ -246,5 +246,5 @@ void TimerThreadIterator::UpdateProgressBar() {
     value = 100;
   else
     value = int(double(mIndex) * 100.0 / double(mCnt));
-  mProgressBar->setValue(value);
+  mProgress(value);
 }

@@ -30,10 +30,9 @@
 // start for a host that is not made so.
 
 #include <QObject>
-#include <QPointer>
-#include <QProgressBar>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -77,7 +76,9 @@ public:
 
   // Starts a job of count items and returns at once. A second start while a
   // job runs shows a message and changes nothing.
-  virtual void StartProcessing(int count, bool stopOnError, QProgressBar* progressBar);
+  // progress, when set, gets the share of items handed over (0..100) on the
+  // event loop.
+  virtual void StartProcessing(int count, bool stopOnError, std::function<void(int)> progress);
   // The work of one item, on a worker. True means success.
   virtual bool Process(int index);
   // Called once per job on the event loop; at most one flag is true.
@@ -89,7 +90,7 @@ public:
   // Asks the running job to stop; safe at any time, also with no job.
   virtual void Cancel();
 
-  // Sets the bar from mIndex and mCnt.
+  // Reports the share handed over, from mIndex and mCnt.
   void UpdateProgressBar();
 
   // True once Cancel was called for the current job; Process polls it.
@@ -137,7 +138,7 @@ protected:
   bool mStopOnError = false;
   std::atomic<bool> mProcessingSuccess{true};
   std::atomic<bool> mCancelled{false};
-  QPointer<QProgressBar> mProgressBar;
+  std::function<void(int)> mProgress;
   bool mStarted = false;
 
 private:

@@ -1,6 +1,6 @@
 #include "prefswindow/prefsmenubar.h"
 
-#include "shell/app.h"
+#include "shell/controls/apptexts.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,8 +29,8 @@ QAction* PrefsMenuBar::AddItem(QMenu* menu, const QString& name, const QString& 
 void PrefsMenuBar::Untitled0() {
   QMenu* file = AddMenu(QStringLiteral("FileMenu"), QStringLiteral("&File"));
   // CloseWin is bound by the window that shows the bar.
-  AddItem(file, QStringLiteral("CloseWin"), App::CLOSE_WINDOW(), App::CLOSE_WINDOW_KEY());
-  QAction* quit = AddItem(file, QStringLiteral("FileQuit"), App::QUIT(), App::QUIT_KEY());
+  AddItem(file, QStringLiteral("CloseWin"), AppTexts::CLOSE_WINDOW(), AppTexts::CLOSE_WINDOW_KEY());
+  QAction* quit = AddItem(file, QStringLiteral("FileQuit"), AppTexts::QUIT(), AppTexts::QUIT_KEY());
   quit->setMenuRole(QAction::QuitRole);
   connect(quit, &QAction::triggered, this, [] { QuitApplication(); });
 }
@@ -40,14 +40,14 @@ void PrefsMenuBar::Untitled1() {
   const auto bind = [this](QAction* a, EditCmd cmd) {
     connect(a, &QAction::triggered, this, [cmd] { ApplyToFocus(cmd); });
   };
-  bind(AddItem(edit, QStringLiteral("EditUndo"), App::UNDO(), App::UNDO_KEY()), EditCmd::Undo);
+  bind(AddItem(edit, QStringLiteral("EditUndo"), AppTexts::UNDO(), AppTexts::UNDO_KEY()), EditCmd::Undo);
   AddItem(edit, QStringLiteral("EditSeparator1"), QStringLiteral("-"));
-  bind(AddItem(edit, QStringLiteral("EditCut"), App::CUT(), App::CUT_KEY()), EditCmd::Cut);
-  bind(AddItem(edit, QStringLiteral("EditCopy"), App::COPY(), App::COPY_KEY()), EditCmd::Copy);
-  bind(AddItem(edit, QStringLiteral("EditPaste"), App::PASTE(), App::PASTE_KEY()), EditCmd::Paste);
-  bind(AddItem(edit, QStringLiteral("EditClear"), App::CLEAR()), EditCmd::Clear);
+  bind(AddItem(edit, QStringLiteral("EditCut"), AppTexts::CUT(), AppTexts::CUT_KEY()), EditCmd::Cut);
+  bind(AddItem(edit, QStringLiteral("EditCopy"), AppTexts::COPY(), AppTexts::COPY_KEY()), EditCmd::Copy);
+  bind(AddItem(edit, QStringLiteral("EditPaste"), AppTexts::PASTE(), AppTexts::PASTE_KEY()), EditCmd::Paste);
+  bind(AddItem(edit, QStringLiteral("EditClear"), AppTexts::CLEAR()), EditCmd::Clear);
   AddItem(edit, QStringLiteral("EditSeparator2"), QStringLiteral("-"));
-  bind(AddItem(edit, QStringLiteral("EditSelectAll"), App::SELECTALL(), App::SELECTALL_KEY()),
+  bind(AddItem(edit, QStringLiteral("EditSelectAll"), AppTexts::SELECTALL(), AppTexts::SELECTALL_KEY()),
        EditCmd::SelectAll);
 }
 

@@ -4,7 +4,7 @@
 // One instance serves every preferences window of the run: a window installs
 // it while it lives and hands it back when it goes.
 
-#include "shell/commandmenubar.h"
+#include "shell/controls/commandmenubar.h"
 
 #include <QString>
 

@@ -1,4 +1,6 @@
 #include "prefswindow/prefswin.h"
+#include "base/prefkeys.h"
+#include "shell/controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
@@ -6,10 +8,10 @@
 #include "prefswindow/prefwords.h"
 #include "prefswindow/printprefcontrol.h"
 #include "server/gvasynccomm.h"
-#include "shell/app.h"
-#include "shell/globals.h"
-#include "shell/utilfuncs.h"
-#include "shell/window1.h"
+#include "grid/gridhost.h"
+#include "base/appservices.h"
+#include "base/globals.h"
+#include "base/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
 #include <QAction>
@@ -32,9 +34,8 @@ QFont BodyFont() {
 
 // The main window's thumbnail model; null before the program has one.
 ThumbnailHdl* MainModel() {
-  Window1* main = TheApp::MainWindow();
-  if (!main || !main->theThumbsPane()) return nullptr;
-  return main->theThumbsPane()->mThumbsHdl;
+  GridHost* host = Grid::Host();
+  return host ? host->MainModel() : nullptr;
 }
 
 QString Pref(const char* key) { return SysPref(QString::fromLatin1(key)); }
@@ -212,17 +213,17 @@ void PrefsWin::closeEvent(QCloseEvent* e) {
 
 void PrefsWin::Event_Open() {
   CenterAboveWindow1(this);
-  linkTxt->setText(Pref("galvora_url"));
-  keltcodeTxt->setText(Pref("keltcode"));
-  licenseTxt->setText(Pref("license"));
+  linkTxt->setText(Pref(PrefKey::kGalvoraUrl));
+  keltcodeTxt->setText(Pref(PrefKey::kKeltcode));
+  licenseTxt->setText(Pref(PrefKey::kLicense));
 
-  thePPControl->mLogoPath = Pref("print_logo");
-  thePPControl->headingTxt->setText(Pref("print_heading"));
+  thePPControl->mLogoPath = Pref(PrefKey::kPrintLogo);
+  thePPControl->headingTxt->setText(Pref(PrefKey::kPrintHeading));
   thePPControl->ShowLogoPath();
-  thePPControl->adrTA->setPlainText(Pref("print_adr"));
-  thePPControl->welcomeTA->setPlainText(Pref("print_welcome"));
-  thePPControl->bcWelcomeTA->setPlainText(Pref("print_bc_welcome"));
-  thePPControl->bcOnlineShopTA->setPlainText(Pref("print_bc_shop"));
+  thePPControl->adrTA->setPlainText(Pref(PrefKey::kPrintAdr));
+  thePPControl->welcomeTA->setPlainText(Pref(PrefKey::kPrintWelcome));
+  thePPControl->bcWelcomeTA->setPlainText(Pref(PrefKey::kPrintBcWelcome));
+  thePPControl->bcOnlineShopTA->setPlainText(Pref(PrefKey::kPrintBcShop));
 }
 
 void PrefsWin::PrefPanel_Change() {
@@ -232,18 +233,17 @@ void PrefsWin::PrefPanel_Change() {
 
 void PrefsWin::linkTxt_LostFocus() {
   const QString url = linkTxt->text().trimmed();
-  SetPref("galvora_url", url);
-  App* app = App::instance();
-  if (!app) return;
+  SetPref(PrefKey::kGalvoraUrl, url);
+  if (!TheApp::Running()) return;
   if (!url.isEmpty()) {
-    app->SetServerConfigured(true);
-    app->NotifyCommand(Command::Create, true);
+    TheApp::SetServerConfigured(true);
+    TheApp::NotifyCommand(Command::Create, true);
     ThumbnailHdl* model = MainModel();
-    if (model && !model->mThumbs.empty()) app->NotifyCommand(Command::Validate, true);
+    if (model && !model->mThumbs.empty()) TheApp::NotifyCommand(Command::Validate, true);
   } else {
-    app->SetServerConfigured(false);
-    app->NotifyCommand(Command::Validate, false);
-    app->NotifyCommand(Command::Create, false);
+    TheApp::SetServerConfigured(false);
+    TheApp::NotifyCommand(Command::Validate, false);
+    TheApp::NotifyCommand(Command::Create, false);
   }
 }
 
@@ -251,10 +251,10 @@ void PrefsWin::keltcodeTxt_LostFocus() { ReadKeltcodeTxt(); }
 
 void PrefsWin::ReadKeltcodeTxt() {
   const QString typed = keltcodeTxt->text().trimmed();
-  const QString stored = Pref("keltcode");
+  const QString stored = Pref(PrefKey::kKeltcode);
   // The stored digest shown in the field, in either case, is no new code.
-  if (typed.compare(stored, Qt::CaseInsensitive) != 0) SetPref("keltcode", typed.isEmpty() ? QString() : Dm5(typed));
-  keltcodeTxt->setText(Pref("keltcode"));
+  if (typed.compare(stored, Qt::CaseInsensitive) != 0) SetPref(PrefKey::kKeltcode, typed.isEmpty() ? QString() : Dm5(typed));
+  keltcodeTxt->setText(Pref(PrefKey::kKeltcode));
 }
 
 bool PrefsWin::keltcodeTxt_MouseDown(int, int) { return true; }
@@ -266,8 +266,8 @@ void PrefsWin::keltcodeTxt_MouseUp(int, int) {
 
 void PrefsWin::testConnBtn_Action() {
   ReadKeltcodeTxt();
-  SetPref("galvora_url", linkTxt->text().trimmed());
-  SetPref("license", licenseTxt->text());
+  SetPref(PrefKey::kGalvoraUrl, linkTxt->text().trimmed());
+  SetPref(PrefKey::kLicense, licenseTxt->text());
   CheckConnectivity();
 }
 
@@ -293,18 +293,18 @@ void PrefsWin::Event_Close() {
   // server flag and the commands follow the address that is stored.
   if (focusWidget() == linkTxt) linkTxt_LostFocus();
   ReadKeltcodeTxt();
-  SetPref("galvora_url", linkTxt->text().trimmed());
-  SetPref("keltcode", keltcodeTxt->text());
-  SetPref("license", licenseTxt->text());
+  SetPref(PrefKey::kGalvoraUrl, linkTxt->text().trimmed());
+  SetPref(PrefKey::kKeltcode, keltcodeTxt->text());
+  SetPref(PrefKey::kLicense, licenseTxt->text());
 
-  SetPref("print_heading", thePPControl->headingTxt->text());
-  SetPref("print_logo", thePPControl->mLogoPath);
-  SetPref("print_adr", thePPControl->adrTA->toPlainText());
-  SetPref("print_welcome", thePPControl->welcomeTA->toPlainText());
-  SetPref("print_bc_welcome", thePPControl->bcWelcomeTA->toPlainText());
-  SetPref("print_bc_shop", thePPControl->bcOnlineShopTA->toPlainText());
+  SetPref(PrefKey::kPrintHeading, thePPControl->headingTxt->text());
+  SetPref(PrefKey::kPrintLogo, thePPControl->mLogoPath);
+  SetPref(PrefKey::kPrintAdr, thePPControl->adrTA->toPlainText());
+  SetPref(PrefKey::kPrintWelcome, thePPControl->welcomeTA->toPlainText());
+  SetPref(PrefKey::kPrintBcWelcome, thePPControl->bcWelcomeTA->toPlainText());
+  SetPref(PrefKey::kPrintBcShop, thePPControl->bcOnlineShopTA->toPlainText());
   if (!TheApp::ServerConfigured() && thePPControl->eventTxt->isEnabled())
-    SetPref("print_event", thePPControl->eventTxt->text());
+    SetPref(PrefKey::kPrintEvent, thePPControl->eventTxt->text());
 
   // While the program quits, its own closing write stores the preferences once.
   if (!TheApp::Quitting()) TheApp::WritePreferences();

@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the preferences window and of its card-printing panel.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 namespace PrefWords {
 FENNICK_TEXT("PrefWords", PREF_TITLE, "Preferences")

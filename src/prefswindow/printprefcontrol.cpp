@@ -1,11 +1,12 @@
 #include "prefswindow/printprefcontrol.h"
+#include "base/prefkeys.h"
 
 #include "prefswindow/prefwords.h"
-#include "shell/app.h"
-#include "shell/globals.h"
-#include "shell/mycanvas.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/appservices.h"
+#include "base/globals.h"
+#include "shell/controls/mycanvas.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <QDir>
 #include <QEvent>
@@ -200,12 +201,12 @@ void PrintPrefControl::EnableEventCust(bool on) {
     pal.setColor(g, QPalette::Text, colour);
   eventTxt->setPalette(pal);
   eventTxt->setEnabled(on);
-  eventTxt->setText(on ? SysPref(QStringLiteral("print_event")) : PrefWords::TXT_SET_BY_GALVORA());
+  eventTxt->setText(on ? SysPref(PrefKey::kPrintEvent) : PrefWords::TXT_SET_BY_GALVORA());
 }
 
 void PrintPrefControl::eventTxt_LostFocus() {
   if (TheApp::ServerConfigured()) return;
-  SetSysPref(QStringLiteral("print_event"), eventTxt->text());
+  SetSysPref(PrefKey::kPrintEvent, eventTxt->text());
 }
 
 bool PrintPrefControl::AcceptableLogo(const QString& path) {

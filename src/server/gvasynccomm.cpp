@@ -1,15 +1,16 @@
 #include "server/gvasynccomm.h"
+#include "base/prefkeys.h"
 
 #include "server/gvcommwords.h"
 #include "server/hash_encryption.h"
 #include "server/httprequest.h"
 
-#include "shell/commutil.h"
-#include "shell/globals.h"
-#include "shell/masking.h"
-#include "shell/numbers.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/commutil.h"
+#include "base/globals.h"
+#include "base/masking.h"
+#include "base/numbers.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -77,9 +78,9 @@ GvAsyncComm::~GvAsyncComm() = default;
 
 void GvAsyncComm::SetParams(const DictPtr& prefs) {
   if (!prefs) return;
-  const QString url = prefs->str(QStringLiteral("galvora_url"));
-  const QString license = prefs->str(QStringLiteral("license"));
-  const QString keltCode = prefs->str(QStringLiteral("keltcode"));
+  const QString url = prefs->str(PrefKey::kGalvoraUrl);
+  const QString license = prefs->str(PrefKey::kLicense);
+  const QString keltCode = prefs->str(PrefKey::kKeltcode);
   bool ivRefused = false;
   const GvProtocolSettings protocol = GvProtocolSettings::FromPrefs(prefs, &ivRefused);
   // Said once, until the setting changes to a usable form; the value itself is a secret.
@@ -103,7 +104,7 @@ void GvAsyncComm::SetParams(const DictPtr& prefs) {
   mLicense = license;
   mKeltCode = keltCode;
   mProtocol = protocol;
-  mTimeout = LeadingInt(prefs->str(QStringLiteral("timeout")));
+  mTimeout = LeadingInt(prefs->str(PrefKey::kTimeout));
 }
 
 void GvAsyncComm::SetGvResponseObject(GvCommResponsePtr obj) { mGvCommResponse = {std::move(obj), {}, false}; }

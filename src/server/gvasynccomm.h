@@ -13,7 +13,7 @@
 #include "server/gvprotocolsettings.h"
 #include "server/httpresponse.h"
 
-#include "shell/dict.h"
+#include "base/dict.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // EnableGUI(false) when it posts the request and, once the outcome is known,
 // EnableGUI(true) followed by exactly one of ErrorHandler or ResponseHandler.
 
-#include "shell/dict.h"
+#include "base/dict.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Localisable texts of the gallery-server protocol.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 namespace GvCommWords {
 FENNICK_TEXT("GvCommWords", ERR_NO_GV_CONN,

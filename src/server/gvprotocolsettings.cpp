@@ -1,6 +1,6 @@
 #include "server/gvprotocolsettings.h"
 
-#include "shell/numbers.h"
+#include "base/numbers.h"
 
 #include <QRegularExpression>
 

@@ -5,7 +5,7 @@
 // dictionary so that a photographer can enter the values of their own
 // server without a rebuild. None of these values may ever be logged.
 
-#include "shell/dict.h"
+#include "base/dict.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "server/hash_encryption.h"
 
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "server/httpresponse.h"
 
-#include "shell/seams.h"
+#include "base/seams.h"
 
 #include <QIODevice>
 #include <QNetworkAccessManager>

@@ -3,7 +3,7 @@
 // poll timer hands it (or a time-out) to the owner, never from inside a
 // network event, with the timer already off so the owner may post again.
 
-#include "shell/dict.h"
+#include "base/dict.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

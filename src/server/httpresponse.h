@@ -2,7 +2,7 @@
 // Owner of the one HTTP request object and receiver of its outcome. The
 // gallery-server client derives from it and overrides the three hooks.
 
-#include "shell/dict.h"
+#include "base/dict.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,11 @@
 #include "shell/aboutwin.h"
+#include "base/prefkeys.h"
+#include "shell/controls/centering.h"
 
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/pictures.h"
-#include "shell/utilfuncs.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
+#include "shell/controls/pictures.h"
+#include "base/utilfuncs.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -63,6 +65,6 @@ void AboutWin::PushButton1_Action() { accept(); }
 void AboutWin::loggingCB_Action() {
   const bool on = mLoggingCB->isChecked();
   // Written into the dictionary only: the file follows when the application closes.
-  if (gPrefsDict) SetSysPref(QStringLiteral("logging"), on ? QStringLiteral("yes") : QStringLiteral("no"));
+  if (gPrefsDict) SetSysPref(PrefKey::kLogging, on ? QStringLiteral("yes") : QStringLiteral("no"));
   SetLoggingEnabled(on);
 }

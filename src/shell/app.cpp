@@ -1,4 +1,6 @@
 #include "shell/app.h"
+#include "base/prefkeys.h"
+#include "shell/controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
@@ -6,11 +8,12 @@
 #include "prefswindow/prefswin.h"
 #include "server/gvasynccomm.h"
 #include "shell/enableobserver.h"
-#include "shell/globals.h"
+#include "grid/enabledvpb.h"
+#include "base/globals.h"
 #include "shell/mainmenubar.h"
-#include "shell/numbers.h"
-#include "shell/sysprefshdl.h"
-#include "shell/utilfuncs.h"
+#include "base/numbers.h"
+#include "base/sysprefshdl.h"
+#include "base/utilfuncs.h"
 #include "shell/window1.h"
 #include "update/updatebuildsettings.h"
 #include "update/updaterengine.h"
@@ -35,28 +38,22 @@ QString BoundText(double v) {
 }
 
 
-// The four bound keys of a window: prefix "w1" (main window) or "zw" (enlarged view).
-QString BoundKey(const char* prefix, char which) {
-  return QString::fromLatin1(prefix) + QLatin1Char('_') + QLatin1Char(which);
-}
-
-void StoreBounds(const char* prefix, double x, double y, double w, double h) {
-  SetSysPref(BoundKey(prefix, 'x'), BoundText(x));
-  SetSysPref(BoundKey(prefix, 'y'), BoundText(y));
-  SetSysPref(BoundKey(prefix, 'w'), BoundText(w));
-  SetSysPref(BoundKey(prefix, 'h'), BoundText(h));
+void StoreBounds(const PrefKey::BoundKeys& keys, double x, double y, double w, double h) {
+  SetSysPref(keys.x, BoundText(x));
+  SetSysPref(keys.y, BoundText(y));
+  SetSysPref(keys.w, BoundText(w));
+  SetSysPref(keys.h, BoundText(h));
 }
 
 // Stored bounds read back as whole numbers.
-QRect StoredBounds(const char* prefix) {
-  return QRect(Whole(Val(SysPref(BoundKey(prefix, 'x')))), Whole(Val(SysPref(BoundKey(prefix, 'y')))),
-               Whole(Val(SysPref(BoundKey(prefix, 'w')))), Whole(Val(SysPref(BoundKey(prefix, 'h')))));
+QRect StoredBounds(const PrefKey::BoundKeys& keys) {
+  return QRect(Whole(Val(SysPref(keys.x))), Whole(Val(SysPref(keys.y))), Whole(Val(SysPref(keys.w))),
+               Whole(Val(SysPref(keys.h))));
 }
 
 // Only an x and a y that are both "-1" ask for the default bounds.
-bool PositionUnset(const char* prefix) {
-  return SysPref(BoundKey(prefix, 'x')) == QLatin1String("-1") &&
-         SysPref(BoundKey(prefix, 'y')) == QLatin1String("-1");
+bool PositionUnset(const PrefKey::BoundKeys& keys) {
+  return SysPref(keys.x) == QLatin1String("-1") && SysPref(keys.y) == QLatin1String("-1");
 }
 
 // Applies bounds to a window. A window is never made smaller than its minimum
@@ -96,6 +93,8 @@ void BringToFront::Event_Action() {
 
 App::App() {
   gApp = this;
+  SetAppServices(this);
+  Grid::SetHost(this);
   // The program ends when the main window closes, never because the last
   // window happened to close.
   QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -115,7 +114,11 @@ App::~App() {
   delete mZoomWindow.data();
   mEObservers.clear();
   mThumbnailHdl.reset();
-  if (gApp == this) gApp = nullptr;
+  if (gApp == this) {
+    gApp = nullptr;
+    SetAppServices(nullptr);
+    Grid::SetHost(nullptr);
+  }
 }
 
 App* App::instance() { return gApp; }
@@ -123,6 +126,39 @@ App* App::instance() { return gApp; }
 Window1* App::MainWindow() const { return qobject_cast<Window1*>(CenteringAnchor()); }
 ZoomWindow* App::EnlargedView() const { return mZoomWindow.data(); }
 void App::SetEnlargedView(ZoomWindow* view) { mZoomWindow = view; }
+
+ThumbnailHdl* App::MainModel() const {
+  Window1* main = MainWindow();
+  if (!main || !main->theThumbsPane()) return nullptr;
+  return main->theThumbsPane()->mThumbsHdl;
+}
+
+bool App::DispatchToMain(Command command) {
+  Window1* main = MainWindow();
+  if (!main) return false;
+  main->ActionHdl(command);
+  return true;
+}
+
+void App::RaiseMain() {
+  if (Window1* main = MainWindow()) {
+    main->show();
+    main->raise();
+    main->activateWindow();
+  }
+}
+
+void App::MinimizeMainWith(bool minimized) {
+  // Each side sets the other's flag itself, so the other's handler finds
+  // nothing to do.
+  Window1* main = MainWindow();
+  if (!main || main->mIsMinimized == minimized) return;
+  main->mIsMinimized = minimized;
+  if (minimized)
+    main->showMinimized();
+  else
+    main->showNormal();
+}
 
 void App::Event_Open() {
   // Qt draws with its own raster engine: there is no optional drawing layer to switch on.
@@ -136,16 +172,16 @@ void App::Event_Open() {
   mSysPrefsHdl->ReadPrefs();
   mPrefsReady = true;
   // Logging only when the preference says "yes", in any letter case.
-  SetLoggingEnabled(gPrefsDict->str(QStringLiteral("logging")).compare(QLatin1String("yes"),
+  SetLoggingEnabled(gPrefsDict->str(PrefKey::kLogging).compare(QLatin1String("yes"),
                                                                         Qt::CaseInsensitive) == 0);
   // An empty command-state table, filled when the windows exist.
   mItemStates.clear();
   // The one gallery-server client every requester shares.
   mGvAsyncComm = std::make_shared<GvAsyncComm>();
   // A server is configured when its address is not empty; blanks count.
-  mWithGalvora = !gPrefsDict->str(QStringLiteral("galvora_url")).isEmpty();
+  mWithGalvora = !gPrefsDict->str(PrefKey::kGalvoraUrl).isEmpty();
   // The card-code generator goes on from its stored counter.
-  mPasswordGen = std::make_shared<PasswordGen>(ValInt64(gPrefsDict->str(QStringLiteral("pass_offset"))));
+  mPasswordGen = std::make_shared<PasswordGen>(ValInt64(gPrefsDict->str(PrefKey::kPassOffset)));
   // The model, the enlarged view and the main window (which registers itself
   // as the main window), the model linked both ways with the main window's pane.
   mThumbnailHdl = std::make_shared<ThumbnailHdl>();
@@ -177,7 +213,7 @@ void App::Event_Close() {
   // A run whose preferences could not be read never replaces the file.
   if (!mPrefsReady || !mSysPrefsHdl || !gPrefsDict) return;
   if (mPasswordGen)
-    SetSysPref(QStringLiteral("pass_offset"), QString::number(mPasswordGen->GetLastOffset()));
+    SetSysPref(PrefKey::kPassOffset, QString::number(mPasswordGen->GetLastOffset()));
   mSysPrefsHdl->WritePrefs();
 }
 
@@ -236,7 +272,7 @@ bool App::IsItemEnabled(const QString& itemName) const {
 
 void App::AttachAllItems() {
   enum Kind { TB, MI };
-  const bool create = !SysPref(QStringLiteral("galvora_url")).isEmpty();
+  const bool create = !SysPref(PrefKey::kGalvoraUrl).isEmpty();
   struct Row {
     QLatin1StringView name;
     Kind kind;
@@ -316,23 +352,23 @@ void App::RestartPlacement() {
 }
 
 void App::ResetStoredPositions() {
-  for (const char* key : {"w1_x", "w1_y", "zw_x", "zw_y"})
+  for (const char* key : {PrefKey::kW1X, PrefKey::kW1Y, PrefKey::kZwX, PrefKey::kZwY})
     SetSysPref(QString::fromLatin1(key), QStringLiteral("-1"));
 }
 
 bool App::PlaceW1(bool force) {
   const QRect a = MainScreenArea();
   const double AL = a.left(), AT = a.top(), AW = a.width(), AH = a.height();
-  if (PositionUnset("w1")) {
+  if (PositionUnset(PrefKey::kMainWindowBounds)) {
     if (AW > 800) {
       double w = Whole(2 * AW / 3);
       if (w > 700) w = 700;
-      StoreBounds("w1", AL + 20, AT + 76, w, Whole(2 * AH / 3));
+      StoreBounds(PrefKey::kMainWindowBounds, AL + 20, AT + 76, w, Whole(2 * AH / 3));
     } else {
-      StoreBounds("w1", AL, AT + 76, 2 * AW / 3, AH - 76);
+      StoreBounds(PrefKey::kMainWindowBounds, AL, AT + 76, 2 * AW / 3, AH - 76);
     }
   }
-  const QRect b = StoredBounds("w1");
+  const QRect b = StoredBounds(PrefKey::kMainWindowBounds);
   if (!force && (AW < b.x() + b.width() || AH < b.y() + b.height() || b.y() < 76)) return false;
   ApplyBounds(MainWindow(), b, a, 76);
   return true;
@@ -341,9 +377,9 @@ bool App::PlaceW1(bool force) {
 bool App::PlaceZW(bool force) {
   const QRect a = MainScreenArea();
   const double AL = a.left(), AT = a.top(), AW = a.width(), AH = a.height();
-  if (PositionUnset("zw")) {
-    const double W1 = Val(SysPref(QStringLiteral("w1_w")));
-    const double H1 = Val(SysPref(QStringLiteral("w1_h")));
+  if (PositionUnset(PrefKey::kEnlargedViewBounds)) {
+    const double W1 = Val(SysPref(PrefKey::kW1W));
+    const double H1 = Val(SysPref(PrefKey::kW1H));
     if (AW > 800) {
       // The view stands right of the main window.
       const double x = AL + 40 + W1;
@@ -351,15 +387,15 @@ bool App::PlaceZW(bool force) {
       if (W1 < w) w = Whole(W1);
       double h = Whole(H1);
       if (2 * w / 3 < h) h = Whole(2 * w / 3);
-      StoreBounds("zw", x, AT + 20, w, h);
+      StoreBounds(PrefKey::kEnlargedViewBounds, x, AT + 20, w, h);
     } else {
       const double w = AW / 3;
       double h = AH - 20;
       if (2.0 * Whole(w) / 3 < h) h = Whole(2.0 * Whole(w) / 3);
-      StoreBounds("zw", AL + W1, AT + 20, w, h);
+      StoreBounds(PrefKey::kEnlargedViewBounds, AL + W1, AT + 20, w, h);
     }
   }
-  const QRect b = StoredBounds("zw");
+  const QRect b = StoredBounds(PrefKey::kEnlargedViewBounds);
   if (!force && (AW < b.x() + b.width() || AH < b.y() + b.height() || b.y() < 20)) return false;
   ApplyBounds(mZoomWindow, b, a, 20);
   return true;
@@ -368,50 +404,27 @@ bool App::PlaceZW(bool force) {
 void App::KeepWindowsPosition(QWidget* w) {
   if (!gPrefsDict || !w) return;
   if (w == static_cast<QWidget*>(MainWindow()))
-    StoreBounds("w1", w->x(), w->y(), w->width(), w->height());
+    StoreBounds(PrefKey::kMainWindowBounds, w->x(), w->y(), w->width(), w->height());
   else if (w == static_cast<QWidget*>(mZoomWindow.data()))
-    StoreBounds("zw", w->x(), w->y(), w->width(), w->height());
+    StoreBounds(PrefKey::kEnlargedViewBounds, w->x(), w->y(), w->width(), w->height());
 }
 
 // ------------------------------------------------------------------ services
 
-namespace TheApp {
-bool ServerConfigured() { return gApp && gApp->ServerConfigured(); }
-
-void NotifyCommand(Command command, bool state) {
-  if (gApp) gApp->NotifyCommand(command, state);
-}
-
-void NotifyItem(const QString& itemName, bool state) {
-  if (gApp) gApp->NotifyEButton(itemName, state);
-}
-
-bool CommandEnabled(Command command) {
+bool App::CommandEnabled(Command command) const {
   const QStringList names = CommandItemNames(command);
-  return gApp && !names.isEmpty() && gApp->IsItemEnabled(names.last());
+  return !names.isEmpty() && IsItemEnabled(names.last());
 }
 
-void Dispatch(Command command) {
+void App::Dispatch(Command command) {
   if (Window1* main = MainWindow()) main->ActionHdl(command);
 }
 
-void WritePreferences() {
-  if (gApp) gApp->WritePreferences();
-}
+bool App::JobRunning() const { return mThumbnailHdl && mThumbnailHdl->JobRunning(); }
 
-bool Quitting() { return gApp && gApp->IsQuitting(); }
-
-void Quit() {
-  if (gApp)
-    gApp->Quit();
-  else
-    QCoreApplication::quit();
-}
-
+namespace TheApp {
 Window1* MainWindow() { return gApp ? gApp->MainWindow() : nullptr; }
 ZoomWindow* EnlargedView() { return gApp ? gApp->EnlargedView() : nullptr; }
 ThumbnailHdl* Model() { return gApp ? gApp->Model() : nullptr; }
-std::shared_ptr<GvAsyncComm> ServerClient() { return gApp ? gApp->ServerClient() : nullptr; }
-PasswordGen* CodeGenerator() { return gApp ? gApp->CodeGenerator() : nullptr; }
 UpdaterEngine* Updater() { return gApp ? gApp->Updater() : nullptr; }
 }  // namespace TheApp

@@ -3,8 +3,10 @@
 // the whole run, keeps the command-state table with its observers, places the
 // windows from their stored bounds and writes the preferences when it closes.
 
-#include "shell/apptexts.h"
-#include "shell/commands.h"
+#include "base/appservices.h"
+#include "base/commands.h"
+#include "grid/gridhost.h"
+#include "shell/controls/apptexts.h"
 
 #include <QHash>
 #include <QObject>
@@ -36,7 +38,7 @@ public:
   void Event_Action();
 };
 
-class App : public QObject, public AppTexts {
+class App : public QObject, public AppTexts, public AppServices, public GridHost {
   Q_OBJECT
 public:
   App();
@@ -63,37 +65,45 @@ public:
   // Records the availability of one item name and tells every observer.
   virtual void NotifyEButton(const QString& itemName, bool state);
   // Records a command's availability for all its entries (toolbar and menu) together.
-  void NotifyCommand(Command command, bool state);
+  void NotifyCommand(Command command, bool state) override;
+  void NotifyItem(const QString& itemName, bool state) override { NotifyEButton(itemName, state); }
+  bool CommandEnabled(Command command) const override;
+  void Dispatch(Command command) override;
+  bool JobRunning() const override;
   virtual void AttachAllItems();
   // The recorded state of an item name (compared without regard to case); false when unknown.
   virtual bool IsItemEnabled(const QString& itemName) const;
 
   // Ends the run: stores the main window's bounds, then the enlarged view's,
   // then quits the event loop. Safe to call more than once.
-  void Quit();
+  void Quit() override;
   // The first half of Quit, also run when the event loop is ended elsewhere:
   // closes the windows, storing their bounds.
   void PrepareQuit();
-  bool IsQuitting() const { return mQuitting; }
+  bool IsQuitting() const override { return mQuitting; }
 
   // A gallery server is configured: its address was not empty at start, or
   // the preferences window has set it since.
-  bool ServerConfigured() const { return mWithGalvora; }
-  void SetServerConfigured(bool on) { mWithGalvora = on; }
+  bool ServerConfigured() const override { return mWithGalvora; }
+  void SetServerConfigured(bool on) override { mWithGalvora = on; }
 
   // Writes the preference dictionary to the preferences file; nothing before
   // the preferences were read without failure.
-  void WritePreferences();
+  void WritePreferences() override;
 
   // What the application holds for the whole run (null before Event_Open).
   // The main window is the one registered as the centring anchor.
   Window1* MainWindow() const;
-  ZoomWindow* EnlargedView() const;
+  ZoomWindow* EnlargedView() const override;
   // The model keeps its enlarged view with the application, which deletes it.
-  void SetEnlargedView(ZoomWindow* view);
+  void SetEnlargedView(ZoomWindow* view) override;
+  ThumbnailHdl* MainModel() const override;
+  bool DispatchToMain(Command command) override;
+  void RaiseMain() override;
+  void MinimizeMainWith(bool minimized) override;
   ThumbnailHdl* Model() const { return mThumbnailHdl.get(); }
-  const std::shared_ptr<GvAsyncComm>& ServerClient() const { return mGvAsyncComm; }
-  PasswordGen* CodeGenerator() const { return mPasswordGen.get(); }
+  std::shared_ptr<GvAsyncComm> ServerClient() const override { return mGvAsyncComm; }
+  PasswordGen* CodeGenerator() const override { return mPasswordGen.get(); }
   UpdaterEngine* Updater() const { return mUpdater.get(); }
   SysPrefsHdl* PrefsStore() const { return mSysPrefsHdl.get(); }
   // The start-up timer that brings the main window to the front.
@@ -133,27 +143,12 @@ private:
   bool mPlacementResetDone = false;
 };
 
-// The application's services as the subsystems reach them. Each is safe
-// without an application (a test that makes none): it then does nothing and
-// answers false or null.
+// What the application holds for the windows above it (the services the
+// subsystems share are in base/appservices.h). Each is null without an
+// application (a test that makes none).
 namespace TheApp {
-bool ServerConfigured();
-void NotifyCommand(Command command, bool state);
-// Tells one entry of a command alone (the move-back menu item, which can
-// stay on where the button goes).
-void NotifyItem(const QString& itemName, bool state);
-// The recorded state of a command's menu entry (its only entry when it has no menu item).
-bool CommandEnabled(Command command);
-// Hands a command to the main window's dispatcher.
-void Dispatch(Command command);
-void WritePreferences();
-bool Quitting();
-// Ends the run through the application, or ends the event loop when there is none.
-void Quit();
 Window1* MainWindow();
 ZoomWindow* EnlargedView();
 ThumbnailHdl* Model();
-std::shared_ptr<GvAsyncComm> ServerClient();
-PasswordGen* CodeGenerator();
 UpdaterEngine* Updater();
 }  // namespace TheApp

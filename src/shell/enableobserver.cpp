@@ -1,7 +1,5 @@
 #include "shell/enableobserver.h"
 
-#include "grid/thumbscanvas.h"
-#include "grid/thumbspane.h"
 #include "shell/app.h"
 #include "shell/w1toolbar.h"
 #include "shell/window1.h"
@@ -18,13 +16,4 @@ void EnabledMItem::notify(const QString& name, bool enabled) {
   if (!SameItemName(name, itemName)) return;
   // The table already holds the new state; the refresh reads it from there.
   if (App* app = App::instance()) app->Event_EnableMenuItems();
-}
-
-void EnabledVPB::notify(const QString& name, bool enabled) {
-  if (!SameItemName(name, itemName)) return;
-  setEnabled(enabled);
-  setVisible(enabled);
-  if (Window1* main = TheApp::MainWindow()) {
-    if (Thumbspane* pane = main->theThumbsPane(); pane && pane->thePane) pane->thePane->MyInvalidate(true);
-  }
 }

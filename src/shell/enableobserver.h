@@ -1,20 +1,11 @@
 #pragma once
-// Everything that follows a command's availability: toolbar items, menu items
-// and the move-back button of the thumbnail pane. The application object keeps
-// the state table and tells every observer; each acts only on its own name.
+// The toolbar and menu items that follow a command's availability (the
+// move-back button of the thumbnail pane is the grid's).
 
-#include "shell/commands.h"
+#include "base/commands.h"
+#include "base/enableobserver.h"
 
-#include <QPushButton>
 #include <QString>
-
-class EnableObserver {
-public:
-  virtual ~EnableObserver() = default;
-  virtual void notify(const QString& name, bool enabled) = 0;
-  virtual QString getItemName() const = 0;
-  virtual void setItemName(const QString& name) = 0;
-};
 
 // Follows one item of the main window's toolbar; looks the item up by name
 // each time, so it holds no reference to it.
@@ -36,15 +27,4 @@ public:
   QString itemName;
 };
 
-// A push button that is visible only while its command is available, so a
-// disabled one is never seen.
-class EnabledVPB : public QPushButton, public EnableObserver {
-  Q_OBJECT
-public:
-  explicit EnabledVPB(QWidget* parent = nullptr) : QPushButton(parent) {}
-  void notify(const QString& name, bool enabled) override;
-  QString getItemName() const override { return itemName; }
-  void setItemName(const QString& name) override { itemName = name; }
-  QString itemName;
-};
 

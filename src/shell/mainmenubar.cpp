@@ -2,8 +2,8 @@
 
 #include "grid/zoomwindow.h"
 #include "shell/app.h"
-#include "shell/commands.h"
-#include "shell/generalwords.h"
+#include "base/commands.h"
+#include "base/generalwords.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "shell/w1toolbar.h"
 
-#include "shell/commands.h"
-#include "shell/generalwords.h"
-#include "shell/pictures.h"
+#include "base/commands.h"
+#include "base/generalwords.h"
+#include "shell/controls/pictures.h"
 
 #include <QAction>
 #include <QSizePolicy>

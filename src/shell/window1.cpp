@@ -1,11 +1,12 @@
 #include "shell/window1.h"
+#include "shell/controls/centering.h"
 
 #include "cards/pdfa4hdl.h"
 #include "cards/pdfbchdl.h"
 #include "cards/pdfwords.h"
-#include "cards/qrpdfwin.h"
-#include "cards/qrpdfwin_wo.h"
-#include "customers/cngwin.h"
+#include "cards/ui/qrpdfwin.h"
+#include "cards/ui/qrpdfwin_wo.h"
+#include "customers/ui/cngwin.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbscanvas.h"
 #include "grid/thumbspane.h"
@@ -14,12 +15,12 @@
 #include "shell/aboutwin.h"
 #include "shell/app.h"
 #include "shell/enableobserver.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "shell/mainmenubar.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 #include "shell/w1toolbar.h"
-#include "update/updctlwin.h"
+#include "update/ui/updctlwin.h"
 #include "validation/editinsertwindow.h"
 
 #include <QAction>
@@ -307,8 +308,11 @@ void Window1::PrefsFlow() {
 
 void Window1::StartPdfGen() {
   const auto writerFor = [](bool businessCards) -> std::unique_ptr<PdfHdlBase> {
-    if (businessCards) return std::make_unique<PdfBcHdl>();
-    return std::make_unique<PdfA4Hdl>();
+    std::unique_ptr<PdfHdlBase> writer;
+    if (businessCards) writer = std::make_unique<PdfBcHdl>();
+    else writer = std::make_unique<PdfA4Hdl>();
+    writer->SetDialogParent(TheApp::MainWindow());
+    return writer;
   };
   if (TheApp::ServerConfigured()) {
     // Modal without a parent window.
@@ -324,8 +328,7 @@ void Window1::StartPdfGen() {
       return;
     }
     std::unique_ptr<PdfHdlBase> writer = writerFor(dlg.mGenBCards);
-    writer->mCustRecs = dlg.mCustRecs;
-    writer->mGalRecs = dlg.mGalRecs;
+    writer->SetRecords(dlg.mCustRecs, dlg.mGalRecs);
     writer->CreateAll(0, dlg.mWithFrames, dlg.mPrintOnlyCodes);
     return;
   }

@@ -4,7 +4,7 @@
 // ActionHdl by item name. Left and right arrow keys move the selection;
 // closing the window ends the program.
 
-#include "shell/commands.h"
+#include "base/commands.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "sorting/fileops.h"
-#include "imaging/filenames.h"
-#include "shell/fileio.h"
+#include "base/filenames.h"
+#include "base/fileio.h"
 
 #include <QRandomGenerator>
 

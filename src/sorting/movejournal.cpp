@@ -1,9 +1,9 @@
 #include "sorting/movejournal.h"
 
-#include "imaging/filenames.h"
-#include "shell/fileio.h"
-#include "shell/numbers.h"
-#include "shell/sysprefshdl.h"
+#include "base/filenames.h"
+#include "base/fileio.h"
+#include "base/numbers.h"
+#include "base/sysprefshdl.h"
 
 #include <QDir>
 #include <QFile>

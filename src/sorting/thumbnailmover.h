@@ -18,10 +18,11 @@
 //    folder holds the same bytes again in another file: never the last one of
 //    an image.
 
-#include "grid/thumbnail.h"
+#include "imaging/jobview.h"
 #include "imaging/timerthreaditerator.h"
 #include "sorting/fileops.h"
 #include "sorting/movejournal.h"
+#include "sorting/sortplan.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -35,40 +36,9 @@
 #include <utility>
 #include <vector>
 
-class ProgressWin;
 class ThumbnailMover;
 
 // One target gallery folder.
-struct GalFoldNam {
-  QString parentFolderName;   // customer folder in the hot folder; empty = none
-  QString galleryFolderName;
-  QStringList fileNames;       // as the user sees them, in list order, each once
-  std::vector<QByteArray> fileBytes;  // the same names as the file system has them
-};
-
-// The gallery folders by code, keys compared without regard to case, in the
-// order of their first appearance.
-class GalTable {
-public:
-  // Stores value under key, replacing an entry of that key in place.
-  void Set(const QString& key, GalFoldNam value);
-  // Position of key; -1 when absent.
-  int IndexOf(const QString& key) const;
-  GalFoldNam* Find(const QString& key);
-  const GalFoldNam* Find(const QString& key) const;
-  int Count() const { return int(mEntries.size()); }
-  const QString& KeyAt(int i) const { return mEntries[size_t(i)].first; }
-  GalFoldNam& At(int i) { return mEntries[size_t(i)].second; }
-  const GalFoldNam& At(int i) const { return mEntries[size_t(i)].second; }
-
-private:
-  std::vector<std::pair<QString, GalFoldNam>> mEntries;
-  QHash<QString, int> mIndex;  // case-folded key -> position
-};
-
-// The mover's background job: one item per gallery folder (sort) or per
-// journal entry (move back), on one worker, so that files move one at a time
-// in journal order. Made as Joined<>.
 class ThumbnailMoveIterator : public TimerThreadIterator {
 public:
   // Starts count items with the progress window's bar of the mover.
@@ -89,9 +59,11 @@ public:
   // Stops the running job and waits for its worker.
   void StopJobs() override;
 
-  // Keeps the model's list itself (not a copy) and the input folder.
-  // The folder is the file system's bytes, as the records' mFname.
-  virtual void Init(std::vector<std::shared_ptr<Thumbnail>>* thumbs, const QByteArray& inputFolder);
+  // What the grid holds at the time of a sort, in its order.
+  using RecordSource = std::function<std::vector<SortRecord>()>;
+  // Where a sort takes its records from, and the input folder (the file
+  // system's bytes, as the records' names).
+  virtual void Init(RecordSource records, const QByteArray& inputFolder);
   // The item of a sort job: makes the folders of gallery i and puts its files in.
   virtual bool MoveCopy(int index);
   // The whole sort command up to the start of the job.
@@ -109,12 +81,11 @@ public:
   // Cancels the running job, if any; harmless after the job has ended.
   virtual void CancelCreation();
 
-  // Customer folder name by customer number, from the known codes.
-  void CustomerFolderNames();
-  // The gallery folders by code, plus "unknown".
-  void GalleryFolderNames();
-  // Fills the file lists of the gallery folders by the run-of-cards rule.
-  void FileNames2Galleries(bool qrToo);
+  // The question before a sort: do the card images go into the hot folder
+  // too? Unset, they do not.
+  void SetQrTooQuestion(std::function<bool()> ask) { mAskQrToo = std::move(ask); }
+  // The plan of the last sort.
+  const SortPlan& Plan() const { return mPlan; }
   // Asks for the hot folder; false with mErrMsg (empty when cancelled).
   bool SelHotfolder();
   // Opens the folder name inside parent, making it when it is not there;
@@ -172,21 +143,13 @@ public:
   // Called on the event loop when a sort has ended, however it ended.
   std::function<void()> mOnSorted;
 
-  std::vector<std::shared_ptr<Thumbnail>>* mThumbs = nullptr;
-  QHash<QString, QString> mCustFolderNames;  // case-folded customer number -> name
-  GalTable mGalFolderNames;
-  // Folder names refused by the naming steps, as they would lie below the hot
-  // folder (shown instead of sorting).
-  QStringList mBadFolderNames;
   QByteArray mInputFolderItem;
   QByteArray mHotfolder;
   bool mMoveBack = false;
   std::unique_ptr<ThumbnailMoveIterator> mIterator;
-  std::unique_ptr<ProgressWin> mDlg;
+  std::unique_ptr<JobView> mDlg;
 
 protected:
-  // The raw name of a record's file, as the file system has it.
-  virtual QByteArray RecordFileBytes(const Thumbnail& t) const;
   // Cooperative cancel point between two files.
   bool CancelRequested() const;
 
@@ -242,7 +205,7 @@ private:
   // The planned file lies at its place (or marked by the hot folder's program).
   bool PlannedFileThere(const PlanItem& p);
   // What this sort means to put into the hot folder (after PlanOrder).
-  std::vector<PlanItem> Plan();
+  std::vector<PlanItem> PlanItems();
   // Removes the folders the sort made that are empty now, and the temporary
   // files of copies cut short in the folders of the journal.
   void RemoveMadeFolders();
@@ -262,6 +225,9 @@ private:
   int ImagesOutLocked() const;
   void CloseDialog();
 
+  RecordSource mRecords;
+  std::function<bool()> mAskQrToo;
+  SortPlan mPlan;
   FileOps* mOps = nullptr;
   QString mJournalFile;
   JournalLock mLock;

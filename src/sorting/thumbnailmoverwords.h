@@ -2,7 +2,7 @@
 // The sorter's texts: the question about the QR-card images, the hot-folder
 // prompt, the progress lines and the error texts of the move and move-back jobs.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 namespace ThumbnailMoverWords {
 FENNICK_TEXT("ThumbnailMoverWords", ERR_CANT_MOVE_IMAGE, "One of the images can\u2019t be moved.")

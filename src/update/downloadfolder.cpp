@@ -1,6 +1,6 @@
 #include "update/downloadfolder.h"
 
-#include "shell/fileio.h"
+#include "base/fileio.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "update/updatefeed.h"
 
-#include "shell/numbers.h"
-#include "shell/utilfuncs.h"
+#include "base/numbers.h"
+#include "base/utilfuncs.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>

@@ -1,7 +1,5 @@
 #include "update/updatehttpsocket.h"
 
-#include "update/updaterengine.h"
-
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -199,32 +197,21 @@ void UpdateGetSocket::OnFinished() {
 
 // ------------------------------------------------------------------ UpdateHTTPSocket
 
-UpdateHTTPSocket::UpdateHTTPSocket(UpdaterEngine* engine, QObject* parent)
-    : UpdateGetSocket(parent), mEngine(engine) {
+UpdateHTTPSocket::UpdateHTTPSocket(QObject* parent) : UpdateGetSocket(parent) {
   SetBodyLimit(kFeedLimit);
   SetIdleLimit(IdleLimitMs());
   connect(this, &UpdateGetSocket::PageReceived, this, &UpdateHTTPSocket::Event_PageReceived);
-  connect(this, &UpdateGetSocket::IdleTimeout, this, [this] {
-    if (mEngine) mEngine->FeedUnreachable(UpdaterEngine::kNoAnswer());
-  });
-  connect(this, &UpdateGetSocket::BodyTooLong, this, [this] {
-    if (mEngine) mEngine->FeedFailed(UpdaterEngine::kFeedTooLarge());
-  });
-  connect(this, &UpdateGetSocket::Error, this, [this](int, const QString& description) {
-    if (mEngine) mEngine->FeedUnreachable(description);
-  });
 }
 
 void UpdateHTTPSocket::Event_PageReceived(const QUrl& url, int httpStatus, const UpdateHeaders& headers,
                                           const QByteArray& content) {
-  if (!mEngine) return;
   if (httpStatus >= 300 && httpStatus <= 399) {
-    switch (FollowRedirect(url, headers, RedirectCount)) {
+    switch (const RedirectStep step = FollowRedirect(url, headers, mRedirectCount)) {
       case RedirectStep::Followed: return;
-      case RedirectStep::TooMany: mEngine->FeedFailed(QStringLiteral("Too many redirects.")); return;
-      case RedirectStep::Refused: mEngine->FeedFailed(UpdaterEngine::kInsecureAddress()); return;
+      case RedirectStep::TooMany:
+      case RedirectStep::Refused: emit FeedRedirectRefused(step); return;
       case RedirectStep::NoLocation: break;  // the body is read as the feed
     }
   }
-  mEngine->GotXML(content);
+  emit FeedReceived(content);
 }

@@ -23,7 +23,6 @@
 class QFile;
 class QNetworkAccessManager;
 class QTimer;
-class UpdaterEngine;
 
 using UpdateHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -120,20 +119,28 @@ private:
 };
 
 // The socket of one own feed request: follows redirects (at most four) and
-// hands the final body to the engine's feed reader.
+// hands over the final body, or the redirect it refused. Transport failures,
+// the idle limit and the size limit come as UpdateGetSocket's signals.
 class UpdateHTTPSocket : public UpdateGetSocket {
   Q_OBJECT
 public:
   // The feed body is never larger than this.
   static constexpr qint64 kFeedLimit = 1024 * 1024;
 
-  explicit UpdateHTTPSocket(UpdaterEngine* engine, QObject* parent = nullptr);
+  explicit UpdateHTTPSocket(QObject* parent = nullptr);
 
   virtual void Event_PageReceived(const QUrl& url, int httpStatus, const UpdateHeaders& headers,
                                   const QByteArray& content);
 
-  int32_t RedirectCount = 0;
+  // Redirect replies received; it only grows.
+  int32_t RedirectCount() const { return mRedirectCount; }
+
+signals:
+  // The body to read as the feed (a redirect without a Location's own included).
+  void FeedReceived(const QByteArray& content);
+  // A redirect was not followed: TooMany or Refused.
+  void FeedRedirectRefused(UpdateGetSocket::RedirectStep step);
 
 private:
-  QPointer<UpdaterEngine> mEngine;
+  int32_t mRedirectCount = 0;
 };

@@ -1,11 +1,9 @@
 #include "update/updaterengine.h"
 
-#include "grid/thumbnailhdl.h"
-#include "shell/app.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/appservices.h"
+#include "base/globals.h"
+#include "base/seams.h"
 #include "update/updatehttpsocket.h"
-#include "update/updatewindow.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,6 +14,11 @@
 
 namespace {
 QString gShortVersionOverride;
+
+UpdaterEngine::OfferWindow& Offers() {
+  static UpdaterEngine::OfferWindow window;
+  return window;
+}
 
 const QString kKeyLastVersion = QStringLiteral("LastUpdateVersion");
 const QString kKeySecondLaunch = QStringLiteral("SecondLaunchFlag");
@@ -28,6 +31,8 @@ QSettings Store() {
 
 void PlainBox(const QString& text) { Seams::ui().messageBox(text, Seams::kOkOnly, QString()); }
 }  // namespace
+
+void UpdaterEngine::SetOfferWindow(OfferWindow window) { Offers() = std::move(window); }
 
 UpdaterEngine::UpdaterEngine(QObject* parent) : QObject(parent) {}
 
@@ -103,22 +108,19 @@ QString UpdaterEngine::findDomainName(const QString& url) {
   return slash < 0 ? url.mid(from) : url.mid(from, slash - from);
 }
 
-bool UpdaterEngine::BackgroundJobRunning() {
-  ThumbnailHdl* model = TheApp::Model();
-  return model && model->JobRunning();
-}
+bool UpdaterEngine::BackgroundJobRunning() { return TheApp::JobRunning(); }
 
 // ------------------------------------------------------------------ checks
 
 void UpdaterEngine::Init(const QString& url, const QString& name) {
   URL = url;
   domainName = findDomainName(url);
-  appname = name;
-  if (appname.isEmpty()) {
-    appname = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  mAppname = name;
+  if (mAppname.isEmpty()) {
+    mAppname = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     for (const char* part : {".exe", ".app", ".debug"}) {
-      const qsizetype at = appname.indexOf(QLatin1String(part));
-      if (at >= 0) appname.remove(at, qsizetype(qstrlen(part)));
+      const qsizetype at = mAppname.indexOf(QLatin1String(part));
+      if (at >= 0) mAppname.remove(at, qsizetype(qstrlen(part)));
     }
   }
   // There is no update framework here: every check is the program's own.
@@ -154,13 +156,26 @@ void UpdaterEngine::HostLookedUp(bool found) {
     EndCheck();
     return;
   }
-  updatesocket = std::make_unique<UpdateHTTPSocket>(this);
-  SetSocketProxy(*updatesocket, QUrl(URL));
-  if (!updatesocket->Get(QUrl(URL))) {
+  mUpdateSocket = std::make_unique<UpdateHTTPSocket>();
+  ConnectFeedSocket(*mUpdateSocket);
+  SetSocketProxy(*mUpdateSocket, QUrl(URL));
+  if (!mUpdateSocket->Get(QUrl(URL))) {
     // The feed address is not a secure one: nothing is read from it.
     if (mOnRequest) DisplayError(kInsecureAddress());
     EndCheck();
   }
+}
+
+void UpdaterEngine::ConnectFeedSocket(UpdateHTTPSocket& socket) {
+  connect(&socket, &UpdateHTTPSocket::FeedReceived, this, &UpdaterEngine::GotXML);
+  connect(&socket, &UpdateHTTPSocket::FeedRedirectRefused, this, [this](UpdateGetSocket::RedirectStep step) {
+    FeedFailed(step == UpdateGetSocket::RedirectStep::TooMany ? QStringLiteral("Too many redirects.")
+                                                               : kInsecureAddress());
+  });
+  connect(&socket, &UpdateGetSocket::IdleTimeout, this, [this] { FeedUnreachable(kNoAnswer()); });
+  connect(&socket, &UpdateGetSocket::BodyTooLong, this, [this] { FeedFailed(kFeedTooLarge()); });
+  connect(&socket, &UpdateGetSocket::Error, this,
+          [this](int, const QString& description) { FeedUnreachable(description); });
 }
 
 void UpdaterEngine::EndCheck() {
@@ -189,17 +204,15 @@ void UpdaterEngine::GotXML(const QByteArray& content) {
   }
   const std::optional<UpdateFeed::Offer> offer = UpdateFeed::Walk(doc.get(), ShortVersion(), kLanguage());
   if (!offer) {
-    if (report) PlainBox(kNoNewerVersion().arg(appname, ShortVersion()));
+    if (report) PlainBox(kNoNewerVersion().arg(mAppname, ShortVersion()));
     return;
   }
-  UpdateWindow* w = UpdateWindow::Instance();
+  const OfferWindow& window = Offers();
   // A download under way is not interrupted by a later offer.
-  if (w->IsDownloading()) {
-    w->raise();
-    w->activateWindow();
+  if (window.downloading && window.downloading()) {
+    if (window.bringToFront) window.bringToFront();
     return;
   }
   SetLastUpdateVersion(offer->version);
-  w->Init(offer->version, offer->notesURL, offer->url, offer->length, offer->md5, appname,
-          offer->signature);
+  if (window.offer) window.offer(*offer, mAppname);
 }

@@ -1,20 +1,23 @@
 #pragma once
 // The software updater's engine: decides at start whether to look for a newer
 // version, keeps the updater's three values in the per-application settings,
-// requests the update feed and hands a newer version to the update window.
+// requests the update feed and hands a newer version to whoever offers it:
+// the update window registers itself for that (SetOfferWindow), the engine
+// knows no window.
 //
 // There is no system update framework on this platform, so every check is the
 // program's own: at start from the second start on while automatic checks are
 // on, and on request from the check-for-updates dialog. The host test and the
 // feed request are asynchronous and never hold up the start.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 #include "update/updatefeed.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +38,18 @@ public:
   static FENNICK_TEXT("UpdaterEngine", kNoAnswer, "The update server did not answer in time.")
   static FENNICK_TEXT("UpdaterEngine", kInsecureAddress,
                       "The update address is not a secure (https) address, so nothing was read from it.")
+
+  // What the engine needs of the window that offers a newer version.
+  struct OfferWindow {
+    // True while a download is under way: a later offer does not interrupt it.
+    std::function<bool()> downloading;
+    // Brings the window with the download under way to the front.
+    std::function<void()> bringToFront;
+    // Offers the version (fills the window and shows it, not modal).
+    std::function<void(const UpdateFeed::Offer& offer, const QString& appname)> offer;
+  };
+  // Registers the window for every engine; empty callbacks offer nothing.
+  static void SetOfferWindow(OfferWindow window);
 
   explicit UpdaterEngine(QObject* parent = nullptr);
   ~UpdaterEngine() override;
@@ -89,16 +104,25 @@ public:
   // True while a background job (loading or sorting) runs: installing waits.
   static bool BackgroundJobRunning();
 
+  // The feed address and its host, as Init was given them. Public because the
+  // application's own tests read them straight and a check-now test points the
+  // running program at its own server through URL.
   QString URL;
   QString domainName;
-  QString appname;
-  std::unique_ptr<UpdateHTTPSocket> updatesocket;
+  // The program's name as offers and reports show it.
+  QString appname() const { return mAppname; }
+  // The socket of the latest own feed request; null before the first.
+  UpdateHTTPSocket* updatesocket() const { return mUpdateSocket.get(); }
 
 private:
   // After the host test: the GET, or the end of the check.
   void HostLookedUp(bool found);
+  // What the feed socket reports comes here.
+  void ConnectFeedSocket(UpdateHTTPSocket& socket);
   void EndCheck();
 
+  QString mAppname;
+  std::unique_ptr<UpdateHTTPSocket> mUpdateSocket;
   bool mChecking = false;
   bool mOnRequest = false;  // the running check was asked for; it reports its result
   int mLookupId = -1;

@@ -1,7 +1,7 @@
 #include "validation/custrec.h"
 
-#include "shell/numbers.h"
-#include "shell/utilfuncs.h"
+#include "base/numbers.h"
+#include "base/utilfuncs.h"
 
 namespace {
 template <typename Rec>

@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the code editor, the validation report and the new-gallery dialog.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 namespace EditWords {
 FENNICK_TEXT("EditWords", HEAD, "Edit QR-Code")

@@ -1,10 +1,11 @@
 #include "validation/passwordgen.h"
+#include "base/prefkeys.h"
 
-#include "shell/app.h"
-#include "shell/globals.h"
-#include "shell/iohelper.h"
-#include "shell/seams.h"
-#include "shell/sysprefshdl.h"
+#include "base/appservices.h"
+#include "base/globals.h"
+#include "base/iohelper.h"
+#include "base/seams.h"
+#include "base/sysprefshdl.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -55,7 +56,7 @@ QString PasswordGen::Gen(int64_t offset) {
 
 void PasswordGen::StoreOffset() const {
   if (!gPrefsDict) return;
-  SetSysPref(QStringLiteral("pass_offset"), QString::number(mLastQrOffset));
+  SetSysPref(PrefKey::kPassOffset, QString::number(mLastQrOffset));
   TheApp::WritePreferences();
 }
 

@@ -16,7 +16,7 @@
 
 #include "grid/thumbnail.h"
 #include "server/gvcommresponsebase.h"
-#include "shell/dict.h"
+#include "base/dict.h"
 #include "validation/custrec.h"
 
 #include <QColor>

@@ -1,9 +1,10 @@
 #include "validation/qrgenwin.h"
+#include "shell/controls/centering.h"
 
-#include "shell/dict.h"
-#include "shell/labels.h"
-#include "shell/seams.h"
-#include "shell/utilfuncs.h"
+#include "base/dict.h"
+#include "shell/controls/labels.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
 #include "validation/editwords.h"
 #include "validation/qrcodehdl.h"
 

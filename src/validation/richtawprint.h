@@ -3,7 +3,7 @@
 // holds the validation report. The report writer addresses it only through
 // Init and AddText.
 
-#include "shell/localize.h"
+#include "base/localize.h"
 
 #include <QWidget>
 

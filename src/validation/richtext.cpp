@@ -1,7 +1,7 @@
 #include "validation/richtext.h"
 
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/seams.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>

@@ -1,8 +1,9 @@
 #include "validation/validateresultwindow.h"
+#include "shell/controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
-#include "shell/generalwords.h"
-#include "shell/utilfuncs.h"
+#include "base/generalwords.h"
+#include "base/utilfuncs.h"
 #include "validation/richtawprint.h"
 
 #include <QPushButton>

@@ -1,8 +1,9 @@
 #include "validation/waitrpcwin.h"
+#include "shell/controls/centering.h"
 
-#include "shell/generalwords.h"
-#include "shell/spinwheel.h"
-#include "shell/utilfuncs.h"
+#include "base/generalwords.h"
+#include "shell/controls/spinwheel.h"
+#include "base/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
 #include <QFont>

@@ -4,9 +4,9 @@
 #include "cards_fixture.h"
 
 #include "imaging/imageprocessing.h"
-#include "shell/globals.h"
-#include "shell/natsorter.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/natsorter.h"
+#include "base/seams.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,12 +142,12 @@ TEST_F(CardRunTest, ServerCardsGroupGalleriesFirstCustomerByCustomer) {
   answerSave(QStringLiteral("s.pdf"));
   TestWriter<PdfA4Hdl> w;
   w.SetServerConfigured(true);
-  w.mPrintOnlyCodes = true;
-  w.mCustRecs = {Cust(1, 11, QStringLiteral("CUSTPW1"), QStringLiteral("Class A")),
-                 Cust(2, 12, QStringLiteral("CUSTPW2"), QStringLiteral("Class B"))};
-  w.mGalRecs = {Gal(10, 5, 1, QStringLiteral("OWN5")), Gal(11, 6, 2, QStringLiteral("OWN6")),
+  w.SetPrintOnlyCodes(true);
+  w.SetRecords({Cust(1, 11, QStringLiteral("CUSTPW1"), QStringLiteral("Class A")),
+                Cust(2, 12, QStringLiteral("CUSTPW2"), QStringLiteral("Class B"))},
+               {Gal(10, 5, 1, QStringLiteral("OWN5")), Gal(11, 6, 2, QStringLiteral("OWN6")),
                 Gal(12, 7, 1, QString()),               Gal(13, 8, 1, QStringLiteral("OWN8")),
-                Gal(14, 9, 3, QStringLiteral("NOCUST")), Gal(15, 4, 2, QString())};
+                Gal(14, 9, 3, QStringLiteral("NOCUST")), Gal(15, 4, 2, QString())});
   w.CreateAll(0, false, true);
   struct Card {
     const char *code, *password, *gallery;
@@ -184,8 +184,8 @@ TEST_F(CardRunTest, GroupGalleryCardsShowTheCustomersPasswordAsCode) {
       a4->SetServerConfigured(true);
       w = std::move(a4);
     }
-    w->mCustRecs = {Cust(2, 2, QStringLiteral("CUSTPASS2"), QStringLiteral("Class 2"))};
-    w->mGalRecs = {Gal(20, 31, 2, QString())};
+    w->SetRecords({Cust(2, 2, QStringLiteral("CUSTPASS2"), QStringLiteral("Class 2"))},
+                  {Gal(20, 31, 2, QString())});
     w->CreateAll(0, true, false);
     ASSERT_EQ(PdfPageCount(pdf), 1);
     const QString text = PdfText(pdf, 1);

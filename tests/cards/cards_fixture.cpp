@@ -1,7 +1,7 @@
 #include "cards_fixture.h"
 
-#include "shell/globals.h"
-#include "shell/sysprefshdl.h"
+#include "base/globals.h"
+#include "base/sysprefshdl.h"
 
 
 void CardsTest::SetUp() {

@@ -6,7 +6,7 @@
 #include "cards/pdfa4hdl.h"
 #include "cards/pdfbchdl.h"
 #include "recording_pdf.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "support/app_standin.h"
 #include "support/pdf_readers.h"
 #include "support/recording_seams.h"

@@ -5,7 +5,7 @@
 
 #include "cards/pdfoverview.h"
 #include "imaging/imageprocessing.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -110,7 +110,7 @@ TEST_F(LayoutTest, A4OnlyCodesAndGroupCards) {
   };
   for (const Case& c : cases) {
     rec.log->ops.clear();
-    w.mPrintOnlyCodes = c.onlyCodes;
+    w.SetPrintOnlyCodes(c.onlyCodes);
     ASSERT_TRUE(w.BeginPDF(path(QStringLiteral("b.pdf"))));
     drawCard(w, QStringLiteral("CODE"), c.password, QStringLiteral("Event"), c.gallery);
     std::vector<Want> want = {{"InsertPicture", {5.0 - 12.5 / 23, kH - 28.0, 12.5, 12.5}, QString()}};
@@ -233,12 +233,12 @@ TEST_F(LayoutTest, BusinessCardElementsAtTheirPlaces) {
                     });
   // Leadings of the two boxes: 0.3 x 1.2.
   EXPECT_CM(rec.log->all(QStringLiteral("SetLeading"))[0].nums[0], 0.36);
-  EXPECT_EQ(w.mBcCounter, 4);
+  EXPECT_EQ(w.BcCounter(), 4);
 }
 
 TEST_F(LayoutTest, BusinessCardsFillTheGridPageByPage) {
   PdfBcHdl w;
-  w.mPrintOnlyCodes = true;
+  w.SetPrintOnlyCodes(true);
   ASSERT_TRUE(w.BeginPDF(path(QStringLiteral("grid.pdf"))));
   for (int i = 0; i < 25; ++i) drawCard(w, QStringLiteral("C%1").arg(i), QStringLiteral("p"), QString(), QString());
   const auto pages = rec.log->byPage();
@@ -267,7 +267,7 @@ TEST_F(LayoutTest, AFailedCardLeavesTheCounter) {
   for (int i = 0; i < 3; ++i) drawCard(w, QStringLiteral("C%1").arg(i), QStringLiteral("p"), QString(), QString());
   w.SetContent(QStringLiteral("code"), QStringLiteral("C3"));
   EXPECT_FALSE(w.CreatePage(true));
-  EXPECT_EQ(w.mBcCounter, 3);
+  EXPECT_EQ(w.BcCounter(), 3);
   EXPECT_EQ(testUi().boxes.size(), 1u);
 }
 
@@ -291,15 +291,17 @@ std::vector<Want> Footer(const QString& text, int page) {
 TEST_F(LayoutTest, OverviewPagesRowsAndFooters) {
   testUi().saveAnswers.push_back(path(QStringLiteral("CnG-Overview.pdf")));
   PdfOverview ov;
-  ov.mCustRecs = {Cust(10, 501, QStringLiteral("cpw"), QStringLiteral("Class 4b")),
-                  Cust(11, 502, QStringLiteral("cpw2"), QString())};
   // 22 galleries for the first customer (its fourth is the group gallery),
   // one stray gallery of an unknown customer, none for the second.
+  std::vector<GalRecPtr> gals;
   for (int i = 1; i <= 22; ++i) {
-    ov.mGalRecs.push_back(Gal(100 + i, i, 10, i == 4 ? QString() : QStringLiteral("p%1").arg(i),
-                              i == 3 ? QStringLiteral("Shop app") : QString()));
-    if (i == 5) ov.mGalRecs.push_back(Gal(999, 99, 77, QStringLiteral("stray")));
+    gals.push_back(Gal(100 + i, i, 10, i == 4 ? QString() : QStringLiteral("p%1").arg(i),
+                       i == 3 ? QStringLiteral("Shop app") : QString()));
+    if (i == 5) gals.push_back(Gal(999, 99, 77, QStringLiteral("stray")));
   }
+  ov.SetRecords({Cust(10, 501, QStringLiteral("cpw"), QStringLiteral("Class 4b")),
+                 Cust(11, 502, QStringLiteral("cpw2"), QString())},
+                gals);
   ov.CreateAll();
   ASSERT_TRUE(rec.log->closed);
   const auto pages = rec.log->byPage();
@@ -340,8 +342,9 @@ TEST_F(LayoutTest, OverviewWithExactlyAPageOfGalleriesHasNoEmptyPage) {
     rec.log->ops.clear();
     testUi().saveAnswers.push_back(path(QStringLiteral("o.pdf")));
     PdfOverview ov;
-    ov.mCustRecs = {Cust(1, 1, QStringLiteral("c"), QStringLiteral("E"))};
-    for (int i = 1; i <= count; ++i) ov.mGalRecs.push_back(Gal(i, i, 1, QStringLiteral("p")));
+    std::vector<GalRecPtr> gals;
+    for (int i = 1; i <= count; ++i) gals.push_back(Gal(i, i, 1, QStringLiteral("p")));
+    ov.SetRecords({Cust(1, 1, QStringLiteral("c"), QStringLiteral("E"))}, gals);
     ov.CreateAll();
     // 21 rows on the first page, 26 on each continuation page.
     EXPECT_EQ(rec.log->byPage().size(), count == 21 ? 1u : 2u) << count;
@@ -350,15 +353,15 @@ TEST_F(LayoutTest, OverviewWithExactlyAPageOfGalleriesHasNoEmptyPage) {
 
 TEST_F(LayoutTest, OverviewCancelledOrFailingWritesNothingFurther) {
   PdfOverview cancelled;
-  cancelled.mCustRecs = {Cust(1, 1, QStringLiteral("c"), QStringLiteral("E"))};
+  cancelled.SetRecords({Cust(1, 1, QStringLiteral("c"), QStringLiteral("E"))}, {});
   cancelled.CreateAll();  // no answer: the save dialog was cancelled
   EXPECT_TRUE(rec.log->ops.empty());
 
   testUi().saveAnswers.push_back(path(QStringLiteral("o.pdf")));
   rec.log->failOp = QStringLiteral("StrokePath");
   PdfOverview failing;
-  failing.mCustRecs = {Cust(1, 1, QStringLiteral("c"), QStringLiteral("E"))};
-  failing.mGalRecs = {Gal(1, 1, 1, QStringLiteral("p")), Gal(2, 2, 1, QStringLiteral("q"))};
+  failing.SetRecords({Cust(1, 1, QStringLiteral("c"), QStringLiteral("E"))},
+                     {Gal(1, 1, 1, QStringLiteral("p")), Gal(2, 2, 1, QStringLiteral("q"))});
   failing.CreateAll();
   EXPECT_FALSE(rec.log->closed);
   EXPECT_EQ(rec.log->all(QStringLiteral("StrokePath")).size(), 1u);
@@ -401,23 +404,23 @@ TEST_F(LayoutTest, PrimitivesAtTheirPoints) {
   ASSERT_TRUE(w.DrawString(QStringLiteral("Müller Ω"), 2, 3, 0.5, true));
   ExpectOps(rec.log->all(QStringLiteral("WriteText")), {{"WriteText", {2, kH - 3}, QStringLiteral("Müller ?"), "bold 0.5 2"}});
 
-  w.mIProc = std::make_unique<WideQr>();
+  w.SetQrMaker(std::make_unique<WideQr>());
   ASSERT_TRUE(w.DrawQrCode(QStringLiteral("x"), 1, 10, 4));
   ExpectOps(rec.log->all(QStringLiteral("InsertPicture")), {{"InsertPicture", {1, kH - 10, 4, 2}, QString()}});
 
-  w.mIProc = std::make_unique<FailingQr>();
+  w.SetQrMaker(std::make_unique<FailingQr>());
   EXPECT_FALSE(w.DrawQrCode(QStringLiteral("TOO-LONG"), 1, 10, 4));
   EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("An error occurred while creating a QR code image.") + DEOL() +
                                           QStringLiteral("(ErrorTooLong, TOO-LONG)")});
 
   // Contents change only for keys the layout holds; keys compare without case.
-  const int before = w.mDesc->count();
+  const int before = w.Desc()->count();
   w.SetContent(QStringLiteral("nokey"), QStringLiteral("x"));
   w.SetContent(QStringLiteral("CODE"), QStringLiteral("one"));
   w.SetContent(QStringLiteral("code"), QStringLiteral("two"));
-  EXPECT_EQ(w.mDesc->count(), before);
-  EXPECT_EQ(w.mDesc->at(QStringLiteral("code")).content, QStringLiteral("two"));
-  EXPECT_EQ(w.mDesc->find(QStringLiteral("nokey")), nullptr);
+  EXPECT_EQ(w.Desc()->count(), before);
+  EXPECT_EQ(w.Desc()->at(QStringLiteral("code")).content, QStringLiteral("two"));
+  EXPECT_EQ(w.Desc()->find(QStringLiteral("nokey")), nullptr);
 }
 
 TEST(Placeholder, FirstOccurrenceOnlyLiterally) {

@@ -51,8 +51,8 @@ TEST_F(PdfDocTest, TextPointsAreTheBaselineAndTheBoxTop) {
   Page page;
   ASSERT_TRUE(page.open(pdf));
   ASSERT_TRUE(page.StartNewPage());
-  EXPECT_NEAR(page.mPageW, 21.0, 1e-9);
-  EXPECT_NEAR(page.mPageH, 29.7, 1e-9);
+  EXPECT_NEAR(page.PageW(), 21.0, 1e-9);
+  EXPECT_NEAR(page.PageH(), 29.7, 1e-9);
   // 1 cm font, text at x 3 cm with its baseline 10 cm below the top.
   ASSERT_TRUE(page.DrawString(QStringLiteral("HXH"), 3.0, 10.0, 1.0, false));
   // A box whose top lies 15 cm below the top, wrapped to 2.5 cm, lines 2 cm apart.

@@ -1,6 +1,6 @@
 #include "customers/cggenmanager.h"
 #include "customers/cggenstrings.h"
-#include "shell/localize.h"
+#include "base/localize.h"
 #include "support/recording_seams.h"
 
 #include <QJsonDocument>
@@ -88,7 +88,7 @@ TEST(CustomerReplies, AnAnswerOfAnUnknownRequestTypeIsReportedAndGoesNoFurther) 
   EXPECT_EQ(testUi().texts(), (QStringList{"FATAL: Unknown type of GvCommResponse (ResponseHandler)!",
                                            "FATAL: Unknown type of GvCommResponse (ErrorHandler)!"}));
   EXPECT_FALSE(testUi().boxes[0].error);
-  EXPECT_EQ(mgr->mErrMsg, "m\n\n(5) d");
+  EXPECT_EQ(mgr->ErrMsg(), "m\n\n(5) d");
 }
 
 TEST(CustomerTexts, TwoTextsOfTheSameWordingAreTranslatedApart) {

@@ -1,4 +1,4 @@
-#include "customers/cggenmanager.h"
+#include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"
 #include "customers/excel_xml.h"
 #include "support/recording_seams.h"
@@ -42,7 +42,7 @@ class SpreadsheetTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
-    mgr = std::make_shared<CGGenManager>();
+    mgr = std::make_shared<CnGWinManager>();
     mgr->mCustRecs = {Cust(501, 7, "0815", QStringLiteral("A & <B>\u0001"), "Klasse 7 ]]> ok"),
                       Cust(502, 12, "-3", "Müller", "Familie Müller"),
                       Cust(503, 13, "X", "Ohne", "Ohne Galerie")};
@@ -51,7 +51,7 @@ protected:
                      Gal(602, 2, 501, "4711", "Andere"), Gal(603, 3, 501, "1e5", "")};
   }
   QTemporaryDir tmp;
-  std::shared_ptr<CGGenManager> mgr;
+  std::shared_ptr<CnGWinManager> mgr;
 };
 
 TEST_F(SpreadsheetTest, TheWorkbookEqualsTheGoldenFileByteForByte) {
@@ -101,7 +101,7 @@ TEST_F(SpreadsheetTest, AFileThatCannotBeCreatedIsReportedWithTheSystemError) {
   QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (::geteuid() != 0) {
     EXPECT_FALSE(written);
-    EXPECT_EQ(xls.errorCode, EACCES);
+    EXPECT_EQ(xls.ErrorCode(), EACCES);
     EXPECT_EQ(ReadAll(kept), "old");
   }
 }
@@ -151,8 +151,8 @@ TEST_F(SpreadsheetTest, CreatingTheFileIsRetriedOnlyWhileNoRealErrorIsReported) 
     EXPECT_EQ(xls.generateXML(path), c.ok);
     EXPECT_EQ(xls.attempts, c.attempts);
     EXPECT_EQ(xls.pauses, c.attempts - 1);
-    EXPECT_EQ(xls.errorCode, c.code);
-    EXPECT_EQ(xls.errorMsg.isEmpty(), c.code == 0);
+    EXPECT_EQ(xls.ErrorCode(), c.code);
+    EXPECT_EQ(xls.ErrorMsg().isEmpty(), c.code == 0);
     EXPECT_EQ(QFile::exists(path), c.ok);
   }
 }

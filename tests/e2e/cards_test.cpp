@@ -5,7 +5,7 @@
 
 #include "e2e_fixture.h"
 
-#include "shell/natsorter.h"
+#include "base/natsorter.h"
 #include "support/card_dialogs.h"
 #include "support/pdf_readers.h"
 #include "validation/passwordgen.h"

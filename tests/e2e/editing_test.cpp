@@ -2,7 +2,7 @@
 
 #include "imaging/imageprocessing.h"
 #include "imaging/thumbnailcreatorwords.h"
-#include "shell/generalwords.h"
+#include "base/generalwords.h"
 
 #include <QScrollBar>
 

@@ -1,7 +1,7 @@
 #include "e2e_fixture.h"
 
-#include "imaging/progresswin.h"
-#include "shell/utilfuncs.h"
+#include "imaging/ui/progresswin.h"
+#include "base/utilfuncs.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -38,7 +38,7 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
   ThumbnailCreator* creator = model()->mCreator.get();
   ASSERT_NE(creator->mDlg, nullptr);
   EXPECT_FALSE(Shown(QStringLiteral("OpenItem")));
-  ProgressWin* dlg = creator->mDlg.get();
+  ProgressWin* dlg = ProgressWin::Of(creator->mDlg.get());
   switch (GetParam()) {
     case StopBy::CancelButton: QTest::mouseClick(dlg->cancelBtn(), Qt::LeftButton); break;
     case StopBy::Escape: QTest::keyClick(dlg, Qt::Key_Escape); break;
@@ -52,7 +52,7 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
   EXPECT_EQ(model()->mSelectedThumb, -1);
   EXPECT_EQ(model()->mLastSelected, -1);
   EXPECT_TRUE(creator->mInputFolderItem.isEmpty());
-  EXPECT_FALSE(creator->mDlg->isVisible());
+  EXPECT_FALSE(ProgressWin::Of(creator->mDlg.get())->isVisible());
   EXPECT_FALSE(app->EnlargedView()->HasImage());
   EXPECT_TRUE(Shown(QStringLiteral("OpenItem")));
   EXPECT_TRUE(Shown(QStringLiteral("OpenMItem")));

@@ -1,8 +1,8 @@
 #include "e2e_fixture.h"
 
 #include "imaging/imageprocessing.h"
-#include "shell/numbers.h"
-#include "shell/utilfuncs.h"
+#include "base/numbers.h"
+#include "base/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
 namespace E2e {

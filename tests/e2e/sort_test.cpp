@@ -2,10 +2,11 @@
 // the gallery server (a fake one on 127.0.0.1), sorted into a hot folder,
 // checked there, and moved back.
 
+#include "grid/enabledvpb.h"
 #include "e2e_fixture.h"
 
 #include "shell/enableobserver.h"
-#include "sorting/moveqwin.h"
+#include "sorting/ui/moveqwin.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "validation/validateresultwindow.h"

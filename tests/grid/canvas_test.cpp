@@ -1,3 +1,4 @@
+#include "grid/enabledvpb.h"
 #include "support/grid_fixtures.h"
 
 #include "grid/thumbscanvas.h"

@@ -16,7 +16,7 @@ struct InsertRig : GridRig {
   QTemporaryDir dir;
   InsertRig() {
     hdl->mCreator->mInputFolderItem = QFile::encodeName(dir.path());
-    hdl->mCreator->mThumbsHdl = hdl.get();
+    hdl->mCreator->mTarget = hdl.get();
   }
 };
 

@@ -380,7 +380,7 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
     QTemporaryDir dir;
   } rig;
   rig.hdl->mCreator->mInputFolderItem = QFile::encodeName(rig.dir.path());
-  rig.hdl->mCreator->mThumbsHdl = rig.hdl.get();
+  rig.hdl->mCreator->mTarget = rig.hdl.get();
   rig.Add({"", ""});
   rig.hdl->SetSelected(1);
   rig.hdl->notes.clear();

@@ -3,7 +3,7 @@
 #include "grid/gridfonts.h"
 #include "grid/thumbpainter.h"
 #include "grid/thumbscanvas.h"
-#include "shell/utilfuncs.h"
+#include "base/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
 #include <QPainter>

@@ -4,11 +4,11 @@
 #include "imaging/thumbnailcreator.h"
 
 #include "grid/thumbpainter.h"
-#include "imaging/filenames.h"
-#include "imaging/progresswin.h"
+#include "base/filenames.h"
+#include "imaging/ui/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
-#include "shell/globals.h"
-#include "shell/seams.h"
+#include "base/globals.h"
+#include "base/seams.h"
 #include "support/quiet_wait.h"
 #include "support/grid_fixtures.h"
 #include "support/imaging_fixtures.h"
@@ -149,9 +149,9 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
   EXPECT_EQ(rig.openNotes(), (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
   EXPECT_TRUE(rig.grid.hdl->mStructuredView);  // the model's completion ran
   ASSERT_TRUE(rig.creator.mDlg);
-  EXPECT_EQ(rig.creator.mDlg->loadPBar()->value(), 100);
-  EXPECT_FALSE(rig.creator.mDlg->isVisible());
-  EXPECT_EQ(rig.creator.mDlg->windowTitle(), QStringLiteral("Loading Image ...s"));
+  EXPECT_EQ(ProgressWin::Of(rig.creator.mDlg.get())->loadPBar()->value(), 100);
+  EXPECT_FALSE(ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
+  EXPECT_EQ(ProgressWin::Of(rig.creator.mDlg.get())->windowTitle(), QStringLiteral("Loading Image ...s"));
 }
 
 TEST(ThumbnailCreator, NamesThatAreNotUtf8LoadAsTheFileSystemGivesThem) {
@@ -257,7 +257,7 @@ TEST(ThumbnailCreator, DamagedImageStopsTheLoadAndEmptiesTheGrid) {
   EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
   EXPECT_TRUE(rig.creator.mThumbPics.empty());
   EXPECT_FALSE(rig.grid.hdl->mStructuredView);
-  EXPECT_FALSE(rig.creator.mDlg->isVisible());
+  EXPECT_FALSE(ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
   EXPECT_EQ(rig.openNotes().last(), QStringLiteral("OpenMItem on"));
 }
 
@@ -266,14 +266,14 @@ TEST(ThumbnailCreator, CancelFromTheProgressWindowEndsWithoutMessage) {
   for (int i = 1; i <= 40; ++i) rig.addJpeg(QStringLiteral("IMG_%1.jpg").arg(i), 640, 480);
   testUi().folderAnswers.push_back(rig.dir.path());
   rig.creator.CreateAll(rig.grid.hdl.get());
-  ASSERT_TRUE(rig.creator.mDlg && rig.creator.mDlg->isVisible());
+  ASSERT_TRUE(rig.creator.mDlg && ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.grid.hdl->mThumbs.empty(); }, 60000));
-  QTest::mouseClick(rig.creator.mDlg->cancelBtn(), Qt::LeftButton);
-  EXPECT_FALSE(rig.creator.mDlg->cancelBtn()->isEnabled());
+  QTest::mouseClick(ProgressWin::Of(rig.creator.mDlg.get())->cancelBtn(), Qt::LeftButton);
+  EXPECT_FALSE(ProgressWin::Of(rig.creator.mDlg.get())->cancelBtn()->isEnabled());
   rig.waitForEnd();
 
   EXPECT_TRUE(testUi().boxes.empty());
-  EXPECT_FALSE(rig.creator.mDlg->isVisible());
+  EXPECT_FALSE(ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
   EXPECT_TRUE(rig.grid.hdl->mThumbs.empty());
   EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
   EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
@@ -588,13 +588,13 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
 
   // The progress window ends with the counts and stays until OK.
   ASSERT_TRUE(rig.creator.mDlg);
-  EXPECT_TRUE(rig.creator.mDlg->isVisible());
+  EXPECT_TRUE(ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
   EXPECT_TRUE(rig.creator.mDlg->ShowsResult());
-  EXPECT_EQ(rig.creator.mDlg->introLbl()->text(),
+  EXPECT_EQ(ProgressWin::Of(rig.creator.mDlg.get())->introLbl()->text(),
             QStringLiteral("Cards read: 1.\nCards not read: 1. They are marked red in the grid: open Edit to type "
                            "their codes."));
-  rig.creator.mDlg->cancelBtn()->click();
-  EXPECT_FALSE(rig.creator.mDlg->isVisible());
+  ProgressWin::Of(rig.creator.mDlg.get())->cancelBtn()->click();
+  EXPECT_FALSE(ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
   EXPECT_FALSE(rig.creator.mInputFolderItem.isEmpty()) << "OK ends nothing: the load stays";
 
   // Its own group, under a red headline, with a red mark on its picture.
@@ -969,7 +969,7 @@ TEST(ThumbnailCreator, AFailedOrCancelledLoadEmptiesTheWholeModel) {
     hdl.RemoveSelected();
     hdl.SetSelected(2);
     ASSERT_EQ(hdl.mLastSelected, 2);
-    rig.creator.mThumbsHdl = &hdl;
+    rig.creator.mTarget = &hdl;
     rig.creator.mErrorMsg = QStringLiteral("An Image can\u2019t be loaded.");
     hdl.notes.clear();
 

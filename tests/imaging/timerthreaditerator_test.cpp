@@ -93,6 +93,10 @@ struct BarLog {
   BarLog() {
     QObject::connect(&bar, &QProgressBar::valueChanged, [this](int v) { values.push_back(v); });
   }
+  // The job's progress as a window shows it: a bar records only changes.
+  std::function<void(int)> progress() {
+    return [this](int v) { bar.setValue(v); };
+  }
 };
 
 }  // namespace
@@ -107,7 +111,7 @@ TEST(TimerThreadIterator, ProgressSharesAndOrderForWholeJobs) {
     SCOPED_TRACE(c.count);
     BarLog log;
     Joined<ScriptedJob> job;
-    job.StartProcessing(c.count, true, &log.bar);
+    job.StartProcessing(c.count, true, log.progress());
     ASSERT_TRUE(job.waitForEnds(1));
     ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
     EXPECT_EQ(log.values, c.bar);
@@ -141,7 +145,7 @@ TEST(TimerThreadIterator, StopsAtTheFailedItem) {
       if (byException) throw std::runtime_error("decoder fell over");
       return false;
     };
-    job.StartProcessing(5, true, &log.bar);
+    job.StartProcessing(5, true, log.progress());
     ASSERT_TRUE(job.waitForEnds(1));
     ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
     EXPECT_EQ(job.started(), (std::vector<int>{0, 1}));
@@ -166,7 +170,7 @@ TEST(TimerThreadIterator, FailureIgnoredWhenNotStoppingOnError) {
 TEST(TimerThreadIterator, CancelBeforeTheFirstTickRunsNoItem) {
   BarLog log;
   Joined<ScriptedJob> job;
-  job.StartProcessing(4, true, &log.bar);
+  job.StartProcessing(4, true, log.progress());
   job.Cancel();
   ASSERT_TRUE(job.waitForEnds(1));
   ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
@@ -340,7 +344,7 @@ TEST(ParallelJob, HandsOverInIndexOrderWhateverOrderTheItemsFinishIn) {
     gates.returned[i] = true;
     return true;
   };
-  job.StartProcessing(kCount, true, &log.bar);
+  job.StartProcessing(kCount, true, log.progress());
   ASSERT_TRUE(job.waitForEnds(1));
   ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   std::vector<int> all;
@@ -374,7 +378,7 @@ TEST(ParallelJob, StopsAtTheFirstFailingIndexAfterHandingOverEveryEarlierItem) {
     gates.returned[i] = true;
     return ok;
   };
-  job.StartProcessing(kCount, true, &log.bar);
+  job.StartProcessing(kCount, true, log.progress());
   ASSERT_TRUE(job.waitForEnds(1));
   ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   EXPECT_EQ(job.done, std::vector<int>{0});

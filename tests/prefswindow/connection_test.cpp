@@ -1,7 +1,7 @@
 #include "prefs_fixture.h"
 
 #include "server/gvcommwords.h"
-#include "shell/utilfuncs.h"
+#include "base/utilfuncs.h"
 #include "support/fakegalleryserver.h"
 #include "support/wait_cancel.h"
 #include "validation/waitrpcwin.h"

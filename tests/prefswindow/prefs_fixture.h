@@ -8,7 +8,7 @@
 #include "prefswindow/prefswin.h"
 #include "prefswindow/printprefcontrol.h"
 #include "shell/app.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "support/grid_fixtures.h"
 #include "support/recording_seams.h"
 

@@ -1,8 +1,8 @@
 #include "prefs_fixture.h"
 
 #include "prefswindow/prefwords.h"
-#include "shell/localize.h"
-#include "shell/utilfuncs.h"
+#include "base/localize.h"
+#include "base/utilfuncs.h"
 #include "support/label_fit.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "prefs_fixture.h"
 
-#include "shell/mycanvas.h"
-#include "shell/utilfuncs.h"
+#include "shell/controls/mycanvas.h"
+#include "base/utilfuncs.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "support/fakegalleryserver_recorder.h"
 #include "support/recording_seams.h"
 
-#include "shell/globals.h"
+#include "base/globals.h"
 
 #include <QCryptographicHash>
 #include <QTcpServer>

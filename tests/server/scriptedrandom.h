@@ -2,7 +2,7 @@
 // A random source that answers from a script of 32-bit values (big-endian,
 // four bytes each) and falls back to the system once the script is used up.
 
-#include "shell/seams.h"
+#include "base/seams.h"
 
 #include <QRandomGenerator>
 

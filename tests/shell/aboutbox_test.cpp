@@ -1,5 +1,5 @@
 #include "shell/aboutwin.h"
-#include "shell/generalwords.h"
+#include "base/generalwords.h"
 #include "support/shell_app_fixture.h"
 
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #include "shell/enableobserver.h"
+#include "grid/enabledvpb.h"
 #include "support/shell_app_fixture.h"
 
 #include <QMenu>

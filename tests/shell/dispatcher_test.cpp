@@ -1,11 +1,11 @@
 #include "cards/pdfwords.h"
-#include "cards/qrpdfwin.h"
-#include "cards/qrpdfwin_wo.h"
-#include "customers/cngwin.h"
+#include "cards/ui/qrpdfwin.h"
+#include "cards/ui/qrpdfwin_wo.h"
+#include "customers/ui/cngwin.h"
 #include "prefswindow/prefswin.h"
 #include "shell/aboutwin.h"
 #include "support/shell_app_fixture.h"
-#include "update/updctlwin.h"
+#include "update/ui/updctlwin.h"
 #include "validation/editinsertwindow.h"
 
 #include <QApplication>

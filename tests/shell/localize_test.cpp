@@ -1,6 +1,6 @@
-#include "shell/apptexts.h"
-#include "shell/generalwords.h"
-#include "shell/localize.h"
+#include "shell/controls/apptexts.h"
+#include "base/generalwords.h"
+#include "base/localize.h"
 
 #include "support/locale_scope.h"
 #include "support/shell_printers.h"

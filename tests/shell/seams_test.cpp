@@ -1,7 +1,7 @@
 // The production seams: Qt's message boxes as the program shows them, and the
 // fatal stop that ends the program.
 
-#include "shell/seams.h"
+#include "base/seams.h"
 #include "support/recording_seams.h"
 
 #include <QAbstractButton>

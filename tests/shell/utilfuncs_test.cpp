@@ -1,8 +1,9 @@
-#include "shell/utilfuncs.h"
+#include "base/utilfuncs.h"
+#include "shell/controls/centering.h"
 
-#include "shell/globals.h"
-#include "shell/numbers.h"
-#include "shell/sysprefshdl.h"
+#include "base/globals.h"
+#include "base/numbers.h"
+#include "base/sysprefshdl.h"
 
 #include <QDir>
 #include <QImage>

@@ -3,8 +3,8 @@
 
 #include "sort_fixture.h"
 
-#include "imaging/filenames.h"
-#include "shell/generalwords.h"
+#include "base/filenames.h"
+#include "base/generalwords.h"
 
 #include <cstdio>
 #include <dirent.h>

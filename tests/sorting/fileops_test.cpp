@@ -1,5 +1,5 @@
 #include "sorting/fileops.h"
-#include "imaging/filenames.h"
+#include "base/filenames.h"
 
 #include "support/imaging_fixtures.h"
 

@@ -8,14 +8,15 @@
 // folder holds every image byte for byte and the hot folder nothing but what
 // was there before. On one file system and across two.
 
+#include "grid/enabledvpb.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
 #include "shell/app.h"
-#include "shell/commands.h"
+#include "base/commands.h"
 #include "shell/enableobserver.h"
 #include "shell/mainmenubar.h"
 #include "shell/window1.h"
-#include "sorting/moveqwin.h"
+#include "sorting/ui/moveqwin.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "support/grid_fixtures.h"
@@ -100,7 +101,8 @@ int SortChild() {
                      qEnvironmentVariable("FENNICK_KILL_AFTER_RUN").toLong());
   Joined<ThumbnailMover> mover;
   mover.SetFileOps(&ops);
-  mover.Init(&thumbs, QFile::encodeName(In()));
+  mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(In()));
+  mover.SetQrTooQuestion(&MoveQWin::Ask);
   testUi().folderAnswers.push_back(hot);
   testUi().dialogHandler = [](QDialog* d) {
     auto* q = qobject_cast<MoveQWin*>(d);

@@ -1,10 +1,10 @@
 #include "sort_fixture.h"
-#include "imaging/filenames.h"
+#include "base/filenames.h"
 
-#include "imaging/progresswin.h"
-#include "shell/generalwords.h"
-#include "shell/globals.h"
-#include "shell/utilfuncs.h"
+#include "imaging/ui/progresswin.h"
+#include "base/generalwords.h"
+#include "base/globals.h"
+#include "base/utilfuncs.h"
 #include "sorting/thumbnailmoverwords.h"
 
 #include <QLabel>
@@ -105,12 +105,12 @@ TEST_F(Shoot, ProgressWindowShowsTheSortAndMoveBackLines) {
   MakeShoot();
   Sort(false);
   ASSERT_TRUE(mover.mDlg);
-  EXPECT_EQ(mover.mDlg->windowTitle(), QStringLiteral("Moving Images ..."));
-  EXPECT_EQ(mover.mDlg->introLbl()->text(), QString::fromUtf8("Moving sorted images to their target folders \u2026"));
-  EXPECT_FALSE(mover.mDlg->isVisible());
+  EXPECT_EQ(ProgressWin::Of(mover.mDlg.get())->windowTitle(), QStringLiteral("Moving Images ..."));
+  EXPECT_EQ(ProgressWin::Of(mover.mDlg.get())->introLbl()->text(), QString::fromUtf8("Moving sorted images to their target folders \u2026"));
+  EXPECT_FALSE(ProgressWin::Of(mover.mDlg.get())->isVisible());
   MoveBack();
-  EXPECT_EQ(mover.mDlg->introLbl()->text(), QString::fromUtf8("Moving images back to source folder \u2026"));
-  EXPECT_FALSE(mover.mDlg->isVisible());
+  EXPECT_EQ(ProgressWin::Of(mover.mDlg.get())->introLbl()->text(), QString::fromUtf8("Moving images back to source folder \u2026"));
+  EXPECT_FALSE(ProgressWin::Of(mover.mDlg.get())->isVisible());
 }
 
 TEST_F(Shoot, AFileAlreadyInTheHotFolderIsNeverReplaced) {
@@ -140,7 +140,8 @@ TEST_F(SortTest, SortingAFolderOfTheHotFolderIntoItLeavesItsImagesInPlace) {
   // The user loaded a gallery folder of the hot folder and sorts into the same hot folder.
   in = QDir(hot).filePath(QStringLiteral("XYZ"));
   ASSERT_TRUE(QDir().mkpath(in));
-  mover.Init(&thumbs, QFile::encodeName(in));
+  mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
+  mover.SetQrTooQuestion(&MoveQWin::Ask);
   Add(QStringLiteral("card.jpg"), QStringLiteral("XYZ"))->mQrKnown = CodeUnknown;
   Add(QStringLiteral("b.jpg"));
   Add(QStringLiteral("other.jpg"), QStringLiteral("QQ"));
@@ -183,7 +184,8 @@ TEST_F(Shoot, QuittingDuringASortWaitsForTheFileUnderWayAndStartsNoOther) {
   MakeShoot();
   auto m = std::make_unique<Joined<ThumbnailMover>>();
   m->SetFileOps(&ops);
-  m->Init(&thumbs, QFile::encodeName(in));
+  m->Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
+  m->SetQrTooQuestion(&MoveQWin::Ask);
   std::atomic<int> renames{0};
   ops.before = [&](FaultyFileOps::Op op, const QByteArray&) {
     if (op == FaultyFileOps::kRename && ++renames == 2) QThread::msleep(300);  // a slow disk
@@ -436,7 +438,8 @@ TEST_F(SortTest, MissingInputFolderAndEmptyJournalAreRefusedBeforeAnythingStarts
   EXPECT_FALSE(mover.IsRunning());
   EXPECT_FALSE(mover.mDlg);
   testUi().clear();
-  mover.Init(&thumbs, QByteArray());
+  mover.Init(SortRecordsFrom(&thumbs), QByteArray());
+  mover.SetQrTooQuestion(&MoveQWin::Ask);
   mover.DoSort();
   mover.StartMove(true);
   // A move back goes by its journal's own folders: with none, there is nothing to move back.

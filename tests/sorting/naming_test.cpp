@@ -49,12 +49,11 @@ TEST_P(Naming, FolderNamesComeFromTheRecordAsOneSafeComponent) {
           QString::fromUtf8(c.galPassword));
   else
     card->mQrKnown = c.state;
-  mover.CustomerFolderNames();
-  mover.GalleryFolderNames();
+  const SortPlan plan = MakeSortPlan(SortRecordsFrom(&thumbs)(), false);
 
-  const GalFoldNam* g = mover.mGalFolderNames.Find(QString::fromUtf8(c.code));
+  const GalFoldNam* g = plan.galleries.Find(QString::fromUtf8(c.code));
   if (!c.gallery) {
-    EXPECT_FALSE(mover.mBadFolderNames.isEmpty());
+    EXPECT_FALSE(plan.badFolderNames.isEmpty());
     EXPECT_EQ(g, nullptr);
     // The sort stops before anything is moved, naming where the folder would have gone.
     Sort(false);
@@ -67,7 +66,7 @@ TEST_P(Naming, FolderNamesComeFromTheRecordAsOneSafeComponent) {
     return;
   }
   ASSERT_NE(g, nullptr);
-  EXPECT_TRUE(mover.mBadFolderNames.isEmpty());
+  EXPECT_TRUE(plan.badFolderNames.isEmpty());
   EXPECT_EQ(g->parentFolderName, QString::fromUtf8(c.parent));
   EXPECT_EQ(g->galleryFolderName, QString::fromUtf8(c.gallery));
 
@@ -102,15 +101,14 @@ TEST_F(SortTest, TableHoldsOneEntryPerCodeIgnoringCasePlusUnknownAndTheLaterReco
   auto b = Add(QStringLiteral("b.jpg"), QStringLiteral("ABC"));
   Known(b, QStringLiteral("2"), QStringLiteral("New"), QStringLiteral("4"), QStringLiteral("pw"));
   Add(QStringLiteral("c.jpg"), QStringLiteral("UNKNOWN"));
-  mover.CustomerFolderNames();
-  mover.GalleryFolderNames();
-  ASSERT_EQ(mover.mGalFolderNames.Count(), 2);
-  const GalFoldNam* g = mover.mGalFolderNames.Find(QStringLiteral("aBc"));
+  const SortPlan plan = MakeSortPlan(SortRecordsFrom(&thumbs)(), false);
+  ASSERT_EQ(plan.galleries.Count(), 2);
+  const GalFoldNam* g = plan.galleries.Find(QStringLiteral("aBc"));
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->parentFolderName, QStringLiteral("New-2"));
   EXPECT_EQ(g->galleryFolderName, QStringLiteral("g4-ABC"));
   // The card reading "unknown" has no entry of its own.
-  const GalFoldNam* u = mover.mGalFolderNames.Find(QStringLiteral("unknown"));
+  const GalFoldNam* u = plan.galleries.Find(QStringLiteral("unknown"));
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->galleryFolderName, QStringLiteral("unknown"));
   EXPECT_TRUE(u->parentFolderName.isEmpty());
@@ -122,25 +120,26 @@ struct AssignCase {
   std::map<QString, QStringList> lists;
 };
 
-class Assigning : public SortTest, public ::testing::WithParamInterface<AssignCase> {};
+class Assigning : public ::testing::TestWithParam<AssignCase> {};
 
 TEST_P(Assigning, ImagesGoToEveryCodeOfTheRunBeforeThem) {
-  Add(QStringLiteral("a"));
-  Add(QStringLiteral("X1"), QStringLiteral("X"));
-  Add(QStringLiteral("b"));
-  Add(QStringLiteral("c"));
-  Add(QStringLiteral("Y"), QStringLiteral("Y"));
-  Add(QStringLiteral("Z"), QStringLiteral("Z"));
-  Add(QStringLiteral("d"));
-  Add(QStringLiteral("X2"), QStringLiteral("x"));  // codes compare without regard to case
-  Add(QStringLiteral("e"));
-  mover.CustomerFolderNames();
-  mover.GalleryFolderNames();
-  mover.FileNames2Galleries(GetParam().qrToo);
+  // The plan alone, without a folder: files by name, cards by code.
+  std::vector<SortRecord> records;
+  for (const auto& [file, code] : std::vector<std::pair<const char*, const char*>>{
+           {"a", ""}, {"X1", "X"}, {"b", ""}, {"c", ""}, {"Y", "Y"}, {"Z", "Z"}, {"d", ""},
+           {"X2", "x"},  // codes compare without regard to case
+           {"e", ""}}) {
+    SortRecord r;
+    r.file = file;
+    r.code = QString::fromUtf8(code);
+    records.push_back(r);
+  }
+  const SortPlan plan = MakeSortPlan(records, GetParam().qrToo);
   std::map<QString, QStringList> got;
-  for (int i = 0; i < mover.mGalFolderNames.Count(); ++i)
-    got[mover.mGalFolderNames.KeyAt(i).toUpper()] = mover.mGalFolderNames.At(i).fileNames;
+  for (int i = 0; i < plan.galleries.Count(); ++i)
+    got[plan.galleries.KeyAt(i).toUpper()] = plan.galleries.At(i).fileNames;
   EXPECT_EQ(got, GetParam().lists);
+  EXPECT_TRUE(plan.badFolderNames.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,12 +159,10 @@ TEST_F(SortTest, FileNamesCompareExactlyAndEachStandsOncePerFolder) {
   Add(QStringLiteral("IMG_1.JPG"));
   Add(QStringLiteral("img_1.jpg"));
   thumbs.push_back(GridMakeThumb(QString(), QStringLiteral("img_1.jpg")));  // a duplicated record
-  mover.CustomerFolderNames();
-  mover.GalleryFolderNames();
-  mover.FileNames2Galleries(false);
-  EXPECT_EQ(mover.mGalFolderNames.Find(QStringLiteral("K"))->fileNames,
+  const SortPlan plan = MakeSortPlan(SortRecordsFrom(&thumbs)(), false);
+  EXPECT_EQ(plan.galleries.Find(QStringLiteral("K"))->fileNames,
             (QStringList{QStringLiteral("IMG_1.JPG"), QStringLiteral("img_1.jpg")}));
-  EXPECT_TRUE(mover.mGalFolderNames.Find(QStringLiteral("unknown"))->fileNames.isEmpty());
+  EXPECT_TRUE(plan.galleries.Find(QStringLiteral("unknown"))->fileNames.isEmpty());
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include "sort_fixture.h"
 
 #include "cards/pdfa4hdl.h"
-#include "imaging/filenames.h"
-#include "shell/sysprefshdl.h"
-#include "shell/utilfuncs.h"
+#include "base/filenames.h"
+#include "base/sysprefshdl.h"
+#include "base/utilfuncs.h"
 
 #include <QStandardPaths>
 
@@ -38,7 +38,8 @@ protected:
     SortTest::SetUp();
     in = QDir(hot).filePath(QStringLiteral("XYZ"));
     ASSERT_TRUE(QDir().mkpath(in));
-    mover.Init(&thumbs, Bytes(in));
+    mover.Init(SortRecordsFrom(&thumbs), Bytes(in));
+    mover.SetQrTooQuestion(&MoveQWin::Ask);
     Add(QStringLiteral("abc.jpg"), QStringLiteral("ABC"))->mQrKnown = CodeUnknown;
     Add(QStringLiteral("xyz.jpg"), QStringLiteral("XYZ"))->mQrKnown = CodeUnknown;
     Add(QStringLiteral("img.jpg"));
@@ -207,7 +208,7 @@ protected:
     mover.ReleaseJournal();  // as this run ends
     Joined<RecordingMover> next;
     std::vector<ThumbnailPtr> none;
-    next.Init(&none, QByteArray());
+    next.Init(SortRecordsFrom(&none), QByteArray());
     ASSERT_TRUE(next.LoadJournal());
     EXPECT_EQ(next.JournalInput(), Bytes(in));
     next.StartMove(true);
@@ -381,7 +382,7 @@ TEST_P(StoppedRun, TheJournalFileNamesWhatWentAndTheNextRunBringsEverythingBack)
   mover.ReleaseJournal();  // as this run ends
   Joined<RecordingMover> next;
   std::vector<ThumbnailPtr> none;
-  next.Init(&none, QByteArray());
+  next.Init(SortRecordsFrom(&none), QByteArray());
   ASSERT_TRUE(next.LoadJournal());
   next.StartMove(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !next.IsRunning(); }, 60000));

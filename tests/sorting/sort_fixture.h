@@ -4,9 +4,9 @@
 // folder, and a mover working through fault-injecting file operations.
 
 #include "faulty_fileops.h"
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "sorting/thumbnailmoverwords.h"
-#include "sorting/moveqwin.h"
+#include "sorting/ui/moveqwin.h"
 #include "sorting/thumbnailmover.h"
 #include "support/grid_fixtures.h"
 #include "support/imaging_fixtures.h"
@@ -51,7 +51,8 @@ protected:
     ASSERT_TRUE(QDir().mkpath(in));
     ASSERT_TRUE(QDir().mkpath(hot));
     mover.SetFileOps(&ops);
-    mover.Init(&thumbs, QFile::encodeName(in));
+    mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
+    mover.SetQrTooQuestion(&MoveQWin::Ask);
     // A journal another test of this program left behind is none of this one's.
     QFile::remove(mover.JournalFile());
   }

@@ -27,12 +27,17 @@ public:
   void MoveSuccsess() override { ++successes; }
 };
 
-TEST(Mover, KeepsTheModelsListItself) {
+TEST(Mover, ReadsTheModelsRecordsWhenItSortsNotWhenItIsSetUp) {
   GridRig rig;
   rig.Add({"A", ""});
   Joined<ThumbnailMover> m;
-  m.Init(&rig.hdl->mThumbs, "/in");
-  EXPECT_EQ(m.mThumbs, &rig.hdl->mThumbs);
+  const auto records = SortRecordsFrom(&rig.hdl->mThumbs);
+  m.Init(records, "/in");
+  rig.Add({"CODE"});
+  const std::vector<SortRecord> now = records();
+  ASSERT_EQ(now.size(), 3u);
+  EXPECT_EQ(now[0].code, QStringLiteral("A"));
+  EXPECT_EQ(now[2].code, QStringLiteral("CODE"));
   EXPECT_EQ(m.mInputFolderItem, "/in");
   m.CancelCreation();  // no job: nothing happens
 }

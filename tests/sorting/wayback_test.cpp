@@ -221,7 +221,7 @@ TEST_F(TwoGalleries, AJournalThatCannotBeRemovedIsSaidOnceAndNotOfferedAgain) {
   mover.ReleaseJournal();  // the lock file is made before the folder turns read-only
   Joined<RecordingMover> run;
   std::vector<ThumbnailPtr> none;
-  run.Init(&none, QByteArray());
+  run.Init(SortRecordsFrom(&none), QByteArray());
   ASSERT_TRUE(run.LoadJournal());
   if (const QString why = SetImmutable(config, true); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
   run.StartMove(true);
@@ -235,7 +235,7 @@ TEST_F(TwoGalleries, AJournalThatCannotBeRemovedIsSaidOnceAndNotOfferedAgain) {
   // The next start finds everything back: nothing is offered, nothing said.
   testUi().clear();
   Joined<RecordingMover> next;
-  next.Init(&none, QByteArray());
+  next.Init(SortRecordsFrom(&none), QByteArray());
   EXPECT_FALSE(next.LoadJournal());
   EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
   EXPECT_TRUE(next.notes.isEmpty());
@@ -252,7 +252,8 @@ TEST_F(TwoGalleries, ASecondHolderIsToldAndChangesNothing) {
   Joined<RecordingMover> second;
   second.SetFileOps(&ops);
   std::vector<ThumbnailPtr> others;
-  second.Init(&others, QFile::encodeName(in));
+  second.Init(SortRecordsFrom(&others), QFile::encodeName(in));
+  second.SetQrTooQuestion(&MoveQWin::Ask);
   // At its start it offers nothing and says nothing: the sort is the first one's.
   EXPECT_FALSE(second.LoadJournal());
   EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();

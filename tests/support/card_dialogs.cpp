@@ -1,8 +1,8 @@
 #include "support/card_dialogs.h"
 
-#include "cards/qrpdfwin.h"
-#include "cards/qrpdfwin_wo.h"
-#include "shell/mrucombo.h"
+#include "cards/ui/qrpdfwin.h"
+#include "cards/ui/qrpdfwin_wo.h"
+#include "shell/controls/mrucombo.h"
 #include "support/recording_seams.h"
 
 #include <QComboBox>

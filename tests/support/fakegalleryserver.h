@@ -19,7 +19,7 @@
 //   ... run the client's event loop until the callback has its answer ...
 //   server.requests / server.countOf("connect") / server.lastRequest("cust_gal_data").json
 
-#include "shell/dict.h"
+#include "base/dict.h"
 #include "support/loopbackhttp.h"
 
 #include <QByteArray>

@@ -2,8 +2,8 @@
 
 #include "grid/thumbpainter.h"
 #include "grid/thumbscanvas.h"
-#include "shell/globals.h"
-#include "shell/sysprefshdl.h"
+#include "base/globals.h"
+#include "base/sysprefshdl.h"
 
 void GridSetPref(const QString& key, const QString& value) {
   if (!gPrefsDict) gPrefsDict = Dict::create();

@@ -2,7 +2,7 @@
 // Stand-ins for the seams that record what the program showed and answer
 // what a person would have answered.
 
-#include "shell/seams.h"
+#include "base/seams.h"
 #include "support/shell_printers.h"
 
 #include <QDateTime>

@@ -4,7 +4,8 @@
 #include "support/recording_seams.h"
 #include "support/test_child.h"
 
-#include "shell/globals.h"
+#include "base/globals.h"
+#include "shell/qtseams.h"
 #include "update/updaterengine.h"
 
 #include <QApplication>
@@ -62,12 +63,14 @@ int main(int argc, char** argv) {
   // configuration folder its parent gave it.
   if (const QByteArray child = qgetenv("FENNICK_TEST_CHILD"); !child.isEmpty()) {
     QApplication app(argc, argv);
+    Seams::InstallQtUi();
     ResetSeams();
     return RunTestChild(child.constData());
   }
   QTemporaryDir configHome;
   qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8());
   QApplication app(argc, argv);
+  Seams::InstallQtUi();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new SeamReset);
   return RUN_ALL_TESTS();

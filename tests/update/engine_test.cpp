@@ -80,16 +80,37 @@ TEST_F(EngineTest, OffersTheFirstNewerVersionInTheUpdateWindow) {
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->isModal());
   EXPECT_EQ(UpdaterEngine::LastUpdateVersion(), QStringLiteral("1.6 beta"));
-  EXPECT_EQ(w->DownloadURL, QStringLiteral("https://example.com/1.6.exe"));
-  EXPECT_EQ(w->DownloadLength, 77);
-  EXPECT_EQ(w->DownloadCheckSum, QStringLiteral("aa"));
-  EXPECT_EQ(w->Info1->text(), QStringLiteral("A new version of Fennick is available!"));
-  EXPECT_EQ(w->Info2->text(),
+  EXPECT_EQ(w->Download()->DownloadURL(), QStringLiteral("https://example.com/1.6.exe"));
+  EXPECT_EQ(w->Download()->DownloadLength(), 77);
+  EXPECT_EQ(w->Download()->DownloadCheckSum(), QStringLiteral("aa"));
+  EXPECT_EQ(w->Info1()->text(), QStringLiteral("A new version of Fennick is available!"));
+  EXPECT_EQ(w->Info2()->text(),
             QStringLiteral("Fennick 1.6 beta is now available\u2014you have 1.5. Would you like to download it now?"));
   // A release-notes address that is not a web page shows nothing.
   EXPECT_EQ(w->NotesAddress(), QStringLiteral("file:///etc/hostname"));
   ExpectNothingMoreWithin(50);
-  EXPECT_TRUE(w->web->toPlainText().isEmpty());
+  EXPECT_TRUE(w->web()->toPlainText().isEmpty());
+}
+
+TEST_F(EngineTest, ALaterOfferDoesNotInterruptADownloadUnderWay) {
+  ServeFeed(FeedXml({{{.version = "1.6"}}}));
+  UpdaterEngine::SetLastUpdateVersion(QStringLiteral("1.5.9"));
+  UpdaterEngine::SetSecondLaunchFlag(true);
+  int fronted = 0;
+  int offered = 0;
+  UpdaterEngine::OfferWindow busy;
+  busy.downloading = [] { return true; };
+  busy.bringToFront = [&] { ++fronted; };
+  busy.offer = [&](const UpdateFeed::Offer&, const QString&) { ++offered; };
+  UpdaterEngine::SetOfferWindow(busy);
+  auto engine = StartEngine();
+  WaitForCheck(*engine);
+  UpdateWindow::RegisterWithEngine();
+  EXPECT_EQ(fronted, 1);
+  EXPECT_EQ(offered, 0);
+  // The version of the download under way stays the one remembered.
+  EXPECT_EQ(UpdaterEngine::LastUpdateVersion(), QStringLiteral("1.5.9"));
+  EXPECT_TRUE(testUi().boxes.empty());
 }
 
 TEST_F(EngineTest, FollowsFourRedirectsAndRefusesTheFifth) {

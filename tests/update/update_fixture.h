@@ -12,7 +12,7 @@
 #include "update/updatehttpsocket.h"
 #include "update/updaterengine.h"
 #include "update/updatesignature.h"
-#include "update/updatewindow.h"
+#include "update/ui/updatewindow.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

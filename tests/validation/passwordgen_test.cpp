@@ -1,6 +1,6 @@
 #include "validation/passwordgen.h"
 
-#include "shell/globals.h"
+#include "base/globals.h"
 #include "support/recording_seams.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "validation/qrcodehdl.h"
 
-#include "shell/commutil.h"
+#include "base/commutil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,81 @@
+#include "base/filenames.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <dirent.h>
+#include <memory>
+
+namespace FileNames {
+
+QString Display(const QByteArray& name) { return QFile::decodeName(name); }
+
+QByteArray FromText(const QString& name) { return QFile::encodeName(name); }
+
+QByteArray Join(const QByteArray& folder, const QByteArray& name) {
+  if (folder.isEmpty()) return name;
+  if (folder.endsWith('/')) return folder + name;
+  return folder + '/' + name;
+}
+
+namespace {
+
+// The entries of folder that show as shown.
+QList<QByteArray> entriesShownAs(const QByteArray& folder, const QString& shown) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.isEmpty() ? "." : folder.constData()),
+                                                &::closedir);
+  QList<QByteArray> found;
+  if (!dir) return found;
+  while (dirent* e = ::readdir(dir.get())) {
+    const QByteArray name(e->d_name);
+    if (Display(name) == shown) found << name;
+  }
+  return found;
+}
+
+}  // namespace
+
+QByteArray FromChosenPath(const QString& path, bool* ambiguous) {
+  if (ambiguous) *ambiguous = false;
+  const QByteArray direct = FromText(path);
+  if (direct.isEmpty() || !path.contains(QChar(QChar::ReplacementCharacter))) return direct;
+  const QStringList parts = path.split(QLatin1Char('/'));
+  QByteArray out;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const QString& part = parts.at(i);
+    if (i > 0) out += '/';
+    if (part.isEmpty()) continue;
+    QByteArray bytes = FromText(part);
+    if (part.contains(QChar(QChar::ReplacementCharacter))) {
+      // A name holding U+FFFD itself shows the same as one that is not UTF-8:
+      // every entry that shows so counts, never the first one found.
+      const QList<QByteArray> found = entriesShownAs(out.isEmpty() ? QByteArray(".") : out, part);
+      if (found.size() > 1) {
+        if (ambiguous) *ambiguous = true;
+        return {};
+      }
+      if (found.size() == 1) bytes = found.first();
+    }
+    out += bytes;
+  }
+  return out;
+}
+
+QByteArray Absolute(const QByteArray& folder) {
+  QByteArray path = folder;
+  if (!path.startsWith('/')) path = Join(FromText(QDir::currentPath()), path);
+  QList<QByteArray> kept;
+  for (const QByteArray& part : path.split('/')) {
+    if (part.isEmpty() || part == ".") continue;
+    if (part == "..") {
+      if (!kept.isEmpty()) kept.removeLast();
+      continue;
+    }
+    kept << part;
+  }
+  QByteArray out;
+  for (const QByteArray& part : kept) out += '/' + part;
+  return out.isEmpty() ? QByteArray("/") : out;
+}
+
+}  // namespace FileNames

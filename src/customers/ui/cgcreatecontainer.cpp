@@ -1,0 +1,169 @@
+#include "customers/ui/cgcreatecontainer.h"
+#include "shell/controls/centering.h"
+
+#include "customers/ui/cngwinmanager.h"
+#include "customers/cggenstrings.h"
+#include "customers/ui/cgnumnamewin.h"
+#include "shell/controls/spinwheel.h"
+#include "shell/controls/apptexts.h"
+#include "shell/controls/autohidelabel.h"
+#include "base/generalwords.h"
+#include "shell/controls/helpbtn.h"
+#include "shell/controls/helpwin.h"
+#include "shell/controls/labels.h"
+#include "shell/controls/pictures.h"
+#include "base/seams.h"
+#include "base/utilfuncs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+// "&&" in a label's text shows one ampersand; labels take no access keys.
+QLabel* CaptionLabel(QWidget* parent, const QString& text, const QRect& r, int px, bool bold = false) {
+  return MakeLabel(parent, CaptionText(text), r, px, bold);
+}
+
+QLineEdit* MakeField(QWidget* parent, const QRect& r) {
+  auto* t = new QLineEdit(parent);
+  t->setGeometry(r);
+  QFont f = t->font();
+  f.setPixelSize(13);
+  t->setFont(f);
+  return t;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const QRect& r) {
+  auto* c = new QCheckBox(CaptionText(CGGenStrings::YES()), parent);
+  c->setGeometry(r);
+  QFont f = c->font();
+  f.setPixelSize(13);
+  c->setFont(f);
+  return c;
+}
+
+}  // namespace
+
+CGCreateContainer::CGCreateContainer(QWidget* parent) : QWidget(parent) {
+  resize(544, 251);
+  setAttribute(Qt::WA_TranslucentBackground);
+  const QPixmap help = Pictures::helpicon();
+  const auto makeHelp = [&](int top) {
+    auto* b = new helpBtn(this);
+    b->setGeometry(0, top, 12, 12);
+    b->setPixmap(help);
+    b->setScaledContents(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+  };
+  helpHeadlineBtn = makeHelp(109);
+  helpGroupGalBtn = makeHelp(199);
+  helpAppIDBtn = makeHelp(47);
+  Label4 = CaptionLabel(this, CGGenStrings::GROUPPREFIX(), {24, 106, 307, 20}, 13);
+  cgCreateGroupGal = MakeCheck(this, {343, 197, 160, 20});
+  groupGalLbl = CaptionLabel(this, CGGenStrings::GENGROUPGAL(), {24, 197, 307, 20}, 13);
+  Label7 = CaptionLabel(this, CGGenStrings::NUMCUSTS(), {24, 76, 307, 20}, 13);
+  cgNumCustsTxt = MakeField(this, {343, 75, 60, 22});
+  cgNamePrefixTxt = MakeField(this, {343, 104, 200, 22});
+  cgNumGalsTxt = MakeField(this, {343, 133, 60, 22});
+  Label9 = CaptionLabel(this, CGGenStrings::NUMGALS(), {24, 135, 307, 20}, 13);
+  cgCreateBtn = new QPushButton(GeneralWords::CREATE(), this);
+  cgCreateBtn->setGeometry(434, 229, 110, 20);
+  cgCreateBtn->setAutoDefault(false);
+  cgCreateSpinWheel = new SpinWheel(this);
+  cgCreateSpinWheel->setGeometry(406, 232, 16, 16);
+  cgCreateSpinWheel->hide();
+  cgGenPasswords = MakeCheck(this, {343, 167, 160, 20});
+  Label5 = CaptionLabel(this, CGGenStrings::GENPASSWORDS(), {24, 167, 307, 20}, 13);
+  Label3 = CaptionLabel(this, CGGenStrings::APPLICATION(), {24, 46, 307, 20}, 13);
+  cgApplicationTxt = MakeField(this, {343, 44, 200, 22});
+  Label1 = CaptionLabel(this, CGGenStrings::HEADLINE(), {40, 8, 465, 24}, 20, true);
+  Label1->setAlignment(Qt::AlignCenter);
+  cancelBtn = new QPushButton(AppTexts::CLOSE_WINDOW(), this);
+  cancelBtn->setGeometry(0, 229, 150, 20);
+  cancelBtn->setAutoDefault(false);
+
+  setTabOrder(cgCreateGroupGal, cgNumCustsTxt);
+  setTabOrder(cgNumCustsTxt, cgNamePrefixTxt);
+  setTabOrder(cgNamePrefixTxt, cgNumGalsTxt);
+  setTabOrder(cgNumGalsTxt, cgCreateBtn);
+  setTabOrder(cgCreateBtn, cgGenPasswords);
+  setTabOrder(cgGenPasswords, cgApplicationTxt);
+  setTabOrder(cgApplicationTxt, cancelBtn);
+
+  connect(helpHeadlineBtn, &helpBtn::clicked, this, &CGCreateContainer::helpHeadlineBtn_MouseDown);
+  connect(helpGroupGalBtn, &helpBtn::clicked, this, &CGCreateContainer::helpGroupGalBtn_MouseDown);
+  connect(helpAppIDBtn, &helpBtn::clicked, this, &CGCreateContainer::helpAppIDBtn_MouseDown);
+  connect(cgCreateBtn, &QPushButton::clicked, this, &CGCreateContainer::cgCreateBtn_Action);
+  connect(cgGenPasswords, &QCheckBox::toggled, this, &CGCreateContainer::cgGenPasswords_Action);
+  connect(cancelBtn, &QPushButton::clicked, this, &CGCreateContainer::cancelBtn_Action);
+}
+
+void CGCreateContainer::ShowHelp(const QString& text) {
+  helpWin* w = helpWin::instance();
+  w->helpWinTxt()->setPlainText(text);
+  Seams::ui().execDialog(w);
+}
+
+void CGCreateContainer::helpHeadlineBtn_MouseDown() { ShowHelp(CGGenStrings::HELP_GROUPNAME_PREFIX()); }
+void CGCreateContainer::helpGroupGalBtn_MouseDown() { ShowHelp(CGGenStrings::HELP_GROUP_GAL()); }
+void CGCreateContainer::helpAppIDBtn_MouseDown() { ShowHelp(CGGenStrings::HELP_APPID()); }
+
+void CGCreateContainer::cgCreateBtn_Action() {
+  if (!mMng || mMng->IsBusy()) return;
+  mMng->GetInputFields();
+  if (!mMng->SetCustNumToBeCreated()) return;
+  cgCreateSpinWheel->show();
+  mMng->EnableControls(false);
+  mMng->CreateConnectRequest();
+}
+
+void CGCreateContainer::cgGenPasswords_Action() {
+  const bool on = cgGenPasswords->isChecked();
+  cgCreateGroupGal->setEnabled(on);
+  groupGalLbl->setEnabled(on);
+  MyInvalidate(false);
+}
+
+void CGCreateContainer::cancelBtn_Action() {
+  if (mMng) mMng->CnGWinClose();
+}
+
+void CGCreateContainer::Init() {
+  if (!mMng) return;
+  mMng->SetInputFields();
+  // The pair follows the passwords box also when the box did not change.
+  cgGenPasswords_Action();
+  cgApplicationTxt->setFocus();
+}
+
+void CGCreateContainer::MyInvalidate(bool /*erase*/) { update(); }
+
+void CGCreateContainer::FinishCreate(bool ok) {
+  cgCreateSpinWheel->hide();
+  if (!mMng) return;
+  mMng->EnableControls(true);
+  if (!ok) return;
+  cgNumNameWin* dlg = mMng->NamesDialog();
+  if (!dlg) return;
+  dlg->cgAHLabel->mPeriod = 3000;
+  if (mMng->PartlyCreated() > 0) {
+    dlg->cgAHLabel->Show(20, 214,
+                         CGGenStrings::PARTLY_CREATED().arg(mMng->PartlyCreated()).arg(mMng->mCGCreateCustNum),
+                         360, QColor(0xCC, 0x00, 0x00));
+  } else {
+    dlg->cgAHLabel->Show(20, 214, CGGenStrings::CUSTGALS_SUCCESS(), 360, QColor(0x66, 0x99, 0xFF));
+  }
+  mMng->ClearNamesChanged();
+  CenterAboveWindow1(dlg);
+  // The manager outlives this call even when the window closes meanwhile.
+  CnGWinManager* mng = mMng;
+  std::shared_ptr<CGGenManager> keep = mng->shared_from_this();
+  Seams::ui().execDialog(dlg);
+  if (keep->IsWindowClosed()) return;
+  mng->CnGWinPanel(1);
+}

@@ -1,0 +1,9 @@
+#include "imaging/loadtarget.h"
+
+QSize LoadTarget::LoadCellSize() const { return {}; }
+
+void LoadTarget::AppendLoaded(const QByteArray&, const QImage&, const QString&, QSize, bool) {}
+
+void LoadTarget::ForgetLoaded() {}
+
+void LoadTarget::LoadEnded() {}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+// What a sort needs to know of one image of the grid, in the grid's order.
+struct SortRecord {
+  QByteArray file;      // its name in the input folder, as the file system's bytes
+  QString code;         // empty: a photo
+  bool known = false;   // the server knows the code
+  QString custNo;
+  QString custLastName;
+  QString galNo;
+  QString galPassword;  // empty for a customer's group gallery
+};
+
+struct GalFoldNam {
+  QString parentFolderName;   // customer folder in the hot folder; empty = none
+  QString galleryFolderName;
+  QStringList fileNames;       // as the user sees them, in list order, each once
+  std::vector<QByteArray> fileBytes;  // the same names as the file system has them
+};
+
+class GalTable {
+public:
+  // Stores value under key, replacing an entry of that key in place.
+  void Set(const QString& key, GalFoldNam value);
+  // Position of key; -1 when absent.
+  int IndexOf(const QString& key) const;
+  GalFoldNam* Find(const QString& key);
+  const GalFoldNam* Find(const QString& key) const;
+  int Count() const { return int(mEntries.size()); }
+  const QString& KeyAt(int i) const { return mEntries[size_t(i)].first; }
+  GalFoldNam& At(int i) { return mEntries[size_t(i)].second; }
+  const GalFoldNam& At(int i) const { return mEntries[size_t(i)].second; }
+
+private:
+  std::vector<std::pair<QString, GalFoldNam>> mEntries;
+  QHash<QString, int> mIndex;  // case-folded key -> position
+};
+
+// Where a sort puts what: the customer and gallery folders and their files.
+struct SortPlan {
+  QHash<QString, QString> customerFolders;  // customer number, written anew -> folder name
+  GalTable galleries;                       // by code, plus "unknown"
+  // Folder names refused by the naming rules, as they would lie below the
+  // hot folder: a plan that has any must not be carried out.
+  QStringList badFolderNames;
+};
+
+// The plan of a sort of records: folder names from the known codes, and the
+// files of each gallery by the run-of-cards rule (qrToo: a card's own image
+// goes into its gallery too). Touches no file.
+SortPlan MakeSortPlan(const std::vector<SortRecord>& records, bool qrToo);

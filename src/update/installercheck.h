@@ -1,0 +1,20 @@
+#pragma once
+// The checks a downloaded installer must pass before it is started: its
+// length and MD5 checksum show that it arrived whole, its signature that it
+// is the maker's (see updatesignature.h).
+
+#include <QString>
+
+class QFile;
+
+namespace InstallerCheck {
+
+// What a checked download failed on; Passed when it is the maker's installer.
+enum class Result { Passed, Length, Checksum, NoKey, Signature, Unreadable };
+
+// Checks file against the announced length, md5 (hex, any letter case; empty
+// is not tested) and base64 signature. The file is read through a mapping, so
+// that an installer never has to fit into memory. Unreadable sets why.
+Result Check(QFile& file, qint64 length, const QString& md5, const QString& signature, QString* why);
+
+}  // namespace InstallerCheck
