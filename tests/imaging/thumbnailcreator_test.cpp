@@ -418,7 +418,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
 }
 
 namespace {
-// A spec of the hardest band as the load benchmark draws it: symbol 6-9 %.
+// A shot of the hardest band as the load benchmark draws it: symbol 6-9 %.
 F::ShotSpec SmallBandSpec(unsigned seed) {
   F::ShotSpec spec = F::RandomShotSpec(seed, F::RandomCode(seed));
   spec.codeShare = 0.06 + 0.03 * ((seed * 2654435761u) % 1000) / 1000.0;

@@ -278,7 +278,7 @@ void GaussianBlur(QImage& pic, double sigma) {
   }
 }
 
-// The spec's band (or wash) over the symbol of qr (module pixels a module,
+// The shot's band (or wash) over the symbol of qr (module pixels a module,
 // a quiet zone of four), leaving the three finder patterns as they were.
 void CoverMiddle(QImage& qr, int module, const ShotSpec& spec) {
   const QImage before = qr.copy();

@@ -76,12 +76,12 @@ struct ShotSpec {
   QString Describe() const;
 };
 
-// A spec drawn from seed, from the ranges of a hard shoot: symbol 6-30 % of
+// A shot drawn from seed, from the ranges of a hard shoot: symbol 6-30 % of
 // the short edge, tilt +-30 degrees, keystone up to 1.13, blur up to 0.45
 // module, noise 2-8, light 0-0.5, clutter in half the shots, EXIF 6 or 8 in a
 // quarter. code empty: no card.
 ShotSpec RandomShotSpec(unsigned seed, const QString& code);
-// A spec drawn from seed, from the ranges of a harder shoot: symbol 4.5-20 %
+// A shot drawn from seed, from the ranges of a harder shoot: symbol 4.5-20 %
 // of the short edge (smaller ones more often), tilt +-50 degrees, keystone up
 // to 1.35 with foreshortening to 0.7, out of focus up to 0.1 % of the short
 // edge (half a module of the smallest symbols), noise 4-14, light level
