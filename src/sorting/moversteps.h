@@ -8,9 +8,6 @@
 
 namespace MoverSteps {
 
-// Items of a move-back job, at most (besides the tidy-up).
-inline constexpr int kBackItems = 50;
-
 // Opens the first count folders of parts below from, one after another and
 // never through a link; at then points to the last folder opened (held in
 // holder), or to from for none. 0, or the error that stopped the walk.

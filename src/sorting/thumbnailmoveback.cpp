@@ -4,28 +4,18 @@
 
 #include "base/filenames.h"
 #include "base/appservices.h"
-#include "base/generalwords.h"
 #include "base/globals.h"
-#include "base/numbers.h"
-#include "base/sametext.h"
 #include "base/seams.h"
-#include "base/utilfuncs.h"
-#include "sorting/movejournal.h"
 #include "sorting/moversteps.h"
 #include "sorting/thumbnailmoverwords.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace W = ThumbnailMoverWords;
 using MoverSteps::Walk;
-using MoverSteps::kBackItems;
-
 
 QString ThumbnailMover::KeepWhatIsOut() {
   QString notRemoved;
@@ -188,7 +178,6 @@ bool SameTime(int64_t there, int64_t recorded) {
 
 // The reason of an errno in the summary's words.
 QString Reason(int err) { return qt_error_string(err); }
-
 
 }  // namespace
 

@@ -25,10 +25,11 @@
 
 namespace W = ThumbnailMoverWords;
 using MoverSteps::Walk;
-using MoverSteps::kBackItems;
 
 namespace {
 
+// Items of a move-back job, at most (besides the tidy-up).
+constexpr int kBackItems = 50;
 // Files of a gallery whose records go to the disk in one flush before they
 // move: on a journaling file system a flush costs as much as dozens of
 // renames, and a kill leaves at most this many records of files that never

@@ -3,29 +3,18 @@
 #include "sorting/thumbnailmover.h"
 
 #include "base/filenames.h"
-#include "base/appservices.h"
-#include "base/generalwords.h"
 #include "base/globals.h"
-#include "base/numbers.h"
-#include "base/sametext.h"
-#include "base/seams.h"
-#include "base/utilfuncs.h"
 #include "sorting/movejournal.h"
 #include "sorting/moversteps.h"
 #include "sorting/thumbnailmoverwords.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <cerrno>
-#include <unistd.h>
 
 namespace W = ThumbnailMoverWords;
 using MoverSteps::Walk;
-using MoverSteps::kBackItems;
-
 
 void ThumbnailMover::TellLoad(const MoveJournal::LoadResult& r) {
   const QString file = FileNames::Display(QFile::encodeName(mJournalFile));
