@@ -9,7 +9,7 @@
 #include "base/natsorter.h"
 #include "base/seams.h"
 #include "base/utilfuncs.h"
-#include "validation/passwordgen.h"
+#include "server/passwordgen.h"
 
 #include <QDir>
 #include <QFileInfo>

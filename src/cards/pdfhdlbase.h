@@ -5,7 +5,7 @@
 // the writer for one card at a time; and the QR-code picture primitive.
 
 #include "cards/pdfprimitives.h"
-#include "validation/custrec.h"
+#include "server/custrec.h"
 
 #include <QString>
 #include <QStringList>

@@ -10,7 +10,7 @@
 // shows its own error boxes and opens the finished PDF.
 
 #include "cards/pdfprimitives.h"
-#include "validation/custrec.h"
+#include "server/custrec.h"
 
 #include <vector>
 

@@ -13,7 +13,7 @@
 
 #include "server/gvcommresponsebase.h"
 #include "base/dict.h"
-#include "validation/custrec.h"
+#include "server/custrec.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // overview writer of the card output, which asks for the file, writes it and
 // opens it, reporting its own errors.
 
-#include "validation/custrec.h"
+#include "server/custrec.h"
 
 #include <vector>
 

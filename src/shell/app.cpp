@@ -17,7 +17,7 @@
 #include "shell/window1.h"
 #include "update/updatebuildsettings.h"
 #include "update/updaterengine.h"
-#include "validation/passwordgen.h"
+#include "server/passwordgen.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 #include "base/generalwords.h"
 #include "base/seams.h"
 #include "base/utilfuncs.h"
-#include "validation/passwordgen.h"
+#include "server/passwordgen.h"
 #include "validation/qrgenwin.h"
 #include "validation/richtawprint.h"
 

@@ -17,7 +17,7 @@
 #include "grid/thumbnail.h"
 #include "server/gvcommresponsebase.h"
 #include "base/dict.h"
-#include "validation/custrec.h"
+#include "server/custrec.h"
 
 #include <QColor>
 #include <QPointer>

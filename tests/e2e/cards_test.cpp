@@ -8,7 +8,7 @@
 #include "base/natsorter.h"
 #include "support/card_dialogs.h"
 #include "support/pdf_readers.h"
-#include "validation/passwordgen.h"
+#include "server/passwordgen.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #include "e2e_fixture.h"
 
-#include "validation/passwordgen.h"
+#include "server/passwordgen.h"
 
 #include <QTimer>
 

@@ -8,7 +8,7 @@
 #include "support/fakegalleryserver.h"
 #include "support/quiet_wait.h"
 #include "support/wait_cancel.h"
-#include "validation/passwordgen.h"
+#include "server/passwordgen.h"
 #include "validation/qrcodehdl.h"
 #include "validation/qrgenwin.h"
 #include "validation/richtawprint.h"

@@ -1,7 +1,7 @@
 #include "grid/zoomwindow.h"
 #include "support/shell_app_fixture.h"
 #include "update/updaterengine.h"
-#include "validation/passwordgen.h"
+#include "server/passwordgen.h"
 
 #include <QScrollBar>
 #include <QTimer>

@@ -6,7 +6,7 @@
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
 #include "support/app_standin.h"
-#include "validation/custrec.h"
+#include "server/custrec.h"
 
 #include <QStringList>
 

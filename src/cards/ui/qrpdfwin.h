@@ -7,7 +7,7 @@
 // command reads the results.
 
 #include "cards/ui/qrpdfchoices.h"
-#include "validation/custrec.h"
+#include "server/custrec.h"
 
 #include <QString>
 

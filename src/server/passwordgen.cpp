@@ -1,4 +1,4 @@
-#include "validation/passwordgen.h"
+#include "server/passwordgen.h"
 #include "base/prefkeys.h"
 
 #include "base/appservices.h"

@@ -1,4 +1,4 @@
-#include "validation/passwordgen.h"
+#include "server/passwordgen.h"
 
 #include "base/globals.h"
 #include "support/recording_seams.h"

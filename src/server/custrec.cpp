@@ -1,4 +1,4 @@
-#include "validation/custrec.h"
+#include "server/custrec.h"
 
 #include "base/numbers.h"
 #include "base/utilfuncs.h"
