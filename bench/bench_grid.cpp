@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   QImage pic(120, 80, QImage::Format_RGB32);
   pic.fill(QColor(0x40, 0x80, 0x60));
   for (int i = 0; i < count; ++i) {
-    auto t = std::make_shared<Thumbnail>(hdl.mPainter->ThumbWidth(), hdl.mPainter->ThumbHeight());
+    auto t = std::make_shared<Thumbnail>(hdl.Painter()->ThumbWidth(), hdl.Painter()->ThumbHeight());
     t->Caption = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
     t->mFname = t->Caption.toUtf8();
     t->mPic = pic;
@@ -66,9 +66,9 @@ int main(int argc, char** argv) {
       t->mCustNo = QStringLiteral("42");
       t->mCustLastName = QStringLiteral("Lake");
     }
-    hdl.mThumbs.push_back(t);
+    hdl.Append(t);
   }
-  hdl.mStructuredView = true;
+  hdl.SetStructuredView(true);
 
   const double place = MsPerRun(20, [&] { hdl.PlaceThumbnails(); });
   pane.AdjustScrollBars();
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   const double paintTop = MsPerRun(20, paint);
   pane.vScrollBar->setValue(pane.vScrollBar->maximum());
   const double paintEnd = MsPerRun(20, paint);
-  const auto& last = *hdl.mThumbs.back();
+  const auto& last = *hdl.Thumbs().back();
   const double hit = MsPerRun(200, [&] { (void)hdl.SelectThumb(last.Left + 5, last.Top + 5); });
   int index = -1;
   bool behind = false;

@@ -125,7 +125,7 @@ void waitForLoad(ThumbnailHdl& hdl) {
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!hdl.mCreator->mIterator || !hdl.mCreator->mIterator->IsStarted()) loop.quit();
+    if (!hdl.Creator()->mIterator || !hdl.Creator()->mIterator->IsStarted()) loop.quit();
   });
   poll.start(2);
   loop.exec();
@@ -300,8 +300,8 @@ int main(int argc, char** argv) {
   auto pipeline = [&](const Mix& mix, int w, Reads reads) {
     Run r;
     ui.folder = mix.dir.absolutePath();
-    hdl.mCreator->mLoadWorkers = w;
-    hdl.mCreator->mQrReads = reads;
+    hdl.Creator()->mLoadWorkers = w;
+    hdl.Creator()->mQrReads = reads;
     resetPeakMemory();
     QElapsedTimer t;
     t.start();
@@ -311,8 +311,8 @@ int main(int argc, char** argv) {
     r.seconds = double(t.nsecsElapsed()) / 1e9;
     r.cpu = cpuSeconds() - cpuBefore;
     r.peakMb = statusMb("VmHWM:");
-    r.loaded = int(hdl.mThumbs.size());
-    for (const auto& rec : hdl.mThumbs) {
+    r.loaded = int(hdl.Thumbs().size());
+    for (const auto& rec : hdl.Thumbs()) {
       r.codes[rec->mFname] = rec->mQrCode;
       r.unread[rec->mFname] = rec->IsUnreadCard();
       auto it = mix.cards.find(rec->mFname);
@@ -403,17 +403,17 @@ int main(int argc, char** argv) {
   double cancelMs = -1;
   if (count >= 4 * workers) {
     ui.folder = usual.dir.absolutePath();
-    hdl.mCreator->mLoadWorkers = workers;
-    hdl.mCreator->mQrReads = Reads::All;
+    hdl.Creator()->mLoadWorkers = workers;
+    hdl.Creator()->mQrReads = Reads::All;
     hdl.LoadThumbs();
     QEventLoop loop;
     QTimer poll;
     QElapsedTimer since;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      const bool running = hdl.mCreator->mIterator && hdl.mCreator->mIterator->IsStarted();
-      if (!since.isValid() && running && hdl.mThumbs.size() >= size_t(2 * workers)) {
+      const bool running = hdl.Creator()->mIterator && hdl.Creator()->mIterator->IsStarted();
+      if (!since.isValid() && running && hdl.Thumbs().size() >= size_t(2 * workers)) {
         since.start();
-        hdl.mCreator->CancelCreation();
+        hdl.Creator()->CancelCreation();
       } else if (!running) {
         if (since.isValid()) cancelMs = double(since.nsecsElapsed()) / 1e6;
         loop.quit();

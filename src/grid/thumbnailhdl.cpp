@@ -46,6 +46,8 @@ void ThumbnailHdl::NotifyAll(std::initializer_list<Command> commands, bool on) {
 
 QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->mInputFolderItem : QByteArray(); }
 
+void ThumbnailHdl::Append(std::shared_ptr<Thumbnail> t) { mThumbs.push_back(std::move(t)); }
+
 void ThumbnailHdl::SetThumbspane(Thumbspane* pane) {
   myThumbspane = pane;
   mPainter->SetThumbspane(pane);

@@ -116,23 +116,46 @@ public:
   void SetZoomWindow(ZoomWindow* w);
   ZoomWindow* GetZoomWindow() const;
 
-  std::vector<std::shared_ptr<Thumbnail>> mThumbs;  // display order
-  int32_t mSelectedThumb = -1;
-  std::vector<std::shared_ptr<Thumbnail>> mRemovedThumbs;  // undo stack, last = most recent
-  std::vector<int32_t> mRemovedIndices;                     // parallel to mRemovedThumbs
-  bool mStructuredView = false;                             // grouped layout
-  std::shared_ptr<ThumbnailCreator> mCreator;
-  Thumbspane* myThumbspane = nullptr;
-  std::unique_ptr<ThumbPainter> mPainter;
-  std::shared_ptr<QrCodeHdl> mQrCodeHdl;  // shared: the server client holds it during a request
-  std::unique_ptr<ThumbnailMover> mMover;
-  int32_t mLastSelected = -1;
+  // --- the model's state, read-only outside
+  // The records in display order.
+  const std::vector<std::shared_ptr<Thumbnail>>& Thumbs() const { return mThumbs; }
+  // Puts a record at the end, as a load would (fixtures and benchmarks fill a grid so).
+  void Append(std::shared_ptr<Thumbnail> t);
+  // The selected record's index; -1 for none.
+  int32_t SelectedIndex() const { return mSelectedThumb; }
+  // Forgets the selection's index without touching the records' marks.
+  void SetSelectedIndex(int32_t index) { mSelectedThumb = index; }
+  int32_t LastSelected() const { return mLastSelected; }
+  // The undo stack (last = most recent) and the index each record had.
+  const std::vector<std::shared_ptr<Thumbnail>>& RemovedThumbs() const { return mRemovedThumbs; }
+  const std::vector<int32_t>& RemovedIndices() const { return mRemovedIndices; }
+  // Grouped layout (cards start bands with headlines).
+  bool StructuredView() const { return mStructuredView; }
+  void SetStructuredView(bool on) { mStructuredView = on; }
+  const std::shared_ptr<ThumbnailCreator>& Creator() const { return mCreator; }
+  void SetCreator(std::shared_ptr<ThumbnailCreator> creator) { mCreator = std::move(creator); }
+  Thumbspane* Pane() const { return myThumbspane; }
+  ThumbPainter* Painter() const { return mPainter.get(); }
+  // Shared: the server client holds it during a request.
+  const std::shared_ptr<QrCodeHdl>& QrHandler() const { return mQrCodeHdl; }
+  ThumbnailMover* Mover() const { return mMover.get(); }
 
 protected:
   // The folder of the current load as the file system's bytes; empty when none.
   virtual QByteArray InputFolder() const;
 
 private:
+  std::vector<std::shared_ptr<Thumbnail>> mThumbs;  // display order
+  int32_t mSelectedThumb = -1;
+  std::vector<std::shared_ptr<Thumbnail>> mRemovedThumbs;  // undo stack, last = most recent
+  std::vector<int32_t> mRemovedIndices;                     // parallel to mRemovedThumbs
+  bool mStructuredView = false;
+  std::shared_ptr<ThumbnailCreator> mCreator;
+  Thumbspane* myThumbspane = nullptr;
+  std::unique_ptr<ThumbPainter> mPainter;
+  std::shared_ptr<QrCodeHdl> mQrCodeHdl;
+  std::unique_ptr<ThumbnailMover> mMover;
+  int32_t mLastSelected = -1;
   // With unread cards in the list, asks once whether to sort all the same.
   bool SortDespiteUnreadCards() const;
   // Before folder is loaded: the input folder of a pending sort is

@@ -84,7 +84,7 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
     b->move(std::max(0, width() - b->width() - 12), std::max(0, height() - b->height() - 12));
   }
   // One reading of the cell style serves the grid and the drag image.
-  ThumbPainter& painter = *mThumbsHdl->mPainter;
+  ThumbPainter& painter = *mThumbsHdl->Painter();
   painter.BeginPaint();
   mThumbsHdl->DrawThumbnails(g);
   if (mNearestThumbIndex >= 0) g.fillRect(SpacerOnCanvas(), QColor(0x80, 0x80, 0x80));
@@ -104,7 +104,7 @@ bool ThumbsCanvas::Event_MouseDown(int32_t x, int32_t y, bool contextual) {
   bool changed = false;
   if (i < 0) {
     mThumbsHdl->DeselectAll();
-  } else if (i == mThumbsHdl->mLastSelected) {
+  } else if (i == mThumbsHdl->LastSelected()) {
     mThumbsHdl->SetSelected(i);
   } else {
     mThumbsHdl->DeselectAll();
@@ -119,7 +119,7 @@ bool ThumbsCanvas::Event_MouseDown(int32_t x, int32_t y, bool contextual) {
 }
 
 void ThumbsCanvas::Event_MouseDrag(int32_t x, int32_t y) {
-  if (!mThumbsHdl || mThumbsHdl->mSelectedThumb == -1 || MoveBackShown() || !myThumbspane) return;
+  if (!mThumbsHdl || mThumbsHdl->SelectedIndex() == -1 || MoveBackShown() || !myThumbspane) return;
   bool fastB = false, fastT = false;
   const bool nearBottom = myThumbspane->NearBottom(y, fastB);
   const bool nearTop = myThumbspane->NearTop(y, fastT);

@@ -119,7 +119,7 @@ void ZoomWindow::StartReadAhead() {
   if (cw < 1 || ch < 1) return;
   // The next two and the previous one: arrows step one at a time, mostly forwards.
   std::vector<QByteArray> names;
-  const int32_t sel = mThumbsHdl->mSelectedThumb;
+  const int32_t sel = mThumbsHdl->SelectedIndex();
   for (int32_t i : {sel + 1, sel - 1, sel + 2})
     if (auto t = mThumbsHdl->Thumb(i); t && sel >= 0 && t->mFname != mFname) names.push_back(t->mFname);
   // Only what may be asked for next stays; a picture for another mode or canvas is of no use.

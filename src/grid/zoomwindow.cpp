@@ -443,8 +443,8 @@ bool ZoomWindow::eventFilter(QObject* watched, QEvent* e) {
 void ZoomWindow::keyPressEvent(QKeyEvent* e) {
   if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && mThumbsHdl) {
     mThumbsHdl->SelectNextPrevious(e->key() == Qt::Key_Left);
-    if (!mThumbsHdl->Scroll2Selected() && mThumbsHdl->myThumbspane)
-      mThumbsHdl->myThumbspane->MyInvalidate(false);
+    if (!mThumbsHdl->Scroll2Selected() && mThumbsHdl->Pane())
+      mThumbsHdl->Pane()->MyInvalidate(false);
     e->accept();
     return;
   }

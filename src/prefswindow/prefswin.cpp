@@ -239,7 +239,7 @@ void PrefsWin::linkTxt_LostFocus() {
     TheApp::SetServerConfigured(true);
     TheApp::NotifyCommand(Command::Create, true);
     ThumbnailHdl* model = MainModel();
-    if (model && !model->mThumbs.empty()) TheApp::NotifyCommand(Command::Validate, true);
+    if (model && !model->Thumbs().empty()) TheApp::NotifyCommand(Command::Validate, true);
   } else {
     TheApp::SetServerConfigured(false);
     TheApp::NotifyCommand(Command::Validate, false);
@@ -277,8 +277,8 @@ void PrefsWin::CheckConnectivity() {
   if (const std::shared_ptr<GvAsyncComm> client = TheApp::ServerClient())
     client->DropSession(QStringLiteral("connection test"));
   ThumbnailHdl* model = MainModel();
-  if (!model || !model->mQrCodeHdl) return;
-  const std::shared_ptr<QrCodeHdl> h = model->mQrCodeHdl;
+  if (!model || !model->QrHandler()) return;
+  const std::shared_ptr<QrCodeHdl> h = model->QrHandler();
   h->Init(false);
   // The please-wait window and the result box belong to this window: the
   // main window must not come up over it while the photographer waits.

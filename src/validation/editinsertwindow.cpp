@@ -93,8 +93,8 @@ void EditInsertWindow::keyPressEvent(QKeyEvent* e) {
 
 void EditInsertWindow::newBtn_Action() {
   if (TheApp::ServerConfigured()) {
-    if (mThumbsHdl && mThumbsHdl->mQrCodeHdl) {
-      QrGenWin dlg(mThumbsHdl->mQrCodeHdl.get(), CenteringAnchor());
+    if (mThumbsHdl && mThumbsHdl->QrHandler()) {
+      QrGenWin dlg(mThumbsHdl->QrHandler().get(), CenteringAnchor());
       Seams::ui().execDialog(&dlg);
       // Without a new gallery the field keeps the card's code: emptied, a
       // save would take the code off the card and merge its images into the

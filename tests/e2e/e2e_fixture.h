@@ -103,7 +103,7 @@ protected:
     WaitForLoadEnd();
   }
   void WaitForLoadEnd() {
-    ThumbnailCreator* creator = model()->mCreator.get();
+    ThumbnailCreator* creator = model()->Creator().get();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
           return app->IsItemEnabled(QStringLiteral("OpenItem")) &&
@@ -145,17 +145,17 @@ protected:
   // The file names of the grid in display order.
   QStringList Names() const {
     QStringList out;
-    for (const auto& t : model()->mThumbs) out << QFile::decodeName(t->mFname);
+    for (const auto& t : model()->Thumbs()) out << QFile::decodeName(t->mFname);
     return out;
   }
   QStringList Codes() const {
     QStringList out;
-    for (const auto& t : model()->mThumbs) out << t->mQrCode;
+    for (const auto& t : model()->Thumbs()) out << t->mQrCode;
     return out;
   }
   int IndexOf(const QString& name) const { return int(Names().indexOf(name)); }
   QString SelectedName() const {
-    auto t = model()->Thumb(model()->mSelectedThumb);
+    auto t = model()->Thumb(model()->SelectedIndex());
     return t ? QFile::decodeName(t->mFname) : QString();
   }
 

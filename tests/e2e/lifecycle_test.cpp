@@ -35,7 +35,7 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
   // The photographer chose the wrong folder and presses Cancel at once.
   testUi().folderAnswers.push_back(second);
   window()->ActionHdl(QStringLiteral("OpenItem"));
-  ThumbnailCreator* creator = model()->mCreator.get();
+  ThumbnailCreator* creator = model()->Creator().get();
   ASSERT_NE(creator->mDlg, nullptr);
   EXPECT_FALSE(Shown(QStringLiteral("OpenItem")));
   ProgressWin* dlg = ProgressWin::Of(creator->mDlg.get());
@@ -47,10 +47,10 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
   WaitForLoadEnd();
 
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(model()->mThumbs.empty());
-  EXPECT_TRUE(model()->mRemovedThumbs.empty());
-  EXPECT_EQ(model()->mSelectedThumb, -1);
-  EXPECT_EQ(model()->mLastSelected, -1);
+  EXPECT_TRUE(model()->Thumbs().empty());
+  EXPECT_TRUE(model()->RemovedThumbs().empty());
+  EXPECT_EQ(model()->SelectedIndex(), -1);
+  EXPECT_EQ(model()->LastSelected(), -1);
   EXPECT_TRUE(creator->mInputFolderItem.isEmpty());
   EXPECT_FALSE(ProgressWin::Of(creator->mDlg.get())->isVisible());
   EXPECT_FALSE(app->EnlargedView()->HasImage());
@@ -63,7 +63,7 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
 
   Open(second);
   EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg"}));
-  EXPECT_EQ(model()->mCreator->mInputFolderItem, QFile::encodeName(second));
+  EXPECT_EQ(model()->Creator()->mInputFolderItem, QFile::encodeName(second));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CancelALoad,
@@ -98,7 +98,7 @@ TEST_F(AppTest, ArrowKeysKeepTheSelectionInSightAndTheGridFollowsTheWindowWidth)
   ThumbsCanvas* canvas = pane()->thePane;
 
   auto allFit = [&] {
-    for (const auto& t : model()->mThumbs)
+    for (const auto& t : model()->Thumbs())
       if (t->Left + t->Width > canvas->width()) return false;
     return true;
   };
@@ -109,20 +109,20 @@ TEST_F(AppTest, ArrowKeysKeepTheSelectionInSightAndTheGridFollowsTheWindowWidth)
   ClickOn(0);
   for (int i = 1; i < 30; ++i) {
     QTest::keyClick(window(), Qt::Key_Right);
-    ASSERT_EQ(model()->mSelectedThumb, i);
+    ASSERT_EQ(model()->SelectedIndex(), i);
     EXPECT_TRUE(pane()->IntersectsCanvas(model()->GetSelThumbRect())) << i;
   }
   for (int i = 28; i >= 0; --i) {
     QTest::keyClick(window(), Qt::Key_Left);
-    ASSERT_EQ(model()->mSelectedThumb, i);
+    ASSERT_EQ(model()->SelectedIndex(), i);
     EXPECT_TRUE(pane()->IntersectsCanvas(model()->GetSelThumbRect())) << i;
   }
   // A click after scrolling still hits the record under the pointer.
   for (int i = 0; i < 20; ++i) QTest::keyClick(window(), Qt::Key_Right);
   ClickOn(19);
-  EXPECT_EQ(model()->mSelectedThumb, 19);
+  EXPECT_EQ(model()->SelectedIndex(), 19);
   ClickOn(18);
-  EXPECT_EQ(model()->mSelectedThumb, 18);
+  EXPECT_EQ(model()->SelectedIndex(), 18);
 
   window()->resize(1400, 420);
   QCoreApplication::processEvents();
@@ -146,9 +146,9 @@ TEST_F(AppTest, ClosingTheFolderChooserWithoutAChoiceLeavesAConsistentEmptyGrid)
 
   Open(QString());  // the chooser is closed without a folder
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(model()->mThumbs.empty());
-  EXPECT_TRUE(model()->mRemovedThumbs.empty());
-  EXPECT_EQ(model()->mLastSelected, -1);
+  EXPECT_TRUE(model()->Thumbs().empty());
+  EXPECT_TRUE(model()->RemovedThumbs().empty());
+  EXPECT_EQ(model()->LastSelected(), -1);
   EXPECT_FALSE(app->EnlargedView()->HasImage());
   EXPECT_TRUE(Shown(QStringLiteral("OpenItem")));
   for (const char* name : {"SortItem", "InsertMItem", "UndoRemoveItem", "RemoveItem", "EditMItem"})
@@ -176,8 +176,8 @@ TEST_F(AppTest, TheEnlargedViewClosedByTheUserComesBackFromTheWindowMenuWithTheS
   // The arrow keys work from the enlarged view as well, and the grid follows.
   QTest::keyClick(zw, Qt::Key_Left);
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_2.jpg"));
-  EXPECT_TRUE(model()->mThumbs[1]->Selected);
-  EXPECT_FALSE(model()->mThumbs[2]->Selected);
+  EXPECT_TRUE(model()->Thumbs()[1]->Selected);
+  EXPECT_FALSE(model()->Thumbs()[2]->Selected);
   WaitForZoom(QStringLiteral("IMG_2.jpg"));
 }
 

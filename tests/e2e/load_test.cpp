@@ -40,11 +40,11 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(Names(), kDayOrder);
   EXPECT_EQ(Codes(), (QStringList{kCodeA, QString(), QString(), kCodeB, QString()}));
-  EXPECT_EQ(model()->mCreator->mInputFolderItem, QFile::encodeName(folder));
+  EXPECT_EQ(model()->Creator()->mInputFolderItem, QFile::encodeName(folder));
 
   // Each card opens a group: a new row below a headline band.
-  ASSERT_TRUE(model()->mStructuredView);
-  const auto& t = model()->mThumbs;
+  ASSERT_TRUE(model()->StructuredView());
+  const auto& t = model()->Thumbs();
   const int cs = int(Val(SysPref(QStringLiteral("col_space"))));
   EXPECT_EQ(t[0]->Left, cs);
   EXPECT_GT(t[1]->Left, t[0]->Left);
@@ -53,7 +53,7 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
   EXPECT_GT(t[3]->Top, t[2]->Top + t[2]->Height);
   QString headline;
   QColor colour;
-  model()->mQrCodeHdl->BuildHeadline(t[3], false, headline, colour);
+  model()->QrHandler()->BuildHeadline(t[3], false, headline, colour);
   EXPECT_EQ(headline, kCodeB);
   // On screen: a grey band across the grid above each card's row; beside the cells the rows stay white.
   const QImage shot = pane()->thePane->grab().toImage();
@@ -104,11 +104,11 @@ TEST_F(AppTest, ADamagedImageStopsTheLoadWithItsNameAndAFolderOpensAfterwards) {
   EXPECT_TRUE(msg.startsWith(QStringLiteral("An Image can\u2019t be loaded."))) << msg.toStdString();
   EXPECT_TRUE(msg.contains(QStringLiteral("IMG_2.jpg"))) << msg.toStdString();
   EXPECT_GT(msg.size(), QStringLiteral("An Image can\u2019t be loaded.").size() + 4);
-  EXPECT_TRUE(model()->mThumbs.empty());
-  EXPECT_EQ(model()->mSelectedThumb, -1);
-  EXPECT_EQ(model()->mLastSelected, -1);
-  EXPECT_TRUE(model()->mRemovedThumbs.empty());
-  EXPECT_TRUE(model()->mCreator->mInputFolderItem.isEmpty());
+  EXPECT_TRUE(model()->Thumbs().empty());
+  EXPECT_EQ(model()->SelectedIndex(), -1);
+  EXPECT_EQ(model()->LastSelected(), -1);
+  EXPECT_TRUE(model()->RemovedThumbs().empty());
+  EXPECT_TRUE(model()->Creator()->mInputFolderItem.isEmpty());
   for (const char* name : {"OpenItem", "OpenMItem"}) EXPECT_TRUE(Shown(QString::fromLatin1(name))) << name;
   for (const char* name : {"SortItem", "InsertMItem", "RemoveItem", "UndoRemoveItem", "EditMItem"})
     EXPECT_FALSE(Shown(QString::fromLatin1(name))) << name;
@@ -132,16 +132,16 @@ TEST_F(AppTest, AFailedLoadAfterASelectionLeavesNoStaleSelectionBehind) {
   Start();
   Open(first);
   ClickOn(2);
-  ASSERT_EQ(model()->mLastSelected, 2);
+  ASSERT_EQ(model()->LastSelected(), 2);
   const auto was = model()->Thumb(2);
   const QPoint where(was->Left + was->Width / 2, was->Top + was->Height / 2);
   Open(bad);
   ASSERT_FALSE(Boxes().isEmpty());
-  EXPECT_EQ(model()->mLastSelected, -1);
+  EXPECT_EQ(model()->LastSelected(), -1);
 
   // A click where a cell was must not pick a record of another load.
   QTest::mouseClick(pane()->thePane, Qt::LeftButton, Qt::NoModifier, where);
-  EXPECT_EQ(model()->mSelectedThumb, -1);
+  EXPECT_EQ(model()->SelectedIndex(), -1);
   EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
 }
 
@@ -156,15 +156,15 @@ TEST_F(AppTest, ASecondFolderReplacesTheFirstWithItsUndoStackAndEnlargedImage) {
   ClickOn(1);
   WaitForZoom(QStringLiteral("IMG_2.jpg"));
   window()->ActionHdl(QStringLiteral("RemoveMItem"));
-  ASSERT_EQ(model()->mRemovedThumbs.size(), 1u);
+  ASSERT_EQ(model()->RemovedThumbs().size(), 1u);
   ASSERT_TRUE(Shown(QStringLiteral("UndoRemoveItem")));
 
   Open(second);
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Names(), (QStringList{QStringLiteral("DSC_5.jpg"), QStringLiteral("DSC_6.jpg")}));
-  EXPECT_EQ(model()->mCreator->mInputFolderItem, QFile::encodeName(second));
-  EXPECT_TRUE(model()->mRemovedThumbs.empty());
-  EXPECT_EQ(model()->mSelectedThumb, -1);
+  EXPECT_EQ(model()->Creator()->mInputFolderItem, QFile::encodeName(second));
+  EXPECT_TRUE(model()->RemovedThumbs().empty());
+  EXPECT_EQ(model()->SelectedIndex(), -1);
   EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveItem")));
   EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveMItem")));
   EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
@@ -200,12 +200,12 @@ TEST_F(AppTest, TheStoredCellSizeShapesTheCellsAndTheirPictures) {
                   {QStringLiteral("thumb_image_padding"), QStringLiteral("10")}}));
   Open(folder);
   ASSERT_EQ(Names().size(), 3);
-  for (const auto& t : model()->mThumbs) {
+  for (const auto& t : model()->Thumbs()) {
     SCOPED_TRACE(t->mFname.toStdString());
     EXPECT_EQ(t->Width, 200);
     EXPECT_EQ(std::max(t->mPic.width(), t->mPic.height()), 180);
   }
-  const auto& t = model()->mThumbs;
+  const auto& t = model()->Thumbs();
   EXPECT_EQ(t[1]->Left - t[0]->Left, 200 + int(Val(SysPref(QStringLiteral("col_space")))));
 
   // A card inserted later gets a picture of the same bound.
@@ -213,7 +213,7 @@ TEST_F(AppTest, TheStoredCellSizeShapesTheCellsAndTheirPictures) {
   AnswerDialogWith(QStringLiteral("JULIET0123"));
   window()->ActionHdl(QStringLiteral("InsertMItem"));
   ASSERT_EQ(SelectedName(), QStringLiteral("IMG_2-JULIET0123.jpg"));
-  const auto card = model()->Thumb(model()->mSelectedThumb);
+  const auto card = model()->Thumb(model()->SelectedIndex());
   EXPECT_EQ(card->Width, 200);
   EXPECT_EQ(card->mPic.size(), QSize(180, 180));
 }
@@ -255,14 +255,14 @@ TEST_F(AppTest, ALargerFolderComesBackCompleteAndInNaturalOrder) {
   Open(folder);
   ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Names(), expected);
-  for (const auto& t : model()->mThumbs) {
+  for (const auto& t : model()->Thumbs()) {
     SCOPED_TRACE(t->mFname.toStdString());
     EXPECT_FALSE(t->mPic.isNull());
   }
   // Every card makes a group: six headlines, each card at the start of a row.
   int groups = 0;
   const int cs = int(Val(SysPref(QStringLiteral("col_space"))));
-  for (const auto& t : model()->mThumbs)
+  for (const auto& t : model()->Thumbs())
     if (!t->mQrCode.isEmpty()) {
       ++groups;
       EXPECT_EQ(t->Left, cs) << t->mFname.toStdString();

@@ -95,7 +95,7 @@ protected:
     WaitForJobEnd();
   }
   void WaitForJobEnd() {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->mMover->IsRunning(); }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model()->Mover()->IsRunning(); }, kPatienceMs));
     QCoreApplication::processEvents();
   }
 
@@ -116,11 +116,11 @@ protected:
   // A sort that stops part way, on a move that fails.
   void SortCutShortByAFailingMove() {
     FaultyFileOps ops;
-    model()->mMover->SetFileOps(&ops);
+    model()->Mover()->SetFileOps(&ops);
     ops.Add(FaultyFileOps::kRename, "/IMG_07.jpg", EIO);
     Sort(false, hot);
     ops.Clear();
-    model()->mMover->SetFileOps(nullptr);
+    model()->Mover()->SetFileOps(nullptr);
   }
   void MoveBack() {
     ASSERT_TRUE(pane()->moveBackBtn->isVisible());
@@ -152,7 +152,7 @@ TEST_P(SortAShoot, AValidatedShootGoesIntoItsGalleriesAndComesBackWhole) {
   ASSERT_EQ(Codes(), (QStringList{"", "HB4T8W3ZC", "", "PA3S9V7KM", "", "ZZZZ9999Z", "", "WF2G7H5XB", "QE8J4C6TN", ""}));
   Validate();
   ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
-  const auto& t = model()->mThumbs;
+  const auto& t = model()->Thumbs();
   for (int i : {1, 3, 7, 8}) EXPECT_EQ(t[size_t(i)]->mQrKnown, CodeKnown) << i;
   EXPECT_EQ(t[5]->mQrKnown, CodeUnknown);
 
@@ -229,7 +229,7 @@ TEST_F(SortingApp, AHalfMovedBackShootIsSortedOnlyWhenThePhotographerLeavesTheRe
   ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
   const QString card = Hot("Klasse 1a-1/g2-PA3S9V7KM/IMG_04.jpg");
   FaultyFileOps ops;
-  model()->mMover->SetFileOps(&ops);
+  model()->Mover()->SetFileOps(&ops);
   ops.Add(FaultyFileOps::kRename, "g2-PA3S9V7KM/IMG_04.jpg", EIO);
   MoveBack();
   ops.Clear();
@@ -252,13 +252,13 @@ TEST_F(SortingApp, AHalfMovedBackShootIsSortedOnlyWhenThePhotographerLeavesTheRe
   testUi().answers.push_back(Seams::kBtnCancel);
   window()->ActionHdl(QStringLiteral("SortItem"));
   ASSERT_EQ(Boxes().size(), 1);
-  EXPECT_EQ(Boxes()[0], ThumbnailMoverWords::ASK_LEAVE_IN_HOT().arg(1).arg(hot, model()->mMover->JournalStartedText(),
+  EXPECT_EQ(Boxes()[0], ThumbnailMoverWords::ASK_LEAVE_IN_HOT().arg(1).arg(hot, model()->Mover()->JournalStartedText(),
                                                                           folder));
   EXPECT_EQ(testUi().choiceButtons.back(),
             (QStringList{ThumbnailMoverWords::LEAVE_AND_SORT(), ThumbnailMoverWords::CANCEL(),
                          ThumbnailMoverWords::CANCEL()}));
   EXPECT_EQ(F::FilesBelow(hot), hotBefore);
-  EXPECT_EQ(model()->mMover->ImagesOut(), 1);
+  EXPECT_EQ(model()->Mover()->ImagesOut(), 1);
 
   // Leaving it there is the photographer's choice: then the sort goes on.
   testUi().clear();
@@ -275,14 +275,14 @@ TEST_F(SortingApp, AHalfMovedBackShootIsSortedOnlyWhenThePhotographerLeavesTheRe
   EXPECT_EQ(Boxes().size(), 1) << Boxes().join('|').toStdString();
   EXPECT_TRUE(QFile::exists(card));
   EXPECT_GT(F::FilesBelow(hot).size(), hotBefore.size());
-  model()->mMover->SetFileOps(nullptr);
+  model()->Mover()->SetFileOps(nullptr);
 }
 
 TEST_F(SortingApp, ARetryBringsHomeWhatAFailedMoveBackLeft) {
   OpenSummerParty();
   Sort(true, hot);
   FaultyFileOps ops;
-  model()->mMover->SetFileOps(&ops);
+  model()->Mover()->SetFileOps(&ops);
   ops.Add(FaultyFileOps::kRename, "g2-PA3S9V7KM/IMG_04.jpg", EIO);
   MoveBack();
   ops.Clear();
@@ -295,7 +295,7 @@ TEST_F(SortingApp, ARetryBringsHomeWhatAFailedMoveBackLeft) {
   EXPECT_FALSE(pane()->moveBackBtn->isVisible());
   EXPECT_TRUE(Shown(QStringLiteral("SortItem")));
   EXPECT_TRUE(Names().contains("IMG_04.jpg"));
-  model()->mMover->SetFileOps(nullptr);
+  model()->Mover()->SetFileOps(nullptr);
 }
 
 // A sort that stopped part way (here on a failing move) stays reachable: at
@@ -305,7 +305,7 @@ TEST_F(SortingApp, ASortCutShortStaysReachableUntilItIsMovedBack) {
   OpenSummerParty();
   SortCutShortByAFailingMove();
   ASSERT_EQ(Boxes().size(), 1);
-  const int out = model()->mMover->ImagesOut();
+  const int out = model()->Mover()->ImagesOut();
   ASSERT_GT(out, 0);
   EndRun();
 
@@ -313,7 +313,7 @@ TEST_F(SortingApp, ASortCutShortStaysReachableUntilItIsMovedBack) {
   testUi().clear();
   testUi().answers.push_back(Seams::kBtnCancel);
   Start();
-  ThumbnailMover* mover = model()->mMover.get();
+  ThumbnailMover* mover = model()->Mover();
   ASSERT_EQ(Boxes().size(), 1);
   EXPECT_EQ(Boxes()[0], ThumbnailMoverWords::ASK_CUT_SHORT()
                             .arg(mover->JournalStartedText())
@@ -417,7 +417,7 @@ TEST_F(SortingApp, TheNextStartOffersTheMoveBackOfASortLeftInTheHotFolder) {
   // The program ends (or is ended) with the images in the hot folder.
   EndRun();
   Start();
-  EXPECT_TRUE(model()->mThumbs.empty());
+  EXPECT_TRUE(model()->Thumbs().empty());
   MoveBack();
   EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(5) + DEOL() + " (" + folder + ")"});
   for (const auto& [n, b] : original) EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();

@@ -65,7 +65,7 @@ protected:
   std::pair<QString, QColor> Headline(int index) {
     QString text;
     QColor colour;
-    model()->mQrCodeHdl->BuildHeadline(model()->mThumbs[index], false, text, colour);
+    model()->QrHandler()->BuildHeadline(model()->Thumbs()[index], false, text, colour);
     return {text, colour};
   }
 
@@ -82,7 +82,7 @@ TEST_F(ValidateTest, KnownCodesTurnBlueUnknownRedAndTheReportListsThem) {
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
   EXPECT_EQ(server.lastRequest(QStringLiteral("cust_gal_data")).json.value("gal_csv").toString(), "abc|zzz");
 
-  const auto& t = model()->mThumbs;
+  const auto& t = model()->Thumbs();
   EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
   EXPECT_EQ(t[0]->mCustNo, "42");
   EXPECT_EQ(t[0]->mCustLastName, "Lake");
@@ -115,8 +115,8 @@ TEST_F(ValidateTest, AServerErrorIsShownAndEveryCodeBecomesUnknown) {
   ASSERT_EQ(parts.size(), 2) << box.text.toStdString();
   EXPECT_FALSE(parts[0].isEmpty());
   EXPECT_EQ(parts[1], "(12) Bad request.");
-  EXPECT_EQ(model()->mThumbs[0]->mQrKnown, CodeUnknown);
-  EXPECT_EQ(model()->mThumbs[2]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(model()->Thumbs()[0]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(model()->Thumbs()[2]->mQrKnown, CodeUnknown);
   EXPECT_EQ(Headline(0).second, QrCodeHdl::RedBand());
   ASSERT_EQ(reports, 1) << "the report follows a failed validation too";
   EXPECT_EQ(reportLines, (QStringList{"Unknown QR-codes:", "* abc", "* zzz", " ", "QR-codes known:", "",
@@ -130,8 +130,8 @@ TEST_F(ValidateTest, AValidationGivenUpWithCancelLeavesTheLastOneAsItWas) {
   ASSERT_EQ(reports, 1);
   const auto known = Headline(0), unknown = Headline(2);
   ASSERT_EQ(known.second, QrCodeHdl::BlueBand());
-  const auto custRecs = model()->mQrCodeHdl->mCustRecs;
-  const auto galRecs = model()->mQrCodeHdl->mGalRecs;
+  const auto custRecs = model()->QrHandler()->mCustRecs;
+  const auto galRecs = model()->QrHandler()->mGalRecs;
   // Validate again; the server does not answer and the photographer gives up.
   server.injectFault(FakeFault::hold(), QStringLiteral("cust_gal_data"));
   CancelWaitWhen cancel([this] { return server.heldCount() == 1; });
@@ -142,9 +142,9 @@ TEST_F(ValidateTest, AValidationGivenUpWithCancelLeavesTheLastOneAsItWas) {
   // states and bands; a Sort would find the customers as before.
   EXPECT_EQ(reports, 1);
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
-  EXPECT_EQ(model()->mQrCodeHdl->mCustRecs, custRecs);
-  EXPECT_EQ(model()->mQrCodeHdl->mGalRecs, galRecs);
-  const auto& t = model()->mThumbs;
+  EXPECT_EQ(model()->QrHandler()->mCustRecs, custRecs);
+  EXPECT_EQ(model()->QrHandler()->mGalRecs, galRecs);
+  const auto& t = model()->Thumbs();
   EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
   EXPECT_EQ(t[0]->mCustNo, "42");
   EXPECT_EQ(t[0]->mGalNo, "7");
@@ -154,7 +154,7 @@ TEST_F(ValidateTest, AValidationGivenUpWithCancelLeavesTheLastOneAsItWas) {
   // The late answer changes nothing either.
   server.releaseHeld();
   ExpectNothingMoreWithin(300);
-  EXPECT_EQ(model()->mQrCodeHdl->mCustRecs, custRecs);
+  EXPECT_EQ(model()->QrHandler()->mCustRecs, custRecs);
   EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
 }
 
@@ -198,7 +198,7 @@ TEST_F(ValidateTest, TheNewButtonCreatesAGalleryAndTheEditedCardIsKnownAtOnce) {
   EXPECT_EQ(offered, server.galleries.back().password);
   const FakeRequest sent = server.lastRequest(QStringLiteral("create_gal"));
   EXPECT_EQ(sent.json, (QJsonObject{{"cust_no", "42"}, {"gal_appid", ""}, {"gal_pass", "yes"}}));
-  const auto card = model()->mThumbs[2];
+  const auto card = model()->Thumbs()[2];
   EXPECT_EQ(card->mQrCode, offered);
   EXPECT_EQ(card->mQrKnown, CodeKnown);
   EXPECT_EQ(card->mGalNo, "8");
@@ -247,7 +247,7 @@ TEST_F(ValidateTest, ANewGalleryThatIsNotMadeLeavesTheCardsCodeInTheField) {
     testUi().dialogHandler = nullptr;
     EXPECT_EQ(afterNew, "abc");
     EXPECT_EQ(Codes(), (QStringList{"abc", "", "zzz", ""}));
-    EXPECT_EQ(model()->mThumbs[0]->mQrKnown, CodeKnown);
+    EXPECT_EQ(model()->Thumbs()[0]->mQrKnown, CodeKnown);
     EXPECT_EQ(Headline(0), headline);
     // Only the server's refusal says something; a cancel is silent.
     EXPECT_EQ(testUi().boxes.size(), way == ServerError ? 1u : 0u) << Boxes().join('|').toStdString();

@@ -15,7 +15,7 @@ QPoint Centre(const Thumbnail& t) { return QPoint(t.Left + t.Width / 2, t.Top + 
 
 QString Order(const ThumbnailHdl& h) {
   QString s;
-  for (const auto& t : h.mThumbs) s += t->mFname.mid(4, 1);
+  for (const auto& t : h.Thumbs()) s += t->mFname.mid(4, 1);
   return s;
 }
 
@@ -28,10 +28,10 @@ TEST(GridCanvas, DragWithTheMouseReordersRecords) {
   ThumbsCanvas* c = rig.pane->thePane;
 
   // Drag the first image onto the left half of the fourth: it lands before it.
-  const QPoint from = Centre(*h.mThumbs[0]);
-  const QPoint to = Centre(*h.mThumbs[3]) - QPoint(20, 0);
+  const QPoint from = Centre(*h.Thumbs()[0]);
+  const QPoint to = Centre(*h.Thumbs()[3]) - QPoint(20, 0);
   QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from);
-  EXPECT_EQ(h.mSelectedThumb, 0);
+  EXPECT_EQ(h.SelectedIndex(), 0);
   QTest::mouseMove(c, from + QPoint(5, 0));
   ASSERT_TRUE(c->mDraggingThumb);
   QTest::mouseMove(c, to);
@@ -39,26 +39,26 @@ TEST(GridCanvas, DragWithTheMouseReordersRecords) {
   EXPECT_FALSE(c->mIsBackSpacer);
   QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, to);
   EXPECT_EQ(Order(h), "1203");
-  EXPECT_EQ(h.mSelectedThumb, 2);
+  EXPECT_EQ(h.SelectedIndex(), 2);
   EXPECT_FALSE(c->mDraggingThumb);
   EXPECT_EQ(c->mNearestThumbIndex, -1);
 
   // Right of the last cell's centre appends.
-  const QPoint from2 = Centre(*h.mThumbs[0]);
-  const QPoint end = Centre(*h.mThumbs[3]) + QPoint(20, 0);
+  const QPoint from2 = Centre(*h.Thumbs()[0]);
+  const QPoint end = Centre(*h.Thumbs()[3]) + QPoint(20, 0);
   QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from2);
   QTest::mouseMove(c, from2 + QPoint(3, 3));
   QTest::mouseMove(c, end);
   QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, end);
   EXPECT_EQ(Order(h), "2031");
-  EXPECT_EQ(h.mSelectedThumb, 3);
+  EXPECT_EQ(h.SelectedIndex(), 3);
 
   // A press and release without movement moves nothing; a click on blank space deselects.
-  QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, Centre(*h.mThumbs[1]));
+  QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, Centre(*h.Thumbs()[1]));
   EXPECT_EQ(Order(h), "2031");
-  EXPECT_EQ(h.mSelectedThumb, 1);
+  EXPECT_EQ(h.SelectedIndex(), 1);
   QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(660, 390));
-  EXPECT_EQ(h.mSelectedThumb, -1);
+  EXPECT_EQ(h.SelectedIndex(), -1);
 }
 
 TEST(GridCanvas, DragNearTheEdgesScrollsEverySecondEvent) {
@@ -83,7 +83,7 @@ TEST(GridCanvas, DragNearTheEdgesScrollsEverySecondEvent) {
     rig.pane->vScrollBar->setValue(c.start);
     ThumbsCanvas* cv = rig.pane->thePane;
     ASSERT_TRUE(cv->Event_MouseDown(70, 70, false));
-    ASSERT_GE(h.mSelectedThumb, 0);
+    ASSERT_GE(h.SelectedIndex(), 0);
     std::vector<int> got;
     for (int i = 0; i < 4; ++i) {
       cv->Event_MouseDrag(300 + i, c.y);
@@ -104,8 +104,8 @@ TEST(GridCanvas, MoveBackButtonHidesASortedShootButStandsAsideFromAGridInUse) {
     h.PlaceThumbnails();
     if (sortedAway) h.GridTakenAway();
     rig.pane->moveBackBtn->setVisible(true);
-    QTest::mouseClick(rig.pane->thePane, Qt::LeftButton, Qt::NoModifier, Centre(*h.mThumbs[0]));
-    EXPECT_EQ(h.mSelectedThumb, sortedAway ? -1 : 0);
+    QTest::mouseClick(rig.pane->thePane, Qt::LeftButton, Qt::NoModifier, Centre(*h.Thumbs()[0]));
+    EXPECT_EQ(h.SelectedIndex(), sortedAway ? -1 : 0);
     (void)rig.pane->thePane->grab();
     const QRect b = rig.pane->moveBackBtn->geometry();
     if (sortedAway) {
@@ -116,7 +116,7 @@ TEST(GridCanvas, MoveBackButtonHidesASortedShootButStandsAsideFromAGridInUse) {
       // In the lower right corner, clear of the cells.
       EXPECT_EQ(b.right(), rig.pane->thePane->width() - 13);
       EXPECT_EQ(b.bottom(), 400 - 13);
-      for (const auto& t : h.mThumbs) EXPECT_FALSE(b.intersects(QRect(t->Left, t->Top, t->Width, t->Height)));
+      for (const auto& t : h.Thumbs()) EXPECT_FALSE(b.intersects(QRect(t->Left, t->Top, t->Width, t->Height)));
     }
   }
 }
@@ -140,7 +140,7 @@ TEST(GridPane, ScrollRangeWheelAndScrollingToTheSelection) {
   Thumbspane& p = *rig.pane;
   h.PlaceThumbnails();
   p.AdjustScrollBars();
-  const int H = h.mThumbs[0]->Height;
+  const int H = h.Thumbs()[0]->Height;
   const int content = 3 * (H + 6) + H;
   EXPECT_EQ(p.vScrollBar->maximum(), content - 400);
 
@@ -160,7 +160,7 @@ TEST(GridPane, ScrollRangeWheelAndScrollingToTheSelection) {
   h.DeselectAll();
   h.SetSelected(19);
   EXPECT_TRUE(h.Scroll2Selected());
-  EXPECT_EQ(p.vScrollBar->value(), h.mThumbs[19]->Top + H - 400);
+  EXPECT_EQ(p.vScrollBar->value(), h.Thumbs()[19]->Top + H - 400);
   EXPECT_FALSE(h.Scroll2Selected()) << "already visible";
 
   // A grid lower than the canvas has no range.
@@ -236,7 +236,7 @@ TEST(GridCanvas, ARestingPointerInAZoneKeepsScrollingAndFollowsTheContent) {
     c->AutoScrollStep();
     values.push_back(rig.pane->vScrollBar->value());
     ASSERT_GE(c->mNearestThumbIndex, 0);
-    const auto& t = *h.mThumbs[size_t(c->mNearestThumbIndex)];
+    const auto& t = *h.Thumbs()[size_t(c->mNearestThumbIndex)];
     EXPECT_GE(t.Top + c->mScrollY, 0);
     EXPECT_LE(t.Top + t.Height + c->mScrollY, 400);
   }
@@ -249,7 +249,7 @@ TEST(GridCanvas, ARestingPointerInAZoneKeepsScrollingAndFollowsTheContent) {
   EXPECT_TRUE(c->AutoScrolling());
   QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, QPoint(75, 5));
   EXPECT_FALSE(c->AutoScrolling());
-  EXPECT_EQ(h.mThumbs.size(), 30u);
+  EXPECT_EQ(h.Thumbs().size(), 30u);
 }
 
 }  // namespace

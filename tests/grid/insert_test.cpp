@@ -15,14 +15,14 @@ namespace {
 struct InsertRig : GridRig {
   QTemporaryDir dir;
   InsertRig() {
-    hdl->mCreator->mInputFolderItem = QFile::encodeName(dir.path());
-    hdl->mCreator->mTarget = hdl.get();
+    hdl->Creator()->mInputFolderItem = QFile::encodeName(dir.path());
+    hdl->Creator()->mTarget = hdl.get();
   }
 };
 
 QStringList Codes(const ThumbnailHdl& h) {
   QStringList out;
-  for (const auto& t : h.mThumbs) out << (t->mQrCode.isEmpty() ? QStringLiteral("-") : t->mQrCode);
+  for (const auto& t : h.Thumbs()) out << (t->mQrCode.isEmpty() ? QStringLiteral("-") : t->mQrCode);
   return out;
 }
 
@@ -46,11 +46,11 @@ TEST(QrCardInsertion, NewCardTakesThePlaceOfTheSelection) {
     if (c.selected >= 0) h.SetSelected(c.selected);
     h.InsertQRThumbnail("card1");
     EXPECT_EQ(Codes(h), c.want);
-    EXPECT_EQ(h.mSelectedThumb, c.wantSelected);
-    EXPECT_TRUE(h.mThumbs[size_t(c.wantSelected)]->Selected);
-    EXPECT_EQ(h.mThumbs[size_t(c.wantSelected)]->mFname, c.file.toUtf8());
+    EXPECT_EQ(h.SelectedIndex(), c.wantSelected);
+    EXPECT_TRUE(h.Thumbs()[size_t(c.wantSelected)]->Selected);
+    EXPECT_EQ(h.Thumbs()[size_t(c.wantSelected)]->mFname, c.file.toUtf8());
     EXPECT_TRUE(QDir(rig.dir.path()).exists(c.file));
-    EXPECT_EQ(h.mThumbs[size_t(c.wantSelected)]->mQrKnown, CodeUnchecked)
+    EXPECT_EQ(h.Thumbs()[size_t(c.wantSelected)]->mQrKnown, CodeUnchecked)
         << "no server data held: the card stays unchecked";
   }
 }
@@ -59,17 +59,17 @@ TEST(QrCardInsertion, QualifiedAtOnceWhenServerDataIsHeldAndEmptyListDoesNothing
   InsertRig rig;
   rig.Add({"", ""});
   auto& h = *rig.hdl;
-  h.mQrCodeHdl->mCustRecs.push_back(GridCust(1, 42, "lakepw", "Lake"));
-  h.mQrCodeHdl->mGalRecs.push_back(GridGal(2, 7, 1, ""));
+  h.QrHandler()->mCustRecs.push_back(GridCust(1, 42, "lakepw", "Lake"));
+  h.QrHandler()->mGalRecs.push_back(GridGal(2, 7, 1, ""));
   h.InsertQRThumbnail("LAKEPW");
-  const auto& card = *h.mThumbs[0];
+  const auto& card = *h.Thumbs()[0];
   EXPECT_EQ(card.mQrKnown, CodeKnown);
   EXPECT_EQ(card.mQrCode, "lakepw");
   EXPECT_EQ(card.mCustNo, "42");
 
   InsertRig empty;
   empty.hdl->InsertQRThumbnail("x");
-  EXPECT_TRUE(empty.hdl->mThumbs.empty());
+  EXPECT_TRUE(empty.hdl->Thumbs().empty());
   EXPECT_TRUE(QDir(empty.dir.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -81,8 +81,8 @@ TEST(QrCardInsertion, FailureShowsThePipelinesMessageAndChangesNothing) {
   h.InsertQRThumbnail("../escape");  // not a file name of the input folder
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_TRUE(testUi().boxes[0].error);
-  EXPECT_EQ(h.mThumbs.size(), 2u);
-  EXPECT_EQ(h.mSelectedThumb, 1);
+  EXPECT_EQ(h.Thumbs().size(), 2u);
+  EXPECT_EQ(h.SelectedIndex(), 1);
 }
 
 }  // namespace

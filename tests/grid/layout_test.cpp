@@ -8,12 +8,12 @@ namespace {
 
 std::vector<int> Lefts(const ThumbnailHdl& h) {
   std::vector<int> v;
-  for (const auto& t : h.mThumbs) v.push_back(t->Left);
+  for (const auto& t : h.Thumbs()) v.push_back(t->Left);
   return v;
 }
 std::vector<int> Tops(const ThumbnailHdl& h) {
   std::vector<int> v;
-  for (const auto& t : h.mThumbs) v.push_back(t->Top);
+  for (const auto& t : h.Thumbs()) v.push_back(t->Top);
   return v;
 }
 
@@ -33,7 +33,7 @@ TEST(GridLayout, DefaultPreferencesFitFiveCellsIn670Pixels) {
     rig.Add({"", "", "", "", "", ""});
     rig.hdl->PlaceThumbnails();
     EXPECT_EQ(Lefts(*rig.hdl), c.lefts) << c.canvas;
-    const int rowStep = rig.hdl->mPainter->ThumbHeight() + 6;
+    const int rowStep = rig.hdl->Painter()->ThumbHeight() + 6;
     std::vector<int> rows;
     for (int top : Tops(*rig.hdl)) rows.push_back(top / rowStep);
     EXPECT_EQ(rows, c.rows) << c.canvas;
@@ -46,9 +46,9 @@ TEST(GridLayout, GroupsStartRowsUnderHeadlineBands) {
   rig.Add({"", "", "A", "", "B", "C", ""});
   auto& h = *rig.hdl;
   const int W = 128, cs = 6, rs = 6, hh = 32;
-  const int H = h.mPainter->ThumbHeight();
+  const int H = h.Painter()->ThumbHeight();
 
-  h.mStructuredView = true;
+  h.SetStructuredView(true);
   h.PlaceThumbnails();
   EXPECT_EQ(Lefts(h), (std::vector<int>{cs, 2 * cs + W, cs, 2 * cs + W, cs, 2 * cs + W, 3 * cs + 2 * W}));
   const int row1 = hh + rs + H, row2 = 2 * hh + 2 * rs + 2 * H;
@@ -56,7 +56,7 @@ TEST(GridLayout, GroupsStartRowsUnderHeadlineBands) {
   EXPECT_EQ(h.RowsMaxHeight(), row2 + H);
 
   // Plain layout: no bands, no group breaks.
-  h.mStructuredView = false;
+  h.SetStructuredView(false);
   h.PlaceThumbnails();
   std::vector<int> plainLefts;
   for (int i = 0; i < 7; ++i) plainLefts.push_back((i + 1) * cs + i * W);
@@ -70,11 +70,11 @@ TEST(GridLayout, AnUnreadCardAlwaysStartsAGroupOfItsOwn) {
   GridRig rig(1400, 400);
   rig.Add({"A", "", "", "", "B", "", ""});
   auto& h = *rig.hdl;
-  h.mThumbs[2]->mCardUnread = true;
-  h.mThumbs[5]->mCardUnread = true;
+  h.Thumbs()[2]->mCardUnread = true;
+  h.Thumbs()[5]->mCardUnread = true;
   const int W = 128, cs = 6, rs = 6, hh = 32;
-  const int H = h.mPainter->ThumbHeight();
-  h.mStructuredView = true;
+  const int H = h.Painter()->ThumbHeight();
+  h.SetStructuredView(true);
   h.PlaceThumbnails();
   auto row = [&](int r) { return r * (hh + rs + H) + hh; };
   EXPECT_EQ(Tops(h), (std::vector<int>{row(0), row(0), row(1), row(1), row(2), row(3), row(3)}));
@@ -82,12 +82,12 @@ TEST(GridLayout, AnUnreadCardAlwaysStartsAGroupOfItsOwn) {
   // Its code typed in, the second unread card joins card B's run again.
   h.SetSelected(5);
   h.SetSelectedQR(QStringLiteral("C"));
-  EXPECT_FALSE(h.mThumbs[5]->mCardUnread);
-  EXPECT_EQ(h.mThumbs[5]->Top, h.mThumbs[4]->Top);
+  EXPECT_FALSE(h.Thumbs()[5]->mCardUnread);
+  EXPECT_EQ(h.Thumbs()[5]->Top, h.Thumbs()[4]->Top);
   // An empty code (the edit dialog closed without one) leaves the mark.
   h.SetSelected(2);
   h.SetSelectedQR(QString());
-  EXPECT_TRUE(h.mThumbs[2]->IsUnreadCard());
+  EXPECT_TRUE(h.Thumbs()[2]->IsUnreadCard());
 }
 
 TEST(GridLayout, WrappingAndNarrowCanvases) {
@@ -97,9 +97,9 @@ TEST(GridLayout, WrappingAndNarrowCanvases) {
     GridRig rig(3 * (W + cs), 400);
     rig.Add({"A", "B", "C", "D", ""});
     auto& h = *rig.hdl;
-    h.mStructuredView = true;
+    h.SetStructuredView(true);
     h.PlaceThumbnails();
-    const int H = h.mPainter->ThumbHeight();
+    const int H = h.Painter()->ThumbHeight();
     EXPECT_EQ(Lefts(h), (std::vector<int>{6, 140, 274, 6, 140}));
     EXPECT_EQ(Tops(h), (std::vector<int>{hh, hh, hh, hh + rs + H, hh + rs + H}));
   }
@@ -109,9 +109,9 @@ TEST(GridLayout, WrappingAndNarrowCanvases) {
     GridRig rig(cs + W - 1, 400);
     rig.Add({"", "A"});
     auto& h = *rig.hdl;
-    h.mStructuredView = true;
+    h.SetStructuredView(true);
     h.PlaceThumbnails();
-    const int H = h.mPainter->ThumbHeight();
+    const int H = h.Painter()->ThumbHeight();
     EXPECT_EQ(Lefts(h), (std::vector<int>{6, 6}));
     EXPECT_EQ(Tops(h), (std::vector<int>{rs + H, hh + 3 * rs + 3 * H}));
   }
@@ -119,9 +119,9 @@ TEST(GridLayout, WrappingAndNarrowCanvases) {
     GridRig rig;
     EXPECT_EQ(rig.hdl->RowsMaxHeight(), 0);
     rig.Add({"A"});
-    rig.hdl->mStructuredView = true;
+    rig.hdl->SetStructuredView(true);
     rig.hdl->PlaceThumbnails();
-    EXPECT_EQ(rig.hdl->RowsMaxHeight(), hh + rig.hdl->mPainter->ThumbHeight());
+    EXPECT_EQ(rig.hdl->RowsMaxHeight(), hh + rig.hdl->Painter()->ThumbHeight());
   }
 }
 
@@ -130,7 +130,7 @@ TEST(GridLayout, HitTestingIncludesBordersNotGaps) {
   rig.Add({"", ""});
   auto& h = *rig.hdl;
   h.PlaceThumbnails();
-  const int H = h.mPainter->ThumbHeight();
+  const int H = h.Painter()->ThumbHeight();
   struct Case {
     int x, y, want;
   };
@@ -146,9 +146,9 @@ TEST(GridLayout, DropPositionsAndMarkers) {
   GridRig rig(670, 600);
   rig.Add({"A", "", "", "B", ""});
   auto& h = *rig.hdl;
-  h.mStructuredView = true;
+  h.SetStructuredView(true);
   h.PlaceThumbnails();
-  const auto cell = [&](int i) { return h.mThumbs[size_t(i)]; };
+  const auto cell = [&](int i) { return h.Thumbs()[size_t(i)]; };
   const auto centre = [&](int i) {
     return QPoint(cell(i)->Left + cell(i)->Width / 2, cell(i)->Top + cell(i)->Height / 2);
   };

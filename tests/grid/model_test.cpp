@@ -19,13 +19,13 @@ namespace {
 
 QStringList Names(const ThumbnailHdl& h) {
   QStringList out;
-  for (const auto& t : h.mThumbs) out << QString::fromUtf8(t->mFname);
+  for (const auto& t : h.Thumbs()) out << QString::fromUtf8(t->mFname);
   return out;
 }
 
 QStringList Selected(const ThumbnailHdl& h) {
   QStringList out;
-  for (const auto& t : h.mThumbs)
+  for (const auto& t : h.Thumbs())
     if (t->Selected) out << QString::fromUtf8(t->mFname);
   return out;
 }
@@ -43,14 +43,14 @@ TEST(GridModel, RemoveAndUndoRestoreOldIndexesMostRecentFirst) {
   h.notes.clear();
   h.RemoveSelected();
   EXPECT_EQ(h.NotesText(), (kDeselect + kSelect + QStringList{"UndoRemoveItem on", "UndoRemoveMItem on"}));
-  EXPECT_EQ(h.mSelectedThumb, 2);
+  EXPECT_EQ(h.SelectedIndex(), 2);
   EXPECT_EQ(Selected(h), QStringList{"IMG_3.jpg"});
 
   h.DeselectAll();
   h.SetSelected(5);  // IMG_6 now at index 5
   h.RemoveSelected();
   EXPECT_EQ(Names(h), (QStringList{"IMG_0.jpg", "IMG_1.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg"}));
-  EXPECT_EQ(h.mSelectedThumb, 4) << "removing the last record selects the new last one";
+  EXPECT_EQ(h.SelectedIndex(), 4) << "removing the last record selects the new last one";
 
   h.notes.clear();
   h.UndoRemove();
@@ -73,7 +73,7 @@ TEST(GridModel, RemoveAndUndoRestoreOldIndexesMostRecentFirst) {
   h.notes.clear();
   h.UndoRemove();  // empty stack
   EXPECT_TRUE(h.notes.empty());
-  EXPECT_EQ(h.mThumbs.size(), 7u);
+  EXPECT_EQ(h.Thumbs().size(), 7u);
 }
 
 TEST(GridModel, RemovingTheOnlyRecordLeavesBlankGridWithUndo) {
@@ -83,8 +83,8 @@ TEST(GridModel, RemovingTheOnlyRecordLeavesBlankGridWithUndo) {
   h.SetSelected(0);
   h.notes.clear();
   h.RemoveSelected();
-  EXPECT_TRUE(h.mThumbs.empty());
-  EXPECT_EQ(h.mSelectedThumb, -1);
+  EXPECT_TRUE(h.Thumbs().empty());
+  EXPECT_EQ(h.SelectedIndex(), -1);
   EXPECT_TRUE(h.ThumbsAvailable()) << "undo still possible: blank grid, not the placeholder";
   EXPECT_EQ(h.NotesText(), (kDeselect + QStringList{"ValidateItem off", "ValidateMItem off", "SortItem off",
                                                    "SortMItem off", "EditMItem off", "UndoRemoveItem on",
@@ -109,10 +109,10 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
                          "InsertMItem off", "EditMItem off", "UndoRemoveItem off", "UndoRemoveMItem off",
                          "RemoveItem off", "RemoveMItem off", "movebackEVPBtn off", "MoveBackMItem off", "OpenItem off",
                          "OpenMItem off", "OpenItem on", "OpenMItem on"}));
-  EXPECT_TRUE(h.mThumbs.empty());
-  EXPECT_TRUE(h.mRemovedThumbs.empty());
-  EXPECT_TRUE(h.mRemovedIndices.empty());
-  EXPECT_EQ(h.mSelectedThumb, -1);
+  EXPECT_TRUE(h.Thumbs().empty());
+  EXPECT_TRUE(h.RemovedThumbs().empty());
+  EXPECT_TRUE(h.RemovedIndices().empty());
+  EXPECT_EQ(h.SelectedIndex(), -1);
   EXPECT_FALSE(h.ThumbsAvailable());
 
   for (bool server : {false, true}) {
@@ -123,7 +123,7 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
     if (server) want << "ValidateItem on" << "ValidateMItem on";
     want << "SortItem on" << "SortMItem on" << "InsertMItem on";
     EXPECT_EQ(h.NotesText(), (want));
-    EXPECT_TRUE(h.mStructuredView);
+    EXPECT_TRUE(h.StructuredView());
   }
 }
 
@@ -139,19 +139,19 @@ TEST(GridModel, ArrowKeysClampAndStartAtFirstImage) {
   for (bool prev : {true, false}) {
     h.DeselectAll();
     h.SelectNextPrevious(prev);
-    EXPECT_EQ(h.mSelectedThumb, 0);
+    EXPECT_EQ(h.SelectedIndex(), 0);
   }
   const Step steps[] = {{false, 1}, {false, 2}, {false, 2}, {true, 1}, {true, 0}, {true, 0}};
   for (const auto& s : steps) {
     h.notes.clear();
     h.SelectNextPrevious(s.previous);
-    EXPECT_EQ(h.mSelectedThumb, s.want);
+    EXPECT_EQ(h.SelectedIndex(), s.want);
     EXPECT_EQ(Selected(h).size(), 1);
     EXPECT_EQ(h.NotesText(), (kDeselect + kSelect));
   }
   GridRig empty;
   empty.hdl->SelectNextPrevious(false);
-  EXPECT_EQ(empty.hdl->mSelectedThumb, -1);
+  EXPECT_EQ(empty.hdl->SelectedIndex(), -1);
   EXPECT_TRUE(empty.hdl->notes.empty());
 }
 
@@ -179,7 +179,7 @@ TEST(GridModel, InsertBeforeAndBehindMoveTheSelectedRecord) {
     rig.Add({"", "", "", "", ""});
     auto& h = *rig.hdl;
     h.SetSelected(c.selected);
-    auto before = h.mThumbs[size_t(c.selected)];
+    auto before = h.Thumbs()[size_t(c.selected)];
     before->mQrCode = "keep";
     before->mQrKnown = CodeKnown;
     if (c.behind)
@@ -187,11 +187,11 @@ TEST(GridModel, InsertBeforeAndBehindMoveTheSelectedRecord) {
     else
       h.InsertBefore(c.target);
     QString order;
-    for (const auto& t : h.mThumbs) order += t->mFname.mid(4, 1);
+    for (const auto& t : h.Thumbs()) order += t->mFname.mid(4, 1);
     EXPECT_EQ(order, c.order) << c.selected << " " << c.behind << " " << c.target;
-    EXPECT_EQ(h.mSelectedThumb, c.newSelection);
+    EXPECT_EQ(h.SelectedIndex(), c.newSelection);
     EXPECT_EQ(Selected(h).size(), 1);
-    const auto& moved = h.mThumbs[size_t(h.mSelectedThumb)];
+    const auto& moved = h.Thumbs()[size_t(h.SelectedIndex())];
     EXPECT_EQ(moved->mFname, before->mFname);
     EXPECT_EQ(moved->mQrCode, "keep");
     EXPECT_EQ(moved->mQrKnown, CodeKnown);
@@ -220,7 +220,7 @@ TEST(GridModel, EditingTheCodeClearsStaleValidation) {
   GridRig rig;
   rig.Add({"abc", ""});
   auto& h = *rig.hdl;
-  auto t = h.mThumbs[0];
+  auto t = h.Thumbs()[0];
   t->mQrKnown = CodeKnown;
   t->mCustNo = "42";
   t->mCustLastName = "Lake";
@@ -373,14 +373,14 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
   e.InsertQRThumbnail("card");
   e.SetSelectedQR("x");
   EXPECT_TRUE(e.notes.empty()) << e.NotesText().join(", ").toStdString();
-  EXPECT_TRUE(e.mThumbs.empty());
+  EXPECT_TRUE(e.Thumbs().empty());
 
   // A QR card: deselect, select the new last record, then the move selects it in place.
   struct InsertRig : GridRig {
     QTemporaryDir dir;
   } rig;
-  rig.hdl->mCreator->mInputFolderItem = QFile::encodeName(rig.dir.path());
-  rig.hdl->mCreator->mTarget = rig.hdl.get();
+  rig.hdl->Creator()->mInputFolderItem = QFile::encodeName(rig.dir.path());
+  rig.hdl->Creator()->mTarget = rig.hdl.get();
   rig.Add({"", ""});
   rig.hdl->SetSelected(1);
   rig.hdl->notes.clear();
@@ -414,9 +414,9 @@ TEST(GridModel, UndoAfterReordersAndFurtherRemovesLosesNothing) {
             (QStringList{"IMG_3.jpg", "IMG_4.jpg", "IMG_2.jpg", "IMG_1.jpg", "IMG_0.jpg", "IMG_5.jpg"}))
       << "old index, not old neighbours";
   EXPECT_EQ(Selected(h), QStringList{"IMG_2.jpg"});
-  EXPECT_EQ(h.mSelectedThumb, 2);
-  EXPECT_TRUE(h.mRemovedThumbs.empty());
-  EXPECT_TRUE(h.mRemovedIndices.empty());
+  EXPECT_EQ(h.SelectedIndex(), 2);
+  EXPECT_TRUE(h.RemovedThumbs().empty());
+  EXPECT_TRUE(h.RemovedIndices().empty());
 }
 
 TEST(GridModel, MovingTheSelectionNeverDuplicatesOrDropsARecord) {
@@ -431,7 +431,7 @@ TEST(GridModel, MovingTheSelectionNeverDuplicatesOrDropsARecord) {
           for (int i = 0; i < n; ++i) codes << (i % 2 ? QString() : QStringLiteral("C%1").arg(i));
           rig.Add(codes);
           auto& h = *rig.hdl;
-          h.mStructuredView = true;
+          h.SetStructuredView(true);
           const QStringList before = Names(h);
           h.SetSelected(s);
           if (behind)
@@ -448,8 +448,8 @@ TEST(GridModel, MovingTheSelectionNeverDuplicatesOrDropsARecord) {
           const QString where = QStringLiteral("n=%1 s=%2 a=%3 behind=%4").arg(n).arg(s).arg(a).arg(behind);
           EXPECT_EQ(Names(h), want) << where.toStdString();
           ASSERT_EQ(Selected(h), QStringList{before[s]}) << where.toStdString();
-          EXPECT_EQ(h.mThumbs[size_t(h.mSelectedThumb)]->mFname, before[s].toUtf8()) << where.toStdString();
-          EXPECT_EQ(h.mLastSelected, h.mSelectedThumb);
+          EXPECT_EQ(h.Thumbs()[size_t(h.SelectedIndex())]->mFname, before[s].toUtf8()) << where.toStdString();
+          EXPECT_EQ(h.LastSelected(), h.SelectedIndex());
         }
 }
 

@@ -24,14 +24,14 @@ TEST(CellPainter, BorderSelectionBandPictureAndName) {
   GridRig rig(670, 600);
   rig.Add({"", "", "CARD", ""});
   auto& h = *rig.hdl;
-  h.mStructuredView = true;
-  h.mThumbs[2]->mQrKnown = CodeUnknown;
+  h.SetStructuredView(true);
+  h.Thumbs()[2]->mQrKnown = CodeUnknown;
   h.PlaceThumbnails();
   h.SetSelected(1);
   const QImage img = Paint(rig);
-  const auto& plain = *h.mThumbs[0];
-  const auto& sel = *h.mThumbs[1];
-  const auto& card = *h.mThumbs[2];
+  const auto& plain = *h.Thumbs()[0];
+  const auto& sel = *h.Thumbs()[1];
+  const auto& card = *h.Thumbs()[2];
   auto at = [&](int x, int y) { return img.pixelColor(x, y); };
 
   // 1-pixel border of an unselected cell, white inside.
@@ -93,7 +93,7 @@ TEST(CellPainter, ShortenedFileNamesAndHeadlineAsPlainText) {
   GridRig rig(670, 400);
   rig.Add({"<b>x</b>"});
   auto& h = *rig.hdl;
-  h.mStructuredView = true;
+  h.SetStructuredView(true);
   h.PlaceThumbnails();
   const QImage img = Paint(rig);
   int inked = 0;
@@ -111,15 +111,15 @@ TEST(CellPainter, DragImageLeavesRowPositionAlone) {
   QImage img(rig.pane->thePane->size(), QImage::Format_RGB32);
   img.fill(Qt::black);
   QPainter g(&img);
-  h.mPainter->mLastX = 11;
-  h.mPainter->mLastY = 22;
-  auto drag = h.mThumbs[1]->Clone();
+  h.Painter()->mLastX = 11;
+  h.Painter()->mLastY = 22;
+  auto drag = h.Thumbs()[1]->Clone();
   drag->Left = 300;
   drag->Top = 200;
-  h.mPainter->DrawThumb(g, *drag, true, QString(), QColor(Qt::white));
+  h.Painter()->DrawThumb(g, *drag, true, QString(), QColor(Qt::white));
   g.end();
-  EXPECT_EQ(h.mPainter->mLastX, 11);
-  EXPECT_EQ(h.mPainter->mLastY, 22);
+  EXPECT_EQ(h.Painter()->mLastX, 11);
+  EXPECT_EQ(h.Painter()->mLastY, 22);
   EXPECT_EQ(img.pixelColor(300, 200), QColor(0xE0, 0xE0, 0xF0));
   EXPECT_EQ(img.pixelColor(299, 230), QColor(Qt::black)) << "no gap fills for the drag image";
 }
@@ -133,7 +133,7 @@ TEST(CellPainter, CellHeightAndPaintsShareOneFontMeasurement) {
   gSFontHeight = -1;
   gSmallSFontHeight = -1;
   // The first use measures (on the UI thread); the canvas's paint then finds it made.
-  const int32_t h = rig.hdl->mPainter->ThumbHeight();
+  const int32_t h = rig.hdl->Painter()->ThumbHeight();
   ASSERT_GT(gSmallSFontHeight, 0);
   EXPECT_EQ(h, 128 + 4 + gSmallSFontHeight);
   const int measured = gSmallSFontHeight;
@@ -141,7 +141,7 @@ TEST(CellPainter, CellHeightAndPaintsShareOneFontMeasurement) {
   rig.hdl->PlaceThumbnails();
   (void)rig.pane->thePane->grab();
   EXPECT_EQ(gSmallSFontHeight, measured);
-  EXPECT_EQ(rig.hdl->mThumbs[0]->Height, h);
+  EXPECT_EQ(rig.hdl->Thumbs()[0]->Height, h);
   // The font that draws the names is the one measured: a name's line fits the cell.
   QImage scratch(1, 1, QImage::Format_RGB32);
   QPainter g(&scratch);

@@ -241,14 +241,14 @@ TEST(EnlargedView, ArrowKeysMoveTheGridSelection) {
   h.SetSelected(1);
   QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
   QApplication::sendEvent(&w, &right);
-  EXPECT_EQ(h.mSelectedThumb, 2);
+  EXPECT_EQ(h.SelectedIndex(), 2);
   QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
   QApplication::sendEvent(&w, &left);
   QApplication::sendEvent(&w, &left);
-  EXPECT_EQ(h.mSelectedThumb, 0);
+  EXPECT_EQ(h.SelectedIndex(), 0);
   QKeyEvent other(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
   QApplication::sendEvent(&w, &other);
-  EXPECT_EQ(h.mSelectedThumb, 0);
+  EXPECT_EQ(h.SelectedIndex(), 0);
 }
 
 

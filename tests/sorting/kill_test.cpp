@@ -123,7 +123,7 @@ struct Started {
     app.Event_Open();
     if (app.FrontTimer()) app.FrontTimer()->stop();
   }
-  ThumbnailMover* Mover() { return app.Model()->mMover.get(); }
+  ThumbnailMover* Mover() { return app.Model()->Mover(); }
   bool WaitMover() {
     const bool ended = QTest::qWaitFor([&] { return !Mover()->IsRunning(); }, 600000);
     QCoreApplication::processEvents();
@@ -147,7 +147,7 @@ int StartKillChild() {
     if (!IsStartQuestion(msg)) return 0;
     offered = true;
     ops = std::make_unique<KillingFileOps>(qEnvironmentVariable("FENNICK_KILL_AT").toLong(), 0);
-    TheApp::Model()->mMover->SetFileOps(ops.get());
+    TheApp::Model()->Mover()->SetFileOps(ops.get());
     return int(Seams::kBtnOk);
   };
   Started s;
@@ -205,7 +205,7 @@ int RecoverChild() {
   if (!QTest::qWaitFor([&] { return !s.app.Model()->JobRunning(); }, 600000)) return 22;
   QCoreApplication::processEvents();
   if (pending != askedLoad) return 23;
-  if (s.app.Model()->mThumbs.empty() && QDir(In()).entryList(QDir::Files).size() > 0) return 24;
+  if (s.app.Model()->Thumbs().empty() && QDir(In()).entryList(QDir::Files).size() > 0) return 24;
 
   // A new sort: asked before the way back would be given up; Cancel changes nothing.
   const QByteArray before = JournalBytes(mover);

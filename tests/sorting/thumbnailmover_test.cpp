@@ -31,7 +31,7 @@ TEST(Mover, ReadsTheModelsRecordsWhenItSortsNotWhenItIsSetUp) {
   GridRig rig;
   rig.Add({"A", ""});
   Joined<ThumbnailMover> m;
-  const auto records = SortRecordsFrom(&rig.hdl->mThumbs);
+  const auto records = SortRecordsFrom(&rig.hdl->Thumbs());
   m.Init(records, "/in");
   rig.Add({"CODE"});
   const std::vector<SortRecord> now = records();

@@ -47,7 +47,7 @@ QTextCharFormat LineFormat(const RichTAwPrint& r, int n) {
 struct ReportRig {
   explicit ReportRig(const QStringList& codes, bool withRecords = true) {
     rig.Add(codes);
-    QrCodeHdl& h = *rig.hdl->mQrCodeHdl;
+    QrCodeHdl& h = *rig.hdl->QrHandler();
     if (withRecords) {
       h.mCustRecs.push_back(GridCust(1, 42, "abc", "Lake"));
       h.mGalRecs.push_back(GridGal(10, 7, 1, ""));
@@ -55,10 +55,10 @@ struct ReportRig {
       h.mGalRecs.push_back(GridGal(12, 9, 1, ""));    // a second group gallery: not listed
       h.mGalRecs.push_back(GridGal(13, 5, 99, "x"));  // no such customer: listed nowhere
     }
-    for (auto& t : rig.hdl->mThumbs) h.QualifyThumbnail(*t);
+    for (auto& t : rig.hdl->Thumbs()) h.QualifyThumbnail(*t);
   }
   QStringList Build(bool withServer) {
-    rig.hdl->mQrCodeHdl->BuildValidationReport(&report, rig.hdl->mThumbs, withServer);
+    rig.hdl->QrHandler()->BuildValidationReport(&report, rig.hdl->Thumbs(), withServer);
     return Lines(report);
   }
   GridRig rig;
@@ -67,7 +67,7 @@ struct ReportRig {
 
 TEST(ValidationReport, UnreadCardsStandUnderTheUnknownCodesByFileName) {
   ReportRig r({"abc", "", "", "zzz", ""});
-  r.rig.hdl->mThumbs[2]->mCardUnread = true;
+  r.rig.hdl->Thumbs()[2]->mCardUnread = true;
   EXPECT_EQ(r.Build(true), (QStringList{"Unknown QR-codes:", "* IMG_2.jpg (card not read)", "* zzz", " ",
                                         "QR-codes known:", "Lake no. 42 - abc", "* abc - g7 GROUP IMAGES",
                                         "  own1 - g8", "", "(*) these QR codes are found in the images", ""}));
@@ -110,7 +110,7 @@ TEST(ValidationReport, AfterAFailedRequestEveryCodeIsUnknownAndNothingKnown) {
   GridRig fresh;
   fresh.Add({"abc"});
   RichTAwPrint report;
-  fresh.hdl->mQrCodeHdl->BuildValidationReport(&report, fresh.hdl->mThumbs, true);
+  fresh.hdl->QrHandler()->BuildValidationReport(&report, fresh.hdl->Thumbs(), true);
   EXPECT_EQ(Lines(report), (QStringList{"QR-codes known:", "", "(*) these QR codes are found in the images", ""}));
 }
 
@@ -135,7 +135,7 @@ TEST(ValidationReport, WithoutThumbnailsOnlyAGreyNote) {
 
 TEST(ValidationReport, ServerTextsAreShownAsTheyAre) {
   ReportRig r({"<img src=x>"}, false);
-  r.rig.hdl->mQrCodeHdl->mCustRecs.push_back(GridCust(1, 42, "abc", "<b>x</b>"));
+  r.rig.hdl->QrHandler()->mCustRecs.push_back(GridCust(1, 42, "abc", "<b>x</b>"));
   const QStringList lines = r.Build(true);
   EXPECT_EQ(lines.value(1), "* <img src=x>");
   EXPECT_EQ(lines.value(4), "<b>x</b> no. 42 - abc");

@@ -305,19 +305,19 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
     RequestRig server;
     GridRig rig;
     server.server.fillPrefs(gPrefsDict);
-    rig.hdl->mQrCodeHdl->mGvAsyncComm = server.client;
-    rig.hdl->mQrCodeHdl->mCustRecs.push_back(GridCust(7, 7, "old", "Old"));  // dropped by the request
+    rig.hdl->QrHandler()->mGvAsyncComm = server.client;
+    rig.hdl->QrHandler()->mCustRecs.push_back(GridCust(7, 7, "old", "Old"));  // dropped by the request
     rig.Add({"hb4t8w3zc", "", "zzz", "PA3S9V7KM", "zzz"});
     if (fail) server.server.injectFault(FakeFault::serverError(12, QStringLiteral("bad")), QStringLiteral("cust_gal_data"));
     rig.hdl->QualifyThumbnails();
     EXPECT_EQ(server.server.lastRequest("cust_gal_data").json.value("gal_csv").toString(),
               "hb4t8w3zc|zzz|PA3S9V7KM");
-    const auto& t = rig.hdl->mThumbs;
+    const auto& t = rig.hdl->Thumbs();
     EXPECT_EQ(t[1]->mQrKnown, CodeUnchecked);
     EXPECT_EQ(t[2]->mQrKnown, CodeUnknown);
     if (fail) {
       EXPECT_EQ(testUi().boxes.size(), 1u);
-      EXPECT_TRUE(rig.hdl->mQrCodeHdl->mCustRecs.empty());
+      EXPECT_TRUE(rig.hdl->QrHandler()->mCustRecs.empty());
       EXPECT_EQ(t[0]->mQrKnown, CodeUnknown);
       EXPECT_EQ(t[0]->mQrCode, "hb4t8w3zc") << "an unknown code keeps its own letters";
       EXPECT_EQ(t[3]->mQrKnown, CodeUnknown);
@@ -335,22 +335,22 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
   // A grid without codes sends nothing and leaves every record as it was.
   RequestRig server;
   GridRig rig;
-  rig.hdl->mQrCodeHdl->mGvAsyncComm = server.client;
+  rig.hdl->QrHandler()->mGvAsyncComm = server.client;
   rig.Add({"", ""});
-  rig.hdl->mThumbs[0]->mQrKnown = CodeUnknown;
+  rig.hdl->Thumbs()[0]->mQrKnown = CodeUnknown;
   rig.hdl->QualifyThumbnails();
   EXPECT_TRUE(server.server.requests.isEmpty());
-  EXPECT_EQ(rig.hdl->mThumbs[0]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(rig.hdl->Thumbs()[0]->mQrKnown, CodeUnknown);
 }
 
 TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
   GridRig rig;
   rig.Add({"abc", "", "zzz"});
-  QrCodeHdl& h = *rig.hdl->mQrCodeHdl;
+  QrCodeHdl& h = *rig.hdl->QrHandler();
   h.mCustRecs.push_back(GridCust(1, 42, "abc", "Lake"));
   h.mGalRecs.push_back(GridGal(10, 7, 1, ""));
-  for (auto& t : rig.hdl->mThumbs) h.QualifyThumbnail(*t);
-  const auto card = rig.hdl->mThumbs[2];
+  for (auto& t : rig.hdl->Thumbs()) h.QualifyThumbnail(*t);
+  const auto card = rig.hdl->Thumbs()[2];
   rig.hdl->SetSelected(2);
   struct Case {
     const char* code;
@@ -368,12 +368,12 @@ TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
   // Without records an edited code is simply unchecked.
   GridRig bare;
   bare.Add({"abc"});
-  bare.hdl->mThumbs[0]->mQrKnown = CodeKnown;
-  bare.hdl->mThumbs[0]->mCustNo = "42";
+  bare.hdl->Thumbs()[0]->mQrKnown = CodeKnown;
+  bare.hdl->Thumbs()[0]->mCustNo = "42";
   bare.hdl->SetSelected(0);
   bare.hdl->SetSelectedQR("other");
-  EXPECT_EQ(bare.hdl->mThumbs[0]->mQrKnown, CodeUnchecked);
-  EXPECT_TRUE(bare.hdl->mThumbs[0]->mCustNo.isEmpty());
+  EXPECT_EQ(bare.hdl->Thumbs()[0]->mQrKnown, CodeUnchecked);
+  EXPECT_TRUE(bare.hdl->Thumbs()[0]->mCustNo.isEmpty());
 }
 
 // The new-gallery dialog, with customer no. 42 added to the server.

@@ -460,7 +460,7 @@ public:
 
 TEST_F(InstallTest, HandingOverAndQuittingWaitForTheRunningLoad) {
   Start();
-  ThumbnailCreator* creator = app->Model()->mCreator.get();
+  ThumbnailCreator* creator = app->Model()->Creator().get();
   ASSERT_NE(creator, nullptr);
   auto held = std::make_unique<Joined<HeldLoad>>();
   HeldLoad* job = held.get();
