@@ -72,24 +72,24 @@ int main(int argc, char** argv) {
 
   const double place = MsPerRun(20, [&] { hdl.PlaceThumbnails(); });
   pane.AdjustScrollBars();
-  QImage canvas(pane.thePane->size(), QImage::Format_RGB32);
+  QImage canvas(pane.Canvas()->size(), QImage::Format_RGB32);
   auto paint = [&] {
     QPainter g(&canvas);
     hdl.DrawThumbnails(g);
   };
   const double paintTop = MsPerRun(20, paint);
-  pane.vScrollBar->setValue(pane.vScrollBar->maximum());
+  pane.VScrollBar()->setValue(pane.VScrollBar()->maximum());
   const double paintEnd = MsPerRun(20, paint);
   const auto& last = *hdl.Thumbs().back();
   const double hit = MsPerRun(200, [&] { (void)hdl.SelectThumb(last.Left + 5, last.Top + 5); });
   int index = -1;
   bool behind = false;
   const double drop = MsPerRun(200, [&] {
-    hdl.FindNearestThumb(pane.thePane, last.Left + 5, last.Top + 5, index, behind);
+    hdl.FindNearestThumb(pane.Canvas(), last.Left + 5, last.Top + 5, index, behind);
   });
 
-  std::printf("records %d, canvas %dx%d, content height %d px\n", count, pane.thePane->width(),
-              pane.thePane->height(), hdl.RowsMaxHeight());
+  std::printf("records %d, canvas %dx%d, content height %d px\n", count, pane.Canvas()->width(),
+              pane.Canvas()->height(), hdl.RowsMaxHeight());
   std::printf("PlaceThumbnails        %8.3f ms\n", place);
   std::printf("paint, top of grid     %8.3f ms\n", paintTop);
   std::printf("paint, end of grid     %8.3f ms\n", paintEnd);

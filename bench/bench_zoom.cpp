@@ -47,10 +47,10 @@ void idle(int ms) {
 // Runs the event loop until the view shows a picture; milliseconds taken
 // (the canvas painted once more, as on screen), -1 after a minute.
 double untilShown(ZoomWindow& w, const QElapsedTimer& since) {
-  while (w.mLoading || w.mDispPic.isNull()) {
+  while (w.Loading() || w.DisplayPic().isNull()) {
     if (since.elapsed() > 60000) return -1;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if (w.mLoading) QThread::usleep(200);
+    if (w.Loading()) QThread::usleep(200);
   }
   w.repaint();
   return double(since.nsecsElapsed()) / 1e6;
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   // Steps through the folder in a mode; with or without reading ahead.
   auto stepThrough = [&](const QString& mode, bool readAhead) {
     Steps s;
-    w.mReadAhead = readAhead;
+    w.SetReadAhead(readAhead);
     w.zoomTypeBtn_Action(mode == QLatin1String("complete") ? 1 : 2);
     hdl.DeselectAll();
     hdl.SetSelected(0);
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
 
   // A huge image: the fit modes decode it reduced; 1:1 refuses it.
   if (huge > 0) {
-    w.mReadAhead = false;
+    w.SetReadAhead(false);
     hdl.DeselectAll();
     w.Unload();
     idle(200);

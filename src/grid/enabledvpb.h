@@ -14,5 +14,7 @@ public:
   void notify(const QString& name, bool enabled) override;
   QString getItemName() const override { return itemName; }
   void setItemName(const QString& name) override { itemName = name; }
+
+private:
   QString itemName;
 };

@@ -1,8 +1,9 @@
 #pragma once
 // One image of the grid: where its cell lies, what is drawn in it, which file
 // it stands for, its QR code and what validation found out about that code.
-// Records are shared between the model, its undo stack, the sorter and the
-// headline composer, hence std::shared_ptr everywhere.
+// A plain record: the grid model keeps the list and its order, and hands the
+// records to the headline composer and the sort plan; they are shared between
+// the model and its undo stack, hence std::shared_ptr everywhere.
 
 #include "sorting/sortplan.h"
 
@@ -20,20 +21,18 @@ inline constexpr int32_t CodeUnchecked = 0;
 inline constexpr int32_t CodeKnown = 1;
 inline constexpr int32_t CodeUnknown = 2;
 
-class Thumbnail {
-public:
+struct Thumbnail {
   static constexpr int32_t CodeUnchecked = ::CodeUnchecked;
   static constexpr int32_t CodeKnown = ::CodeKnown;
   static constexpr int32_t CodeUnknown = ::CodeUnknown;
 
   Thumbnail(int32_t width, int32_t height);
-  virtual ~Thumbnail() = default;
 
   // An independent copy, never selected, whose picture shares no pixels with this one.
-  virtual std::shared_ptr<Thumbnail> Clone() const;
+  std::shared_ptr<Thumbnail> Clone() const;
   // Back to "not validated": code, customer and gallery fields emptied. Callers
   // that keep the code set it again afterwards.
-  virtual void ClearQrCodeData();
+  void ClearQrCodeData();
   // A card seen in the picture whose code is still missing.
   bool IsUnreadCard() const { return mCardUnread && mQrCode.isEmpty(); }
   // The record begins a run of cards: it carries a code or is an unread card.

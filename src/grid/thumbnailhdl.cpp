@@ -62,7 +62,7 @@ ZoomWindow* ThumbnailHdl::GetZoomWindow() const {
 }
 
 void ThumbnailHdl::RepaintCanvas() {
-  if (myThumbspane && myThumbspane->thePane) myThumbspane->thePane->MyInvalidate(false);
+  if (myThumbspane && myThumbspane->Canvas()) myThumbspane->Canvas()->MyInvalidate(false);
 }
 
 std::shared_ptr<Thumbnail> ThumbnailHdl::Thumb(int32_t index) const {
@@ -513,8 +513,8 @@ void ThumbnailHdl::FindNearestThumb(const ThumbsCanvas* canvas, int32_t x, int32
   index = -1;
   behind = false;
   if (!canvas) return;
-  const int32_t vl = -canvas->mScrollX;
-  const int32_t vt = -canvas->mScrollY;
+  const int32_t vl = -canvas->ScrollX();
+  const int32_t vt = -canvas->ScrollY();
   const int32_t vw = canvas->width();
   const int32_t vh = canvas->height();
   double best = 0;
@@ -577,8 +577,7 @@ void ThumbnailHdl::DrawThumbnails(QPainter& g) {
   QString headline;
   QColor colour(0, 0, 0);
   mPainter->BeginPaint();
-  mPainter->mLastY = mThumbs.front()->Top;
-  mPainter->mLastX = mThumbs.front()->Left;
+  mPainter->StartCellsAt(mThumbs.front()->Left, mThumbs.front()->Top);
   for (const auto& t : mThumbs) {
     if (mStructuredView) {
       mQrCodeHdl->BuildHeadline(t, continuing, headline, colour);

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -58,9 +59,13 @@ public:
   void BeginPaint();
   void EndPaint();
 
-  Thumbspane* myThumbspane = nullptr;
-  int32_t mLastY = 0;
-  int32_t mLastX = 0;
+  // The cell drawn last, from where the next cell of its row fills the gap;
+  // a drawing of all cells starts at the first one.
+  QPoint LastCell() const { return QPoint(mLastX, mLastY); }
+  void StartCellsAt(int32_t x, int32_t y) {
+    mLastX = x;
+    mLastY = y;
+  }
 
   // Colours of the cell.
   static QColor BackgroundColour() { return QColor(0xFF, 0xFF, 0xFF); }
@@ -72,6 +77,9 @@ public:
   static QColor UnreadMarkColour() { return QColor(0xD0, 0x10, 0x10); }
 
 private:
+  Thumbspane* myThumbspane = nullptr;
+  int32_t mLastY = 0;
+  int32_t mLastX = 0;
   mutable Style mStyle;
   int mPaintDepth = 0;
 };

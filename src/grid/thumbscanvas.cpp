@@ -29,7 +29,7 @@ ThumbsCanvas::ThumbsCanvas(QWidget* parent) : QWidget(parent) {
 
 void ThumbsCanvas::Init(Thumbspane* pane) {
   myThumbspane = pane;
-  mThumbsHdl = pane ? pane->mThumbsHdl : nullptr;
+  mThumbsHdl = pane ? pane->Model() : nullptr;
 }
 
 void ThumbsCanvas::MyInvalidate(bool /*eraseBackground*/) { update(); }
@@ -47,7 +47,7 @@ void ThumbsCanvas::ScrollPane(int32_t x, int32_t y) {
 }
 
 bool ThumbsCanvas::MoveBackShown() const {
-  if (!myThumbspane || !myThumbspane->moveBackBtn || !myThumbspane->moveBackBtn->isVisible()) return false;
+  if (!myThumbspane || !myThumbspane->MoveBackButton() || !myThumbspane->MoveBackButton()->isVisible()) return false;
   // A grid of what is in the input folder (loaded, or returned by a move
   // back) stays in use beside the button; the grid of a sorted shoot does not.
   return !mThumbsHdl || !mThumbsHdl->GridShowsFolder() || !mThumbsHdl->ThumbsAvailable();
@@ -71,16 +71,16 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
   g.fillRect(rect(), Qt::white);
   if (MoveBackShown()) {
     // The button in the middle is all there is to do.
-    QPushButton* b = myThumbspane->moveBackBtn;  // an EnabledVPB
+    QPushButton* b = myThumbspane->MoveBackButton();  // an EnabledVPB
     b->move((width() - b->width()) / 2, (height() - b->height()) / 2);
     return;
   }
   if (!mThumbsHdl || !mThumbsHdl->ThumbsAvailable())
     DrawCentredNote(g, width(), height(), ThumbnailCreatorWords::TXT_NO_IMAGES_LOADED());
   if (!mThumbsHdl) return;
-  if (myThumbspane && myThumbspane->moveBackBtn && myThumbspane->moveBackBtn->isVisible()) {
+  if (myThumbspane && myThumbspane->MoveBackButton() && myThumbspane->MoveBackButton()->isVisible()) {
     // Beside a grid in use: in the lower right corner, over no cell's middle.
-    QPushButton* b = myThumbspane->moveBackBtn;
+    QPushButton* b = myThumbspane->MoveBackButton();
     b->move(std::max(0, width() - b->width() - 12), std::max(0, height() - b->height() - 12));
   }
   // One reading of the cell style serves the grid and the drag image.

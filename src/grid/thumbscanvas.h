@@ -26,16 +26,14 @@ public:
   // New scroll offsets (0 or negative); moves what is already drawn by the change.
   void ScrollPane(int32_t x, int32_t y);
 
-  ThumbnailHdl* mThumbsHdl = nullptr;
-  int32_t mLastMoveX = 0;
-  int32_t mLastMoveY = 0;
-  std::shared_ptr<Thumbnail> mDraggingThumb;  // canvas coordinates; null while no drag runs
-  int32_t mScrollX = 0;
-  int32_t mScrollY = 0;
-  int32_t mNearestThumbIndex = -1;
-  bool mScrollNoMove = false;
-  Thumbspane* myThumbspane = nullptr;
-  bool mIsBackSpacer = false;
+  // The scroll offsets (0 or negative): content point + offset = canvas point.
+  int32_t ScrollX() const { return mScrollX; }
+  int32_t ScrollY() const { return mScrollY; }
+  // A drag under way: its record (null while none), the drop target's index
+  // (-1 for none) and whether the drop goes behind it.
+  const std::shared_ptr<Thumbnail>& DraggingThumb() const { return mDraggingThumb; }
+  int32_t NearestThumbIndex() const { return mNearestThumbIndex; }
+  bool IsBackSpacer() const { return mIsBackSpacer; }
 
   // The texts of the context menu entries and the command each runs.
   static QString ContextItemName(const QString& entryText);
@@ -61,6 +59,16 @@ public:
   bool AutoScrolling() const { return mAutoScroll.isActive(); }
 
 private:
+  ThumbnailHdl* mThumbsHdl = nullptr;
+  int32_t mLastMoveX = 0;
+  int32_t mLastMoveY = 0;
+  std::shared_ptr<Thumbnail> mDraggingThumb;  // canvas coordinates; null while no drag runs
+  int32_t mScrollX = 0;
+  int32_t mScrollY = 0;
+  int32_t mNearestThumbIndex = -1;
+  bool mScrollNoMove = false;
+  Thumbspane* myThumbspane = nullptr;
+  bool mIsBackSpacer = false;
   bool MoveBackShown() const;
   QRect SpacerOnCanvas() const;
   // Finds the drop target under the pointer anew, repainting the old and new markers.

@@ -97,12 +97,12 @@ bool Thumbspane::Scroll2Selected() {
   const int before = vScrollBar->value();
   const int32_t canvasTop = thePane->y();
   const int32_t canvasH = thePane->height();
-  const int32_t top = r.y() + thePane->mScrollY;
+  const int32_t top = r.y() + thePane->ScrollY();
   int v;
   if (top < canvasTop) {
     v = before + top - canvasTop;
   } else {
-    const int32_t bottom = r.y() + r.height() + thePane->mScrollY;
+    const int32_t bottom = r.y() + r.height() + thePane->ScrollY();
     if (canvasTop + canvasH < bottom)
       v = before + bottom - canvasTop - canvasH;
     else
@@ -117,12 +117,12 @@ bool Thumbspane::Scroll2Selected() {
 int32_t Thumbspane::GetCanvasWidth() const { return thePane->width(); }
 
 void Thumbspane::GetScrollOffsets(int32_t& x, int32_t& y) const {
-  x = thePane->mScrollX;
-  y = thePane->mScrollY;
+  x = thePane->ScrollX();
+  y = thePane->ScrollY();
 }
 
 bool Thumbspane::IntersectsCanvas(const QRect& r) const {
-  const int32_t vl = -thePane->mScrollX, vt = -thePane->mScrollY;
+  const int32_t vl = -thePane->ScrollX(), vt = -thePane->ScrollY();
   const int32_t vw = thePane->width(), vh = thePane->height();
   // Open intervals: rectangles that only touch do not overlap.
   return r.x() < vl + vw && vl < r.x() + r.width() && r.y() < vt + vh && vt < r.y() + r.height() &&

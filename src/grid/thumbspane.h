@@ -37,18 +37,22 @@ public:
   // devices add up until a whole step is reached.
   void WheelAngle(int angleDeltaY);
 
-  ThumbnailHdl* mThumbsHdl = nullptr;
-  QScrollBar* vScrollBar = nullptr;
-  ThumbsCanvas* thePane = nullptr;
-  EnabledVPB* moveBackBtn = nullptr;
-
   // The move-back button says how many images are out (none: its plain caption).
   void SetMoveBackCount(int images);
+
+  ThumbnailHdl* Model() const { return mThumbsHdl; }
+  QScrollBar* VScrollBar() const { return vScrollBar; }
+  ThumbsCanvas* Canvas() const { return thePane; }
+  EnabledVPB* MoveBackButton() const { return moveBackBtn; }
 
 protected:
   void resizeEvent(QResizeEvent* e) override;
 
 private:
+  ThumbnailHdl* mThumbsHdl = nullptr;
+  QScrollBar* vScrollBar = nullptr;
+  ThumbsCanvas* thePane = nullptr;
+  EnabledVPB* moveBackBtn = nullptr;
   void vScrollBar_ValueChanged(int value);
   void moveBackBtn_Action();
   int mWheelRest = 0;

@@ -72,9 +72,11 @@ public:
     if (mZWin) mZWin->JobEnded(error, cancelled, mRequest, std::move(r));
   }
 
-  ZoomWindow* mZWin = nullptr;
+  // The window is going: a job that ends later tells nobody.
+  void Detach() { mZWin = nullptr; }
 
 private:
+  ZoomWindow* mZWin = nullptr;
   ZoomWindow::LoadRequest mRequest;
   ZoomWindow::LoadFunction mFn;
   std::mutex mMutex;
@@ -119,7 +121,8 @@ public:
     if (mZWin) mZWin->ReadAheadEnded();
   }
 
-  ZoomWindow* mZWin = nullptr;
+  // The window is going: what ends later tells nobody.
+  void Detach() { mZWin = nullptr; }
 
 protected:
   void ItemDone(int index) override {
@@ -132,6 +135,7 @@ protected:
   }
 
 private:
+  ZoomWindow* mZWin = nullptr;
   std::vector<ZoomWindow::LoadRequest> mRequests;
   ZoomWindow::LoadFunction mFn;
   std::mutex mMutex;

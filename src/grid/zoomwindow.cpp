@@ -205,11 +205,11 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
 
 ZoomWindow::~ZoomWindow() {
   if (mZL) {
-    mZL->mZWin = nullptr;
+    mZL->Detach();
     mZL->StopJobs();
   }
   if (mRA) {
-    mRA->mZWin = nullptr;
+    mRA->Detach();
     mRA->StopJobs();
   }
 }

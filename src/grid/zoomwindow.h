@@ -74,34 +74,26 @@ public:
   static QSize CompleteSize(int32_t w, int32_t h, int32_t cw, int32_t ch);
   static QSize FillSize(int32_t w, int32_t h, int32_t cw, int32_t ch);
 
-  bool mLoading = false;
-  QByteArray mFolder;  // the file system's bytes (base/filenames.h)
-  QByteArray mFname;
-  QImage mDispPic;  // null = none
-  bool mOne2One = false;
-  int32_t mCvasW = 0;
-  int32_t mCvasH = 0;
-  ThumbnailHdl* mThumbsHdl = nullptr;
-  QString mViewing = QStringLiteral("filling");
-  bool mIsMinimized = false;
-  int32_t mLastMoveX = 0;
-  int32_t mLastMoveY = 0;
-  bool mDragging = false;
-  // The image service's last error text, shown by LoadError.
-  QString mErrorMsg;
-
+  // A load job for the shown file is under way.
+  bool Loading() const { return mLoading; }
+  // The file asked for last (empty after Unload), and the picture shown (null = none).
+  const QByteArray& ShownFile() const { return mFname; }
+  const QImage& DisplayPic() const { return mDispPic; }
+  bool One2One() const { return mOne2One; }
+  // "one2one", "complete" or "filling".
+  const QString& Viewing() const { return mViewing; }
+  // Minimised together with the main window (restored with it).
+  bool MinimizedWithMain() const { return mIsMinimized; }
+  void SetMinimizedWithMain(bool on) { mIsMinimized = on; }
   // True while a full-resolution image is held.
   bool HasImage() const { return mImg != nullptr; }
   // The size of the image held as decoded (upright): the whole image, or in
   // the fit modes the DCT scale just above the size shown.
   QSize DecodedSize() const;
 
-  QLabel* Label1 = nullptr;
-  QPushButton* zoomTypeBtn[3] = {nullptr, nullptr, nullptr};
-  ZoomCanvas* zoomCvas = nullptr;
-  ZoomSpinner* theWheel = nullptr;
-  QScrollBar* vScrollBar = nullptr;
-  QScrollBar* hScrollBar = nullptr;
+  QPushButton* ZoomTypeButton(int index) const { return zoomTypeBtn[index]; }
+  QScrollBar* VScrollBar() const { return vScrollBar; }
+  QScrollBar* HScrollBar() const { return hScrollBar; }
 
   // What one load needs, copied when the job starts, so the worker never reads the window.
   struct LoadRequest {
@@ -126,7 +118,8 @@ public:
   // many pixels it could take gigabytes, so 1:1 refuses it with a message.
   static int64_t sMaxOne2OnePixels;
   // Reads the neighbours of the selection ahead (on by default).
-  bool mReadAhead = true;
+  bool ReadAhead() const { return mReadAhead; }
+  void SetReadAhead(bool on) { mReadAhead = on; }
   using LoadFunction = std::function<LoadResult(const LoadRequest&)>;
   // The work of one load, on a worker thread: reads only its request.
   static LoadResult LoadImageFile(const LoadRequest& req);
@@ -176,6 +169,29 @@ private:
   void TakeResult(LoadResult& result);
   void ShowResult(LoadResult result);
 
+  bool mLoading = false;
+  QByteArray mFolder;  // the file system's bytes (base/filenames.h)
+  QByteArray mFname;
+  QImage mDispPic;  // null = none
+  bool mOne2One = false;
+  int32_t mCvasW = 0;
+  int32_t mCvasH = 0;
+  ThumbnailHdl* mThumbsHdl = nullptr;
+  QString mViewing = QStringLiteral("filling");
+  bool mIsMinimized = false;
+  int32_t mLastMoveX = 0;
+  int32_t mLastMoveY = 0;
+  bool mDragging = false;
+  // The image service's last error text, shown by LoadError.
+  QString mErrorMsg;
+
+  QLabel* Label1 = nullptr;
+  QPushButton* zoomTypeBtn[3] = {nullptr, nullptr, nullptr};
+  ZoomCanvas* zoomCvas = nullptr;
+  ZoomSpinner* theWheel = nullptr;
+  QScrollBar* vScrollBar = nullptr;
+  QScrollBar* hScrollBar = nullptr;
+  bool mReadAhead = true;
   std::shared_ptr<Magick::Image> mImg;
   QSize mFullSize;           // the shown image's whole size, upright
   std::unique_ptr<ImageProcessing> mIProc;

@@ -86,7 +86,7 @@ void BringToFront::Event_Action() {
   w->show();
   w->raise();
   w->activateWindow();
-  if (Thumbspane* pane = w->theThumbsPane(); pane && pane->vScrollBar) pane->vScrollBar->setFocus();
+  if (Thumbspane* pane = w->theThumbsPane(); pane && pane->VScrollBar()) pane->VScrollBar()->setFocus();
 }
 
 // ------------------------------------------------------------------ App
@@ -130,7 +130,7 @@ void App::SetEnlargedView(ZoomWindow* view) { mZoomWindow = view; }
 ThumbnailHdl* App::MainModel() const {
   Window1* main = MainWindow();
   if (!main || !main->theThumbsPane()) return nullptr;
-  return main->theThumbsPane()->mThumbsHdl;
+  return main->theThumbsPane()->Model();
 }
 
 bool App::DispatchToMain(Command command) {
@@ -303,7 +303,7 @@ void App::AttachAllItems() {
   }
   // The move-back button is not notified: it stays invisible as laid out.
   if (Window1* main = MainWindow(); main && main->theThumbsPane()) {
-    if (auto* btn = dynamic_cast<EnableObserver*>(main->theThumbsPane()->moveBackBtn))
+    if (auto* btn = dynamic_cast<EnableObserver*>(main->theThumbsPane()->MoveBackButton()))
       AttachEObserver(btn, Cmd::movebackEVPBtn, false);
   }
 }

@@ -127,7 +127,7 @@ bool Window1::_zoomWinMItem_Action() {
   return true;
 }
 
-ThumbnailHdl* Window1::Model() const { return mThumbsPane ? mThumbsPane->mThumbsHdl : nullptr; }
+ThumbnailHdl* Window1::Model() const { return mThumbsPane ? mThumbsPane->Model() : nullptr; }
 
 bool Window1::Event_KeyDown(int key) {
   if (key != Qt::Key_Left && key != Qt::Key_Right) return false;
@@ -186,18 +186,18 @@ void Window1::Event_Minimize() {
   ZoomWindow* zw = TheApp::EnlargedView();
   // An enlarged view the photographer has closed stays closed: minimising a
   // hidden window would show it again when both are restored.
-  if (zw && zw->isVisible() && !zw->mIsMinimized) {
+  if (zw && zw->isVisible() && !zw->MinimizedWithMain()) {
     zw->showMinimized();
-    zw->mIsMinimized = true;
+    zw->SetMinimizedWithMain(true);
   }
 }
 
 void Window1::Event_Restore() {
   mIsMinimized = false;
   ZoomWindow* zw = TheApp::EnlargedView();
-  if (zw && zw->mIsMinimized) {
+  if (zw && zw->MinimizedWithMain()) {
     zw->showNormal();
-    zw->mIsMinimized = false;
+    zw->SetMinimizedWithMain(false);
   }
 }
 
@@ -272,7 +272,7 @@ void Window1::GridRefresh() {
   ThumbnailHdl* hdl = Model();
   if (!mThumbsPane || !hdl) return;
   mThumbsPane->AdjustScrollBars();
-  if (!hdl->Scroll2Selected() && mThumbsPane->thePane) mThumbsPane->thePane->MyInvalidate(false);
+  if (!hdl->Scroll2Selected() && mThumbsPane->Canvas()) mThumbsPane->Canvas()->MyInvalidate(false);
 }
 
 void Window1::EditFlow() {

@@ -117,9 +117,9 @@ protected:
     ZoomWindow* zw = app->EnlargedView();
     ASSERT_NE(zw, nullptr);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QFile::decodeName(zw->mFname) == name && !zw->mLoading && !zw->HasPendingRequest() && zw->HasImage(); },
+        [&] { return QFile::decodeName(zw->ShownFile()) == name && !zw->Loading() && !zw->HasPendingRequest() && zw->HasImage(); },
         kPatienceMs))
-        << "shown: " << zw->mFname.toStdString() << " wanted: " << name.toStdString();
+        << "shown: " << zw->ShownFile().toStdString() << " wanted: " << name.toStdString();
   }
 
   // The edit or insert dialog answers with code (or is cancelled); shownCode
@@ -163,8 +163,8 @@ protected:
   void ClickOn(int index) {
     auto t = model()->Thumb(index);
     ASSERT_NE(t, nullptr);
-    ThumbsCanvas* canvas = pane()->thePane;
-    const QPoint p(t->Left + t->Width / 2 + canvas->mScrollX, t->Top + t->Height / 2 + canvas->mScrollY);
+    ThumbsCanvas* canvas = pane()->Canvas();
+    const QPoint p(t->Left + t->Width / 2 + canvas->ScrollX(), t->Top + t->Height / 2 + canvas->ScrollY());
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, p);
   }
 

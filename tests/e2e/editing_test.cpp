@@ -48,15 +48,15 @@ TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
   EXPECT_TRUE(Shown(QStringLiteral("EditMItem")));
 
   // The pane's scroll bar holds the focus after start-up; the arrows still move the selection.
-  QTest::keyClick(pane()->vScrollBar, Qt::Key_Right);
+  QTest::keyClick(pane()->VScrollBar(), Qt::Key_Right);
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_3.jpg"));
   EXPECT_FALSE(model()->Thumbs()[1]->Selected);
   WaitForZoom(QStringLiteral("IMG_3.jpg"));
   // The turned picture is shown upright in the enlarged view too.
   ZoomWindow* zw = app->EnlargedView();
-  ASSERT_FALSE(zw->mDispPic.isNull());
-  EXPECT_GT(zw->mDispPic.height(), zw->mDispPic.width());
-  const QImage& shown = zw->mDispPic;
+  ASSERT_FALSE(zw->DisplayPic().isNull());
+  EXPECT_GT(zw->DisplayPic().height(), zw->DisplayPic().width());
+  const QImage& shown = zw->DisplayPic();
   EXPECT_TRUE(F::Near(QColor(shown.pixel(5, 5)), F::kCornerBL)) << QColor(shown.pixel(5, 5)).name().toStdString();
   EXPECT_TRUE(F::Near(QColor(shown.pixel(shown.width() - 6, 5)), F::kCornerTL));
   EXPECT_TRUE(F::Near(QColor(shown.pixel(shown.width() - 6, shown.height() - 6)), F::kCornerTR));
@@ -68,8 +68,8 @@ TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
   WaitForZoom(QStringLiteral("IMG_1.jpg"));
 
   // A click beside every cell clears the selection and the enlarged view.
-  QTest::mouseClick(pane()->thePane, Qt::LeftButton, Qt::NoModifier,
-                    QPoint(pane()->thePane->width() - 3, pane()->thePane->height() - 3));
+  QTest::mouseClick(pane()->Canvas(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(pane()->Canvas()->width() - 3, pane()->Canvas()->height() - 3));
   EXPECT_EQ(model()->SelectedIndex(), -1);
   EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
   EXPECT_FALSE(app->EnlargedView()->HasImage());
@@ -222,10 +222,10 @@ TEST_F(Editing, EditingACodeChangesItAndDropsTheOldValidation) {
 }
 
 TEST_F(Editing, DraggingAnImageMovesItInFrontOfTheCellItIsDroppedOn) {
-  ThumbsCanvas* canvas = pane()->thePane;
+  ThumbsCanvas* canvas = pane()->Canvas();
   auto centreOf = [&](int index) {
     auto t = model()->Thumb(index);
-    return QPoint(t->Left + t->Width / 2 + canvas->mScrollX, t->Top + t->Height / 2 + canvas->mScrollY);
+    return QPoint(t->Left + t->Width / 2 + canvas->ScrollX(), t->Top + t->Height / 2 + canvas->ScrollY());
   };
   const QPoint from = centreOf(4);
   const QPoint to = centreOf(1) - QPoint(10, 0);
@@ -256,10 +256,10 @@ TEST_F(Editing, DraggingAnImageMovesItInFrontOfTheCellItIsDroppedOn) {
 }
 
 TEST_F(Editing, TheGridsContextMenuReachesTheCommandsOfTheMainWindow) {
-  ThumbsCanvas* canvas = pane()->thePane;
+  ThumbsCanvas* canvas = pane()->Canvas();
   auto t = model()->Thumb(3);
   QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier,
-                    QPoint(t->Left + t->Width / 2 + canvas->mScrollX, t->Top + t->Height / 2 + canvas->mScrollY));
+                    QPoint(t->Left + t->Width / 2 + canvas->ScrollX(), t->Top + t->Height / 2 + canvas->ScrollY()));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_4.jpg"));
   WaitForZoom(QStringLiteral("IMG_4.jpg"));
 

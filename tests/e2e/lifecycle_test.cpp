@@ -95,7 +95,7 @@ TEST_F(AppTest, ArrowKeysKeepTheSelectionInSightAndTheGridFollowsTheWindowWidth)
   window()->resize(640, 420);
   Open(folder);
   ASSERT_EQ(Names().size(), 30);
-  ThumbsCanvas* canvas = pane()->thePane;
+  ThumbsCanvas* canvas = pane()->Canvas();
 
   auto allFit = [&] {
     for (const auto& t : model()->Thumbs())

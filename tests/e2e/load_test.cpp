@@ -56,11 +56,11 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
   model()->QrHandler()->BuildHeadline(t[3], false, headline, colour);
   EXPECT_EQ(headline, kCodeB);
   // On screen: a grey band across the grid above each card's row; beside the cells the rows stay white.
-  const QImage shot = pane()->thePane->grab().toImage();
+  const QImage shot = pane()->Canvas()->grab().toImage();
   const int hh = int(Val(SysPref(QStringLiteral("headline_height"))));
   const int right = shot.width() - 30;
   for (int i : {0, 3}) {
-    const int y = t[size_t(i)]->Top - hh / 2 + pane()->thePane->mScrollY;
+    const int y = t[size_t(i)]->Top - hh / 2 + pane()->Canvas()->ScrollY();
     if (y < 0) continue;  // above the visible part
     EXPECT_EQ(QColor(shot.pixel(right, y)), QrCodeHdl::GreyBand()) << i;
   }
@@ -140,7 +140,7 @@ TEST_F(AppTest, AFailedLoadAfterASelectionLeavesNoStaleSelectionBehind) {
   EXPECT_EQ(model()->LastSelected(), -1);
 
   // A click where a cell was must not pick a record of another load.
-  QTest::mouseClick(pane()->thePane, Qt::LeftButton, Qt::NoModifier, where);
+  QTest::mouseClick(pane()->Canvas(), Qt::LeftButton, Qt::NoModifier, where);
   EXPECT_EQ(model()->SelectedIndex(), -1);
   EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
 }
@@ -169,7 +169,7 @@ TEST_F(AppTest, ASecondFolderReplacesTheFirstWithItsUndoStackAndEnlargedImage) {
   EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveMItem")));
   EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
   EXPECT_FALSE(app->EnlargedView()->HasImage());
-  EXPECT_TRUE(app->EnlargedView()->mDispPic.isNull());
+  EXPECT_TRUE(app->EnlargedView()->DisplayPic().isNull());
 
   // Undo after the new load has nothing of the old folder to bring back.
   window()->ActionHdl(QStringLiteral("UndoRemoveMItem"));
@@ -185,10 +185,10 @@ TEST_F(AppTest, AnImageStillBeingReadForTheEnlargedViewNeverAppearsAfterTheNextL
   ClickOn(1);  // the enlarged view starts reading IMG_2.jpg
   Open(second);
   ZoomWindow* zw = app->EnlargedView();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !zw->mLoading && !zw->HasPendingRequest(); }, kPatienceMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !zw->Loading() && !zw->HasPendingRequest(); }, kPatienceMs));
   QCoreApplication::processEvents();
   EXPECT_FALSE(zw->HasImage());
-  EXPECT_TRUE(zw->mDispPic.isNull());
+  EXPECT_TRUE(zw->DisplayPic().isNull());
   EXPECT_EQ(Names(), QStringList{QStringLiteral("DSC_5.jpg")});
 }
 

@@ -123,8 +123,8 @@ protected:
     model()->Mover()->SetFileOps(nullptr);
   }
   void MoveBack() {
-    ASSERT_TRUE(pane()->moveBackBtn->isVisible());
-    QTest::mouseClick(pane()->moveBackBtn, Qt::LeftButton);
+    ASSERT_TRUE(pane()->MoveBackButton()->isVisible());
+    QTest::mouseClick(pane()->MoveBackButton(), Qt::LeftButton);
     WaitForJobEnd();
   }
 
@@ -169,7 +169,7 @@ TEST_P(SortAShoot, AValidatedShootGoesIntoItsGalleriesAndComesBackWhole) {
     EXPECT_EQ(ReadFile(QDir(hot).filePath(p)), original[p.section('/', -1)]) << p.toStdString();
   EXPECT_EQ(Listing(folder), c.inputLeft);
   // The grid gives way to the move-back button; sorting and validating are off.
-  EnabledVPB* back = pane()->moveBackBtn;
+  EnabledVPB* back = pane()->MoveBackButton();
   EXPECT_TRUE(back->isVisible());
   EXPECT_TRUE(back->isEnabled());
   EXPECT_FALSE(Shown(QStringLiteral("SortItem")));
@@ -209,7 +209,7 @@ TEST_F(SortingApp, APartialMoveBackEndsWithOneSummaryAndTheGridReturnsWithWhatIs
     EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), original[n]) << n.toStdString();
   EXPECT_TRUE(F::FilesBelow(hot).isEmpty()) << F::FilesBelow(hot).join('|').toStdString();
   // The grid is back, without the image that stayed away; sorting works again.
-  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
   EXPECT_EQ(Names(), (QStringList{"IMG_02.jpg", "IMG_03.jpg", "IMG_04.jpg", "IMG_05.jpg", "IMG_06.jpg", "IMG_07.jpg",
                                   "IMG_08.jpg", "IMG_09.jpg", "IMG_10.jpg"}));
   EXPECT_TRUE(Shown(QStringLiteral("SortItem")));
@@ -241,8 +241,8 @@ TEST_F(SortingApp, AHalfMovedBackShootIsSortedOnlyWhenThePhotographerLeavesTheRe
   // Sort stays off; the button and the menu item say what is out.
   EXPECT_FALSE(Shown(QStringLiteral("SortItem")));
   EXPECT_FALSE(Shown(QStringLiteral("SortMItem")));
-  EXPECT_TRUE(pane()->moveBackBtn->isVisible());
-  EXPECT_EQ(pane()->moveBackBtn->text(), "move back images (1)");
+  EXPECT_TRUE(pane()->MoveBackButton()->isVisible());
+  EXPECT_EQ(pane()->MoveBackButton()->text(), "move back images (1)");
   EXPECT_TRUE(Shown(QStringLiteral("MoveBackMItem")));
 
   // Asked all the same (a shortcut, a script): a question that names what
@@ -292,7 +292,7 @@ TEST_F(SortingApp, ARetryBringsHomeWhatAFailedMoveBackLeft) {
   EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(1) + DEOL() + " (" + folder + ")"});
   for (const auto& [n, b] : original) EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();
   EXPECT_TRUE(F::FilesBelow(hot).isEmpty());
-  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
   EXPECT_TRUE(Shown(QStringLiteral("SortItem")));
   EXPECT_TRUE(Names().contains("IMG_04.jpg"));
   model()->Mover()->SetFileOps(nullptr);
@@ -322,14 +322,14 @@ TEST_F(SortingApp, ASortCutShortStaysReachableUntilItIsMovedBack) {
   EXPECT_EQ(testUi().choiceButtons.back(),
             (QStringList{ThumbnailMoverWords::MOVE_BACK_NOW(), ThumbnailMoverWords::LATER(),
                          ThumbnailMoverWords::MOVE_BACK_NOW()}));
-  EXPECT_TRUE(pane()->moveBackBtn->isVisible());
-  EXPECT_EQ(pane()->moveBackBtn->text(), QStringLiteral("move back images (%1)").arg(out));
+  EXPECT_TRUE(pane()->MoveBackButton()->isVisible());
+  EXPECT_EQ(pane()->MoveBackButton()->text(), QStringLiteral("move back images (%1)").arg(out));
 
   // Another folder loaded: the way back stays, button and menu item.
   testUi().clear();
   Open(MakeShoot(QStringLiteral("Another day"), {{QStringLiteral("a.jpg")}, {QStringLiteral("b.jpg")}}, {320, 240}));
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
-  EXPECT_TRUE(pane()->moveBackBtn->isVisible());
+  EXPECT_TRUE(pane()->MoveBackButton()->isVisible());
   EXPECT_TRUE(Shown(QStringLiteral("MoveBackMItem")));
 
   // Its own folder loaded: said to be incomplete, the move back offered first; "Load anyway".
@@ -360,7 +360,7 @@ TEST_F(SortingApp, ASortCutShortStaysReachableUntilItIsMovedBack) {
   EXPECT_TRUE(Boxes()[0].startsWith(ThumbnailMoverWords::TXT_IMAGES_BACK().arg(out))) << Boxes()[0].toStdString();
   for (const auto& [n, b] : original) EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();
   EXPECT_TRUE(F::FilesBelow(hot).isEmpty());
-  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
   EXPECT_FALSE(Shown(QStringLiteral("MoveBackMItem")));
 }
 
@@ -422,11 +422,11 @@ TEST_F(SortingApp, TheNextStartOffersTheMoveBackOfASortLeftInTheHotFolder) {
   EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(5) + DEOL() + " (" + folder + ")"});
   for (const auto& [n, b] : original) EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();
   EXPECT_TRUE(F::FilesBelow(hot).isEmpty());
-  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
   // Once done, nothing is offered at the next start.
   EndRun();
   Start();
-  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(GridCanvas, DragWithTheMouseReordersRecords) {
   rig.pane->show();
   auto& h = *rig.hdl;
   h.PlaceThumbnails();
-  ThumbsCanvas* c = rig.pane->thePane;
+  ThumbsCanvas* c = rig.pane->Canvas();
 
   // Drag the first image onto the left half of the fourth: it lands before it.
   const QPoint from = Centre(*h.Thumbs()[0]);
@@ -33,15 +33,15 @@ TEST(GridCanvas, DragWithTheMouseReordersRecords) {
   QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from);
   EXPECT_EQ(h.SelectedIndex(), 0);
   QTest::mouseMove(c, from + QPoint(5, 0));
-  ASSERT_TRUE(c->mDraggingThumb);
+  ASSERT_TRUE(c->DraggingThumb());
   QTest::mouseMove(c, to);
-  EXPECT_EQ(c->mNearestThumbIndex, 3);
-  EXPECT_FALSE(c->mIsBackSpacer);
+  EXPECT_EQ(c->NearestThumbIndex(), 3);
+  EXPECT_FALSE(c->IsBackSpacer());
   QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, to);
   EXPECT_EQ(Order(h), "1203");
   EXPECT_EQ(h.SelectedIndex(), 2);
-  EXPECT_FALSE(c->mDraggingThumb);
-  EXPECT_EQ(c->mNearestThumbIndex, -1);
+  EXPECT_FALSE(c->DraggingThumb());
+  EXPECT_EQ(c->NearestThumbIndex(), -1);
 
   // Right of the last cell's centre appends.
   const QPoint from2 = Centre(*h.Thumbs()[0]);
@@ -80,14 +80,14 @@ TEST(GridCanvas, DragNearTheEdgesScrollsEverySecondEvent) {
     auto& h = *rig.hdl;
     h.PlaceThumbnails();
     rig.pane->AdjustScrollBars();
-    rig.pane->vScrollBar->setValue(c.start);
-    ThumbsCanvas* cv = rig.pane->thePane;
+    rig.pane->VScrollBar()->setValue(c.start);
+    ThumbsCanvas* cv = rig.pane->Canvas();
     ASSERT_TRUE(cv->Event_MouseDown(70, 70, false));
     ASSERT_GE(h.SelectedIndex(), 0);
     std::vector<int> got;
     for (int i = 0; i < 4; ++i) {
       cv->Event_MouseDrag(300 + i, c.y);
-      got.push_back(rig.pane->vScrollBar->value());
+      got.push_back(rig.pane->VScrollBar()->value());
     }
     EXPECT_EQ(got, c.values) << c.y;
     cv->Event_MouseUp(300, c.y);
@@ -103,18 +103,18 @@ TEST(GridCanvas, MoveBackButtonHidesASortedShootButStandsAsideFromAGridInUse) {
     auto& h = *rig.hdl;
     h.PlaceThumbnails();
     if (sortedAway) h.GridTakenAway();
-    rig.pane->moveBackBtn->setVisible(true);
-    QTest::mouseClick(rig.pane->thePane, Qt::LeftButton, Qt::NoModifier, Centre(*h.Thumbs()[0]));
+    rig.pane->MoveBackButton()->setVisible(true);
+    QTest::mouseClick(rig.pane->Canvas(), Qt::LeftButton, Qt::NoModifier, Centre(*h.Thumbs()[0]));
     EXPECT_EQ(h.SelectedIndex(), sortedAway ? -1 : 0);
-    (void)rig.pane->thePane->grab();
-    const QRect b = rig.pane->moveBackBtn->geometry();
+    (void)rig.pane->Canvas()->grab();
+    const QRect b = rig.pane->MoveBackButton()->geometry();
     if (sortedAway) {
       // Each paint centres the button: it is all there is to do.
       EXPECT_EQ(b.left(), (670 - b.width()) / 2);
       EXPECT_EQ(b.top(), (400 - b.height()) / 2);
     } else {
       // In the lower right corner, clear of the cells.
-      EXPECT_EQ(b.right(), rig.pane->thePane->width() - 13);
+      EXPECT_EQ(b.right(), rig.pane->Canvas()->width() - 13);
       EXPECT_EQ(b.bottom(), 400 - 13);
       for (const auto& t : h.Thumbs()) EXPECT_FALSE(b.intersects(QRect(t->Left, t->Top, t->Width, t->Height)));
     }
@@ -142,25 +142,25 @@ TEST(GridPane, ScrollRangeWheelAndScrollingToTheSelection) {
   p.AdjustScrollBars();
   const int H = h.Thumbs()[0]->Height;
   const int content = 3 * (H + 6) + H;
-  EXPECT_EQ(p.vScrollBar->maximum(), content - 400);
+  EXPECT_EQ(p.VScrollBar()->maximum(), content - 400);
 
   // One wheel step moves 10 px; positive steps go towards the end; the range holds.
   p.HandleWheel(1);
-  EXPECT_EQ(p.vScrollBar->value(), 10);
-  EXPECT_EQ(p.thePane->mScrollY, -10);
+  EXPECT_EQ(p.VScrollBar()->value(), 10);
+  EXPECT_EQ(p.Canvas()->ScrollY(), -10);
   p.HandleWheel(-5);
-  EXPECT_EQ(p.vScrollBar->value(), 0);
+  EXPECT_EQ(p.VScrollBar()->value(), 0);
   p.HandleWheel(1000);
-  EXPECT_EQ(p.vScrollBar->value(), p.vScrollBar->maximum());
+  EXPECT_EQ(p.VScrollBar()->value(), p.VScrollBar()->maximum());
 
   // A cell above the view comes to the top edge, one below to the bottom edge.
   h.SetSelected(0);
   EXPECT_TRUE(h.Scroll2Selected());
-  EXPECT_EQ(p.vScrollBar->value(), 0);
+  EXPECT_EQ(p.VScrollBar()->value(), 0);
   h.DeselectAll();
   h.SetSelected(19);
   EXPECT_TRUE(h.Scroll2Selected());
-  EXPECT_EQ(p.vScrollBar->value(), h.Thumbs()[19]->Top + H - 400);
+  EXPECT_EQ(p.VScrollBar()->value(), h.Thumbs()[19]->Top + H - 400);
   EXPECT_FALSE(h.Scroll2Selected()) << "already visible";
 
   // A grid lower than the canvas has no range.
@@ -168,9 +168,9 @@ TEST(GridPane, ScrollRangeWheelAndScrollingToTheSelection) {
   small.Add({""});
   small.hdl->PlaceThumbnails();
   small.pane->AdjustScrollBars();
-  EXPECT_EQ(small.pane->vScrollBar->maximum(), 0);
+  EXPECT_EQ(small.pane->VScrollBar()->maximum(), 0);
   small.pane->HandleWheel(3);
-  EXPECT_EQ(small.pane->vScrollBar->value(), 0);
+  EXPECT_EQ(small.pane->VScrollBar()->value(), 0);
 }
 
 TEST(GridPane, AutoScrollZones) {
@@ -195,19 +195,19 @@ TEST(GridPane, WheelEventsOverCanvasAndScrollBar) {
   rig.pane->AdjustScrollBars();
   rig.pane->show();
   // A notch towards the user (negative angle) scrolls the grid towards its end.
-  for (QWidget* target : {static_cast<QWidget*>(rig.pane->thePane), static_cast<QWidget*>(rig.pane->vScrollBar)}) {
-    const int before = rig.pane->vScrollBar->value();
+  for (QWidget* target : {static_cast<QWidget*>(rig.pane->Canvas()), static_cast<QWidget*>(rig.pane->VScrollBar())}) {
+    const int before = rig.pane->VScrollBar()->value();
     QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &e);
-    EXPECT_EQ(rig.pane->vScrollBar->value(), before + 10);
+    EXPECT_EQ(rig.pane->VScrollBar()->value(), before + 10);
   }
   // Fine-grained wheels add up to whole steps.
-  const int before = rig.pane->vScrollBar->value();
+  const int before = rig.pane->VScrollBar()->value();
   rig.pane->WheelAngle(-60);
-  EXPECT_EQ(rig.pane->vScrollBar->value(), before);
+  EXPECT_EQ(rig.pane->VScrollBar()->value(), before);
   rig.pane->WheelAngle(-60);
-  EXPECT_EQ(rig.pane->vScrollBar->value(), before + 10);
+  EXPECT_EQ(rig.pane->VScrollBar()->value(), before + 10);
 }
 
 }  // namespace
@@ -221,10 +221,10 @@ TEST(GridCanvas, ARestingPointerInAZoneKeepsScrollingAndFollowsTheContent) {
   rig.pane->show();
   h.PlaceThumbnails();
   rig.pane->AdjustScrollBars();
-  ThumbsCanvas* c = rig.pane->thePane;
+  ThumbsCanvas* c = rig.pane->Canvas();
   QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, QPoint(70, 70));
   QTest::mouseMove(c, QPoint(75, 200));
-  ASSERT_TRUE(c->mDraggingThumb);
+  ASSERT_TRUE(c->DraggingThumb());
   EXPECT_FALSE(c->AutoScrolling());
   QTest::mouseMove(c, QPoint(75, 395));  // 5 px above the bottom edge
   EXPECT_TRUE(c->AutoScrolling());
@@ -234,11 +234,11 @@ TEST(GridCanvas, ARestingPointerInAZoneKeepsScrollingAndFollowsTheContent) {
   std::vector<int> values;
   for (int i = 0; i < 4; ++i) {
     c->AutoScrollStep();
-    values.push_back(rig.pane->vScrollBar->value());
-    ASSERT_GE(c->mNearestThumbIndex, 0);
-    const auto& t = *h.Thumbs()[size_t(c->mNearestThumbIndex)];
-    EXPECT_GE(t.Top + c->mScrollY, 0);
-    EXPECT_LE(t.Top + t.Height + c->mScrollY, 400);
+    values.push_back(rig.pane->VScrollBar()->value());
+    ASSERT_GE(c->NearestThumbIndex(), 0);
+    const auto& t = *h.Thumbs()[size_t(c->NearestThumbIndex())];
+    EXPECT_GE(t.Top + c->ScrollY(), 0);
+    EXPECT_LE(t.Top + t.Height + c->ScrollY(), 400);
   }
   EXPECT_EQ(values, (std::vector<int>{10, 10, 20, 20}));
 

@@ -169,7 +169,7 @@ TEST(GridLayout, DropPositionsAndMarkers) {
     int index = -2;
     bool behind = !c.wantBehind;
     const QPoint p = centre(c.near) + QPoint(c.dx, 0);
-    h.FindNearestThumb(rig.pane->thePane, p.x(), p.y(), index, behind);
+    h.FindNearestThumb(rig.pane->Canvas(), p.x(), p.y(), index, behind);
     EXPECT_EQ(index, c.wantIndex) << c.near << " " << c.dx;
     EXPECT_EQ(behind, c.wantBehind) << c.near << " " << c.dx;
   }
@@ -180,7 +180,7 @@ TEST(GridLayout, DropPositionsAndMarkers) {
   rig.SetCanvasSize(670, 100);
   int index = 7;
   bool behind = true;
-  h.FindNearestThumb(rig.pane->thePane, centre(0).x(), centre(0).y(), index, behind);
+  h.FindNearestThumb(rig.pane->Canvas(), centre(0).x(), centre(0).y(), index, behind);
   EXPECT_EQ(index, -1);
   EXPECT_FALSE(behind);
 }

@@ -252,17 +252,17 @@ TEST(GridModel, EnlargedViewLoadsOnlyWithAFolderAndStopsOnDeselect) {
   h.ShowZoom();  // no input folder: the view comes up empty
   ZoomWindow* zw = h.GetZoomWindow();
   ASSERT_NE(zw, nullptr);
-  EXPECT_FALSE(zw->mLoading);
-  EXPECT_TRUE(zw->mFname.isEmpty());
+  EXPECT_FALSE(zw->Loading());
+  EXPECT_TRUE(zw->ShownFile().isEmpty());
 
   h.inputFolder = "/nonexistent-folder";
   h.ShowZoom();
-  EXPECT_TRUE(zw->mLoading);
-  EXPECT_EQ(zw->mFname, "IMG_1.jpg");
+  EXPECT_TRUE(zw->Loading());
+  EXPECT_EQ(zw->ShownFile(), "IMG_1.jpg");
   h.DeselectAll();  // the load under way is dropped: no image, no error box
   QDeadlineTimer limit(20000);
-  while (zw->mLoading && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_FALSE(zw->mLoading);
+  while (zw->Loading() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_FALSE(zw->Loading());
   EXPECT_FALSE(zw->HasImage());
   EXPECT_TRUE(testUi().boxes.empty());
 }

@@ -13,7 +13,7 @@
 namespace {
 
 QImage Paint(GridRig& rig) {
-  QImage img(rig.pane->thePane->size(), QImage::Format_RGB32);
+  QImage img(rig.pane->Canvas()->size(), QImage::Format_RGB32);
   img.fill(Qt::black);  // anything the grid leaves unpainted stays black
   QPainter g(&img);
   rig.hdl->DrawThumbnails(g);
@@ -108,18 +108,16 @@ TEST(CellPainter, DragImageLeavesRowPositionAlone) {
   rig.Add({"", ""});
   auto& h = *rig.hdl;
   h.PlaceThumbnails();
-  QImage img(rig.pane->thePane->size(), QImage::Format_RGB32);
+  QImage img(rig.pane->Canvas()->size(), QImage::Format_RGB32);
   img.fill(Qt::black);
   QPainter g(&img);
-  h.Painter()->mLastX = 11;
-  h.Painter()->mLastY = 22;
+  h.Painter()->StartCellsAt(11, 22);
   auto drag = h.Thumbs()[1]->Clone();
   drag->Left = 300;
   drag->Top = 200;
   h.Painter()->DrawThumb(g, *drag, true, QString(), QColor(Qt::white));
   g.end();
-  EXPECT_EQ(h.Painter()->mLastX, 11);
-  EXPECT_EQ(h.Painter()->mLastY, 22);
+  EXPECT_EQ(h.Painter()->LastCell(), QPoint(11, 22));
   EXPECT_EQ(img.pixelColor(300, 200), QColor(0xE0, 0xE0, 0xF0));
   EXPECT_EQ(img.pixelColor(299, 230), QColor(Qt::black)) << "no gap fills for the drag image";
 }
@@ -139,7 +137,7 @@ TEST(CellPainter, CellHeightAndPaintsShareOneFontMeasurement) {
   const int measured = gSmallSFontHeight;
   rig.Add({"", ""});
   rig.hdl->PlaceThumbnails();
-  (void)rig.pane->thePane->grab();
+  (void)rig.pane->Canvas()->grab();
   EXPECT_EQ(gSmallSFontHeight, measured);
   EXPECT_EQ(rig.hdl->Thumbs()[0]->Height, h);
   // The font that draws the names is the one measured: a name's line fits the cell.

@@ -96,15 +96,15 @@ TEST(EnlargedView, RequestsDuringALoadCollapseIntoTheLastOne) {
   ASSERT_TRUE(SpinUntil([&] { return loads.running.load() == 1; }));
   w.Load("/f", "B.jpg");
   w.Load("/f", "C.jpg");
-  EXPECT_TRUE(w.mLoading);
+  EXPECT_TRUE(w.Loading());
   loads.open = true;
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
 
   EXPECT_EQ(loads.Asked(), (QStringList{"A.jpg", "C.jpg"}));
-  EXPECT_EQ(w.mFname, "C.jpg");
+  EXPECT_EQ(w.ShownFile(), "C.jpg");
   EXPECT_TRUE(w.HasImage());
   // "filling" in the 600 x 366 canvas: a 40 x 30 image becomes 600 x 450.
-  EXPECT_EQ(w.mDispPic.size(), QSize(600, 450));
+  EXPECT_EQ(w.DisplayPic().size(), QSize(600, 450));
   EXPECT_TRUE(testUi().boxes.empty());
 }
 
@@ -117,9 +117,9 @@ TEST(EnlargedView, UnloadDuringALoadShowsNothingAfterwards) {
   ASSERT_TRUE(SpinUntil([&] { return loads.running.load() == 1; }));
   w.Unload();
   loads.open = true;
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
   EXPECT_FALSE(w.HasImage());
-  EXPECT_TRUE(w.mDispPic.isNull());
+  EXPECT_TRUE(w.DisplayPic().isNull());
   EXPECT_EQ(loads.Asked(), QStringList{"A.jpg"}) << "no request is pending after the unload";
 }
 
@@ -137,28 +137,28 @@ TEST(EnlargedView, RealFilesAllModesAndOneErrorBoxForAnUnreadableFile) {
 
   ZoomWindow w(nullptr);
   w.Load(QFile::encodeName(dir.path()), "wide.jpg");
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
   ASSERT_TRUE(w.HasImage());
-  EXPECT_EQ(w.mDispPic.size(), QSize(600, 450));
+  EXPECT_EQ(w.DisplayPic().size(), QSize(600, 450));
 
   w.zoomTypeBtn_Action(1);
-  EXPECT_EQ(w.mViewing, "complete");
-  EXPECT_EQ(w.mDispPic.size(), QSize(488, 366));
-  EXPECT_TRUE(w.zoomTypeBtn[1]->isChecked());
-  EXPECT_FALSE(w.zoomTypeBtn[2]->isChecked());
+  EXPECT_EQ(w.Viewing(), "complete");
+  EXPECT_EQ(w.DisplayPic().size(), QSize(488, 366));
+  EXPECT_TRUE(w.ZoomTypeButton(1)->isChecked());
+  EXPECT_FALSE(w.ZoomTypeButton(2)->isChecked());
 
   w.zoomTypeBtn_Action(0);
-  EXPECT_EQ(w.mDispPic.size(), QSize(400, 300));
-  EXPECT_EQ(w.hScrollBar->maximum(), 0);
-  EXPECT_TRUE(w.mOne2One);
+  EXPECT_EQ(w.DisplayPic().size(), QSize(400, 300));
+  EXPECT_EQ(w.HScrollBar()->maximum(), 0);
+  EXPECT_TRUE(w.One2One());
 
   w.zoomTypeBtn_Action(1);
   w.Load(QFile::encodeName(dir.path()), "turned.jpg");
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
-  EXPECT_EQ(w.mDispPic.size(), QSize(274, 366));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
+  EXPECT_EQ(w.DisplayPic().size(), QSize(274, 366));
 
   w.Load(QFile::encodeName(dir.path()), "broken.jpg");
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_TRUE(testUi().boxes[0].error);
   EXPECT_TRUE(testUi().boxes[0].text.contains("broken.jpg"));
@@ -166,7 +166,7 @@ TEST(EnlargedView, RealFilesAllModesAndOneErrorBoxForAnUnreadableFile) {
 
   // Afterwards the next request loads normally.
   w.Load(QFile::encodeName(dir.path()), "wide.jpg");
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
   EXPECT_TRUE(w.HasImage());
   EXPECT_EQ(testUi().boxes.size(), 1u);
 }
@@ -180,34 +180,34 @@ TEST(EnlargedView, OneToOneScrollRangesAndWheel) {
   w.show();
   w.zoomTypeBtn_Action(0);
   w.Load(QFile::encodeName(dir.path()), "big.jpg");
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
   // Ranges against the whole canvas (600 x 366), centred after the load.
-  EXPECT_EQ(w.hScrollBar->maximum(), 400);
-  EXPECT_EQ(w.vScrollBar->maximum(), 434);
-  EXPECT_EQ(w.hScrollBar->value(), 200);
-  EXPECT_EQ(w.vScrollBar->value(), 217);
-  EXPECT_TRUE(w.vScrollBar->isVisible());
+  EXPECT_EQ(w.HScrollBar()->maximum(), 400);
+  EXPECT_EQ(w.VScrollBar()->maximum(), 434);
+  EXPECT_EQ(w.HScrollBar()->value(), 200);
+  EXPECT_EQ(w.VScrollBar()->value(), 217);
+  EXPECT_TRUE(w.VScrollBar()->isVisible());
 
   EXPECT_TRUE(w.HandleMouseWheel(0, 30, false));
-  EXPECT_EQ(w.vScrollBar->value(), 247);
+  EXPECT_EQ(w.VScrollBar()->value(), 247);
   // A notch towards the user moves the picture up by 60 px, over the canvas
   // and over either bar alike (the bars take no steps of their own).
-  for (QWidget* target : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.vScrollBar),
-                          static_cast<QWidget*>(w.hScrollBar)}) {
-    const int before = w.vScrollBar->value();
+  for (QWidget* target : {static_cast<QWidget*>(&w), static_cast<QWidget*>(w.VScrollBar()),
+                          static_cast<QWidget*>(w.HScrollBar())}) {
+    const int before = w.VScrollBar()->value();
     QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &e);
-    EXPECT_EQ(w.vScrollBar->value(), before + 60);
+    EXPECT_EQ(w.VScrollBar()->value(), before + 60);
   }
-  w.vScrollBar->setValue(247);
+  w.VScrollBar()->setValue(247);
   EXPECT_TRUE(w.HandleMouseWheel(-500, -500, true));
-  EXPECT_EQ(w.hScrollBar->value(), 0);
-  EXPECT_EQ(w.vScrollBar->value(), 0);
+  EXPECT_EQ(w.HScrollBar()->value(), 0);
+  EXPECT_EQ(w.VScrollBar()->value(), 0);
 
   // In the other modes the wheel is left to others.
   w.zoomTypeBtn_Action(2);
-  EXPECT_FALSE(w.vScrollBar->isVisible());
+  EXPECT_FALSE(w.VScrollBar()->isVisible());
   EXPECT_FALSE(w.HandleMouseWheel(0, 30, false));
 }
 
@@ -219,17 +219,17 @@ TEST(EnlargedView, ResizeRemakesThePictureAndCloseOnlyHides) {
   w.show();
   w.zoomTypeBtn_Action(1);
   w.Load(QFile::encodeName(dir.path()), "a.jpg");
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
-  EXPECT_EQ(w.mDispPic.size(), QSize(488, 366));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
+  EXPECT_EQ(w.DisplayPic().size(), QSize(488, 366));
   w.resize(900, 634);  // canvas 900 x 600
   QCoreApplication::processEvents();
-  EXPECT_EQ(w.mDispPic.size(), QSize(800, 600));
+  EXPECT_EQ(w.DisplayPic().size(), QSize(800, 600));
 
   w.close();
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(w.HasImage()) << "hidden, not closed: the image stays";
   w.show();
-  EXPECT_EQ(w.mDispPic.size(), QSize(800, 600));
+  EXPECT_EQ(w.DisplayPic().size(), QSize(800, 600));
 }
 
 TEST(EnlargedView, ArrowKeysMoveTheGridSelection) {
@@ -263,19 +263,19 @@ TEST(EnlargedView, FitModesDecodeReducedAndOneToOneHasItsLimit) {
   w.show();
   w.zoomTypeBtn_Action(1);
   w.Load(folder, "big.jpg");
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
   // Shown 549 x 366: the decoder stops at the DCT scale just above (1/4).
-  EXPECT_EQ(w.mDispPic.size(), QSize(549, 366));
+  EXPECT_EQ(w.DisplayPic().size(), QSize(549, 366));
   EXPECT_EQ(w.DecodedSize(), QSize(750, 500));
 
   // 1:1 needs every pixel: read again in full.
   w.zoomTypeBtn_Action(0);
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
-  EXPECT_EQ(w.mDispPic.size(), QSize(3000, 2000));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
+  EXPECT_EQ(w.DisplayPic().size(), QSize(3000, 2000));
   EXPECT_EQ(w.DecodedSize(), QSize(3000, 2000));
   w.zoomTypeBtn_Action(2);  // from the whole image: made at once
-  EXPECT_FALSE(w.mLoading);
-  EXPECT_EQ(w.mDispPic.size(), QSize(600, 400));
+  EXPECT_FALSE(w.Loading());
+  EXPECT_EQ(w.DisplayPic().size(), QSize(600, 400));
 
   // Beyond the pixel limit 1:1 is refused with a message; the view stays.
   const int64_t limit = ZoomWindow::sMaxOne2OnePixels;
@@ -283,16 +283,16 @@ TEST(EnlargedView, FitModesDecodeReducedAndOneToOneHasItsLimit) {
   w.zoomTypeBtn_Action(0);
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_TRUE(testUi().boxes[0].text.contains(QStringLiteral("3000 \u00d7 2000"))) << testUi().boxes[0].text.toStdString();
-  EXPECT_EQ(w.mViewing, "filling");
-  EXPECT_TRUE(w.zoomTypeBtn[2]->isChecked());
-  EXPECT_EQ(w.mDispPic.size(), QSize(600, 400));
+  EXPECT_EQ(w.Viewing(), "filling");
+  EXPECT_TRUE(w.ZoomTypeButton(2)->isChecked());
+  EXPECT_EQ(w.DisplayPic().size(), QSize(600, 400));
   // A load asked for at 1:1 is refused the same way, without decoding the image whole.
   ZoomWindow::sMaxOne2OnePixels = limit;
   w.zoomTypeBtn_Action(0);
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
   ZoomWindow::sMaxOne2OnePixels = 5 * 1000 * 1000;
   w.Load(folder, "big.jpg");
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
   ZoomWindow::sMaxOne2OnePixels = limit;
   ASSERT_EQ(testUi().boxes.size(), 2u);
   EXPECT_TRUE(testUi().boxes[1].text.contains(QStringLiteral("3000 \u00d7 2000")));
@@ -314,34 +314,34 @@ TEST(EnlargedView, NeighboursReadAheadAreShownAtOnce) {
   h.SetSelected(0);
   h.ShowZoom();
   // Shown, and the next two read ahead (there is no previous one).
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading && w.CachedCount() == 2; }));
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading() && w.CachedCount() == 2; }));
 
   QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
   QApplication::sendEvent(&w, &right);
   // On the canvas at once: no job ran, no event was processed in between.
-  EXPECT_EQ(w.mFname, "IMG_1.jpg");
-  EXPECT_FALSE(w.mLoading);
+  EXPECT_EQ(w.ShownFile(), "IMG_1.jpg");
+  EXPECT_FALSE(w.Loading());
   ZoomWindow::LoadRequest req;
   req.folder = QFile::encodeName(dir.path());
   req.fname = "IMG_1.jpg";
-  req.mode = w.mViewing;
+  req.mode = w.Viewing();
   req.cw = 600;  // the canvas of a window of its first size
   req.ch = 366;
   const ZoomWindow::LoadResult plain = ZoomWindow::LoadImageFile(req);
   ASSERT_TRUE(plain.ok);
-  EXPECT_EQ(w.mDispPic, plain.pic);  // the same picture a load makes, turned upright
+  EXPECT_EQ(w.DisplayPic(), plain.pic);  // the same picture a load makes, turned upright
 
   // Without reading ahead the same step waits for a load.
   ASSERT_TRUE(SpinUntil([&] { return w.CachedCount() == 3; }));  // IMG_0, IMG_2 and IMG_3 now
-  w.mReadAhead = false;
+  w.SetReadAhead(false);
   QApplication::sendEvent(&w, &right);
-  EXPECT_EQ(w.mFname, "IMG_2.jpg");
-  EXPECT_FALSE(w.mLoading) << "IMG_2 was read ahead before the switch";
+  EXPECT_EQ(w.ShownFile(), "IMG_2.jpg");
+  EXPECT_FALSE(w.Loading()) << "IMG_2 was read ahead before the switch";
   QApplication::sendEvent(&w, &right);
-  EXPECT_EQ(w.mFname, "IMG_3.jpg");
-  EXPECT_TRUE(w.mLoading);
-  ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
-  EXPECT_FALSE(w.mDispPic.isNull());
+  EXPECT_EQ(w.ShownFile(), "IMG_3.jpg");
+  EXPECT_TRUE(w.Loading());
+  ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
+  EXPECT_FALSE(w.DisplayPic().isNull());
   EXPECT_TRUE(testUi().boxes.empty());
 }
 
@@ -410,37 +410,37 @@ struct ReadAheadRig {
 TEST(EnlargedView, AStepKeepsTheReadAheadOfTheNewNeighbours) {
   ReadAheadRig r;
   // IMG_0 shown; IMG_1 read ahead, IMG_2 still being read.
-  ASSERT_TRUE(SpinUntil([&] { return !r.w->mLoading && r.w->CachedCount() == 1 && r.loads.waiting.load() == 1; }));
+  ASSERT_TRUE(SpinUntil([&] { return !r.w->Loading() && r.w->CachedCount() == 1 && r.loads.waiting.load() == 1; }));
   r.Right();
-  EXPECT_EQ(r.w->mFname, "IMG_1.jpg");
-  EXPECT_FALSE(r.w->mLoading);
+  EXPECT_EQ(r.w->ShownFile(), "IMG_1.jpg");
+  EXPECT_FALSE(r.w->Loading());
   r.loads.first = true;
   // IMG_2 arrives from the read under way; then IMG_0 and IMG_3 are read.
   ASSERT_TRUE(SpinUntil([&] { return r.w->CachedCount() == 3; }));
   EXPECT_EQ(r.loads.Calls("IMG_2.jpg"), 1) << "the read of the new next image was thrown away";
   r.Right();
-  EXPECT_EQ(r.w->mFname, "IMG_2.jpg");
-  EXPECT_FALSE(r.w->mLoading);
+  EXPECT_EQ(r.w->ShownFile(), "IMG_2.jpg");
+  EXPECT_FALSE(r.w->Loading());
   EXPECT_TRUE(testUi().boxes.empty());
 }
 
 TEST(EnlargedView, AnImageSteppedToWhileReadAheadIsShownWhenThatReadEnds) {
   ReadAheadRig r;
-  ASSERT_TRUE(SpinUntil([&] { return !r.w->mLoading && r.w->CachedCount() == 1 && r.loads.waiting.load() == 1; }));
+  ASSERT_TRUE(SpinUntil([&] { return !r.w->Loading() && r.w->CachedCount() == 1 && r.loads.waiting.load() == 1; }));
   r.Right();
   r.Right();  // onto IMG_2 before its read ahead has ended: a load of its own starts and waits
-  EXPECT_EQ(r.w->mFname, "IMG_2.jpg");
+  EXPECT_EQ(r.w->ShownFile(), "IMG_2.jpg");
   ASSERT_TRUE(SpinUntil([&] { return r.loads.waiting.load() == 2; }));
-  EXPECT_TRUE(r.w->mLoading);
+  EXPECT_TRUE(r.w->Loading());
   r.loads.first = true;
-  ASSERT_TRUE(SpinUntil([&] { return !r.w->mLoading; })) << "the picture read ahead was not shown";
-  EXPECT_EQ(r.w->mFname, "IMG_2.jpg");
-  EXPECT_FALSE(r.w->mDispPic.isNull());
+  ASSERT_TRUE(SpinUntil([&] { return !r.w->Loading(); })) << "the picture read ahead was not shown";
+  EXPECT_EQ(r.w->ShownFile(), "IMG_2.jpg");
+  EXPECT_FALSE(r.w->DisplayPic().isNull());
   r.loads.later = true;
   ASSERT_TRUE(SpinUntil([&] { return r.loads.waiting.load() == 0; }));
   QApplication::processEvents();
-  EXPECT_EQ(r.w->mFname, "IMG_2.jpg");
-  EXPECT_FALSE(r.w->mLoading);
+  EXPECT_EQ(r.w->ShownFile(), "IMG_2.jpg");
+  EXPECT_FALSE(r.w->Loading());
   EXPECT_TRUE(testUi().boxes.empty());
 }
 
@@ -473,10 +473,10 @@ TEST(EnlargedView, SelectedImageRemovedDuringALoad) {
     ASSERT_TRUE(SpinUntil([&] { return loads.running.load() == 1; }));
     h.RemoveSelected();
     loads.open = true;
-    ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+    ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
     EXPECT_EQ(loads.Asked(), c.asked);
     EXPECT_EQ(w.HasImage(), c.shown);
-    if (c.shown) EXPECT_EQ(w.mFname, c.asked.last().toUtf8());
+    if (c.shown) EXPECT_EQ(w.ShownFile(), c.asked.last().toUtf8());
     EXPECT_TRUE(testUi().boxes.empty());
   }
 }
@@ -503,10 +503,10 @@ TEST(EnlargedView, HidingOrClosingDuringALoad) {
     w.close();
     EXPECT_FALSE(w.isVisible());
     loads.open = true;
-    ASSERT_TRUE(SpinUntil([&] { return !w.mLoading; }));
+    ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
     EXPECT_EQ(loads.Asked(), (c.quitting ? QStringList{"A.jpg"} : QStringList{"A.jpg", "B.jpg"}));
     EXPECT_EQ(w.HasImage(), c.shown) << c.quitting;
-    if (c.shown) EXPECT_EQ(w.mFname, "B.jpg");
+    if (c.shown) EXPECT_EQ(w.ShownFile(), "B.jpg");
   }
   {
     // Destroyed in the middle of a load: the worker is waited for, nothing is delivered.

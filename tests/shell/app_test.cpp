@@ -46,7 +46,7 @@ TEST_F(ShellAppTest, StartUpCreatesAndLinksEverythingOfTheRun) {
   ASSERT_NE(app->EnlargedView(), nullptr);
   ASSERT_NE(app->MainWindow(), nullptr);
   EXPECT_EQ(app->PrefsStore()->mSysPrefsFName, QStringLiteral("Tessmark fennick.xml"));
-  EXPECT_EQ(pane()->mThumbsHdl, app->Model());
+  EXPECT_EQ(pane()->Model(), app->Model());
   EXPECT_EQ(app->Model()->Pane(), pane());
   EXPECT_FALSE(app->ServerConfigured());
   ASSERT_NE(app->FrontTimer(), nullptr);
@@ -79,7 +79,7 @@ TEST_F(ShellAppTest, BringingToFrontGivesThePaneScrollBarTheFocus) {
   app->FrontTimer()->Event_Action();
   EXPECT_TRUE(window()->isVisible());
   ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
-  EXPECT_TRUE(pane()->vScrollBar->hasFocus());
+  EXPECT_TRUE(pane()->VScrollBar()->hasFocus());
 }
 
 TEST_F(ShellAppTest, ShutdownWritesTheCounterAndThePreferencesOnce) {

@@ -38,8 +38,8 @@ TEST_P(InitialStates, ToolbarAndMenusStartAsTheTableSays) {
     ASSERT_NE(menuItem(name), nullptr) << name;
     EXPECT_EQ(menuItem(name)->isEnabled(), on) << name;
   }
-  ASSERT_NE(pane()->moveBackBtn, nullptr);
-  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  ASSERT_NE(pane()->MoveBackButton(), nullptr);
+  EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
   EXPECT_FALSE(app->IsItemEnabled(QStringLiteral("movebackEVPBtn")));
 }
 
@@ -93,7 +93,7 @@ TEST_F(ShellAppTest, AMoveBackNameWithoutObserverIsOnlyRecorded) {
   Start();
   app->NotifyEButton(QStringLiteral("moveback"), true);
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("moveback")));
-  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
+  EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
   for (const char* name : {"RemoveItem", "UndoRemoveItem", "ValidateItem", "SortItem"})
     EXPECT_FALSE(toolItem(name)->isEnabled()) << name;
 }
@@ -102,11 +102,11 @@ TEST_F(ShellAppTest, TheMoveBackButtonIsShownOnlyWhileEnabled) {
   Start();
   window()->show();
   app->NotifyEButton(QStringLiteral("movebackEVPBtn"), true);
-  EXPECT_TRUE(pane()->moveBackBtn->isVisible());
-  EXPECT_TRUE(pane()->moveBackBtn->isEnabled());
+  EXPECT_TRUE(pane()->MoveBackButton()->isVisible());
+  EXPECT_TRUE(pane()->MoveBackButton()->isEnabled());
   app->NotifyEButton(QStringLiteral("MOVEBACKEVPBTN"), false);
-  EXPECT_FALSE(pane()->moveBackBtn->isVisible());
-  EXPECT_FALSE(pane()->moveBackBtn->isEnabled());
+  EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
+  EXPECT_FALSE(pane()->MoveBackButton()->isEnabled());
 }
 
 TEST_F(ShellAppTest, MenusReadTheTableWhenTheyOpen) {

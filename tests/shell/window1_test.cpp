@@ -139,12 +139,12 @@ TEST_F(ShellAppTest, LeftAndRightMoveTheSelectionEvenFromTheScrollBar) {
   Start();
   CommandLogHdl* hdl = UseCommandLog();
   window()->show();
-  QTest::keyClick(pane()->vScrollBar, Qt::Key_Left);
-  QTest::keyClick(pane()->vScrollBar, Qt::Key_Right);
+  QTest::keyClick(pane()->VScrollBar(), Qt::Key_Left);
+  QTest::keyClick(pane()->VScrollBar(), Qt::Key_Right);
   EXPECT_EQ(hdl->calls, (QStringList{"SelectPrevious", "Scroll2Selected", "SelectNext", "Scroll2Selected"}));
   hdl->calls.clear();
-  QTest::keyClick(pane()->vScrollBar, Qt::Key_Up);
-  QTest::keyClick(pane()->vScrollBar, Qt::Key_Down);
+  QTest::keyClick(pane()->VScrollBar(), Qt::Key_Up);
+  QTest::keyClick(pane()->VScrollBar(), Qt::Key_Down);
   EXPECT_TRUE(hdl->calls.isEmpty());
   EXPECT_FALSE(window()->Event_KeyDown(Qt::Key_Up));
   EXPECT_FALSE(window()->Event_KeyDown(Qt::Key_Down));
@@ -209,12 +209,12 @@ TEST_F(ShellAppTest, MinimisingEitherWindowTakesTheOtherAlongOnce) {
   ZoomWindow* zw = app->EnlargedView();
   window()->Event_Minimize();
   EXPECT_TRUE(window()->mIsMinimized);
-  EXPECT_TRUE(zw->mIsMinimized);
+  EXPECT_TRUE(zw->MinimizedWithMain());
   window()->Event_Restore();
   EXPECT_FALSE(window()->mIsMinimized);
-  EXPECT_FALSE(zw->mIsMinimized);
+  EXPECT_FALSE(zw->MinimizedWithMain());
   // An echo from the other window finds the flags agreeing and stops.
-  zw->mIsMinimized = true;
+  zw->SetMinimizedWithMain(true);
   window()->Event_Minimize();
   EXPECT_TRUE(window()->mIsMinimized);
 }
@@ -226,10 +226,10 @@ TEST_F(ShellAppTest, AClosedEnlargedViewStaysClosedWhenTheMainWindowIsMinimisedA
   ASSERT_FALSE(zw->isVisible());
   window()->Event_Minimize();
   EXPECT_FALSE(zw->isVisible());
-  EXPECT_FALSE(zw->mIsMinimized);
+  EXPECT_FALSE(zw->MinimizedWithMain());
   window()->Event_Restore();
   EXPECT_FALSE(zw->isVisible());
-  EXPECT_FALSE(zw->mIsMinimized);
+  EXPECT_FALSE(zw->MinimizedWithMain());
 }
 
 TEST_F(ShellAppTest, TheWindowMenuItemsShowTheirWindows) {

@@ -158,7 +158,7 @@ int StartKillChild() {
 // Child: a sort that ended is moved back with its button, and killed at FENNICK_KILL_AT.
 int BackKillChild() {
   Started s;
-  QPushButton* back = s.app.MainWindow()->theThumbsPane()->moveBackBtn;
+  QPushButton* back = s.app.MainWindow()->theThumbsPane()->MoveBackButton();
   if (!back->isVisible()) return 11;
   KillingFileOps ops(qEnvironmentVariable("FENNICK_KILL_AT").toLong(), 0);
   s.Mover()->SetFileOps(&ops);

@@ -31,7 +31,7 @@ GridRig::~GridRig() {
 
 void GridRig::SetCanvasSize(int canvasWidth, int canvasHeight) {
   pane->resize(canvasWidth + 15, canvasHeight);
-  pane->thePane->setGeometry(0, 0, canvasWidth, canvasHeight);
+  pane->Canvas()->setGeometry(0, 0, canvasWidth, canvasHeight);
 }
 
 std::shared_ptr<Thumbnail> GridMakeThumb(const QString& code, const QString& name) {
