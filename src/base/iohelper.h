@@ -56,9 +56,8 @@ public:
   // Creates or replaces the file with exactly text (atomically, owner-only).
   virtual bool WriteTextFile(const QString& folder, const QString& name, const QString& text);
 
-  bool mShowErrors = false;
   // The detail of the last failure; a later success leaves it unchanged.
-  QString mAdditionalErrorInfo;
+  const QString& AdditionalErrorInfo() const { return mAdditionalErrorInfo; }
 
 protected:
   // One attempt to open or create: a descriptor, or -1 with errno set.
@@ -78,4 +77,7 @@ private:
   void ShowError(const QString& message, const QString& path);
   void ShowReadError(const QString& detail, const QString& path);
   void ShowWriteError(const QString& detail, const QString& path);
+
+  bool mShowErrors = false;
+  QString mAdditionalErrorInfo;
 };

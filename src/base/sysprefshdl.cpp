@@ -140,7 +140,7 @@ void SysPrefsHdl::ReadPrefs() {
   // Parsed from the bytes, so that an encoding the file declares holds.
   QByteArray bytes;
   if (!reader.ReadFileBytes(folder, name, bytes))
-    quit(GeneralWords::ERR_CANT_READ_PREFS() + DEOL() + reader.mAdditionalErrorInfo + kept);
+    quit(GeneralWords::ERR_CANT_READ_PREFS() + DEOL() + reader.AdditionalErrorInfo() + kept);
   if (isBlank(bytes)) {
     mReadIncomplete = false;
     return;
@@ -179,5 +179,5 @@ void SysPrefsHdl::WritePrefs() {
   const QString folder = folderOrQuit();
   ioHelper writer(false);
   if (!writer.WriteTextFile(folder, mSysPrefsFName, text))
-    quit(GeneralWords::ERR_CANT_WRITE_PREFS() + DEOL() + writer.mAdditionalErrorInfo);
+    quit(GeneralWords::ERR_CANT_WRITE_PREFS() + DEOL() + writer.AdditionalErrorInfo());
 }

@@ -41,13 +41,14 @@ public:
   static QString PreferencesFolder();
 
   // The file name inside the preferences folder.
-  QString mSysPrefsFName;
-  // The preferences folder as last found by ReadPrefs or WritePrefs.
-  QString mSysPrefsFI;
+  const QString& FileName() const { return mSysPrefsFName; }
 
 private:
   // The folder, created when missing; stops the program when there is none.
   QString folderOrQuit();
   // Set while a ReadPrefs has not completed; WritePrefs then writes nothing.
   bool mReadIncomplete = false;
+  QString mSysPrefsFName;
+  // The preferences folder as last found by ReadPrefs or WritePrefs.
+  QString mSysPrefsFI;
 };

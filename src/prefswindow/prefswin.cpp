@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextEdit>
 
 namespace {
 QFont BodyFont() {
@@ -50,7 +49,7 @@ PrefsWin::PrefsWin(QWidget* parent)
   setWindowTitle(PrefWords::PREF_TITLE());
   Build();
   AddMenuHandlers();
-  thePPControl->Event_Open();
+  mPPControl->Event_Open();
   Event_Open();
 }
 
@@ -70,13 +69,13 @@ void PrefsWin::Build() {
   mBody->setGeometry(0, barHeight, kWidth, kHeight);
   mBody->setFont(BodyFont());
 
-  PrefPanel = new QTabWidget(mBody);
-  PrefPanel->setObjectName(QStringLiteral("PrefPanel"));
-  PrefPanel->setGeometry(20, 11, 560, 379);
+  mPrefPanel = new QTabWidget(mBody);
+  mPrefPanel->setObjectName(QStringLiteral("PrefPanel"));
+  mPrefPanel->setGeometry(20, 11, 560, 379);
   auto* printPage = new QWidget();
   auto* galvoraPage = new QWidget();
-  PrefPanel->addTab(printPage, PrefWords::QR_CODE_PRINTING());
-  PrefPanel->addTab(galvoraPage, QStringLiteral("Galvora"));
+  mPrefPanel->addTab(printPage, PrefWords::QR_CODE_PRINTING());
+  mPrefPanel->addTab(galvoraPage, QStringLiteral("Galvora"));
 
   const auto label = [galvoraPage](const QString& text, const QRect& r) {
     auto* l = new QLabel(galvoraPage);
@@ -94,39 +93,39 @@ void PrefsWin::Build() {
   constexpr int kRowHeight = 22, kFirstRow = 110, kRowStep = 36;
   const auto row = [](int i) { return kFirstRow + i * kRowStep; };
 
-  Label1 = label(PrefWords::GALVORA_INTRO(), QRect(kLeft, 12, 520, 80));
-  Label1->setWordWrap(true);
-  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  linkLbl = label(PrefWords::LABEL_GALVORA_URL(), QRect(kLeft, row(0), kLabelWidth, kRowHeight));
-  linkTxt = field(QRect(kRight, row(0), kFieldWidth, kRowHeight));
-  licenseLbl = label(PrefWords::LABEL_LICENSE(), QRect(kLeft, row(1), kLabelWidth, kRowHeight));
-  licenseTxt = field(QRect(kRight, row(1), kFieldWidth, kRowHeight));
-  keltcodeLbl = label(PrefWords::LABEL_KELT_CODE(), QRect(kLeft, row(2), kLabelWidth, kRowHeight));
-  keltcodeTxt = field(QRect(kRight, row(2), kFieldWidth, kRowHeight));
+  mLabel1 = label(PrefWords::GALVORA_INTRO(), QRect(kLeft, 12, 520, 80));
+  mLabel1->setWordWrap(true);
+  mLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  mLinkLbl = label(PrefWords::LABEL_GALVORA_URL(), QRect(kLeft, row(0), kLabelWidth, kRowHeight));
+  mLinkTxt = field(QRect(kRight, row(0), kFieldWidth, kRowHeight));
+  mLicenseLbl = label(PrefWords::LABEL_LICENSE(), QRect(kLeft, row(1), kLabelWidth, kRowHeight));
+  mLicenseTxt = field(QRect(kRight, row(1), kFieldWidth, kRowHeight));
+  mKeltcodeLbl = label(PrefWords::LABEL_KELT_CODE(), QRect(kLeft, row(2), kLabelWidth, kRowHeight));
+  mKeltcodeTxt = field(QRect(kRight, row(2), kFieldWidth, kRowHeight));
   // The field only ever holds the stored digest or a code being typed.
-  keltcodeTxt->setEchoMode(QLineEdit::Password);
-  testConnBtn = new QPushButton(QStringLiteral("test ..."), galvoraPage);
-  testConnBtn->setGeometry(kRight, row(3) + 1, 80, 20);
-  testConnLbl = label(PrefWords::LABEL_TEST_CONN(), QRect(kLeft, row(3), kLabelWidth, kRowHeight));
+  mKeltcodeTxt->setEchoMode(QLineEdit::Password);
+  mTestConnBtn = new QPushButton(QStringLiteral("test ..."), galvoraPage);
+  mTestConnBtn->setGeometry(kRight, row(3) + 1, 80, 20);
+  mTestConnLbl = label(PrefWords::LABEL_TEST_CONN(), QRect(kLeft, row(3), kLabelWidth, kRowHeight));
 
-  thePPControl = new PrintPrefControl(printPage);
-  thePPControl->move(9, 8);
+  mPPControl = new PrintPrefControl(printPage);
+  mPPControl->move(9, 8);
 
   const std::pair<QWidget*, const char*> names[] = {
-      {Label1, "Label1"},         {linkLbl, "linkLbl"},         {linkTxt, "linkTxt"},
-      {licenseLbl, "licenseLbl"}, {licenseTxt, "licenseTxt"},   {keltcodeLbl, "keltcodeLbl"},
-      {keltcodeTxt, "keltcodeTxt"}, {testConnBtn, "testConnBtn"}, {testConnLbl, "testConnLbl"}};
+      {mLabel1, "Label1"},         {mLinkLbl, "linkLbl"},         {mLinkTxt, "linkTxt"},
+      {mLicenseLbl, "licenseLbl"}, {mLicenseTxt, "licenseTxt"},   {mKeltcodeLbl, "keltcodeLbl"},
+      {mKeltcodeTxt, "keltcodeTxt"}, {mTestConnBtn, "testConnBtn"}, {mTestConnLbl, "testConnLbl"}};
   for (const auto& [w, name] : names) w->setObjectName(QString::fromLatin1(name));
 
-  QWidget::setTabOrder(linkTxt, licenseTxt);
-  QWidget::setTabOrder(licenseTxt, keltcodeTxt);
-  QWidget::setTabOrder(keltcodeTxt, testConnBtn);
+  QWidget::setTabOrder(mLinkTxt, mLicenseTxt);
+  QWidget::setTabOrder(mLicenseTxt, mKeltcodeTxt);
+  QWidget::setTabOrder(mKeltcodeTxt, mTestConnBtn);
 
-  PrefPanel->setCurrentIndex(0);
-  connect(PrefPanel, &QTabWidget::currentChanged, this, [this] { PrefPanel_Change(); });
-  connect(testConnBtn, &QPushButton::clicked, this, [this] { testConnBtn_Action(); });
-  linkTxt->installEventFilter(this);
-  keltcodeTxt->installEventFilter(this);
+  mPrefPanel->setCurrentIndex(0);
+  connect(mPrefPanel, &QTabWidget::currentChanged, this, [this] { PrefPanel_Change(); });
+  connect(mTestConnBtn, &QPushButton::clicked, this, [this] { testConnBtn_Action(); });
+  mLinkTxt->installEventFilter(this);
+  mKeltcodeTxt->installEventFilter(this);
 }
 
 // ------------------------------------------------------------------ menu bar
@@ -174,7 +173,7 @@ bool PrefsWin::_CloseWin_Action() {
 // ------------------------------------------------------------------ events
 
 bool PrefsWin::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == keltcodeTxt) {
+  if (watched == mKeltcodeTxt) {
     switch (e->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick: {
@@ -197,7 +196,7 @@ bool PrefsWin::eventFilter(QObject* watched, QEvent* e) {
       }
       default: break;
     }
-  } else if (watched == linkTxt && e->type() == QEvent::FocusOut) {
+  } else if (watched == mLinkTxt && e->type() == QEvent::FocusOut) {
     linkTxt_LostFocus();
   }
   return QWidget::eventFilter(watched, e);
@@ -213,26 +212,20 @@ void PrefsWin::closeEvent(QCloseEvent* e) {
 
 void PrefsWin::Event_Open() {
   CenterAboveWindow1(this);
-  linkTxt->setText(Pref(PrefKey::kGalvoraUrl));
-  keltcodeTxt->setText(Pref(PrefKey::kKeltcode));
-  licenseTxt->setText(Pref(PrefKey::kLicense));
+  mLinkTxt->setText(Pref(PrefKey::kGalvoraUrl));
+  mKeltcodeTxt->setText(Pref(PrefKey::kKeltcode));
+  mLicenseTxt->setText(Pref(PrefKey::kLicense));
 
-  thePPControl->mLogoPath = Pref(PrefKey::kPrintLogo);
-  thePPControl->headingTxt->setText(Pref(PrefKey::kPrintHeading));
-  thePPControl->ShowLogoPath();
-  thePPControl->adrTA->setPlainText(Pref(PrefKey::kPrintAdr));
-  thePPControl->welcomeTA->setPlainText(Pref(PrefKey::kPrintWelcome));
-  thePPControl->bcWelcomeTA->setPlainText(Pref(PrefKey::kPrintBcWelcome));
-  thePPControl->bcOnlineShopTA->setPlainText(Pref(PrefKey::kPrintBcShop));
+  mPPControl->LoadCardTexts();
 }
 
 void PrefsWin::PrefPanel_Change() {
-  if (PrefPanel->currentIndex() != 0) return;
-  thePPControl->EnableEventCust(!TheApp::ServerConfigured());
+  if (mPrefPanel->currentIndex() != 0) return;
+  mPPControl->EnableEventCust(!TheApp::ServerConfigured());
 }
 
 void PrefsWin::linkTxt_LostFocus() {
-  const QString url = linkTxt->text().trimmed();
+  const QString url = mLinkTxt->text().trimmed();
   SetPref(PrefKey::kGalvoraUrl, url);
   if (!TheApp::Running()) return;
   if (!url.isEmpty()) {
@@ -250,24 +243,24 @@ void PrefsWin::linkTxt_LostFocus() {
 void PrefsWin::keltcodeTxt_LostFocus() { ReadKeltcodeTxt(); }
 
 void PrefsWin::ReadKeltcodeTxt() {
-  const QString typed = keltcodeTxt->text().trimmed();
+  const QString typed = mKeltcodeTxt->text().trimmed();
   const QString stored = Pref(PrefKey::kKeltcode);
   // The stored digest shown in the field, in either case, is no new code.
   if (typed.compare(stored, Qt::CaseInsensitive) != 0) SetPref(PrefKey::kKeltcode, typed.isEmpty() ? QString() : Dm5(typed));
-  keltcodeTxt->setText(Pref(PrefKey::kKeltcode));
+  mKeltcodeTxt->setText(Pref(PrefKey::kKeltcode));
 }
 
 bool PrefsWin::keltcodeTxt_MouseDown(int, int) { return true; }
 
 void PrefsWin::keltcodeTxt_MouseUp(int, int) {
-  keltcodeTxt->setFocus(Qt::MouseFocusReason);
-  if (!keltcodeTxt->text().trimmed().isEmpty()) keltcodeTxt->selectAll();
+  mKeltcodeTxt->setFocus(Qt::MouseFocusReason);
+  if (!mKeltcodeTxt->text().trimmed().isEmpty()) mKeltcodeTxt->selectAll();
 }
 
 void PrefsWin::testConnBtn_Action() {
   ReadKeltcodeTxt();
-  SetPref(PrefKey::kGalvoraUrl, linkTxt->text().trimmed());
-  SetPref(PrefKey::kLicense, licenseTxt->text());
+  SetPref(PrefKey::kGalvoraUrl, mLinkTxt->text().trimmed());
+  SetPref(PrefKey::kLicense, mLicenseTxt->text());
   CheckConnectivity();
 }
 
@@ -291,20 +284,13 @@ void PrefsWin::CheckConnectivity() {
 void PrefsWin::Event_Close() {
   // The address step has not run yet for an address still being typed: the
   // server flag and the commands follow the address that is stored.
-  if (focusWidget() == linkTxt) linkTxt_LostFocus();
+  if (focusWidget() == mLinkTxt) linkTxt_LostFocus();
   ReadKeltcodeTxt();
-  SetPref(PrefKey::kGalvoraUrl, linkTxt->text().trimmed());
-  SetPref(PrefKey::kKeltcode, keltcodeTxt->text());
-  SetPref(PrefKey::kLicense, licenseTxt->text());
+  SetPref(PrefKey::kGalvoraUrl, mLinkTxt->text().trimmed());
+  SetPref(PrefKey::kKeltcode, mKeltcodeTxt->text());
+  SetPref(PrefKey::kLicense, mLicenseTxt->text());
 
-  SetPref(PrefKey::kPrintHeading, thePPControl->headingTxt->text());
-  SetPref(PrefKey::kPrintLogo, thePPControl->mLogoPath);
-  SetPref(PrefKey::kPrintAdr, thePPControl->adrTA->toPlainText());
-  SetPref(PrefKey::kPrintWelcome, thePPControl->welcomeTA->toPlainText());
-  SetPref(PrefKey::kPrintBcWelcome, thePPControl->bcWelcomeTA->toPlainText());
-  SetPref(PrefKey::kPrintBcShop, thePPControl->bcOnlineShopTA->toPlainText());
-  if (!TheApp::ServerConfigured() && thePPControl->eventTxt->isEnabled())
-    SetPref(PrefKey::kPrintEvent, thePPControl->eventTxt->text());
+  mPPControl->StoreCardTexts();
 
   // While the program quits, its own closing write stores the preferences once.
   if (!TheApp::Quitting()) TheApp::WritePreferences();

@@ -46,17 +46,12 @@ public:
   virtual void Event_Close();
   virtual bool _CloseWin_Action();
 
-  QTabWidget* PrefPanel = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* linkLbl = nullptr;
-  QLineEdit* linkTxt = nullptr;
-  QLabel* licenseLbl = nullptr;
-  QLineEdit* licenseTxt = nullptr;
-  QLabel* keltcodeLbl = nullptr;
-  QLineEdit* keltcodeTxt = nullptr;
-  QPushButton* testConnBtn = nullptr;
-  QLabel* testConnLbl = nullptr;
-  PrintPrefControl* thePPControl = nullptr;
+  QTabWidget* PrefPanel() const { return mPrefPanel; }
+  QLineEdit* linkTxt() const { return mLinkTxt; }
+  QLineEdit* licenseTxt() const { return mLicenseTxt; }
+  QLineEdit* keltcodeTxt() const { return mKeltcodeTxt; }
+  QPushButton* testConnBtn() const { return mTestConnBtn; }
+  PrintPrefControl* thePPControl() const { return mPPControl; }
 
   // The menu bar and its menus and items, looked up by name.
   PrefsMenuBar* MenuBar() const;
@@ -92,5 +87,16 @@ private:
   QAction* MenuItem(const char* name) const;
 
   QWidget* mBody = nullptr;
+  QTabWidget* mPrefPanel = nullptr;
+  QLabel* mLabel1 = nullptr;
+  QLabel* mLinkLbl = nullptr;
+  QLineEdit* mLinkTxt = nullptr;
+  QLabel* mLicenseLbl = nullptr;
+  QLineEdit* mLicenseTxt = nullptr;
+  QLabel* mKeltcodeLbl = nullptr;
+  QLineEdit* mKeltcodeTxt = nullptr;
+  QPushButton* mTestConnBtn = nullptr;
+  QLabel* mTestConnLbl = nullptr;
+  PrintPrefControl* mPPControl = nullptr;
   bool mClosed = false;
 };

@@ -55,7 +55,7 @@ T* PrintPrefControl::Place(T* w, QWidget* parentBox, const QRect& panelRect) {
 }
 
 QTextEdit* PrintPrefControl::MakeTextArea(QWidget* parentBox, const QRect& panelRect) {
-  auto* ta = new QTextEdit(parentBox ? parentBox : static_cast<QWidget*>(ppCanvas));
+  auto* ta = new QTextEdit(parentBox ? parentBox : static_cast<QWidget*>(mPpCanvas));
   ta->setFont(PanelFont(13));
   // What is stored is the plain text; pasted formatting would only be lost later.
   ta->setAcceptRichText(false);
@@ -66,13 +66,13 @@ QTextEdit* PrintPrefControl::MakeTextArea(QWidget* parentBox, const QRect& panel
 }
 
 QLineEdit* PrintPrefControl::MakeTextField(QWidget* parentBox, const QRect& panelRect) {
-  auto* le = new QLineEdit(parentBox ? parentBox : static_cast<QWidget*>(ppCanvas));
+  auto* le = new QLineEdit(parentBox ? parentBox : static_cast<QWidget*>(mPpCanvas));
   le->setFont(PanelFont(13));
   return Place(le, parentBox, panelRect);
 }
 
 QLabel* PrintPrefControl::MakeLabel(QWidget* parentBox, const QRect& panelRect, const QString& caption) {
-  auto* l = new QLabel(parentBox ? parentBox : static_cast<QWidget*>(ppCanvas));
+  auto* l = new QLabel(parentBox ? parentBox : static_cast<QWidget*>(mPpCanvas));
   l->setTextFormat(Qt::PlainText);
   l->setText(caption);
   l->setFont(PanelFont(13));
@@ -80,86 +80,86 @@ QLabel* PrintPrefControl::MakeLabel(QWidget* parentBox, const QRect& panelRect, 
 }
 
 void PrintPrefControl::Build() {
-  ppCanvas = new MyCanvas(this);
-  ppCanvas->setObjectName(QStringLiteral("ppCanvas"));
-  ppCanvas->setGeometry(0, 0, 516, kContentHeight);
+  mPpCanvas = new MyCanvas(this);
+  mPpCanvas->setObjectName(QStringLiteral("ppCanvas"));
+  mPpCanvas->setGeometry(0, 0, 516, kContentHeight);
 
-  GroupBox2 = Place(new QGroupBox(PrefWords::LABEL_GB_BCARDS(), ppCanvas), nullptr, QRect(8, 95, 500, 181));
-  GroupBox2->setFont(PanelFont(13));
-  bcWelcomLbl = MakeLabel(GroupBox2, QRect(19, 116, 235, 20), PrefWords::LABEL_WELCOME());
-  bcWelcomeTA = MakeTextArea(GroupBox2, QRect(19, 138, 478, 54));
-  bcOnlineShopLbl = MakeLabel(GroupBox2, QRect(19, 205, 220, 20), PrefWords::LABEL_BC_ONLINESHOP());
-  bcOnlineShopTA = MakeTextArea(GroupBox2, QRect(247, 205, 250, 54));
-  bcOnlineShopTA->setPlainText(QStringLiteral("Online-Shop:\n%s"));
+  mGroupBox2 = Place(new QGroupBox(PrefWords::LABEL_GB_BCARDS(), mPpCanvas), nullptr, QRect(8, 95, 500, 181));
+  mGroupBox2->setFont(PanelFont(13));
+  mBcWelcomLbl = MakeLabel(mGroupBox2, QRect(19, 116, 235, 20), PrefWords::LABEL_WELCOME());
+  mBcWelcomeTA = MakeTextArea(mGroupBox2, QRect(19, 138, 478, 54));
+  mBcOnlineShopLbl = MakeLabel(mGroupBox2, QRect(19, 205, 220, 20), PrefWords::LABEL_BC_ONLINESHOP());
+  mBcOnlineShopTA = MakeTextArea(mGroupBox2, QRect(247, 205, 250, 54));
+  mBcOnlineShopTA->setPlainText(QStringLiteral("Online-Shop:\n%s"));
 
-  GroupBox1 = Place(new QGroupBox(PrefWords::LABEL_GB_DINA4(), ppCanvas), nullptr, QRect(8, 308, 500, 352));
-  GroupBox1->setFont(PanelFont(13));
-  headingTxt = MakeTextField(GroupBox1, QRect(246, 334, 250, 22));
-  headingLbl = MakeLabel(GroupBox1, QRect(20, 335, 220, 20), PrefWords::LABEL_HEADING());
-  logoLinkLbl = MakeLabel(GroupBox1, QRect(20, 367, 220, 20), PrefWords::LABEL_LOGO());
-  logoTxt = MakeTextField(GroupBox1, QRect(246, 369, 200, 22));
-  logoTxt->setFont(PanelFont(10));
-  logoTxt->setEnabled(false);
-  logoBtn = Place(new QPushButton(QStringLiteral("..."), GroupBox1), GroupBox1, QRect(456, 369, 40, 20));
-  adrLbl = MakeLabel(GroupBox1, QRect(20, 403, 220, 20), PrefWords::LABEL_ADDR_BLOCK());
-  adrTA = MakeTextArea(GroupBox1, QRect(246, 402, 250, 80));
-  welcomLbl = MakeLabel(GroupBox1, QRect(20, 473, 235, 20), PrefWords::LABEL_WELCOME());
-  welcomeTA = MakeTextArea(GroupBox1, QRect(20, 497, 478, 145));
+  mGroupBox1 = Place(new QGroupBox(PrefWords::LABEL_GB_DINA4(), mPpCanvas), nullptr, QRect(8, 308, 500, 352));
+  mGroupBox1->setFont(PanelFont(13));
+  mHeadingTxt = MakeTextField(mGroupBox1, QRect(246, 334, 250, 22));
+  mHeadingLbl = MakeLabel(mGroupBox1, QRect(20, 335, 220, 20), PrefWords::LABEL_HEADING());
+  mLogoLinkLbl = MakeLabel(mGroupBox1, QRect(20, 367, 220, 20), PrefWords::LABEL_LOGO());
+  mLogoTxt = MakeTextField(mGroupBox1, QRect(246, 369, 200, 22));
+  mLogoTxt->setFont(PanelFont(10));
+  mLogoTxt->setEnabled(false);
+  mLogoBtn = Place(new QPushButton(QStringLiteral("..."), mGroupBox1), mGroupBox1, QRect(456, 369, 40, 20));
+  mAdrLbl = MakeLabel(mGroupBox1, QRect(20, 403, 220, 20), PrefWords::LABEL_ADDR_BLOCK());
+  mAdrTA = MakeTextArea(mGroupBox1, QRect(246, 402, 250, 80));
+  mWelcomLbl = MakeLabel(mGroupBox1, QRect(20, 473, 235, 20), PrefWords::LABEL_WELCOME());
+  mWelcomeTA = MakeTextArea(mGroupBox1, QRect(20, 497, 478, 145));
 
-  headingLbl3 = MakeLabel(nullptr, QRect(20, 49, 220, 20), PrefWords::LABEL_GROUPNAME_SUB());
-  headingLbl3->setFont(PanelFont(10));
-  eventTxt = MakeTextField(nullptr, QRect(247, 32, 250, 22));
-  headingLbl1 = MakeLabel(nullptr, QRect(20, 32, 220, 20), PrefWords::LABEL_GROUPNAME());
+  mHeadingLbl3 = MakeLabel(nullptr, QRect(20, 49, 220, 20), PrefWords::LABEL_GROUPNAME_SUB());
+  mHeadingLbl3->setFont(PanelFont(10));
+  mEventTxt = MakeTextField(nullptr, QRect(247, 32, 250, 22));
+  mHeadingLbl1 = MakeLabel(nullptr, QRect(20, 32, 220, 20), PrefWords::LABEL_GROUPNAME());
 
-  ppScrollBar = new QScrollBar(Qt::Vertical, this);
-  ppScrollBar->setObjectName(QStringLiteral("ppScrollBar"));
-  ppScrollBar->setGeometry(521, 0, 15, kHeight);
-  ppScrollBar->setRange(0, 100);
-  ppScrollBar->setValue(0);
-  ppScrollBar->setSingleStep(1);
-  ppScrollBar->setPageStep(20);
-  ppScrollBar->setFocusPolicy(Qt::StrongFocus);
+  mPpScrollBar = new QScrollBar(Qt::Vertical, this);
+  mPpScrollBar->setObjectName(QStringLiteral("ppScrollBar"));
+  mPpScrollBar->setGeometry(521, 0, 15, kHeight);
+  mPpScrollBar->setRange(0, 100);
+  mPpScrollBar->setValue(0);
+  mPpScrollBar->setSingleStep(1);
+  mPpScrollBar->setPageStep(20);
+  mPpScrollBar->setFocusPolicy(Qt::StrongFocus);
   // A dragged thumb moves the content when it is let go.
-  ppScrollBar->setTracking(false);
+  mPpScrollBar->setTracking(false);
 
   const std::pair<QWidget*, const char*> names[] = {
-      {GroupBox2, "GroupBox2"}, {bcWelcomLbl, "bcWelcomLbl"}, {bcWelcomeTA, "bcWelcomeTA"},
-      {bcOnlineShopLbl, "bcOnlineShopLbl"}, {bcOnlineShopTA, "bcOnlineShopTA"},
-      {GroupBox1, "GroupBox1"}, {headingTxt, "headingTxt"}, {headingLbl, "headingLbl"},
-      {logoLinkLbl, "logoLinkLbl"}, {logoTxt, "logoTxt"}, {logoBtn, "logoBtn"},
-      {adrLbl, "adrLbl"}, {adrTA, "adrTA"}, {welcomLbl, "welcomLbl"}, {welcomeTA, "welcomeTA"},
-      {headingLbl3, "headingLbl3"}, {eventTxt, "eventTxt"}, {headingLbl1, "headingLbl1"}};
+      {mGroupBox2, "GroupBox2"}, {mBcWelcomLbl, "bcWelcomLbl"}, {mBcWelcomeTA, "bcWelcomeTA"},
+      {mBcOnlineShopLbl, "bcOnlineShopLbl"}, {mBcOnlineShopTA, "bcOnlineShopTA"},
+      {mGroupBox1, "GroupBox1"}, {mHeadingTxt, "headingTxt"}, {mHeadingLbl, "headingLbl"},
+      {mLogoLinkLbl, "logoLinkLbl"}, {mLogoTxt, "logoTxt"}, {mLogoBtn, "logoBtn"},
+      {mAdrLbl, "adrLbl"}, {mAdrTA, "adrTA"}, {mWelcomLbl, "welcomLbl"}, {mWelcomeTA, "welcomeTA"},
+      {mHeadingLbl3, "headingLbl3"}, {mEventTxt, "eventTxt"}, {mHeadingLbl1, "headingLbl1"}};
   for (const auto& [w, name] : names) w->setObjectName(QString::fromLatin1(name));
 
   // Focus order down the page: name, business cards, A4 pages.
-  QWidget::setTabOrder(eventTxt, bcWelcomeTA);
-  QWidget::setTabOrder(bcWelcomeTA, bcOnlineShopTA);
-  QWidget::setTabOrder(bcOnlineShopTA, headingTxt);
-  QWidget::setTabOrder(headingTxt, logoBtn);
-  QWidget::setTabOrder(logoBtn, adrTA);
-  QWidget::setTabOrder(adrTA, welcomeTA);
-  QWidget::setTabOrder(welcomeTA, ppScrollBar);
+  QWidget::setTabOrder(mEventTxt, mBcWelcomeTA);
+  QWidget::setTabOrder(mBcWelcomeTA, mBcOnlineShopTA);
+  QWidget::setTabOrder(mBcOnlineShopTA, mHeadingTxt);
+  QWidget::setTabOrder(mHeadingTxt, mLogoBtn);
+  QWidget::setTabOrder(mLogoBtn, mAdrTA);
+  QWidget::setTabOrder(mAdrTA, mWelcomeTA);
+  QWidget::setTabOrder(mWelcomeTA, mPpScrollBar);
 
-  connect(logoBtn, &QPushButton::clicked, this, [this] { logoBtn_Action(); });
-  connect(ppScrollBar, &QScrollBar::valueChanged, this, [this] { ppScrollBar_ValueChanged(); });
-  eventTxt->installEventFilter(this);
-  ppCanvas->installEventFilter(this);
-  ppScrollBar->installEventFilter(this);
+  connect(mLogoBtn, &QPushButton::clicked, this, [this] { logoBtn_Action(); });
+  connect(mPpScrollBar, &QScrollBar::valueChanged, this, [this] { ppScrollBar_ValueChanged(); });
+  mEventTxt->installEventFilter(this);
+  mPpCanvas->installEventFilter(this);
+  mPpScrollBar->installEventFilter(this);
 }
 
 bool PrintPrefControl::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::Wheel && (watched == ppCanvas || watched == ppScrollBar)) {
+  if (e->type() == QEvent::Wheel && (watched == mPpCanvas || watched == mPpScrollBar)) {
     auto* we = static_cast<QWheelEvent*>(e);
     const QPoint p = we->position().toPoint();
     const int dy = WheelPixels(we);
-    if (watched == ppCanvas)
+    if (watched == mPpCanvas)
       ppCanvas_MouseWheel(p.x(), p.y(), 0, dy);
     else
       ppScrollBar_MouseWheel(p.x(), p.y(), 0, dy);
     // The panel's own rule moves the bar; the bar must not move it a second time.
     return true;
   }
-  if (e->type() == QEvent::FocusOut && watched == eventTxt) {
+  if (e->type() == QEvent::FocusOut && watched == mEventTxt) {
     const auto reason = static_cast<QFocusEvent*>(e)->reason();
     // Another window coming to the front or a menu opening leaves the focus in the field.
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) eventTxt_LostFocus();
@@ -168,10 +168,10 @@ bool PrintPrefControl::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool PrintPrefControl::Wheel(int deltaY) {
-  int v = ppScrollBar->value() + deltaY;
-  if (v > ppScrollBar->maximum()) v = ppScrollBar->maximum();
-  if (v < ppScrollBar->minimum()) v = ppScrollBar->minimum();
-  ppScrollBar->setValue(v);
+  int v = mPpScrollBar->value() + deltaY;
+  if (v > mPpScrollBar->maximum()) v = mPpScrollBar->maximum();
+  if (v < mPpScrollBar->minimum()) v = mPpScrollBar->minimum();
+  mPpScrollBar->setValue(v);
   return false;
 }
 
@@ -180,33 +180,53 @@ bool PrintPrefControl::ppCanvas_MouseWheel(int, int, int, int deltaY) { return W
 bool PrintPrefControl::ppScrollBar_MouseWheel(int, int, int, int deltaY) { return Wheel(deltaY); }
 
 void PrintPrefControl::ppScrollBar_ValueChanged() {
-  const int value = ppScrollBar->value();
+  const int value = mPpScrollBar->value();
   const int d = mScrollY - value;
-  if (d != 0) ppCanvas->scroll(0, d);
+  if (d != 0) mPpCanvas->scroll(0, d);
   mScrollY = value;
 }
 
 void PrintPrefControl::Event_Open() {
   if (mOpened) return;
   mOpened = true;
-  ppScrollBar->setMaximum(ppCanvas->height() - height());
+  mPpScrollBar->setMaximum(mPpCanvas->height() - height());
   mScrollY = 0;
   EnableEventCust(!TheApp::ServerConfigured());
 }
 
 void PrintPrefControl::EnableEventCust(bool on) {
-  QPalette pal = eventTxt->palette();
+  QPalette pal = mEventTxt->palette();
   const QColor colour = on ? QColor(0, 0, 0) : QColor(128, 128, 128);
   for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
     pal.setColor(g, QPalette::Text, colour);
-  eventTxt->setPalette(pal);
-  eventTxt->setEnabled(on);
-  eventTxt->setText(on ? SysPref(PrefKey::kPrintEvent) : PrefWords::TXT_SET_BY_GALVORA());
+  mEventTxt->setPalette(pal);
+  mEventTxt->setEnabled(on);
+  mEventTxt->setText(on ? SysPref(PrefKey::kPrintEvent) : PrefWords::TXT_SET_BY_GALVORA());
+}
+
+void PrintPrefControl::LoadCardTexts() {
+  mLogoPath = SysPref(PrefKey::kPrintLogo);
+  mHeadingTxt->setText(SysPref(PrefKey::kPrintHeading));
+  ShowLogoPath();
+  mAdrTA->setPlainText(SysPref(PrefKey::kPrintAdr));
+  mWelcomeTA->setPlainText(SysPref(PrefKey::kPrintWelcome));
+  mBcWelcomeTA->setPlainText(SysPref(PrefKey::kPrintBcWelcome));
+  mBcOnlineShopTA->setPlainText(SysPref(PrefKey::kPrintBcShop));
+}
+
+void PrintPrefControl::StoreCardTexts() const {
+  SetSysPref(PrefKey::kPrintHeading, mHeadingTxt->text());
+  SetSysPref(PrefKey::kPrintLogo, mLogoPath);
+  SetSysPref(PrefKey::kPrintAdr, mAdrTA->toPlainText());
+  SetSysPref(PrefKey::kPrintWelcome, mWelcomeTA->toPlainText());
+  SetSysPref(PrefKey::kPrintBcWelcome, mBcWelcomeTA->toPlainText());
+  SetSysPref(PrefKey::kPrintBcShop, mBcOnlineShopTA->toPlainText());
+  if (!TheApp::ServerConfigured() && mEventTxt->isEnabled()) SetSysPref(PrefKey::kPrintEvent, mEventTxt->text());
 }
 
 void PrintPrefControl::eventTxt_LostFocus() {
   if (TheApp::ServerConfigured()) return;
-  SetSysPref(PrefKey::kPrintEvent, eventTxt->text());
+  SetSysPref(PrefKey::kPrintEvent, mEventTxt->text());
 }
 
 bool PrintPrefControl::AcceptableLogo(const QString& path) {
@@ -220,9 +240,9 @@ bool PrintPrefControl::AcceptableLogo(const QString& path) {
 QString PrintPrefControl::ShownLogoPath(const QString& path) { return OnlyNnoExt(path, 40, true); }
 
 void PrintPrefControl::ShowLogoPath() {
-  logoTxt->setText(ShownLogoPath(mLogoPath));
+  mLogoTxt->setText(ShownLogoPath(mLogoPath));
   // A path longer than the field would otherwise show its end, the cursor's place.
-  logoTxt->setCursorPosition(0);
+  mLogoTxt->setCursorPosition(0);
 }
 
 void PrintPrefControl::logoBtn_Action() {
@@ -251,5 +271,5 @@ void PrintPrefControl::logoBtn_Action() {
   }
   // Cancel, an unreadable file or another kind of file: no logo.
   mLogoPath.clear();
-  logoTxt->clear();
+  mLogoTxt->clear();
 }

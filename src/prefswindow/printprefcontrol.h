@@ -4,9 +4,9 @@
 // Its content (670 pixels) is taller than the panel (320 pixels), so the panel
 // scrolls it with its own scroll bar and with the mouse wheel.
 //
-// The window fills the texts and mLogoPath when it opens and stores them when
-// it closes; the panel itself stores only "print_event", when its field loses
-// the focus while no gallery server is configured.
+// The window has the panel fill the texts and the logo when it opens and
+// store them when it closes; the panel itself stores only "print_event", when
+// its field loses the focus while no gallery server is configured.
 
 #include <QRect>
 #include <QString>
@@ -34,30 +34,31 @@ public:
 
   // How far the content is scrolled up: after every value change it equals
   // ppScrollBar's value.
-  int mScrollY = 0;
+  int ScrollY() const { return mScrollY; }
   // Native path of the chosen logo; empty means no logo.
-  QString mLogoPath;
+  const QString& LogoPath() const { return mLogoPath; }
+  // Takes path as the logo without showing it (ShowLogoPath does).
+  void SetLogoPath(const QString& path) { mLogoPath = path; }
 
-  MyCanvas* ppCanvas = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QLabel* bcWelcomLbl = nullptr;
-  QTextEdit* bcWelcomeTA = nullptr;
-  QLabel* bcOnlineShopLbl = nullptr;
-  QTextEdit* bcOnlineShopTA = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QLineEdit* headingTxt = nullptr;
-  QLabel* headingLbl = nullptr;
-  QLabel* logoLinkLbl = nullptr;
-  QLineEdit* logoTxt = nullptr;
-  QPushButton* logoBtn = nullptr;
-  QLabel* adrLbl = nullptr;
-  QTextEdit* adrTA = nullptr;
-  QLabel* welcomLbl = nullptr;
-  QTextEdit* welcomeTA = nullptr;
-  QLabel* headingLbl3 = nullptr;
-  QLineEdit* eventTxt = nullptr;
-  QLabel* headingLbl1 = nullptr;
-  QScrollBar* ppScrollBar = nullptr;
+  // Fills the texts and the logo from the preferences.
+  void LoadCardTexts();
+  // Stores the texts and the logo, and the name while its field is editable.
+  void StoreCardTexts() const;
+
+  MyCanvas* ppCanvas() const { return mPpCanvas; }
+  QGroupBox* GroupBox2() const { return mGroupBox2; }
+  QLabel* bcWelcomLbl() const { return mBcWelcomLbl; }
+  QTextEdit* bcWelcomeTA() const { return mBcWelcomeTA; }
+  QTextEdit* bcOnlineShopTA() const { return mBcOnlineShopTA; }
+  QGroupBox* GroupBox1() const { return mGroupBox1; }
+  QLineEdit* headingTxt() const { return mHeadingTxt; }
+  QLineEdit* logoTxt() const { return mLogoTxt; }
+  QPushButton* logoBtn() const { return mLogoBtn; }
+  QTextEdit* adrTA() const { return mAdrTA; }
+  QLabel* welcomLbl() const { return mWelcomLbl; }
+  QTextEdit* welcomeTA() const { return mWelcomeTA; }
+  QLineEdit* eventTxt() const { return mEventTxt; }
+  QScrollBar* ppScrollBar() const { return mPpScrollBar; }
 
   // Wheel over the content or over the bar: deltaY (pixels, positive
   // downwards) moves the bar, clamped to its range. Both answer false.
@@ -101,4 +102,26 @@ private:
 
   std::vector<std::pair<QWidget*, QRect>> mPlaces;
   bool mOpened = false;
+  int mScrollY = 0;
+  QString mLogoPath;
+  MyCanvas* mPpCanvas = nullptr;
+  QGroupBox* mGroupBox2 = nullptr;
+  QLabel* mBcWelcomLbl = nullptr;
+  QTextEdit* mBcWelcomeTA = nullptr;
+  QLabel* mBcOnlineShopLbl = nullptr;
+  QTextEdit* mBcOnlineShopTA = nullptr;
+  QGroupBox* mGroupBox1 = nullptr;
+  QLineEdit* mHeadingTxt = nullptr;
+  QLabel* mHeadingLbl = nullptr;
+  QLabel* mLogoLinkLbl = nullptr;
+  QLineEdit* mLogoTxt = nullptr;
+  QPushButton* mLogoBtn = nullptr;
+  QLabel* mAdrLbl = nullptr;
+  QTextEdit* mAdrTA = nullptr;
+  QLabel* mWelcomLbl = nullptr;
+  QTextEdit* mWelcomeTA = nullptr;
+  QLabel* mHeadingLbl3 = nullptr;
+  QLineEdit* mEventTxt = nullptr;
+  QLabel* mHeadingLbl1 = nullptr;
+  QScrollBar* mPpScrollBar = nullptr;
 };

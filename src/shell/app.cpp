@@ -151,13 +151,7 @@ void App::RaiseMain() {
 void App::MinimizeMainWith(bool minimized) {
   // Each side sets the other's flag itself, so the other's handler finds
   // nothing to do.
-  Window1* main = MainWindow();
-  if (!main || main->mIsMinimized == minimized) return;
-  main->mIsMinimized = minimized;
-  if (minimized)
-    main->showMinimized();
-  else
-    main->showNormal();
+  if (Window1* main = MainWindow()) main->FollowMinimized(minimized);
 }
 
 void App::Event_Open() {
@@ -226,7 +220,7 @@ void App::PrepareQuit() {
   mQuitting = true;
   Window1* main = MainWindow();
   // An open preferences window stores its fields as it closes.
-  if (main && main->mPrefsWin) main->mPrefsWin->close();
+  if (main) main->ClosePrefsWindow();
   if (main) main->close();
   if (mZoomWindow) {
     KeepWindowsPosition(mZoomWindow);

@@ -14,6 +14,8 @@ public:
   QString getItemName() const override { return itemName; }
   void notify(const QString& name, bool enabled) override;
   void setItemName(const QString& name) override { itemName = name; }
+
+private:
   QString itemName;
 };
 
@@ -24,6 +26,8 @@ public:
   QString getItemName() const override { return itemName; }
   void notify(const QString& name, bool enabled) override;
   void setItemName(const QString& name) override { itemName = name; }
+
+private:
   QString itemName;
 };
 

@@ -12,6 +12,12 @@ class W1Toolbar : public QToolBar {
 public:
   explicit W1Toolbar(QWidget* parent = nullptr);
 
+  // The item of that name (compared without regard to case); null when none.
+  QAction* Item(const QString& name) const;
+
+private:
+  QAction* AddPushItem(const QString& name, const QString& caption, const QPixmap& icon);
+
   QAction* CreateItem = nullptr;
   QAction* PrintItem = nullptr;
   QAction* OpenItem = nullptr;
@@ -20,12 +26,6 @@ public:
   QAction* UndoRemoveItem = nullptr;
   QAction* ValidateItem = nullptr;
   QAction* SortItem = nullptr;
-
-  // The item of that name (compared without regard to case); null when none.
-  QAction* Item(const QString& name) const;
-
-private:
-  QAction* AddPushItem(const QString& name, const QString& caption, const QPixmap& icon);
 };
 
 class CustomToolBar : public W1Toolbar {

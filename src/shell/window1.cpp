@@ -181,6 +181,19 @@ void Window1::changeEvent(QEvent* e) {
     Event_Restore();
 }
 
+void Window1::FollowMinimized(bool minimized) {
+  if (mIsMinimized == minimized) return;
+  mIsMinimized = minimized;
+  if (minimized)
+    showMinimized();
+  else
+    showNormal();
+}
+
+void Window1::ClosePrefsWindow() {
+  if (mPrefsWin) mPrefsWin->close();
+}
+
 void Window1::Event_Minimize() {
   mIsMinimized = true;
   ZoomWindow* zw = TheApp::EnlargedView();

@@ -47,8 +47,16 @@ public:
   // The card-printing flow: the card dialog, then the card writer.
   void StartPdfGen();
 
-  QPointer<PrefsWin> mPrefsWin;
-  bool mIsMinimized = false;
+  // The open preferences window; null while none is open.
+  QPointer<PrefsWin> PrefsWindow() const { return mPrefsWin; }
+  // Closes the preferences window, when one is open, so that it stores its fields.
+  void ClosePrefsWindow();
+  // The window's own record of being minimised: it can run ahead of the
+  // system's state while the two windows take each other along.
+  bool Minimized() const { return mIsMinimized; }
+  // Minimises or restores along with the enlarged view; nothing when the
+  // window already takes itself for so, which ends the echo between the two.
+  void FollowMinimized(bool minimized);
 
 protected:
   void closeEvent(QCloseEvent* e) override;
@@ -67,4 +75,6 @@ private:
 
   Thumbspane* mThumbsPane = nullptr;
   CustomToolBar* mToolBar = nullptr;
+  QPointer<PrefsWin> mPrefsWin;
+  bool mIsMinimized = false;
 };

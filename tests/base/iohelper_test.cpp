@@ -45,15 +45,16 @@ protected:
   void pauseBeforeRetry() override { ++pauses; }
 };
 
-// Makes the temporary file as usual but hands back a descriptor that cannot write.
+// Makes the temporary file as usual but, while broken, hands back a descriptor that cannot write.
 class ReadOnlyTemp : public ioHelper {
 public:
   using ioHelper::ioHelper;
+  bool broken = true;
 
 protected:
   int openOnce(QByteArray& path, bool createTemp) override {
     const int fd = ioHelper::openOnce(path, createTemp);
-    if (fd < 0 || !createTemp) return fd;
+    if (fd < 0 || !createTemp || !broken) return fd;
     ::close(fd);
     return ::open(path.constData(), O_RDONLY | O_CLOEXEC);
   }
@@ -77,7 +78,7 @@ TEST(IoHelper, MissingFileReadsAsEmptyTextWithoutMessage) {
   EXPECT_TRUE(io.ReadTextFile(dir.path(), QStringLiteral("nope.txt"), text));
   EXPECT_EQ(text, QString());
   EXPECT_TRUE(testUi().boxes.empty());
-  EXPECT_EQ(io.mAdditionalErrorInfo, QString());
+  EXPECT_EQ(io.AdditionalErrorInfo(), QString());
 }
 
 TEST(IoHelper, WriteThenReadKeepsTextExactly) {
@@ -114,7 +115,7 @@ TEST(IoHelper, ZeroByteFileIsAReadFailureWithItsDetail) {
   ioHelper io(true);
   QString text;
   EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("empty.txt"), text));
-  EXPECT_EQ(io.mAdditionalErrorInfo, QStringLiteral("(0, )"));
+  EXPECT_EQ(io.AdditionalErrorInfo(), QStringLiteral("(0, )"));
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_TRUE(testUi().boxes[0].error);
   EXPECT_EQ(testUi().boxes[0].text,
@@ -130,16 +131,16 @@ TEST(IoHelper, WritingEmptyTextCreatesAFileThatReadsAsFailure) {
   QString text;
   EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("e.txt"), text));
   EXPECT_TRUE(testUi().boxes.empty());  // no boxes when made without them
-  EXPECT_EQ(io.mAdditionalErrorInfo, QStringLiteral("(0, )"));
+  EXPECT_EQ(io.AdditionalErrorInfo(), QStringLiteral("(0, )"));
 }
 
 TEST(IoHelper, NoFolderGivesNilDetailAndNamesTheFile) {
   ioHelper io(true);
   QString text;
   EXPECT_FALSE(io.ReadTextFile(QString(), QStringLiteral("x.txt"), text));
-  EXPECT_EQ(io.mAdditionalErrorInfo, QStringLiteral("folderitem is nil for reading"));
+  EXPECT_EQ(io.AdditionalErrorInfo(), QStringLiteral("folderitem is nil for reading"));
   EXPECT_FALSE(io.WriteTextFile(QString(), QStringLiteral("x.txt"), QStringLiteral("t")));
-  EXPECT_EQ(io.mAdditionalErrorInfo, QStringLiteral("folderitem is nil for writing"));
+  EXPECT_EQ(io.AdditionalErrorInfo(), QStringLiteral("folderitem is nil for writing"));
   ASSERT_EQ(testUi().boxes.size(), 2u);
   EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("Error:\nThe file x.txt could not be read!\n\n"
                                                    "folderitem is nil for reading"));
@@ -164,16 +165,15 @@ TEST(IoHelper, FailedWriteLeavesOldFileAndKeepsDetailAfterSuccess) {
   // The temporary file is made, but writing into it fails.
   ReadOnlyTemp io(false);
   EXPECT_FALSE(io.WriteTextFile(dir.path(), QStringLiteral("target"), QStringLiteral("x")));
-  EXPECT_EQ(io.mAdditionalErrorInfo,
+  EXPECT_EQ(io.AdditionalErrorInfo(),
             QStringLiteral("(%1, %2)").arg(EBADF).arg(QString::fromLocal8Bit(strerror(EBADF))));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"target"});  // the temporary file is gone
   EXPECT_EQ(readBytes(dir.filePath("target")), QByteArray("old"));
-  const QString failure = io.mAdditionalErrorInfo;
-  ioHelper plain(false);
-  plain.mAdditionalErrorInfo = failure;
-  EXPECT_TRUE(plain.WriteTextFile(dir.path(), QStringLiteral("ok.txt"), QStringLiteral("x")));
-  EXPECT_EQ(plain.mAdditionalErrorInfo, failure);
+  const QString failure = io.AdditionalErrorInfo();
+  io.broken = false;
+  EXPECT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("ok.txt"), QStringLiteral("x")));
+  EXPECT_EQ(io.AdditionalErrorInfo(), failure);
 }
 
 TEST(IoHelper, WriteIntoMissingFolderFails) {
@@ -181,7 +181,7 @@ TEST(IoHelper, WriteIntoMissingFolderFails) {
   ioHelper io(false);
   EXPECT_FALSE(
       io.WriteTextFile(dir.filePath("missing"), QStringLiteral("f.txt"), QStringLiteral("x")));
-  EXPECT_EQ(io.mAdditionalErrorInfo,
+  EXPECT_EQ(io.AdditionalErrorInfo(),
             QStringLiteral("(%1, %2)").arg(ENOENT).arg(QString::fromLocal8Bit(strerror(ENOENT))));
 }
 
@@ -193,7 +193,7 @@ TEST(IoHelper, PassingOpenFailureIsRetriedFiveTimes) {
   EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("busy.txt"), text));
   EXPECT_EQ(io.attempts, 6);
   EXPECT_EQ(io.pauses, 5);
-  EXPECT_TRUE(io.mAdditionalErrorInfo.startsWith(QStringLiteral("(%1, ").arg(EBUSY)));
+  EXPECT_TRUE(io.AdditionalErrorInfo().startsWith(QStringLiteral("(%1, ").arg(EBUSY)));
 
   BusyIo denied(false);
   denied.errnoToReport = EACCES;  // a lasting error ends the attempts at once
@@ -252,7 +252,7 @@ TEST(IoHelper, OnlyRegularFilesAreReadAndNeverAboveTheLimit) {
     ioHelper io(true);
     QString text;
     EXPECT_EQ(io.ReadTextFile(dir.path(), QString::fromLatin1(c.name), text), c.ok);
-    EXPECT_EQ(io.mAdditionalErrorInfo, c.detail);
+    EXPECT_EQ(io.AdditionalErrorInfo(), c.detail);
     if (!c.ok) {
       EXPECT_TRUE(text.isEmpty());
       ASSERT_EQ(testUi().boxes.size(), 1u);
@@ -282,7 +282,7 @@ TEST(IoHelper, ADanglingLinkIsWrittenThroughAndStaysALink) {
   const QString farTarget = dir.filePath("unmounted/far.xml");
   ASSERT_TRUE(QFile::link(farTarget, farLink));
   EXPECT_FALSE(io.WriteTextFile(dir.path(), QStringLiteral("far.xml"), QStringLiteral("x")));
-  EXPECT_EQ(io.mAdditionalErrorInfo.left(3), QStringLiteral("(2,"));
+  EXPECT_EQ(io.AdditionalErrorInfo().left(3), QStringLiteral("(2,"));
   EXPECT_TRUE(QFileInfo(farLink).isSymLink());
   EXPECT_EQ(QFileInfo(farLink).symLinkTarget(), farTarget);
 }
@@ -315,7 +315,7 @@ TEST(IoHelper, OnlyARegularFileOfThisUserIsReplaced) {
     testUi().clear();
     ioHelper io(true);
     EXPECT_FALSE(io.WriteTextFile(dir.path(), QString::fromLatin1(c.name), QStringLiteral("new")));
-    EXPECT_EQ(io.mAdditionalErrorInfo, c.detail);
+    EXPECT_EQ(io.AdditionalErrorInfo(), c.detail);
     ASSERT_EQ(testUi().boxes.size(), 1u);
     EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("Error:\nThe file ") + full(c.name) +
                                           QStringLiteral(" could not be written to disk!\n\n") + c.detail);
@@ -339,7 +339,7 @@ TEST(IoHelper, AFileOfAnotherUserIsNotReplacedThroughALink) {
   ASSERT_TRUE(QFile::link(real, dir.filePath("prefs.xml")));
   OtherUser io(false);
   EXPECT_FALSE(io.WriteTextFile(dir.path(), QStringLiteral("prefs.xml"), QStringLiteral("mine")));
-  EXPECT_EQ(io.mAdditionalErrorInfo, QStringLiteral("(%1, a link to %2 is a file of another user)")
+  EXPECT_EQ(io.AdditionalErrorInfo(), QStringLiteral("(%1, a link to %2 is a file of another user)")
                                          .arg(QDir(dir.path()).absoluteFilePath("prefs.xml"), real));
   EXPECT_EQ(readBytes(real), QByteArray("theirs"));
   EXPECT_TRUE(QFileInfo(dir.filePath("prefs.xml")).isSymLink());

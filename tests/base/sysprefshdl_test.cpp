@@ -82,7 +82,7 @@ protected:
 TEST_F(SysPrefsTest, WithoutFileTheDefaultsStandAndAreWrittenAsXml) {
   gSFontHeight = 17;
   SysPrefsHdl store;
-  EXPECT_EQ(store.mSysPrefsFName, QStringLiteral("Tessmark fennick.xml"));
+  EXPECT_EQ(store.FileName(), QStringLiteral("Tessmark fennick.xml"));
   store.ReadPrefs();
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_TRUE(testFatal().messages.isEmpty());
@@ -236,9 +236,8 @@ TEST_F(SysPrefsTest, UnusableFileNameStops) {
   }
 }
 
-TEST_F(SysPrefsTest, FileNameIsTakenFromTheMember) {
-  SysPrefsHdl store;
-  store.mSysPrefsFName = QStringLiteral("Other prefs.xml");
+TEST_F(SysPrefsTest, FileNameIsTakenFromTheConstructor) {
+  SysPrefsHdl store(QStringLiteral("Other prefs.xml"));
   store.ReadPrefs();
   store.WritePrefs();
   EXPECT_TRUE(QFile::exists(mDir.filePath("Other prefs.xml")));

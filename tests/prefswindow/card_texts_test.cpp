@@ -35,16 +35,16 @@ TEST_F(CardTextsTest, ACardPrintedAfterwardsShowsTheTextsAndTheLogoSetHere) {
 
   OpenPrefs();
   PrintPrefControl* p = panel();
-  p->headingTxt->setText(QStringLiteral("Zugangskarte Müller"));
-  p->adrTA->setPlainText(QStringLiteral("Foto Sonnenschein\nAm Markt 7"));
+  p->headingTxt()->setText(QStringLiteral("Zugangskarte Müller"));
+  p->adrTA()->setPlainText(QStringLiteral("Foto Sonnenschein\nAm Markt 7"));
   // Placeholders of other kinds are printed as typed.
-  p->welcomeTA->setPlainText(QStringLiteral("Ihre Bilder: %s %1 %n"));
-  p->bcWelcomeTA->setPlainText(QStringLiteral("Danke fürs Mitmachen"));
-  p->bcOnlineShopTA->setPlainText(QStringLiteral("Shop %S offen"));
-  Type(p->eventTxt, QStringLiteral("Herbstfest 2026"));
+  p->welcomeTA()->setPlainText(QStringLiteral("Ihre Bilder: %s %1 %n"));
+  p->bcWelcomeTA()->setPlainText(QStringLiteral("Danke fürs Mitmachen"));
+  p->bcOnlineShopTA()->setPlainText(QStringLiteral("Shop %S offen"));
+  Type(p->eventTxt(), QStringLiteral("Herbstfest 2026"));
   testUi().openAnswers.push_back(logo);
-  p->logoBtn->click();
-  ASSERT_EQ(p->mLogoPath, logo);
+  p->logoBtn()->click();
+  ASSERT_EQ(p->LogoPath(), logo);
   ClosePrefs();
   testUi().clear();
 

@@ -25,19 +25,19 @@ protected:
 
   void OpenOnServerTab() {
     OpenPrefs();
-    prefs->PrefPanel->setCurrentIndex(1);
+    prefs->PrefPanel()->setCurrentIndex(1);
   }
 
   void Fill(const QString& address, const QString& license, const QString& kelt) {
-    Type(prefs->linkTxt, address);
-    Type(prefs->licenseTxt, license);
-    Type(prefs->keltcodeTxt, kelt);
+    Type(prefs->linkTxt(), address);
+    Type(prefs->licenseTxt(), license);
+    Type(prefs->keltcodeTxt(), kelt);
   }
 
   // Presses the button; returns the boxes shown by the test.
   std::vector<ShownBox> PressTest() {
     const size_t before = testUi().boxes.size();
-    prefs->testConnBtn->click();
+    prefs->testConnBtn()->click();
     return {testUi().boxes.begin() + long(before), testUi().boxes.end()};
   }
 
@@ -63,14 +63,14 @@ TEST_F(ConnectionTest, SucceedsWithTheWindowsValuesAndAWrongKeltCodeThenFailsByA
   EXPECT_EQ(SysPref(QStringLiteral("galvora_url")), QStringLiteral("http://") + server.address());
   EXPECT_EQ(SysPref(QStringLiteral("license")), QStringLiteral("LIC-7F3A"));
   EXPECT_EQ(SysPref(QStringLiteral("keltcode")), Dm5(QStringLiteral("secret")));
-  EXPECT_EQ(prefs->keltcodeTxt->text(), Dm5(QStringLiteral("secret")));
-  EXPECT_EQ(prefs->linkTxt->text(), padded);
+  EXPECT_EQ(prefs->keltcodeTxt()->text(), Dm5(QStringLiteral("secret")));
+  EXPECT_EQ(prefs->linkTxt()->text(), padded);
   // It neither switches the server commands nor writes the file.
   EXPECT_EQ(app->ServerConfigured(), serverBefore);
   EXPECT_FALSE(QFile::exists(PrefsFilePath()));
 
   // A wrong kelt code: the next test connects again, with the new code, and fails.
-  Type(prefs->keltcodeTxt, QStringLiteral("wrong"));
+  Type(prefs->keltcodeTxt(), QStringLiteral("wrong"));
   const auto failed = PressTest();
   EXPECT_EQ(server.countOf(QStringLiteral("connect")), 2);
   ASSERT_EQ(failed.size(), 1u);
@@ -80,7 +80,7 @@ TEST_F(ConnectionTest, SucceedsWithTheWindowsValuesAndAWrongKeltCodeThenFailsByA
   // The window stays open with its fields, in front again; corrected, the test succeeds again.
   ASSERT_TRUE(prefs);
   EXPECT_TRUE(QTest::qWaitForWindowActive(prefs));
-  Type(prefs->keltcodeTxt, QStringLiteral("secret"));
+  Type(prefs->keltcodeTxt(), QStringLiteral("secret"));
   EXPECT_TRUE(IsSuccess(PressTest()));
   EXPECT_EQ(server.countOf(QStringLiteral("connect")), 3);
 }
@@ -146,7 +146,7 @@ TEST_F(ConnectionTest, TheAccountKeyAndKeltCodeNeverReachTheLog) {
   SetLoggingEnabled(true);
   Fill(server.address(), QStringLiteral("LIC-7F3A"), QStringLiteral("Sch00lFoto"));
   EXPECT_TRUE(IsSuccess(PressTest()));
-  Type(prefs->keltcodeTxt, QStringLiteral("Wr0ngFoto"));
+  Type(prefs->keltcodeTxt(), QStringLiteral("Wr0ngFoto"));
   PressTest();
   ClosePrefs();
   ASSERT_FALSE(testLog().lines.isEmpty());

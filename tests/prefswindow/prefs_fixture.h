@@ -42,7 +42,7 @@ protected:
   // The preferences command again (after the window closed: a fresh window).
   void Reopen() {
     window()->ActionHdl(QStringLiteral("PrefsMItem"));
-    prefs = window()->mPrefsWin;
+    prefs = window()->PrefsWindow();
     ASSERT_TRUE(prefs);
     prefs->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(prefs));
@@ -81,7 +81,7 @@ protected:
           GridMakeThumb(QString(), QStringLiteral("IMG_%1.jpg").arg(i + 1)));
   }
 
-  PrintPrefControl* panel() const { return prefs->thePPControl; }
+  PrintPrefControl* panel() const { return prefs->thePPControl(); }
 
   QPointer<PrefsWin> prefs;
 };

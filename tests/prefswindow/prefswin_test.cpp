@@ -63,7 +63,7 @@ TEST(PrefWordsTest, EveryTextIsItsEnglishDefaultWithoutATranslation) {
 TEST_F(PrefsTest, EveryLabelOfBothTabsShowsItsWholeText) {
   OpenPrefs();
   for (const int tab : {0, 1}) {
-    prefs->PrefPanel->setCurrentIndex(tab);
+    prefs->PrefPanel()->setCurrentIndex(tab);
     EXPECT_TRUE(CutOffLabels(prefs).isEmpty()) << tab << ": " << CutOffLabels(prefs).join("; ").toStdString();
   }
 }
@@ -77,11 +77,11 @@ TEST_F(PrefsTest, TheWindowShowsItsTextsAsTranslatedWhenItIsBuilt) {
   ClearTranslations();
   EXPECT_EQ(prefs->windowTitle(), QStringLiteral("Einstellungen"));
   // Both welcome labels show the one text.
-  EXPECT_EQ(panel()->welcomLbl->text(), QStringLiteral("Willkommenstext"));
-  EXPECT_EQ(panel()->bcWelcomLbl->text(), QStringLiteral("Willkommenstext"));
-  EXPECT_EQ(prefs->PrefPanel->tabText(0), QStringLiteral("QR code printing"));
-  EXPECT_EQ(prefs->PrefPanel->tabText(1), QStringLiteral("Galvora"));
-  EXPECT_EQ(prefs->testConnBtn->text(), QStringLiteral("test ..."));
+  EXPECT_EQ(panel()->welcomLbl()->text(), QStringLiteral("Willkommenstext"));
+  EXPECT_EQ(panel()->bcWelcomLbl()->text(), QStringLiteral("Willkommenstext"));
+  EXPECT_EQ(prefs->PrefPanel()->tabText(0), QStringLiteral("QR code printing"));
+  EXPECT_EQ(prefs->PrefPanel()->tabText(1), QStringLiteral("Galvora"));
+  EXPECT_EQ(prefs->testConnBtn()->text(), QStringLiteral("test ..."));
 }
 
 // ---------------------------------------------------------------- the window
@@ -96,25 +96,25 @@ TEST_F(PrefsTest, OpensFixedSizedOnTheCardTabWithEveryFieldFromThePreferences) {
                       {"print_welcome", "Welcome %s"},
                       {"print_bc_welcome", "BC welcome"},
                       {"print_bc_shop", "Shop %s"}}));
-  EXPECT_EQ(prefs->PrefPanel->currentIndex(), 0);
-  EXPECT_EQ(prefs->linkTxt->text(), QStringLiteral("gal.example"));
-  EXPECT_EQ(prefs->licenseTxt->text(), QStringLiteral("LIC-1"));
-  EXPECT_EQ(prefs->keltcodeTxt->text(), QStringLiteral("0123456789abcdef0123456789abcdef"));
-  EXPECT_EQ(prefs->licenseTxt->echoMode(), QLineEdit::Normal);
-  EXPECT_EQ(prefs->keltcodeTxt->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(panel()->headingTxt->text(), QStringLiteral("Kennwort"));
-  EXPECT_EQ(panel()->mLogoPath, QStringLiteral("/home/WOLFGANG/MEDIA/WERBEMITTEL/MUSTERMANN/LOGOS/WWM-logo.png"));
-  EXPECT_EQ(panel()->logoTxt->text(), OnlyNnoExt(panel()->mLogoPath, 40, true));
-  EXPECT_TRUE(panel()->logoTxt->text().contains(QStringLiteral("...")));
-  EXPECT_TRUE(panel()->logoTxt->text().endsWith(QStringLiteral("WWM-logo.png")));
+  EXPECT_EQ(prefs->PrefPanel()->currentIndex(), 0);
+  EXPECT_EQ(prefs->linkTxt()->text(), QStringLiteral("gal.example"));
+  EXPECT_EQ(prefs->licenseTxt()->text(), QStringLiteral("LIC-1"));
+  EXPECT_EQ(prefs->keltcodeTxt()->text(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+  EXPECT_EQ(prefs->licenseTxt()->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(prefs->keltcodeTxt()->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(panel()->headingTxt()->text(), QStringLiteral("Kennwort"));
+  EXPECT_EQ(panel()->LogoPath(), QStringLiteral("/home/WOLFGANG/MEDIA/WERBEMITTEL/MUSTERMANN/LOGOS/WWM-logo.png"));
+  EXPECT_EQ(panel()->logoTxt()->text(), OnlyNnoExt(panel()->LogoPath(), 40, true));
+  EXPECT_TRUE(panel()->logoTxt()->text().contains(QStringLiteral("...")));
+  EXPECT_TRUE(panel()->logoTxt()->text().endsWith(QStringLiteral("WWM-logo.png")));
   // Longer than its field: the field shows the path from its start.
-  EXPECT_GT(QFontMetrics(panel()->logoTxt->font()).horizontalAdvance(panel()->logoTxt->text()),
-            panel()->logoTxt->width());
-  EXPECT_EQ(panel()->logoTxt->cursorPosition(), 0);
-  EXPECT_EQ(panel()->adrTA->toPlainText(), QStringLiteral("Studio\nStreet 1"));
-  EXPECT_EQ(panel()->welcomeTA->toPlainText(), QStringLiteral("Welcome %s"));
-  EXPECT_EQ(panel()->bcWelcomeTA->toPlainText(), QStringLiteral("BC welcome"));
-  EXPECT_EQ(panel()->bcOnlineShopTA->toPlainText(), QStringLiteral("Shop %s"));
+  EXPECT_GT(QFontMetrics(panel()->logoTxt()->font()).horizontalAdvance(panel()->logoTxt()->text()),
+            panel()->logoTxt()->width());
+  EXPECT_EQ(panel()->logoTxt()->cursorPosition(), 0);
+  EXPECT_EQ(panel()->adrTA()->toPlainText(), QStringLiteral("Studio\nStreet 1"));
+  EXPECT_EQ(panel()->welcomeTA()->toPlainText(), QStringLiteral("Welcome %s"));
+  EXPECT_EQ(panel()->bcWelcomeTA()->toPlainText(), QStringLiteral("BC welcome"));
+  EXPECT_EQ(panel()->bcOnlineShopTA()->toPlainText(), QStringLiteral("Shop %s"));
 
   // Fixed size: 600 x 400 below the menu bar, not resizable, no minimise or zoom box.
   ASSERT_TRUE(prefs->MenuBar());
@@ -126,10 +126,10 @@ TEST_F(PrefsTest, OpensFixedSizedOnTheCardTabWithEveryFieldFromThePreferences) {
   EXPECT_TRUE(prefs->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(prefs->isModal());
   // The keyboard walks the account fields in their order.
-  prefs->PrefPanel->setCurrentIndex(1);
-  prefs->linkTxt->setFocus(Qt::MouseFocusReason);
-  for (QWidget* next : {static_cast<QWidget*>(prefs->licenseTxt), static_cast<QWidget*>(prefs->keltcodeTxt),
-                        static_cast<QWidget*>(prefs->testConnBtn)}) {
+  prefs->PrefPanel()->setCurrentIndex(1);
+  prefs->linkTxt()->setFocus(Qt::MouseFocusReason);
+  for (QWidget* next : {static_cast<QWidget*>(prefs->licenseTxt()), static_cast<QWidget*>(prefs->keltcodeTxt()),
+                        static_cast<QWidget*>(prefs->testConnBtn())}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
   }
@@ -158,12 +158,12 @@ TEST_F(PrefsTest, TheKeltCodeIsStoredAsItsDigestAndTheFieldShowsWhatIsStored) {
       Restart();
       OpenPrefs(PrefsXml({{"keltcode", r.stored}}));
       const QByteArray fileAtOpening = ReadFile(PrefsFilePath());
-      prefs->PrefPanel->setCurrentIndex(1);
-      if (r.typed) Type(prefs->keltcodeTxt, QString::fromUtf8(r.typed));
+      prefs->PrefPanel()->setCurrentIndex(1);
+      if (r.typed) Type(prefs->keltcodeTxt(), QString::fromUtf8(r.typed));
       if (path == LeaveField) {
-        FocusTo(prefs->licenseTxt);
+        FocusTo(prefs->licenseTxt());
         EXPECT_EQ(SysPref(QStringLiteral("keltcode")), r.expected);
-        EXPECT_EQ(prefs->keltcodeTxt->text(), r.expected);
+        EXPECT_EQ(prefs->keltcodeTxt()->text(), r.expected);
         // Nothing reaches the file while the window is open.
         EXPECT_EQ(ReadFile(PrefsFilePath()), fileAtOpening);
       }
@@ -183,22 +183,22 @@ TEST_F(PrefsTest, TheKeltCodeIsStoredAsItsDigestAndTheFieldShowsWhatIsStored) {
 
 TEST_F(PrefsTest, ClickingIntoTheKeltCodeFieldSelectsAllOfAStoredCodeOrOnlyFocusesAnEmptyOne) {
   OpenPrefs(PrefsXml({{"keltcode", "5ebe2294ecd0e0f08eab7690d2a6ee69"}}));
-  prefs->PrefPanel->setCurrentIndex(1);
-  FocusTo(prefs->linkTxt);
-  prefs->keltcodeTxt->setCursorPosition(0);
-  QTest::mouseClick(prefs->keltcodeTxt, Qt::LeftButton, {}, QPoint(30, 5));
-  EXPECT_TRUE(prefs->keltcodeTxt->hasFocus());
-  EXPECT_EQ(prefs->keltcodeTxt->selectedText(), kSecretMd5);
+  prefs->PrefPanel()->setCurrentIndex(1);
+  FocusTo(prefs->linkTxt());
+  prefs->keltcodeTxt()->setCursorPosition(0);
+  QTest::mouseClick(prefs->keltcodeTxt(), Qt::LeftButton, {}, QPoint(30, 5));
+  EXPECT_TRUE(prefs->keltcodeTxt()->hasFocus());
+  EXPECT_EQ(prefs->keltcodeTxt()->selectedText(), kSecretMd5);
   // Typing replaces the stored code whole.
-  QTest::keyClicks(prefs->keltcodeTxt, QStringLiteral("new"));
-  EXPECT_EQ(prefs->keltcodeTxt->text(), QStringLiteral("new"));
+  QTest::keyClicks(prefs->keltcodeTxt(), QStringLiteral("new"));
+  EXPECT_EQ(prefs->keltcodeTxt()->text(), QStringLiteral("new"));
 
-  prefs->keltcodeTxt->clear();
-  FocusTo(prefs->linkTxt);
+  prefs->keltcodeTxt()->clear();
+  FocusTo(prefs->linkTxt());
   EXPECT_EQ(SysPref(QStringLiteral("keltcode")), QString());
-  QTest::mouseClick(prefs->keltcodeTxt, Qt::LeftButton, {}, QPoint(30, 5));
-  EXPECT_TRUE(prefs->keltcodeTxt->hasFocus());
-  EXPECT_FALSE(prefs->keltcodeTxt->hasSelectedText());
+  QTest::mouseClick(prefs->keltcodeTxt(), Qt::LeftButton, {}, QPoint(30, 5));
+  EXPECT_TRUE(prefs->keltcodeTxt()->hasFocus());
+  EXPECT_FALSE(prefs->keltcodeTxt()->hasSelectedText());
 }
 
 TEST_F(PrefsTest, LeavingTheAddressFieldStoresItTrimmedAndSwitchesTheServerCommands) {
@@ -219,11 +219,11 @@ TEST_F(PrefsTest, LeavingTheAddressFieldStoresItTrimmedAndSwitchesTheServerComma
     Restart();
     OpenPrefs();
     LoadImages(r.images);
-    prefs->PrefPanel->setCurrentIndex(1);
-    Type(prefs->linkTxt, QString::fromUtf8(r.typed));
-    FocusTo(prefs->licenseTxt);
+    prefs->PrefPanel()->setCurrentIndex(1);
+    Type(prefs->linkTxt(), QString::fromUtf8(r.typed));
+    FocusTo(prefs->licenseTxt());
     EXPECT_EQ(SysPref(QStringLiteral("galvora_url")), QString::fromUtf8(r.stored));
-    EXPECT_EQ(prefs->linkTxt->text(), QString::fromUtf8(r.typed));  // the field keeps its blanks
+    EXPECT_EQ(prefs->linkTxt()->text(), QString::fromUtf8(r.typed));  // the field keeps its blanks
     EXPECT_EQ(app->ServerConfigured(), r.server);
     for (const char* name : {"CreateItem", "CreateMItem"})
       EXPECT_EQ(app->IsItemEnabled(QString::fromLatin1(name)), r.create) << name;
@@ -240,9 +240,9 @@ TEST_F(PrefsTest, EmptyingTheAddressTurnsOffCreateAndValidateEvenWithImagesLoade
   app->NotifyEButton(QStringLiteral("ValidateMItem"), true);
   ASSERT_TRUE(app->ServerConfigured());
   ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("CreateItem")));
-  prefs->PrefPanel->setCurrentIndex(1);
-  Type(prefs->linkTxt, QString());
-  FocusTo(prefs->keltcodeTxt);
+  prefs->PrefPanel()->setCurrentIndex(1);
+  Type(prefs->linkTxt(), QString());
+  FocusTo(prefs->keltcodeTxt());
   EXPECT_FALSE(app->ServerConfigured());
   for (const char* name : {"CreateItem", "CreateMItem", "ValidateItem", "ValidateMItem"})
     EXPECT_FALSE(app->IsItemEnabled(QString::fromLatin1(name))) << name;
@@ -259,14 +259,14 @@ TEST_F(PrefsTest, ClosingWhileTheAddressFieldHasTheFocusRunsTheAddressStepFirst)
     SCOPED_TRACE(r.typed);
     Restart();
     OpenPrefs(PrefsXml({{"galvora_url", r.before}}));
-    prefs->PrefPanel->setCurrentIndex(1);
-    Type(prefs->linkTxt, QString::fromUtf8(r.typed));
-    ASSERT_TRUE(prefs->linkTxt->hasFocus());
+    prefs->PrefPanel()->setCurrentIndex(1);
+    Type(prefs->linkTxt(), QString::fromUtf8(r.typed));
+    ASSERT_TRUE(prefs->linkTxt()->hasFocus());
     // The window's close handling itself, before anything hides the window
     // (whose hiding would take the focus out of the field as well).
     QCloseEvent close;
     QApplication::sendEvent(prefs, &close);
-    ASSERT_TRUE(prefs->linkTxt->hasFocus());
+    ASSERT_TRUE(prefs->linkTxt()->hasFocus());
     EXPECT_EQ(SysPref(QStringLiteral("galvora_url")), QString::fromUtf8(r.typed).trimmed());
     EXPECT_EQ(app->ServerConfigured(), r.server);
     EXPECT_EQ(app->IsItemEnabled(QStringLiteral("CreateItem")), r.server);
@@ -280,16 +280,16 @@ TEST_F(PrefsTest, ClosingStoresEveryFieldAsTypedAndWritesTheFileOwnerOnly) {
   OpenPrefs();
   // Texts that look like formats or markup are stored as typed.
   const QString welcome = QStringLiteral("Hallo %s, %1 %n %d <b>bold</b> 100%");
-  prefs->PrefPanel->setCurrentIndex(1);
-  Type(prefs->linkTxt, QStringLiteral("  https://gal.example/x  "));
-  Type(prefs->licenseTxt, QStringLiteral(" LIC %s "));
-  prefs->PrefPanel->setCurrentIndex(0);
-  panel()->headingTxt->setText(QStringLiteral("Heading %1"));
-  panel()->adrTA->setPlainText(QStringLiteral("Line 1\nLine 2 & <i>3</i>"));
-  panel()->welcomeTA->setPlainText(welcome);
-  panel()->bcWelcomeTA->setPlainText(QStringLiteral("BC %2"));
-  panel()->bcOnlineShopTA->setPlainText(QStringLiteral("Shop:\n%s"));
-  panel()->mLogoPath = QStringLiteral("/tmp/logo.png");
+  prefs->PrefPanel()->setCurrentIndex(1);
+  Type(prefs->linkTxt(), QStringLiteral("  https://gal.example/x  "));
+  Type(prefs->licenseTxt(), QStringLiteral(" LIC %s "));
+  prefs->PrefPanel()->setCurrentIndex(0);
+  panel()->headingTxt()->setText(QStringLiteral("Heading %1"));
+  panel()->adrTA()->setPlainText(QStringLiteral("Line 1\nLine 2 & <i>3</i>"));
+  panel()->welcomeTA()->setPlainText(welcome);
+  panel()->bcWelcomeTA()->setPlainText(QStringLiteral("BC %2"));
+  panel()->bcOnlineShopTA()->setPlainText(QStringLiteral("Shop:\n%s"));
+  panel()->SetLogoPath(QStringLiteral("/tmp/logo.png"));
   // Nothing is written while the window is open.
   EXPECT_FALSE(QFile::exists(PrefsFilePath()));
   ClosePrefs();
@@ -318,7 +318,7 @@ TEST_F(PrefsTest, ClosingStoresEveryFieldAsTypedAndWritesTheFileOwnerOnly) {
   EndRun();
   Start();
   for (const auto& e : expected) EXPECT_EQ(SysPref(QString::fromLatin1(e.key)), e.value) << e.key;
-  EXPECT_FALSE(window()->mPrefsWin);
+  EXPECT_FALSE(window()->PrefsWindow());
 }
 
 TEST_F(PrefsTest, TheEventNameIsStoredAtClosingOnlyWhileNoServerIsConfigured) {
@@ -342,20 +342,20 @@ TEST_F(PrefsTest, TheEventNameIsStoredAtClosingOnlyWhileNoServerIsConfigured) {
     Restart();
     OpenPrefs(PrefsXml({{"galvora_url", r.url}, {"print_event", "Stored name"}}));
     const bool server = *r.url;
-    EXPECT_EQ(panel()->eventTxt->isEnabled(), !server);
-    EXPECT_EQ(panel()->eventTxt->text(), server ? QStringLiteral("set by Galvora") : QStringLiteral("Stored name"));
+    EXPECT_EQ(panel()->eventTxt()->isEnabled(), !server);
+    EXPECT_EQ(panel()->eventTxt()->text(), server ? QStringLiteral("set by Galvora") : QStringLiteral("Stored name"));
     if (r.clearAddressOnTab1) {
-      prefs->PrefPanel->setCurrentIndex(1);
-      Type(prefs->linkTxt, QString());
-      FocusTo(prefs->licenseTxt);
+      prefs->PrefPanel()->setCurrentIndex(1);
+      Type(prefs->linkTxt(), QString());
+      FocusTo(prefs->licenseTxt());
       ASSERT_FALSE(app->ServerConfigured());
       if (r.backToTab0) {
-        prefs->PrefPanel->setCurrentIndex(0);
-        EXPECT_TRUE(panel()->eventTxt->isEnabled());
-        EXPECT_EQ(panel()->eventTxt->text(), QStringLiteral("Stored name"));
+        prefs->PrefPanel()->setCurrentIndex(0);
+        EXPECT_TRUE(panel()->eventTxt()->isEnabled());
+        EXPECT_EQ(panel()->eventTxt()->text(), QStringLiteral("Stored name"));
       }
     }
-    if (panel()->eventTxt->isEnabled()) panel()->eventTxt->setText(QStringLiteral("Klasse 4b"));
+    if (panel()->eventTxt()->isEnabled()) panel()->eventTxt()->setText(QStringLiteral("Klasse 4b"));
     ClosePrefs();
     EXPECT_EQ(SysPref(QStringLiteral("print_event")), QString::fromUtf8(r.expected));
   }
@@ -363,34 +363,34 @@ TEST_F(PrefsTest, TheEventNameIsStoredAtClosingOnlyWhileNoServerIsConfigured) {
 
 TEST_F(PrefsTest, ShowingTheCardTabAfterAnAddressWasEnteredSaysTheServerSetsTheName) {
   OpenPrefs(PrefsXml({{"print_event", "Stored name"}}));
-  EXPECT_TRUE(panel()->eventTxt->isEnabled());
-  prefs->PrefPanel->setCurrentIndex(1);
-  Type(prefs->linkTxt, QStringLiteral("127.0.0.1:1"));
-  FocusTo(prefs->licenseTxt);
-  prefs->PrefPanel->setCurrentIndex(0);
-  EXPECT_FALSE(panel()->eventTxt->isEnabled());
-  EXPECT_EQ(panel()->eventTxt->text(), QStringLiteral("set by Galvora"));
-  EXPECT_EQ(panel()->eventTxt->palette().color(QPalette::Disabled, QPalette::Text), QColor(128, 128, 128));
+  EXPECT_TRUE(panel()->eventTxt()->isEnabled());
+  prefs->PrefPanel()->setCurrentIndex(1);
+  Type(prefs->linkTxt(), QStringLiteral("127.0.0.1:1"));
+  FocusTo(prefs->licenseTxt());
+  prefs->PrefPanel()->setCurrentIndex(0);
+  EXPECT_FALSE(panel()->eventTxt()->isEnabled());
+  EXPECT_EQ(panel()->eventTxt()->text(), QStringLiteral("set by Galvora"));
+  EXPECT_EQ(panel()->eventTxt()->palette().color(QPalette::Disabled, QPalette::Text), QColor(128, 128, 128));
   ClosePrefs();
   EXPECT_EQ(SysPref(QStringLiteral("print_event")), QStringLiteral("Stored name"));
 }
 
 TEST_F(PrefsTest, ThePreferencesCommandBringsTheOpenWindowBackAndAfterClosingOpensAFreshOne) {
   OpenPrefs(PrefsXml({{"license", "L1"}}));
-  Type(prefs->licenseTxt, QStringLiteral("typed"));
+  Type(prefs->licenseTxt(), QStringLiteral("typed"));
   QPointer<PrefsWin> first = prefs;
   window()->activateWindow();
   window()->ActionHdl(QStringLiteral("PrefsMItem"));
-  EXPECT_EQ(window()->mPrefsWin, first);
-  EXPECT_EQ(first->licenseTxt->text(), QStringLiteral("typed"));
+  EXPECT_EQ(window()->PrefsWindow(), first);
+  EXPECT_EQ(first->licenseTxt()->text(), QStringLiteral("typed"));
   EXPECT_EQ(SysPref(QStringLiteral("license")), QStringLiteral("L1"));
   ClosePrefs();
-  EXPECT_TRUE(window()->mPrefsWin.isNull());
+  EXPECT_TRUE(window()->PrefsWindow().isNull());
   Reopen();
   EXPECT_NE(prefs, first);
   // Closing stored the field; the fresh window shows what is stored.
-  EXPECT_EQ(prefs->licenseTxt->text(), QStringLiteral("typed"));
-  EXPECT_EQ(prefs->PrefPanel->currentIndex(), 0);
+  EXPECT_EQ(prefs->licenseTxt()->text(), QStringLiteral("typed"));
+  EXPECT_EQ(prefs->PrefPanel()->currentIndex(), 0);
 }
 
 // ---------------------------------------------------------------- menu bar
@@ -463,12 +463,12 @@ TEST_F(PrefsTest, ATranslationWithoutAShortcutLeavesTheItemWithoutOne) {
 TEST_F(PrefsTest, CloseWindowRunsTheClosingStepsAndTheNextWindowUsesTheSameMenuBar) {
   OpenPrefs();
   PrefsMenuBar* bar = prefs->MenuBar();
-  prefs->PrefPanel->setCurrentIndex(1);
-  Type(prefs->keltcodeTxt, QStringLiteral("  secret "));
+  prefs->PrefPanel()->setCurrentIndex(1);
+  Type(prefs->keltcodeTxt(), QStringLiteral("  secret "));
   prefs->CloseWin()->trigger();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(prefs.isNull());
-  EXPECT_TRUE(window()->mPrefsWin.isNull());
+  EXPECT_TRUE(window()->PrefsWindow().isNull());
   EXPECT_TRUE(ReadFile(PrefsFilePath()).contains("<keltcode>" + kSecretMd5.toUtf8() + "</keltcode>"));
   // The bar survived its window and serves the next one, bound to that one.
   Reopen();
@@ -482,29 +482,29 @@ TEST_F(PrefsTest, CloseWindowRunsTheClosingStepsAndTheNextWindowUsesTheSameMenuB
 TEST_F(PrefsTest, TheEditCommandsActOnTheFocusedFieldOrArea) {
   OpenPrefs();
   QApplication::clipboard()->clear();
-  panel()->headingTxt->setFocus(Qt::TabFocusReason);
-  panel()->headingTxt->setText(QStringLiteral("Kennwortkarte"));
+  panel()->headingTxt()->setFocus(Qt::TabFocusReason);
+  panel()->headingTxt()->setText(QStringLiteral("Kennwortkarte"));
   prefs->EditSelectAll()->trigger();
-  EXPECT_EQ(panel()->headingTxt->selectedText(), QStringLiteral("Kennwortkarte"));
+  EXPECT_EQ(panel()->headingTxt()->selectedText(), QStringLiteral("Kennwortkarte"));
   prefs->EditCut()->trigger();
-  EXPECT_EQ(panel()->headingTxt->text(), QString());
+  EXPECT_EQ(panel()->headingTxt()->text(), QString());
   prefs->EditUndo()->trigger();
-  EXPECT_EQ(panel()->headingTxt->text(), QStringLiteral("Kennwortkarte"));
+  EXPECT_EQ(panel()->headingTxt()->text(), QStringLiteral("Kennwortkarte"));
 
-  panel()->adrTA->setFocus(Qt::TabFocusReason);
-  panel()->adrTA->setPlainText(QStringLiteral("old"));
+  panel()->adrTA()->setFocus(Qt::TabFocusReason);
+  panel()->adrTA()->setPlainText(QStringLiteral("old"));
   prefs->EditSelectAll()->trigger();
   prefs->EditPaste()->trigger();
-  EXPECT_EQ(panel()->adrTA->toPlainText(), QStringLiteral("Kennwortkarte"));
+  EXPECT_EQ(panel()->adrTA()->toPlainText(), QStringLiteral("Kennwortkarte"));
   prefs->EditSelectAll()->trigger();
   prefs->EditClear()->trigger();
-  EXPECT_EQ(panel()->adrTA->toPlainText(), QString());
+  EXPECT_EQ(panel()->adrTA()->toPlainText(), QString());
 
   // The masked field gives its code to no one.
-  prefs->PrefPanel->setCurrentIndex(1);
+  prefs->PrefPanel()->setCurrentIndex(1);
   QApplication::clipboard()->setText(QStringLiteral("clip"));
-  prefs->keltcodeTxt->setFocus(Qt::TabFocusReason);
-  prefs->keltcodeTxt->setText(QStringLiteral("hidden"));
+  prefs->keltcodeTxt()->setFocus(Qt::TabFocusReason);
+  prefs->keltcodeTxt()->setText(QStringLiteral("hidden"));
   prefs->EditSelectAll()->trigger();
   prefs->EditCopy()->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("clip"));
@@ -512,9 +512,9 @@ TEST_F(PrefsTest, TheEditCommandsActOnTheFocusedFieldOrArea) {
 
 TEST_F(PrefsTest, QuittingWithTheWindowOpenStoresItsFieldsInTheProgramsOneWrite) {
   OpenPrefs();
-  prefs->PrefPanel->setCurrentIndex(1);
-  Type(prefs->keltcodeTxt, QStringLiteral("secret"));
-  panel()->headingTxt->setText(QStringLiteral("At quit"));
+  prefs->PrefPanel()->setCurrentIndex(1);
+  Type(prefs->keltcodeTxt(), QStringLiteral("secret"));
+  panel()->headingTxt()->setText(QStringLiteral("At quit"));
   prefs->FileQuit()->trigger();
   EXPECT_TRUE(app->IsQuitting());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

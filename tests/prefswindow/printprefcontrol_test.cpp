@@ -38,26 +38,26 @@ TEST_F(PrefsTest, TheOpenedPanelShowsTheTopOfItsContentWithTheBarAtZeroOfThreeHu
   OpenPrefs();
   PrintPrefControl* p = panel();
   EXPECT_EQ(p->size(), QSize(536, 320));
-  EXPECT_EQ(p->ppCanvas->size(), QSize(516, 670));
-  EXPECT_EQ(p->ppScrollBar->minimum(), 0);
-  EXPECT_EQ(p->ppScrollBar->maximum(), 350);
-  EXPECT_EQ(p->ppScrollBar->value(), 0);
-  EXPECT_EQ(p->ppScrollBar->singleStep(), 1);
-  EXPECT_EQ(p->ppScrollBar->pageStep(), 20);
-  EXPECT_FALSE(p->ppScrollBar->hasTracking());
-  EXPECT_EQ(p->ppScrollBar->focusPolicy(), Qt::StrongFocus);
-  EXPECT_EQ(p->ppScrollBar->geometry(), QRect(521, 0, 15, 320));
-  EXPECT_EQ(p->mScrollY, 0);
+  EXPECT_EQ(p->ppCanvas()->size(), QSize(516, 670));
+  EXPECT_EQ(p->ppScrollBar()->minimum(), 0);
+  EXPECT_EQ(p->ppScrollBar()->maximum(), 350);
+  EXPECT_EQ(p->ppScrollBar()->value(), 0);
+  EXPECT_EQ(p->ppScrollBar()->singleStep(), 1);
+  EXPECT_EQ(p->ppScrollBar()->pageStep(), 20);
+  EXPECT_FALSE(p->ppScrollBar()->hasTracking());
+  EXPECT_EQ(p->ppScrollBar()->focusPolicy(), Qt::StrongFocus);
+  EXPECT_EQ(p->ppScrollBar()->geometry(), QRect(521, 0, 15, 320));
+  EXPECT_EQ(p->ScrollY(), 0);
   ExpectShiftedBy(p, 0);
   // The name row, the whole business-card box and the top of the A4 box are in view.
-  EXPECT_LE(InPanel(p, p->GroupBox2).y() + p->GroupBox2->height(), 320);
-  EXPECT_LT(InPanel(p, p->GroupBox1).y(), 320);
-  EXPECT_GT(InPanel(p, p->GroupBox1).y() + p->GroupBox1->height(), 320);
+  EXPECT_LE(InPanel(p, p->GroupBox2()).y() + p->GroupBox2()->height(), 320);
+  EXPECT_LT(InPanel(p, p->GroupBox1()).y(), 320);
+  EXPECT_GT(InPanel(p, p->GroupBox1()).y() + p->GroupBox1()->height(), 320);
   // Controls inside the boxes stand where the panel's coordinates say.
-  EXPECT_EQ(InPanel(p, p->welcomeTA), QPoint(20, 497));
-  EXPECT_EQ(p->welcomeTA->size(), QSize(478, 145));
-  EXPECT_TRUE(p->welcomeTA->tabChangesFocus());
-  EXPECT_FALSE(p->logoTxt->isEnabled());
+  EXPECT_EQ(InPanel(p, p->welcomeTA()), QPoint(20, 497));
+  EXPECT_EQ(p->welcomeTA()->size(), QSize(478, 145));
+  EXPECT_TRUE(p->welcomeTA()->tabChangesFocus());
+  EXPECT_FALSE(p->logoTxt()->isEnabled());
 }
 
 TEST_F(PrefsTest, TheWheelMovesTheContentAndStopsAtBothEnds) {
@@ -71,51 +71,51 @@ TEST_F(PrefsTest, TheWheelMovesTheContentAndStopsAtBothEnds) {
   PrintPrefControl* p = panel();
   for (const Row& r : rows) {
     SCOPED_TRACE(r.start);
-    p->ppScrollBar->setValue(r.start);
+    p->ppScrollBar()->setValue(r.start);
     for (const bool overBar : {false, true}) {
-      p->ppScrollBar->setValue(r.start);
+      p->ppScrollBar()->setValue(r.start);
       const bool handled = overBar ? p->ppScrollBar_MouseWheel(3, 3, 7, r.delta)
                                    : p->ppCanvas_MouseWheel(3, 3, 7, r.delta);
       EXPECT_FALSE(handled);
-      EXPECT_EQ(p->ppScrollBar->value(), r.expected);
-      EXPECT_EQ(p->mScrollY, r.expected);
+      EXPECT_EQ(p->ppScrollBar()->value(), r.expected);
+      EXPECT_EQ(p->ScrollY(), r.expected);
       ExpectShiftedBy(p, r.expected);
     }
   }
   // A real wheel: towards the user scrolls down, and the bar is not moved twice.
-  p->ppScrollBar->setValue(0);
-  Wheel(p->ppCanvas, 1);
-  const int oneNotch = p->ppScrollBar->value();
+  p->ppScrollBar()->setValue(0);
+  Wheel(p->ppCanvas(), 1);
+  const int oneNotch = p->ppScrollBar()->value();
   EXPECT_GT(oneNotch, 0);
-  Wheel(p->ppScrollBar, 1);
-  EXPECT_EQ(p->ppScrollBar->value(), 2 * oneNotch);
-  Wheel(p->ppCanvas, 100);
-  EXPECT_EQ(p->ppScrollBar->value(), 350);
+  Wheel(p->ppScrollBar(), 1);
+  EXPECT_EQ(p->ppScrollBar()->value(), 2 * oneNotch);
+  Wheel(p->ppCanvas(), 100);
+  EXPECT_EQ(p->ppScrollBar()->value(), 350);
   // At the end the bottom of the A4 box stands 10 pixels above the panel's lower edge.
-  EXPECT_EQ(InPanel(p, p->GroupBox1).y() + p->GroupBox1->height(), 310);
-  Wheel(p->ppCanvas, -100);
-  EXPECT_EQ(p->ppScrollBar->value(), 0);
+  EXPECT_EQ(InPanel(p, p->GroupBox1()).y() + p->GroupBox1()->height(), 310);
+  Wheel(p->ppCanvas(), -100);
+  EXPECT_EQ(p->ppScrollBar()->value(), 0);
   ExpectShiftedBy(p, 0);
 }
 
 TEST_F(PrefsTest, MovingTheBarToTwoHundredAndBackToFiftyLeavesEveryControlFiftyAbove) {
   OpenPrefs();
-  panel()->ppScrollBar->setValue(200);
+  panel()->ppScrollBar()->setValue(200);
   ExpectShiftedBy(panel(), 200);
-  panel()->ppScrollBar->setValue(50);
-  EXPECT_EQ(panel()->mScrollY, 50);
+  panel()->ppScrollBar()->setValue(50);
+  EXPECT_EQ(panel()->ScrollY(), 50);
   ExpectShiftedBy(panel(), 50);
   // The canvas itself stays.
-  EXPECT_EQ(panel()->ppCanvas->pos(), QPoint(0, 0));
-  EXPECT_EQ(panel()->ppScrollBar->pos(), QPoint(521, 0));
+  EXPECT_EQ(panel()->ppCanvas()->pos(), QPoint(0, 0));
+  EXPECT_EQ(panel()->ppScrollBar()->pos(), QPoint(521, 0));
 }
 
 TEST_F(PrefsTest, EveryNewWindowStartsScrolledToTheTop) {
   OpenPrefs();
-  panel()->ppScrollBar->setValue(300);
+  panel()->ppScrollBar()->setValue(300);
   ClosePrefs();
   Reopen();
-  EXPECT_EQ(panel()->ppScrollBar->value(), 0);
+  EXPECT_EQ(panel()->ppScrollBar()->value(), 0);
   ExpectShiftedBy(panel(), 0);
 }
 
@@ -155,18 +155,18 @@ TEST_F(LogoTest, AReadableJpgPngOrJpegIsTheLogoAndAnythingElseOrCancelClearsIt) 
   const QString previous = QDir(dir.path()).filePath(QStringLiteral("previous.png"));
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    p->mLogoPath = MakeFile(QStringLiteral("previous.png"));
-    p->logoTxt->setText(QStringLiteral("previous"));
+    p->SetLogoPath(MakeFile(QStringLiteral("previous.png")));
+    p->logoTxt()->setText(QStringLiteral("previous"));
     const QString chosen = *r.name ? MakeFile(QString::fromLatin1(r.name), r.readable) : QString();
     testUi().openAnswers.push_back(chosen);
-    p->logoBtn->click();
+    p->logoBtn()->click();
     if (r.accepted) {
-      EXPECT_EQ(p->mLogoPath, QDir::toNativeSeparators(chosen));
-      EXPECT_EQ(p->logoTxt->text(), OnlyNnoExt(p->mLogoPath, 40, true));
-      EXPECT_EQ(p->logoTxt->cursorPosition(), 0) << "the path is shown from its start";
+      EXPECT_EQ(p->LogoPath(), QDir::toNativeSeparators(chosen));
+      EXPECT_EQ(p->logoTxt()->text(), OnlyNnoExt(p->LogoPath(), 40, true));
+      EXPECT_EQ(p->logoTxt()->cursorPosition(), 0) << "the path is shown from its start";
     } else {
-      EXPECT_EQ(p->mLogoPath, QString());
-      EXPECT_EQ(p->logoTxt->text(), QString());
+      EXPECT_EQ(p->LogoPath(), QString());
+      EXPECT_EQ(p->logoTxt()->text(), QString());
     }
     // The dialog started beside the previous logo, suggesting it, with the window's texts.
     ASSERT_FALSE(testUi().openRequests.empty());
@@ -179,7 +179,7 @@ TEST_F(LogoTest, AReadableJpgPngOrJpegIsTheLogoAndAnythingElseOrCancelClearsIt) 
   }
   // The logo reaches the preferences only when the window closes.
   EXPECT_EQ(SysPref(QStringLiteral("print_logo")), QString());
-  p->mLogoPath = MakeFile(QStringLiteral("final.png"));
+  p->SetLogoPath(MakeFile(QStringLiteral("final.png")));
   ClosePrefs();
   EXPECT_EQ(SysPref(QStringLiteral("print_logo")), QDir(dir.path()).filePath(QStringLiteral("final.png")));
 }
@@ -190,7 +190,7 @@ TEST_F(LogoTest, WithoutAUsableStoredLogoTheDialogStartsOnTheDesktopWithoutASugg
     Restart();
     OpenPrefs(PrefsXml({{"print_logo", stored}}));
     testUi().openAnswers.push_back(QString());
-    panel()->logoBtn->click();
+    panel()->logoBtn()->click();
     ASSERT_FALSE(testUi().openRequests.empty());
     const auto& req = testUi().openRequests.back();
     EXPECT_EQ(req.suggestedName, QString());
@@ -205,12 +205,12 @@ TEST_F(LogoTest, ALongPathShowsShortenedWithItsExtensionAShortOneWhole) {
   QDir().mkpath(shortDir);
   const QString longName = QStringLiteral("a-very-long-name-of-the-studio-logo-file-2026.png");
   testUi().openAnswers.push_back(MakeFile(longName));
-  panel()->logoBtn->click();
-  const QString shown = panel()->logoTxt->text();
+  panel()->logoBtn()->click();
+  const QString shown = panel()->logoTxt()->text();
   EXPECT_EQ(shown.size(), 3 + 2 * 18);
   EXPECT_TRUE(shown.contains(QStringLiteral("...")));
   EXPECT_TRUE(shown.endsWith(QStringLiteral("-2026.png")));
-  EXPECT_TRUE(shown.startsWith(panel()->mLogoPath.left(18)));
+  EXPECT_TRUE(shown.startsWith(panel()->LogoPath().left(18)));
 
   EXPECT_EQ(PrintPrefControl::ShownLogoPath(QStringLiteral("/srv/logo.png")), QStringLiteral("/srv/logo.png"));
   const QString forty = QStringLiteral("/") + QString(35, QLatin1Char('a')) + QStringLiteral(".png");
@@ -221,11 +221,11 @@ TEST_F(LogoTest, ALongPathShowsShortenedWithItsExtensionAShortOneWhole) {
 TEST_F(PrefsTest, WithoutAServerTheNameIsStoredAsSoonAsItsFieldLosesTheFocus) {
   OpenPrefs(PrefsXml({{"print_event", "Old"}}));
   PrintPrefControl* p = panel();
-  EXPECT_TRUE(p->eventTxt->isEnabled());
-  EXPECT_EQ(p->eventTxt->palette().color(QPalette::Active, QPalette::Text), QColor(0, 0, 0));
-  EXPECT_EQ(p->eventTxt->text(), QStringLiteral("Old"));
-  Type(p->eventTxt, QStringLiteral("Klasse 4b"));
-  FocusTo(p->headingTxt);
+  EXPECT_TRUE(p->eventTxt()->isEnabled());
+  EXPECT_EQ(p->eventTxt()->palette().color(QPalette::Active, QPalette::Text), QColor(0, 0, 0));
+  EXPECT_EQ(p->eventTxt()->text(), QStringLiteral("Old"));
+  Type(p->eventTxt(), QStringLiteral("Klasse 4b"));
+  FocusTo(p->headingTxt());
   EXPECT_EQ(SysPref(QStringLiteral("print_event")), QStringLiteral("Klasse 4b"));
   EXPECT_FALSE(ReadFile(PrefsFilePath()).contains("Klasse 4b"));
 }
@@ -233,11 +233,11 @@ TEST_F(PrefsTest, WithoutAServerTheNameIsStoredAsSoonAsItsFieldLosesTheFocus) {
 TEST_F(PrefsTest, WithAServerTheNameFieldSaysSoAndThePanelNeverStoresIt) {
   OpenPrefs(PrefsXml({{"galvora_url", "127.0.0.1:1"}, {"print_event", "Old"}}));
   PrintPrefControl* p = panel();
-  EXPECT_FALSE(p->eventTxt->isEnabled());
-  EXPECT_EQ(p->eventTxt->text(), QStringLiteral("set by Galvora"));
+  EXPECT_FALSE(p->eventTxt()->isEnabled());
+  EXPECT_EQ(p->eventTxt()->text(), QStringLiteral("set by Galvora"));
   p->eventTxt_LostFocus();
   p->EnableEventCust(true);
-  p->eventTxt->setText(QStringLiteral("Typed"));
+  p->eventTxt()->setText(QStringLiteral("Typed"));
   p->eventTxt_LostFocus();
   EXPECT_EQ(SysPref(QStringLiteral("print_event")), QStringLiteral("Old"));
 }

@@ -45,7 +45,7 @@ TEST_F(ShellAppTest, StartUpCreatesAndLinksEverythingOfTheRun) {
   ASSERT_NE(app->Model(), nullptr);
   ASSERT_NE(app->EnlargedView(), nullptr);
   ASSERT_NE(app->MainWindow(), nullptr);
-  EXPECT_EQ(app->PrefsStore()->mSysPrefsFName, QStringLiteral("Tessmark fennick.xml"));
+  EXPECT_EQ(app->PrefsStore()->FileName(), QStringLiteral("Tessmark fennick.xml"));
   EXPECT_EQ(pane()->Model(), app->Model());
   EXPECT_EQ(app->Model()->Pane(), pane());
   EXPECT_FALSE(app->ServerConfigured());
@@ -142,16 +142,16 @@ namespace {
 TEST_F(ShellAppTest, QuittingClosesAnOpenPreferencesWindowSoItKeepsItsFields) {
   Start();
   window()->ActionHdl(QStringLiteral("PrefsMItem"));
-  ASSERT_FALSE(window()->mPrefsWin.isNull());
+  ASSERT_FALSE(window()->PrefsWindow().isNull());
   app->Quit();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(window()->mPrefsWin.isNull());
+  EXPECT_TRUE(window()->PrefsWindow().isNull());
 }
 
 TEST_F(ShellAppTest, AnOpenPreferencesWindowLeavesTheQuittingWriteToTheProgram) {
   Start();
   window()->ActionHdl(QStringLiteral("PrefsMItem"));
-  ASSERT_FALSE(window()->mPrefsWin.isNull());
+  ASSERT_FALSE(window()->PrefsWindow().isNull());
   WriteFile(PrefsFilePath(), "marker");
   app->PrepareQuit();
   EXPECT_EQ(ReadFile(PrefsFilePath()), QByteArray("marker"));

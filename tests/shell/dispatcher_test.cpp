@@ -66,26 +66,26 @@ int OpenPrefsWindows() {
 TEST_F(ShellAppTest, PreferencesInAnyCaseOpenOneWindowUntilItCloses) {
   Start();
   for (const char* name : {"PrefsMItem", "prefsMItem", "PREFSMITEM"}) window()->ActionHdl(name);
-  ASSERT_FALSE(window()->mPrefsWin.isNull());
+  ASSERT_FALSE(window()->PrefsWindow().isNull());
   EXPECT_EQ(OpenPrefsWindows(), 1);
-  QPointer<PrefsWin> first = window()->mPrefsWin;
+  QPointer<PrefsWin> first = window()->PrefsWindow();
   EXPECT_TRUE(first->isVisible());
 
   first->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  EXPECT_TRUE(window()->mPrefsWin.isNull());
+  EXPECT_TRUE(window()->PrefsWindow().isNull());
   window()->ActionHdl(QStringLiteral("PrefsMItem"));
-  ASSERT_FALSE(window()->mPrefsWin.isNull());
+  ASSERT_FALSE(window()->PrefsWindow().isNull());
   EXPECT_EQ(OpenPrefsWindows(), 1);
-  window()->mPrefsWin->close();
+  window()->PrefsWindow()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(ShellAppTest, ThePreferencesMenuItemReachesTheDispatcher) {
   Start();
   menuItem(QStringLiteral("PrefsMItem"))->trigger();
-  ASSERT_FALSE(window()->mPrefsWin.isNull());
-  window()->mPrefsWin->close();
+  ASSERT_FALSE(window()->PrefsWindow().isNull());
+  window()->PrefsWindow()->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

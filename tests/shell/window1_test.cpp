@@ -208,15 +208,15 @@ TEST_F(ShellAppTest, MinimisingEitherWindowTakesTheOtherAlongOnce) {
   Start();
   ZoomWindow* zw = app->EnlargedView();
   window()->Event_Minimize();
-  EXPECT_TRUE(window()->mIsMinimized);
+  EXPECT_TRUE(window()->Minimized());
   EXPECT_TRUE(zw->MinimizedWithMain());
   window()->Event_Restore();
-  EXPECT_FALSE(window()->mIsMinimized);
+  EXPECT_FALSE(window()->Minimized());
   EXPECT_FALSE(zw->MinimizedWithMain());
   // An echo from the other window finds the flags agreeing and stops.
   zw->SetMinimizedWithMain(true);
   window()->Event_Minimize();
-  EXPECT_TRUE(window()->mIsMinimized);
+  EXPECT_TRUE(window()->Minimized());
 }
 
 TEST_F(ShellAppTest, AClosedEnlargedViewStaysClosedWhenTheMainWindowIsMinimisedAndRestored) {

@@ -150,7 +150,7 @@ void CGCreateContainer::FinishCreate(bool ok) {
   if (!ok) return;
   cgNumNameWin* dlg = mMng->NamesDialog();
   if (!dlg) return;
-  dlg->cgAHLabel->mPeriod = 3000;
+  dlg->cgAHLabel->SetPeriod(3000);
   if (mMng->PartlyCreated() > 0) {
     dlg->cgAHLabel->Show(20, 214,
                          CGGenStrings::PARTLY_CREATED().arg(mMng->PartlyCreated()).arg(mMng->mCGCreateCustNum),

@@ -342,7 +342,7 @@ void cgNumNameWin::FinishNClose(bool ok) {
   cgUpdateSpinWheel->hide();
   EnableGUI(true);
   if (ok) {
-    cgAHLabel->mPeriod = 900;
+    cgAHLabel->SetPeriod(900);
     cgAHLabel->Show(392, 214, QStringLiteral("OK"), 24, QColor(0, 204, 0));
   } else {
     ErrMsgBox(CGGenStrings::ERR_CANT_RENAME());

@@ -20,6 +20,7 @@ public:
   void Event_Action();
   void SetAHLabelAndRun(AutoHideLabel* label);
 
+private:
   QPointer<AutoHideLabel> mAHLabel;
 };
 
@@ -29,6 +30,13 @@ public:
   explicit AutoHideLabel(QWidget* parent = nullptr);
   virtual void Show(int32_t left, int32_t top, const QString& text, int32_t width, const QColor& colour);
 
+  int32_t Period() const { return mPeriod; }
+  // Takes effect with the next Show; a message already shown keeps its delay.
+  void SetPeriod(int32_t ms) { mPeriod = ms; }
+  // The timer of the message shown last; null before the first Show.
+  AutoHideTimer* Timer() const { return mTimer.get(); }
+
+private:
   std::unique_ptr<AutoHideTimer> mTimer;
   int32_t mPeriod = 900;
 };

@@ -41,7 +41,7 @@ public:
   virtual void SetText(const QString& value);
 
   // Oldest first; each "value|seconds".
-  QStringList mEntries;
+  const QStringList& Entries() const { return mEntries; }
 
   static QString FileName() { return QStringLiteral("Tessmark mrunos.txt"); }
   // Whole seconds from 1 January 1904, 00:00 to the local moment t.
@@ -62,6 +62,8 @@ private:
   bool WriteYoungestKept();
   void HdlChange(int row);
   static QString ValueOf(const QString& entry);
+
+  QStringList mEntries;
 
   QComboBox* mCombo = nullptr;
   QLabel* mLabel = nullptr;

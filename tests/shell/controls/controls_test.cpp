@@ -27,12 +27,12 @@ TEST(AutoHideLabelTest, ShowPlacesTheMessageAndArmsASingleHide) {
   EXPECT_EQ(label.geometry(), QRect(12, 34, 150, 17));
   EXPECT_EQ(label.text(), QStringLiteral("OK"));
   EXPECT_EQ(label.palette().color(QPalette::WindowText), QColor(0x00, 0xCC, 0x00));
-  ASSERT_NE(label.mTimer, nullptr);
-  EXPECT_EQ(label.mTimer->interval(), 900);
-  EXPECT_TRUE(label.mTimer->isSingleShot());
-  EXPECT_TRUE(label.mTimer->isActive());
+  ASSERT_NE(label.Timer(), nullptr);
+  EXPECT_EQ(label.Timer()->interval(), 900);
+  EXPECT_TRUE(label.Timer()->isSingleShot());
+  EXPECT_TRUE(label.Timer()->isActive());
 
-  label.mTimer->Event_Action();
+  label.Timer()->Event_Action();
   EXPECT_FALSE(label.isVisibleTo(&form));
   // Text, colour and place stay while hidden.
   EXPECT_EQ(label.text(), QStringLiteral("OK"));
@@ -42,20 +42,20 @@ TEST(AutoHideLabelTest, ASecondShowStartsTheDelayAnewAndTheFirstTimerNeverFires)
   QWidget form;
   AutoHideLabel label(&form);
   label.Show(0, 0, QStringLiteral("one"), 100, Qt::blue);
-  QPointer<AutoHideTimer> first = label.mTimer.get();
-  label.mPeriod = 3000;
-  EXPECT_EQ(label.mTimer->interval(), 900);  // the running timer keeps its period
+  QPointer<AutoHideTimer> first = label.Timer();
+  label.SetPeriod(3000);
+  EXPECT_EQ(label.Timer()->interval(), 900);  // the running timer keeps its period
   label.Show(0, 0, QStringLiteral("two"), 100, Qt::blue);
   EXPECT_TRUE(first.isNull());
-  EXPECT_EQ(label.mTimer->interval(), 3000);
-  EXPECT_TRUE(label.mTimer->isActive());
+  EXPECT_EQ(label.Timer()->interval(), 3000);
+  EXPECT_TRUE(label.Timer()->isActive());
   EXPECT_TRUE(label.isVisibleTo(&form));
 }
 
 TEST(AutoHideLabelTest, TheDefaultDelayHidesTheLabelOnItsOwn) {
   QWidget form;
   AutoHideLabel label(&form);
-  EXPECT_EQ(label.mPeriod, 900);
+  EXPECT_EQ(label.Period(), 900);
   label.Show(0, 0, QStringLiteral("saved"), 100, Qt::black);
   // The timer fires by itself; only that it does is checked, not when.
   EXPECT_TRUE(QTest::qWaitFor([&] { return !label.isVisibleTo(&form); }, 10000));

@@ -119,7 +119,7 @@ TEST_F(MruComboTest, AHandEditedFileIsListedWholeAndCutAtTheNextWrite) {
   writeFile(text);
   MruCombo c;
   ASSERT_TRUE(c.ReadAndSetEntries());
-  EXPECT_EQ(c.mEntries.size(), 15);
+  EXPECT_EQ(c.Entries().size(), 15);
   EXPECT_EQ(rows(c).first(), QStringLiteral("v15"));
   EXPECT_EQ(rows(c).last(), QStringLiteral("v1"));
 
@@ -226,8 +226,8 @@ TEST_F(MruComboTest, FailuresAreShownAndLoseNothingInMemory) {
 
   EXPECT_FALSE(c.AddEntry(QStringLiteral("4711")));
   EXPECT_EQ(testUi().boxes.size(), 2u);
-  ASSERT_EQ(c.mEntries.size(), 1);
-  EXPECT_TRUE(c.mEntries[0].startsWith(QStringLiteral("4711|")));
+  ASSERT_EQ(c.Entries().size(), 1);
+  EXPECT_TRUE(c.Entries()[0].startsWith(QStringLiteral("4711|")));
 }
 
 TEST_F(MruComboTest, ALinkToAFifoIsNeverReplacedALinkToAFileIsWrittenThrough) {
