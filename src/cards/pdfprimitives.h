@@ -18,8 +18,7 @@
 #include <vector>
 
 // The layout record of one page element; lengths and font size in cm.
-class TLine {
-public:
+struct TLine {
   TLine(double x, double y, double fsize) : y(y), fsize(fsize), x(x) {}
 
   double y;
@@ -69,10 +68,11 @@ public:
   // The layout records; null before the writer has set them up.
   const TLineDict* Desc() const { return mDesc.get(); }
 
-  // Read by the card benchmark, which reports the pages a run wrote.
-  int32_t mPageCount = 0;
+  // The pages the run has begun so far.
+  int32_t PageCount() const { return mPageCount; }
 
 protected:
+  int32_t mPageCount = 0;
   std::unique_ptr<PdfDoc> mPdf;
   double mPageH = 0;
   double mPageW = 0;
