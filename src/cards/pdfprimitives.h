@@ -65,6 +65,8 @@ public:
   // The page size in cm.
   double PageW() const { return mPageW; }
   double PageH() const { return mPageH; }
+  // Where the run's errors go (the document's included); see ReportPdfError.
+  void SetErrorSink(PdfErrorSink sink) { mErrorSink = std::move(sink); }
   // The layout records; null before the writer has set them up.
   const TLineDict* Desc() const { return mDesc.get(); }
 
@@ -79,10 +81,14 @@ protected:
   QString mPdfFI;  // the output file
   std::shared_ptr<TLineDict> mDesc;
 
-  // A new document on file; on failure the "Can't open file" box and false.
+  // A new document on file; on failure the "Can't open file" error and false.
   bool OpenDocument(const QString& file);
+  void ReportError(const QString& text) const { ReportPdfError(mErrorSink, text); }
   // The Windows-1252 or Unicode font of the library for a text.
   bool SelectFont(double size, bool bold, int codePage);
+
+private:
+  PdfErrorSink mErrorSink;
 };
 
 // The first "%s" in text (its letter compared without regard to case) replaced

@@ -151,7 +151,7 @@ void PdfOutContainer::FinishGen(bool ok) {
       ErrMsgBox(PdfWords::ERR_NO_GALS());
       return;
     }
-    WriteOverviewPdf(mMng->CustRecs(), mMng->GalRecs());
+    WriteOverviewPdf(mMng->CustRecs(), mMng->GalRecs(), [](const QString& text) { ErrMsgBox(text); });
     return;
   }
   mMng->CreateExcel();
