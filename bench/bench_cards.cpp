@@ -38,7 +38,7 @@ void Run(BenchUi& ui, const QString& file, int count, const char* label) {
   t.start();
   w.CreateAll(count, true, false);
   const double s = t.nsecsElapsed() / 1e9;
-  const int pages = w.mPageCount;
+  const int pages = w.PageCount();
   std::printf("%-15s %5d cards  %4d pages  %7.3f s  %8.1f pages/s  %8.1f cards/s  %7.0f KiB\n", label, count,
               pages, s, pages / s, count / s, QFileInfo(file).size() / 1024.0);
 }

@@ -69,7 +69,10 @@ public:
 // handed in by the target.
 class OfflineManager : public CGGenManager {
 public:
+  OfflineManager() { SetRequestData(DefaultRequestData()); }
   void CreateCommRequest() override { ++mRequests; }
+  void AskToCreate(int32_t count) { SetCGCreateCustNum(count); }
+  void MarkBadNos(const QString& csv) { SetBadNosCSV(csv); }
   int mRequests = 0;
 };
 
@@ -94,15 +97,15 @@ void CheckUniqueIds(const std::vector<Rec>& recs, const char* what) {
 }
 
 void CheckUniqueIds(const CGGenManager& m) {
-  CheckUniqueIds(m.mCustRecs, "customer listed twice or missing");
-  CheckUniqueIds(m.mGalRecs, "gallery listed twice or missing");
+  CheckUniqueIds(m.CustRecs(), "customer listed twice or missing");
+  CheckUniqueIds(m.GalRecs(), "gallery listed twice or missing");
 }
 
 void CheckSpreadsheet(const CGGenManager& m) {
   const std::vector<QStringList> rows = m.ExcelRows();
   size_t galleries = 0;
-  for (const CustRecPtr& c : m.mCustRecs)
-    for (const GalRecPtr& g : m.mGalRecs) galleries += g->cust_id == c->id;
+  for (const CustRecPtr& c : m.CustRecs())
+    for (const GalRecPtr& g : m.GalRecs()) galleries += g->cust_id == c->id;
   if (rows.size() != galleries + 1) Fail("spreadsheet rows do not match the galleries");
   Excel_xml xls(QStringLiteral("CnG"));
   for (const QStringList& row : rows) {
@@ -154,15 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
 
   auto m = std::make_shared<OfflineManager>();
-  m->mRequestData = CGGenManager::DefaultRequestData();
-
   // The creation: the connect has succeeded, then one reply per customer.
-  m->mCGCreateCustNum = int32_t(creates);
+  m->AskToCreate(int32_t(creates));
   m->CreateConnectResponse(true);
   const uint8_t how = data[0] % (std::size(kFailures) + 1);
   int answered = 0;
-  while (m->mCGCreateCounter <= m->mCGCreateCustNum && answered < m->mRequests) {
-    const bool last = m->mCGCreateCounter == m->mCGCreateCustNum;
+  while (m->CGCreateCounter() <= m->CGCreateCustNum() && answered < m->mRequests) {
+    const bool last = m->CGCreateCounter() == m->CGCreateCustNum();
     ++answered;
     if (last && how > 0) {
       const Failure& f = kFailures[how - 1];
@@ -175,32 +176,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m->CreateCommResponse(true, json(answered - 1));
   }
   if (m->mRequests > creates) Fail("more requests than customers asked for");
-  if (m->mRequestData->str(QStringLiteral("cust_num")) != QString::number(creates))
+  if (m->RequestData()->str(QStringLiteral("cust_num")) != QString::number(creates))
     Fail("the number asked for is not back in the form");
   CheckUniqueIds(*m);
-  if (!m->mCustRecs.empty() && !m->mCustNosCSV.isEmpty()) {
+  if (!m->CustRecs().empty() && !m->CustNosCSV().isEmpty()) {
     QSet<qint64> created;
-    for (const CustRecPtr& c : m->mCustRecs) created.insert(c->no);
-    if (NumbersOf(m->mCustNosCSV) != created) Fail("the number list is not the created customers':", m->mCustNosCSV);
+    for (const CustRecPtr& c : m->CustRecs()) created.insert(c->no);
+    if (NumbersOf(m->CustNosCSV()) != created) Fail("the number list is not the created customers':", m->CustNosCSV());
   }
 
   // The fetch by numbers.
   const QString asked = PruneCsv(sections.size() >= 2 ? QString::fromUtf8(sections.last()) : QString());
-  m->mCustNosCSV = asked;
+  m->SetCustNosCSV(asked);
   // Replaced by a successful fetch, kept by one whose reply cannot be read.
   const QString notFetched = QStringLiteral("not fetched");
-  m->mBadNosCSV = notFetched;
+  m->MarkBadNos(notFetched);
   m->ClearError();
   m->CGDataCommResponse(true, json(sections.size() - 2));
   CheckUniqueIds(*m);
   CheckSpreadsheet(*m);
-  if (m->mBadNosCSV != notFetched) {
-    const QSet<qint64> found = NumbersOf(m->mCustNosCSV), unknown = NumbersOf(m->mBadNosCSV);
+  if (m->BadNosCSV() != notFetched) {
+    const QSet<qint64> found = NumbersOf(m->CustNosCSV()), unknown = NumbersOf(m->BadNosCSV());
     if (found.intersects(unknown)) Fail("a number both found and unknown");
     if (found + unknown != NumbersOf(asked)) Fail("numbers lost in the fetch:", asked);
     for (qint64 n : found) {
       bool known = false;
-      for (const CustRecPtr& c : m->mCustRecs) known = known || c->no == n;
+      for (const CustRecPtr& c : m->CustRecs()) known = known || c->no == n;
       if (!known) Fail("a number found without its customer");
     }
   }

@@ -119,16 +119,16 @@ bool PdfA4Hdl::SetLogo(const QString& path) {
   if (path.isEmpty()) return true;
   const QString file = MyGetFolderItem(path, QStringLiteral("PathTypeNative"));
   if (file.isEmpty() || !QFileInfo::exists(file)) {
-    ErrMsgBox(PdfWords::ERR_LOADING_LOGO() + DEOL() + QStringLiteral("(nil or non existant ") + path +
-              QStringLiteral(")"));
+    ReportError(PdfWords::ERR_LOADING_LOGO() + DEOL() + QStringLiteral("(nil or non existant ") + path +
+                QStringLiteral(")"));
     return false;
   }
   QImageReader reader(file);
   reader.setAutoTransform(true);
   mLogo = reader.read();
   if (mLogo.isNull()) {
-    ErrMsgBox(PdfWords::ERR_LOADING_LOGO() + DEOL() + QStringLiteral("(can't open image ") + path +
-              QStringLiteral(")"));
+    ReportError(PdfWords::ERR_LOADING_LOGO() + DEOL() + QStringLiteral("(can't open image ") + path +
+                QStringLiteral(")"));
     return false;
   }
   mLogoDpi = RecordedDpi(file);

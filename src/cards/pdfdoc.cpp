@@ -15,9 +15,15 @@
 #include <cmath>
 #include <vector>
 
+void ReportPdfError(const PdfErrorSink& sink, const QString& text) {
+  if (sink) sink(text);
+  else ErrMsgBox(text);
+}
+
 int PdfDoc::Event_Error(int errNo, const QString& msg, int errType) {
   if (errType & kPdfErrWarning) return 0;
-  ErrMsgBox(PdfWords::ERR_PDF_PROCESSING() + DEOL() + QString::number(errNo) + QStringLiteral(": ") + msg);
+  ReportPdfError(mErrorSink,
+                 PdfWords::ERR_PDF_PROCESSING() + DEOL() + QString::number(errNo) + QStringLiteral(": ") + msg);
   return -1;
 }
 

@@ -32,6 +32,13 @@ constexpr int kPdfErrWarning = 0x02000000;
 // Points per centimetre.
 constexpr double kPtPerCm = 72.0 / 2.54;
 
+// Takes the text of an error a PDF run met, for the window that started the
+// run to show.
+using PdfErrorSink = std::function<void(const QString& text)>;
+// Hands text to sink; without one, the error box shows it, as for a run whose
+// starter has not said where its errors go.
+void ReportPdfError(const PdfErrorSink& sink, const QString& text);
+
 // A one-row, one-column table: a text in a filled box.
 class PdfTable {
 public:
@@ -89,8 +96,12 @@ public:
   static uint32_t RGB(int r, int g, int b) { return (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b); }
 
   // Called for every problem the document reports. Warnings go by (0); an
-  // error shows the PDF error box and abandons the operation (-1).
+  // error is reported as the PDF error and abandons the operation (-1).
   virtual int Event_Error(int errNo, const QString& msg, int errType);
+  void SetErrorSink(PdfErrorSink sink) { mErrorSink = std::move(sink); }
+
+private:
+  PdfErrorSink mErrorSink;
 };
 
 // Makes the documents the writers draw on: QtPdfDoc unless a test installed

@@ -44,8 +44,8 @@ bool PdfHdlBase::DrawQrCode(const QString& text, double x, double y, double size
   if (text.isEmpty()) return true;
   const QImage pic = mIProc->GenQRImage(text);
   if (pic.isNull()) {
-    ErrMsgBox(PdfWords::ERR_CREATING_QR() + DEOL() + QStringLiteral("(") + mIProc->mErrorMsg +
-              QStringLiteral(", ") + text + QStringLiteral(")"));
+    ReportError(PdfWords::ERR_CREATING_QR() + DEOL() + QStringLiteral("(") + mIProc->mErrorMsg +
+                QStringLiteral(", ") + text + QStringLiteral(")"));
     return false;
   }
   const double w = pic.width() / kPtPerCm;

@@ -7,7 +7,7 @@
 //
 // Use: create one per run, hand it the records with SetRecords, call CreateAll. The
 // run asks for the output file (starting on the desktop, "CnG-Overview.pdf"),
-// shows its own error boxes and opens the finished PDF.
+// reports its errors through its error sink and opens the finished PDF.
 
 #include "cards/pdfprimitives.h"
 #include "server/custrec.h"

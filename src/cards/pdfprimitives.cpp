@@ -41,9 +41,10 @@ PdfPrimitives::~PdfPrimitives() = default;
 bool PdfPrimitives::OpenDocument(const QString& file) {
   mPdfFI = file;
   mPdf = NewPdfDoc();
+  mPdf->SetErrorSink(mErrorSink);
   if (mPdf->CreateNewPDF(file)) return true;
-  ErrMsgBox(PdfWords::ERR_PDF_PROCESSING() + DEOL() + QStringLiteral("(Can't open file: ") +
-            QFileInfo(file).fileName() + QStringLiteral(")"));
+  ReportError(PdfWords::ERR_PDF_PROCESSING() + DEOL() + QStringLiteral("(Can't open file: ") +
+              QFileInfo(file).fileName() + QStringLiteral(")"));
   return false;
 }
 

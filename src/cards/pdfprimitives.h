@@ -18,8 +18,7 @@
 #include <vector>
 
 // The layout record of one page element; lengths and font size in cm.
-class TLine {
-public:
+struct TLine {
   TLine(double x, double y, double fsize) : y(y), fsize(fsize), x(x) {}
 
   double y;
@@ -66,23 +65,30 @@ public:
   // The page size in cm.
   double PageW() const { return mPageW; }
   double PageH() const { return mPageH; }
+  // Where the run's errors go (the document's included); see ReportPdfError.
+  void SetErrorSink(PdfErrorSink sink) { mErrorSink = std::move(sink); }
   // The layout records; null before the writer has set them up.
   const TLineDict* Desc() const { return mDesc.get(); }
 
-  // Read by the card benchmark, which reports the pages a run wrote.
-  int32_t mPageCount = 0;
+  // The pages the run has begun so far.
+  int32_t PageCount() const { return mPageCount; }
 
 protected:
+  int32_t mPageCount = 0;
   std::unique_ptr<PdfDoc> mPdf;
   double mPageH = 0;
   double mPageW = 0;
   QString mPdfFI;  // the output file
   std::shared_ptr<TLineDict> mDesc;
 
-  // A new document on file; on failure the "Can't open file" box and false.
+  // A new document on file; on failure the "Can't open file" error and false.
   bool OpenDocument(const QString& file);
+  void ReportError(const QString& text) const { ReportPdfError(mErrorSink, text); }
   // The Windows-1252 or Unicode font of the library for a text.
   bool SelectFont(double size, bool bold, int codePage);
+
+private:
+  PdfErrorSink mErrorSink;
 };
 
 // The first "%s" in text (its letter compared without regard to case) replaced

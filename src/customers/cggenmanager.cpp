@@ -7,7 +7,6 @@
 #include "base/custnolists.h"
 #include "base/globals.h"
 #include "base/sametext.h"
-#include "base/seams.h"
 #include "base/utilfuncs.h"
 
 namespace {
@@ -74,8 +73,7 @@ void GvCommResponse::Deliver(bool ok, const DictPtr& reply, const QString& handl
       return;
     }
   }
-  MyMsgBox(QStringLiteral("FATAL: Unknown type of GvCommResponse (") + handler + QStringLiteral(")!"),
-           Seams::kOkOnly);
+  mCGGenMgr->ShowFatal(QStringLiteral("FATAL: Unknown type of GvCommResponse (") + handler + QStringLiteral(")!"));
 }
 
 void CGGenManager::Answer(Exchange exchange, bool connect, bool ok, const DictPtr& reply) {
@@ -157,7 +155,7 @@ void CGGenManager::Respond(const QString& responseType) {
 
 bool CGGenManager::BeginExchange(Exchange exchange) {
   if (mBusy || mClosed || !mGvAsyncComm) {
-    Seams::ui().beep();
+    ExchangeRefused();
     if (!mClosed) ExchangeFinished(exchange, false);
     return false;
   }
@@ -324,6 +322,11 @@ void CGGenManager::AppendGalleries(const DictPtr& galleries) {
     rec->application = g->str(Key("application"));
     GalRec::AppendIfNotExists(mGalRecs, rec);
   }
+}
+
+void CGGenManager::SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs) {
+  mCustRecs = std::move(custRecs);
+  mGalRecs = std::move(galRecs);
 }
 
 void CGGenManager::FillCustNosCSV() {

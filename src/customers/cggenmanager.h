@@ -101,15 +101,26 @@ public:
   // after a creation that failed before creating any, or that succeeded.
   int32_t PartlyCreated() const { return mPartlyCreated; }
 
-  std::vector<CustRecPtr> mCustRecs;
-  DictPtr mRequestData;
-  QString mCustNosCSV;
-  QString mBadNosCSV;
-  std::vector<GalRecPtr> mGalRecs;
-  int32_t mCGCreateCounter = 0;
-  int32_t mCGCreateCustNum = 0;
+  // The records of the last parsed reply.
+  const std::vector<CustRecPtr>& CustRecs() const { return mCustRecs; }
+  const std::vector<GalRecPtr>& GalRecs() const { return mGalRecs; }
+  void SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs);
+  // The creation form's data; the dictionary is shared with the form.
+  const DictPtr& RequestData() const { return mRequestData; }
+  // The customer numbers a fetch asks for, or a creation made.
+  const QString& CustNosCSV() const { return mCustNosCSV; }
+  void SetCustNosCSV(const QString& csv) { mCustNosCSV = csv; }
+  // The asked-for numbers the last fetch did not find.
+  const QString& BadNosCSV() const { return mBadNosCSV; }
+  // The step a creation is at, and the number of customers it makes.
+  int32_t CGCreateCounter() const { return mCGCreateCounter; }
+  int32_t CGCreateCustNum() const { return mCGCreateCustNum; }
 
 protected:
+  void SetCGCreateCustNum(int32_t count) { mCGCreateCustNum = count; }
+  void SetRequestData(DictPtr data) { mRequestData = std::move(data); }
+  void SetBadNosCSV(const QString& csv) { mBadNosCSV = csv; }
+
   // What the window's side shows of the exchanges; nothing here.
   // An exchange starts (true) or has ended (false).
   virtual void ExchangeRunning(bool running) { (void)running; }
@@ -120,6 +131,10 @@ protected:
   }
   // A failure to be told to the user.
   virtual void ShowError(const QString& msg) { (void)msg; }
+  // An exchange was refused because another one runs or the window is gone.
+  virtual void ExchangeRefused() {}
+  // An answer came for a request type no exchange sends: a fault of the program.
+  virtual void ShowFatal(const QString& msg) { (void)msg; }
   // mRequestData changed.
   virtual void ShowRequestData() {}
   // The customers a creation made are in mCustRecs and mCustNosCSV.
@@ -154,6 +169,13 @@ private:
   void ListCreated(int32_t partlyCreated);
   void AppendGalleries(const DictPtr& galleries);
 
+  std::vector<CustRecPtr> mCustRecs;
+  DictPtr mRequestData;
+  QString mCustNosCSV;
+  QString mBadNosCSV;
+  std::vector<GalRecPtr> mGalRecs;
+  int32_t mCGCreateCounter = 0;
+  int32_t mCGCreateCustNum = 0;
   std::shared_ptr<GvAsyncComm> mGvAsyncComm;
   DictPtr mCreateCommResponses;
   bool mNamesChanged = false;

@@ -2,8 +2,10 @@
 
 #include "cards/pdfoverview.h"
 
-void WriteOverviewPdf(const std::vector<CustRecPtr>& custRecs, const std::vector<GalRecPtr>& galRecs) {
+void WriteOverviewPdf(const std::vector<CustRecPtr>& custRecs, const std::vector<GalRecPtr>& galRecs,
+                      PdfErrorSink errors) {
   PdfOverview pdf;
+  pdf.SetErrorSink(std::move(errors));
   pdf.SetRecords(custRecs, galRecs);
   pdf.CreateAll();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The password list as PDF: hands the fetched customers and galleries to the
 // overview writer of the card output, which asks for the file, writes it and
-// opens it, reporting its own errors.
+// opens it; its errors go to errors.
 
+#include "cards/pdfdoc.h"
 #include "server/custrec.h"
 
 #include <vector>
 
-void WriteOverviewPdf(const std::vector<CustRecPtr>& custRecs, const std::vector<GalRecPtr>& galRecs);
+void WriteOverviewPdf(const std::vector<CustRecPtr>& custRecs, const std::vector<GalRecPtr>& galRecs,
+                      PdfErrorSink errors);

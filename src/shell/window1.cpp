@@ -340,14 +340,14 @@ void Window1::StartPdfGen() {
       ErrMsgBox(PdfWords::ERR_NO_GALS());
       return;
     }
-    std::unique_ptr<PdfHdlBase> writer = writerFor(dlg.mGenBCards);
+    std::unique_ptr<PdfHdlBase> writer = writerFor(dlg.GenBCards());
     writer->SetRecords(dlg.mCustRecs, dlg.mGalRecs);
-    writer->CreateAll(0, dlg.mWithFrames, dlg.mPrintOnlyCodes);
+    writer->CreateAll(0, dlg.WithFrames(), dlg.PrintOnlyCodes());
     return;
   }
 
   QrPdfWin_WO dlg(MainWindow(this));
   Seams::ui().execDialog(&dlg);
   if (dlg.mCount == 0) return;
-  writerFor(dlg.mGenBCards)->CreateAll(dlg.mCount, dlg.mWithFrames, dlg.mPrintOnlyCodes);
+  writerFor(dlg.GenBCards())->CreateAll(dlg.mCount, dlg.WithFrames(), dlg.PrintOnlyCodes());
 }

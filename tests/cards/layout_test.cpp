@@ -390,9 +390,9 @@ public:
 TEST_F(LayoutTest, PrimitivesAtTheirPoints) {
   PdfA4Hdl w;
   ASSERT_TRUE(w.BeginPDF(path(QStringLiteral("p.pdf"))));
-  EXPECT_EQ(w.mPageCount, 0);
+  EXPECT_EQ(w.PageCount(), 0);
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(w.StartNewPage());
-  EXPECT_EQ(w.mPageCount, 3);
+  EXPECT_EQ(w.PageCount(), 3);
   rec.log->ops.clear();
 
   // Empty texts draw nothing and set no font.

@@ -42,6 +42,7 @@ const Box* Find(const std::vector<Box>& boxes, const QString& word) {
 class Page : public PdfPrimitives {
 public:
   bool open(const QString& file) { return OpenDocument(file); }
+  PdfDoc* doc() const { return mPdf.get(); }
 };
 
 class PdfDocTest : public CardsTest {};
@@ -198,6 +199,20 @@ TEST_F(PdfDocTest, AnUncreatableFileShowsOneBoxAndLeavesNothing) {
   EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("An error occurred while processing the PDF.") + DEOL() +
                                           QStringLiteral("(Can't open file: cards.pdf)")});
   EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(PdfDocTest, ARunWithAnErrorSinkHandsItTheErrorsOfItsDocumentsAndShowsNoBox) {
+  QStringList seen;
+  Page page;
+  page.SetErrorSink([&seen](const QString& text) { seen << text; });
+  EXPECT_FALSE(page.open(path(QStringLiteral("missing/sub/cards.pdf"))));
+  ASSERT_TRUE(page.open(path(QStringLiteral("cards.pdf"))));
+  EXPECT_EQ(page.doc()->Event_Error(11, QStringLiteral("Out of range"), kPdfErrWarning), 0);
+  EXPECT_EQ(page.doc()->Event_Error(11, QStringLiteral("Out of range"), 4), -1);
+  EXPECT_TRUE(testUi().boxes.empty());
+  const QString head = QStringLiteral("An error occurred while processing the PDF.") + DEOL();
+  EXPECT_EQ(seen, (QStringList{head + QStringLiteral("(Can't open file: cards.pdf)"),
+                               head + QStringLiteral("11: Out of range")}));
 }
 
 }  // namespace

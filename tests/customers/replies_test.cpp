@@ -1,5 +1,6 @@
 #include "customers/cggenmanager.h"
 #include "customers/cggenstrings.h"
+#include "customers/ui/cngwinmanager.h"
 #include "base/localize.h"
 #include "support/recording_seams.h"
 
@@ -71,9 +72,9 @@ TEST(CustomerReplies, AreReadIntoRecordsByTheRulesOfTheServer) {
     CGGenManager mgr;
     EXPECT_EQ(mgr.CnGFromResponse(Reply(c.json), c.galleries), c.ok);
     QStringList custs, gals;
-    for (const CustRecPtr& r : mgr.mCustRecs)
+    for (const CustRecPtr& r : mgr.CustRecs())
       custs << QStringLiteral("%1/%2/%3/%4/%5").arg(r->id).arg(r->no).arg(r->password, r->lastname, r->eventname);
-    for (const GalRecPtr& g : mgr.mGalRecs)
+    for (const GalRecPtr& g : mgr.GalRecs())
       gals << QStringLiteral("%1/%2/%3/%4/%5").arg(g->id).arg(g->no).arg(g->cust_id).arg(g->password, g->application);
     EXPECT_EQ(custs, c.custs);
     EXPECT_EQ(gals, c.gals);
@@ -81,7 +82,7 @@ TEST(CustomerReplies, AreReadIntoRecordsByTheRulesOfTheServer) {
 }
 
 TEST(CustomerReplies, AnAnswerOfAnUnknownRequestTypeIsReportedAndGoesNoFurther) {
-  auto mgr = std::make_shared<CGGenManager>();
+  auto mgr = std::make_shared<CnGWinManager>();
   GvCommResponse odd(mgr, QStringLiteral("rename_all"));
   odd.ResponseHandler(0, Dict::create());
   odd.ErrorHandler(5, QStringLiteral("m"), QStringLiteral("d"));

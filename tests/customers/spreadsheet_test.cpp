@@ -43,12 +43,11 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
     mgr = std::make_shared<CnGWinManager>();
-    mgr->mCustRecs = {Cust(501, 7, "0815", QStringLiteral("A & <B>\u0001"), "Klasse 7 ]]> ok"),
-                      Cust(502, 12, "-3", "Müller", "Familie Müller"),
-                      Cust(503, 13, "X", "Ohne", "Ohne Galerie")};
     // The galleries of the two customers interleaved: order within a customer counts.
-    mgr->mGalRecs = {Gal(601, 1, 501, "", "Schulfoto"), Gal(611, 1, 502, "ZU9L3M8DR", ""),
-                     Gal(602, 2, 501, "4711", "Andere"), Gal(603, 3, 501, "1e5", "")};
+    mgr->SetRecords({Cust(501, 7, "0815", QStringLiteral("A & <B>\u0001"), "Klasse 7 ]]> ok"),
+                     Cust(502, 12, "-3", "Müller", "Familie Müller"), Cust(503, 13, "X", "Ohne", "Ohne Galerie")},
+                    {Gal(601, 1, 501, "", "Schulfoto"), Gal(611, 1, 502, "ZU9L3M8DR", ""),
+                     Gal(602, 2, 501, "4711", "Andere"), Gal(603, 3, 501, "1e5", "")});
   }
   QTemporaryDir tmp;
   std::shared_ptr<CnGWinManager> mgr;

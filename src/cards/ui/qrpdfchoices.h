@@ -30,9 +30,10 @@ public:
   void dina4RB_Action();
   void bcardRB_Action();
 
-  bool mGenBCards = false;
-  bool mWithFrames = false;
-  bool mPrintOnlyCodes = false;
+  // The choices of the last accepted or opened dialog.
+  bool GenBCards() const { return mGenBCards; }
+  bool WithFrames() const { return mWithFrames; }
+  bool PrintOnlyCodes() const { return mPrintOnlyCodes; }
 
 public slots:
   // Escape (and any other way of rejecting) is the cancel button.
@@ -54,6 +55,9 @@ protected:
   void showEvent(QShowEvent* e) override;
 
 private:
+  bool mGenBCards = false;
+  bool mWithFrames = false;
+  bool mPrintOnlyCodes = false;
   QLabel* mLabel1 = nullptr;
   QRadioButton* mDina4RB = nullptr;
   QRadioButton* mBcardRB = nullptr;

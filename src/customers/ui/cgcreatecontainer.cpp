@@ -60,47 +60,47 @@ CGCreateContainer::CGCreateContainer(QWidget* parent) : QWidget(parent) {
     b->setFocusPolicy(Qt::NoFocus);
     return b;
   };
-  helpHeadlineBtn = makeHelp(109);
-  helpGroupGalBtn = makeHelp(199);
-  helpAppIDBtn = makeHelp(47);
-  Label4 = CaptionLabel(this, CGGenStrings::GROUPPREFIX(), {24, 106, 307, 20}, 13);
-  cgCreateGroupGal = MakeCheck(this, {343, 197, 160, 20});
-  groupGalLbl = CaptionLabel(this, CGGenStrings::GENGROUPGAL(), {24, 197, 307, 20}, 13);
-  Label7 = CaptionLabel(this, CGGenStrings::NUMCUSTS(), {24, 76, 307, 20}, 13);
-  cgNumCustsTxt = MakeField(this, {343, 75, 60, 22});
-  cgNamePrefixTxt = MakeField(this, {343, 104, 200, 22});
-  cgNumGalsTxt = MakeField(this, {343, 133, 60, 22});
-  Label9 = CaptionLabel(this, CGGenStrings::NUMGALS(), {24, 135, 307, 20}, 13);
-  cgCreateBtn = new QPushButton(GeneralWords::CREATE(), this);
-  cgCreateBtn->setGeometry(434, 229, 110, 20);
-  cgCreateBtn->setAutoDefault(false);
-  cgCreateSpinWheel = new SpinWheel(this);
-  cgCreateSpinWheel->setGeometry(406, 232, 16, 16);
-  cgCreateSpinWheel->hide();
-  cgGenPasswords = MakeCheck(this, {343, 167, 160, 20});
-  Label5 = CaptionLabel(this, CGGenStrings::GENPASSWORDS(), {24, 167, 307, 20}, 13);
-  Label3 = CaptionLabel(this, CGGenStrings::APPLICATION(), {24, 46, 307, 20}, 13);
-  cgApplicationTxt = MakeField(this, {343, 44, 200, 22});
-  Label1 = CaptionLabel(this, CGGenStrings::HEADLINE(), {40, 8, 465, 24}, 20, true);
-  Label1->setAlignment(Qt::AlignCenter);
-  cancelBtn = new QPushButton(AppTexts::CLOSE_WINDOW(), this);
-  cancelBtn->setGeometry(0, 229, 150, 20);
-  cancelBtn->setAutoDefault(false);
+  mHelpHeadlineBtn = makeHelp(109);
+  mHelpGroupGalBtn = makeHelp(199);
+  mHelpAppIDBtn = makeHelp(47);
+  mLabel4 = CaptionLabel(this, CGGenStrings::GROUPPREFIX(), {24, 106, 307, 20}, 13);
+  mCgCreateGroupGal = MakeCheck(this, {343, 197, 160, 20});
+  mGroupGalLbl = CaptionLabel(this, CGGenStrings::GENGROUPGAL(), {24, 197, 307, 20}, 13);
+  mLabel7 = CaptionLabel(this, CGGenStrings::NUMCUSTS(), {24, 76, 307, 20}, 13);
+  mCgNumCustsTxt = MakeField(this, {343, 75, 60, 22});
+  mCgNamePrefixTxt = MakeField(this, {343, 104, 200, 22});
+  mCgNumGalsTxt = MakeField(this, {343, 133, 60, 22});
+  mLabel9 = CaptionLabel(this, CGGenStrings::NUMGALS(), {24, 135, 307, 20}, 13);
+  mCgCreateBtn = new QPushButton(GeneralWords::CREATE(), this);
+  mCgCreateBtn->setGeometry(434, 229, 110, 20);
+  mCgCreateBtn->setAutoDefault(false);
+  mCgCreateSpinWheel = new SpinWheel(this);
+  mCgCreateSpinWheel->setGeometry(406, 232, 16, 16);
+  mCgCreateSpinWheel->hide();
+  mCgGenPasswords = MakeCheck(this, {343, 167, 160, 20});
+  mLabel5 = CaptionLabel(this, CGGenStrings::GENPASSWORDS(), {24, 167, 307, 20}, 13);
+  mLabel3 = CaptionLabel(this, CGGenStrings::APPLICATION(), {24, 46, 307, 20}, 13);
+  mCgApplicationTxt = MakeField(this, {343, 44, 200, 22});
+  mLabel1 = CaptionLabel(this, CGGenStrings::HEADLINE(), {40, 8, 465, 24}, 20, true);
+  mLabel1->setAlignment(Qt::AlignCenter);
+  mCancelBtn = new QPushButton(AppTexts::CLOSE_WINDOW(), this);
+  mCancelBtn->setGeometry(0, 229, 150, 20);
+  mCancelBtn->setAutoDefault(false);
 
-  setTabOrder(cgCreateGroupGal, cgNumCustsTxt);
-  setTabOrder(cgNumCustsTxt, cgNamePrefixTxt);
-  setTabOrder(cgNamePrefixTxt, cgNumGalsTxt);
-  setTabOrder(cgNumGalsTxt, cgCreateBtn);
-  setTabOrder(cgCreateBtn, cgGenPasswords);
-  setTabOrder(cgGenPasswords, cgApplicationTxt);
-  setTabOrder(cgApplicationTxt, cancelBtn);
+  setTabOrder(mCgCreateGroupGal, mCgNumCustsTxt);
+  setTabOrder(mCgNumCustsTxt, mCgNamePrefixTxt);
+  setTabOrder(mCgNamePrefixTxt, mCgNumGalsTxt);
+  setTabOrder(mCgNumGalsTxt, mCgCreateBtn);
+  setTabOrder(mCgCreateBtn, mCgGenPasswords);
+  setTabOrder(mCgGenPasswords, mCgApplicationTxt);
+  setTabOrder(mCgApplicationTxt, mCancelBtn);
 
-  connect(helpHeadlineBtn, &helpBtn::clicked, this, &CGCreateContainer::helpHeadlineBtn_MouseDown);
-  connect(helpGroupGalBtn, &helpBtn::clicked, this, &CGCreateContainer::helpGroupGalBtn_MouseDown);
-  connect(helpAppIDBtn, &helpBtn::clicked, this, &CGCreateContainer::helpAppIDBtn_MouseDown);
-  connect(cgCreateBtn, &QPushButton::clicked, this, &CGCreateContainer::cgCreateBtn_Action);
-  connect(cgGenPasswords, &QCheckBox::toggled, this, &CGCreateContainer::cgGenPasswords_Action);
-  connect(cancelBtn, &QPushButton::clicked, this, &CGCreateContainer::cancelBtn_Action);
+  connect(mHelpHeadlineBtn, &helpBtn::clicked, this, &CGCreateContainer::helpHeadlineBtn_MouseDown);
+  connect(mHelpGroupGalBtn, &helpBtn::clicked, this, &CGCreateContainer::helpGroupGalBtn_MouseDown);
+  connect(mHelpAppIDBtn, &helpBtn::clicked, this, &CGCreateContainer::helpAppIDBtn_MouseDown);
+  connect(mCgCreateBtn, &QPushButton::clicked, this, &CGCreateContainer::cgCreateBtn_Action);
+  connect(mCgGenPasswords, &QCheckBox::toggled, this, &CGCreateContainer::cgGenPasswords_Action);
+  connect(mCancelBtn, &QPushButton::clicked, this, &CGCreateContainer::cancelBtn_Action);
 }
 
 void CGCreateContainer::ShowHelp(const QString& text) {
@@ -117,15 +117,15 @@ void CGCreateContainer::cgCreateBtn_Action() {
   if (!mMng || mMng->IsBusy()) return;
   mMng->GetInputFields();
   if (!mMng->SetCustNumToBeCreated()) return;
-  cgCreateSpinWheel->show();
+  mCgCreateSpinWheel->show();
   mMng->EnableControls(false);
   mMng->CreateConnectRequest();
 }
 
 void CGCreateContainer::cgGenPasswords_Action() {
-  const bool on = cgGenPasswords->isChecked();
-  cgCreateGroupGal->setEnabled(on);
-  groupGalLbl->setEnabled(on);
+  const bool on = mCgGenPasswords->isChecked();
+  mCgCreateGroupGal->setEnabled(on);
+  mGroupGalLbl->setEnabled(on);
   MyInvalidate(false);
 }
 
@@ -138,25 +138,25 @@ void CGCreateContainer::Init() {
   mMng->SetInputFields();
   // The pair follows the passwords box also when the box did not change.
   cgGenPasswords_Action();
-  cgApplicationTxt->setFocus();
+  mCgApplicationTxt->setFocus();
 }
 
 void CGCreateContainer::MyInvalidate(bool /*erase*/) { update(); }
 
 void CGCreateContainer::FinishCreate(bool ok) {
-  cgCreateSpinWheel->hide();
+  mCgCreateSpinWheel->hide();
   if (!mMng) return;
   mMng->EnableControls(true);
   if (!ok) return;
   cgNumNameWin* dlg = mMng->NamesDialog();
   if (!dlg) return;
-  dlg->cgAHLabel->SetPeriod(3000);
+  dlg->cgAHLabel()->SetPeriod(3000);
   if (mMng->PartlyCreated() > 0) {
-    dlg->cgAHLabel->Show(20, 214,
-                         CGGenStrings::PARTLY_CREATED().arg(mMng->PartlyCreated()).arg(mMng->mCGCreateCustNum),
+    dlg->cgAHLabel()->Show(20, 214,
+                         CGGenStrings::PARTLY_CREATED().arg(mMng->PartlyCreated()).arg(mMng->CGCreateCustNum()),
                          360, QColor(0xCC, 0x00, 0x00));
   } else {
-    dlg->cgAHLabel->Show(20, 214, CGGenStrings::CUSTGALS_SUCCESS(), 360, QColor(0x66, 0x99, 0xFF));
+    dlg->cgAHLabel()->Show(20, 214, CGGenStrings::CUSTGALS_SUCCESS(), 360, QColor(0x66, 0x99, 0xFF));
   }
   mMng->ClearNamesChanged();
   CenterAboveWindow1(dlg);

@@ -18,6 +18,17 @@ class CGCreateContainer : public QWidget {
 public:
   explicit CGCreateContainer(QWidget* parent = nullptr);
 
+  QCheckBox* cgCreateGroupGal() const { return mCgCreateGroupGal; }
+  QLabel* groupGalLbl() const { return mGroupGalLbl; }
+  QLineEdit* cgNumCustsTxt() const { return mCgNumCustsTxt; }
+  QLineEdit* cgNamePrefixTxt() const { return mCgNamePrefixTxt; }
+  QLineEdit* cgNumGalsTxt() const { return mCgNumGalsTxt; }
+  QPushButton* cgCreateBtn() const { return mCgCreateBtn; }
+  SpinWheel* cgCreateSpinWheel() const { return mCgCreateSpinWheel; }
+  QCheckBox* cgGenPasswords() const { return mCgGenPasswords; }
+  QLineEdit* cgApplicationTxt() const { return mCgApplicationTxt; }
+  QPushButton* cancelBtn() const { return mCancelBtn; }
+
   void helpHeadlineBtn_MouseDown();
   void helpGroupGalBtn_MouseDown();
   void helpAppIDBtn_MouseDown();
@@ -29,27 +40,26 @@ public:
   void MyInvalidate(bool erase);
   void FinishCreate(bool ok);
 
-  helpBtn* helpHeadlineBtn = nullptr;
-  helpBtn* helpGroupGalBtn = nullptr;
-  helpBtn* helpAppIDBtn = nullptr;
-  QLabel* Label4 = nullptr;
-  QCheckBox* cgCreateGroupGal = nullptr;
-  QLabel* groupGalLbl = nullptr;
-  QLabel* Label7 = nullptr;
-  QLineEdit* cgNumCustsTxt = nullptr;
-  QLineEdit* cgNamePrefixTxt = nullptr;
-  QLineEdit* cgNumGalsTxt = nullptr;
-  QLabel* Label9 = nullptr;
-  QPushButton* cgCreateBtn = nullptr;
-  SpinWheel* cgCreateSpinWheel = nullptr;
-  QCheckBox* cgGenPasswords = nullptr;
-  QLabel* Label5 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLineEdit* cgApplicationTxt = nullptr;
-  QLabel* Label1 = nullptr;
-  QPushButton* cancelBtn = nullptr;
-
 private:
+  helpBtn* mHelpHeadlineBtn = nullptr;
+  helpBtn* mHelpGroupGalBtn = nullptr;
+  helpBtn* mHelpAppIDBtn = nullptr;
+  QLabel* mLabel4 = nullptr;
+  QCheckBox* mCgCreateGroupGal = nullptr;
+  QLabel* mGroupGalLbl = nullptr;
+  QLabel* mLabel7 = nullptr;
+  QLineEdit* mCgNumCustsTxt = nullptr;
+  QLineEdit* mCgNamePrefixTxt = nullptr;
+  QLineEdit* mCgNumGalsTxt = nullptr;
+  QLabel* mLabel9 = nullptr;
+  QPushButton* mCgCreateBtn = nullptr;
+  SpinWheel* mCgCreateSpinWheel = nullptr;
+  QCheckBox* mCgGenPasswords = nullptr;
+  QLabel* mLabel5 = nullptr;
+  QLabel* mLabel3 = nullptr;
+  QLineEdit* mCgApplicationTxt = nullptr;
+  QLabel* mLabel1 = nullptr;
+  QPushButton* mCancelBtn = nullptr;
   CnGWinManager* mMng = nullptr;
 
   void ShowHelp(const QString& text);

@@ -271,63 +271,63 @@ cgNumNameWin::cgNumNameWin(QWidget* parent) : QDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
 
-  Label1 = new QLabel(CaptionText(CGGenStrings::HEADLINE()), this);
-  Label1->setTextFormat(Qt::PlainText);
-  Label1->setGeometry(20, 8, 544, 26);
-  Label1->setAlignment(Qt::AlignCenter);
-  QFont hf = Label1->font();
+  mLabel1 = new QLabel(CaptionText(CGGenStrings::HEADLINE()), this);
+  mLabel1->setTextFormat(Qt::PlainText);
+  mLabel1->setGeometry(20, 8, 544, 26);
+  mLabel1->setAlignment(Qt::AlignCenter);
+  QFont hf = mLabel1->font();
   hf.setBold(true);
   hf.setPixelSize(20);
-  Label1->setFont(hf);
+  mLabel1->setFont(hf);
 
-  cgNameListBox = new CustNameLister(this);
-  cgNameListBox->setGeometry(20, 68, 560, 134);
+  mCgNameListBox = new CustNameLister(this);
+  mCgNameListBox->setGeometry(20, 68, 560, 134);
 
-  cgCreateStoreBtn = new QPushButton(GeneralWords::SAVENCLOSE(), this);
-  cgCreateStoreBtn->setGeometry(420, 213, 160, 20);
-  cgCreateStoreBtn->setDefault(true);
+  mCgCreateStoreBtn = new QPushButton(GeneralWords::SAVENCLOSE(), this);
+  mCgCreateStoreBtn->setGeometry(420, 213, 160, 20);
+  mCgCreateStoreBtn->setDefault(true);
 
-  cgUpdateSpinWheel = new SpinWheel(this);
-  cgUpdateSpinWheel->setGeometry(392, 215, 16, 16);
-  cgUpdateSpinWheel->hide();
+  mCgUpdateSpinWheel = new SpinWheel(this);
+  mCgUpdateSpinWheel->setGeometry(392, 215, 16, 16);
+  mCgUpdateSpinWheel->hide();
 
-  cgAHLabel = new AutoHideLabel(this);
-  cgAHLabel->setTextFormat(Qt::PlainText);
-  cgAHLabel->setGeometry(20, 214, 360, 20);
-  cgAHLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  cgAHLabel->setAttribute(Qt::WA_TranslucentBackground);
-  cgAHLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-  QFont lf = cgAHLabel->font();
+  mCgAHLabel = new AutoHideLabel(this);
+  mCgAHLabel->setTextFormat(Qt::PlainText);
+  mCgAHLabel->setGeometry(20, 214, 360, 20);
+  mCgAHLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  mCgAHLabel->setAttribute(Qt::WA_TranslucentBackground);
+  mCgAHLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QFont lf = mCgAHLabel->font();
   lf.setPixelSize(12);
-  cgAHLabel->setFont(lf);
-  cgAHLabel->hide();
+  mCgAHLabel->setFont(lf);
+  mCgAHLabel->hide();
 
-  Label2 = new QLabel(CGGenStrings::HEAD_NAME_EDITABLE(), this);
-  Label2->setTextFormat(Qt::PlainText);
-  Label2->setGeometry(20, 40, 544, 16);
-  Label2->setAlignment(Qt::AlignCenter);
-  QFont sf = Label2->font();
+  mLabel2 = new QLabel(CGGenStrings::HEAD_NAME_EDITABLE(), this);
+  mLabel2->setTextFormat(Qt::PlainText);
+  mLabel2->setGeometry(20, 40, 544, 16);
+  mLabel2->setAlignment(Qt::AlignCenter);
+  QFont sf = mLabel2->font();
   sf.setPixelSize(12);
-  Label2->setFont(sf);
+  mLabel2->setFont(sf);
 
-  connect(cgCreateStoreBtn, &QPushButton::clicked, this, &cgNumNameWin::cgCreateStoreBtn_Action);
+  connect(mCgCreateStoreBtn, &QPushButton::clicked, this, &cgNumNameWin::cgCreateStoreBtn_Action);
 }
 
 void cgNumNameWin::SetManager(CnGWinManager* mng) {
   mMng = mng;
-  cgNameListBox->SetManager(mng);
+  mCgNameListBox->SetManager(mng);
 }
 
 void cgNumNameWin::EnableGUI(bool enabled) {
-  cgNameListBox->setEnabled(enabled);
-  cgCreateStoreBtn->setEnabled(enabled);
+  mCgNameListBox->setEnabled(enabled);
+  mCgCreateStoreBtn->setEnabled(enabled);
 }
 
 void cgNumNameWin::cgCreateStoreBtn_Action() {
   if (mSaving || !mMng) return;
-  CustNameLister* list = cgNameListBox;
+  CustNameLister* list = mCgNameListBox;
   if (list->LastEditRow() >= 0) list->HandleCellAction(list->LastEditRow(), list->LastEditCol());
-  cgUpdateSpinWheel->show();
+  mCgUpdateSpinWheel->show();
   if (mMng->UNNothingToDo()) {
     FinishNClose(true);
     return;
@@ -339,11 +339,11 @@ void cgNumNameWin::cgCreateStoreBtn_Action() {
 
 void cgNumNameWin::FinishNClose(bool ok) {
   mSaving = false;
-  cgUpdateSpinWheel->hide();
+  mCgUpdateSpinWheel->hide();
   EnableGUI(true);
   if (ok) {
-    cgAHLabel->SetPeriod(900);
-    cgAHLabel->Show(392, 214, QStringLiteral("OK"), 24, QColor(0, 204, 0));
+    mCgAHLabel->SetPeriod(900);
+    mCgAHLabel->Show(392, 214, QStringLiteral("OK"), 24, QColor(0, 204, 0));
   } else {
     ErrMsgBox(CGGenStrings::ERR_CANT_RENAME());
   }

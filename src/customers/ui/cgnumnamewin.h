@@ -66,6 +66,11 @@ class cgNumNameWin : public QDialog {
 public:
   explicit cgNumNameWin(QWidget* parent = nullptr);
 
+  CustNameLister* cgNameListBox() const { return mCgNameListBox; }
+  QPushButton* cgCreateStoreBtn() const { return mCgCreateStoreBtn; }
+  SpinWheel* cgUpdateSpinWheel() const { return mCgUpdateSpinWheel; }
+  AutoHideLabel* cgAHLabel() const { return mCgAHLabel; }
+
   void cgCreateStoreBtn_Action();
   // A request to close the window: true (the window stays, hidden) unless the
   // application is quitting.
@@ -74,14 +79,6 @@ public:
   void EnableGUI(bool enabled);
   void FinishNClose(bool ok);
 
-
-  QLabel* Label1 = nullptr;
-  CustNameLister* cgNameListBox = nullptr;
-  QPushButton* cgCreateStoreBtn = nullptr;
-  SpinWheel* cgUpdateSpinWheel = nullptr;
-  AutoHideLabel* cgAHLabel = nullptr;
-  QLabel* Label2 = nullptr;
-
 public slots:
   void done(int r) override;
 
@@ -89,6 +86,12 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
+  QLabel* mLabel1 = nullptr;
+  CustNameLister* mCgNameListBox = nullptr;
+  QPushButton* mCgCreateStoreBtn = nullptr;
+  SpinWheel* mCgUpdateSpinWheel = nullptr;
+  AutoHideLabel* mCgAHLabel = nullptr;
+  QLabel* mLabel2 = nullptr;
   CnGWinManager* mMng = nullptr;
   bool mSaving = false;
 };

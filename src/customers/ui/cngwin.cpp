@@ -58,8 +58,8 @@ void CnGWin::SetExchangeRunning(bool running) {
 
 bool CnGWin::CancelUsable() const {
   QWidget* page = mCgPanel->currentWidget();
-  if (page == mCgCreate) return mCgCreate->isEnabled() && mCgCreate->cancelBtn->isEnabled();
-  if (page == mCgPdfOut) return mCgPdfOut->cancelBtn->isEnabled();
+  if (page == mCgCreate) return mCgCreate->isEnabled() && mCgCreate->cancelBtn()->isEnabled();
+  if (page == mCgPdfOut) return mCgPdfOut->cancelBtn()->isEnabled();
   return true;
 }
 

@@ -51,29 +51,29 @@ QWidget* CnGWinManager::Dialogs() const { return mCnGWin; }
 cgNumNameWin* CnGWinManager::NamesDialog() const { return mNNDlg; }
 
 void CnGWinManager::SetInputFields() {
-  if (!mCnGWin || !mRequestData) return;
+  if (!mCnGWin || !RequestData()) return;
   CGCreateContainer* p = mCnGWin->cgCreate();
-  p->cgNumCustsTxt->setText(mRequestData->str(Key("cust_num")));
-  p->cgNamePrefixTxt->setText(mRequestData->str(Key("cust_prefix")));
-  p->cgNumGalsTxt->setText(mRequestData->str(Key("gal_num")));
-  p->cgApplicationTxt->setText(mRequestData->str(Key("gal_appid")));
-  p->cgGenPasswords->setChecked(SameText(mRequestData->str(Key("gal_pass")), QStringLiteral("yes")));
-  p->cgCreateGroupGal->setChecked(SameText(mRequestData->str(Key("group_gal")), QStringLiteral("yes")));
+  p->cgNumCustsTxt()->setText(RequestData()->str(Key("cust_num")));
+  p->cgNamePrefixTxt()->setText(RequestData()->str(Key("cust_prefix")));
+  p->cgNumGalsTxt()->setText(RequestData()->str(Key("gal_num")));
+  p->cgApplicationTxt()->setText(RequestData()->str(Key("gal_appid")));
+  p->cgGenPasswords()->setChecked(SameText(RequestData()->str(Key("gal_pass")), QStringLiteral("yes")));
+  p->cgCreateGroupGal()->setChecked(SameText(RequestData()->str(Key("group_gal")), QStringLiteral("yes")));
 }
 
 void CnGWinManager::GetInputFields() {
-  if (!mCnGWin || !mRequestData) return;
+  if (!mCnGWin || !RequestData()) return;
   CGCreateContainer* p = mCnGWin->cgCreate();
   const auto count = [](const QString& text) {
     return ReadFormCount(text).negative ? QStringLiteral("0") : text;
   };
-  mRequestData->set(Key("cust_num"), count(p->cgNumCustsTxt->text()));
-  const QString prefix = p->cgNamePrefixTxt->text();
-  mRequestData->set(Key("cust_prefix"), prefix.isEmpty() ? QStringLiteral("_") : prefix);
-  mRequestData->set(Key("gal_num"), count(p->cgNumGalsTxt->text()));
-  mRequestData->set(Key("gal_appid"), p->cgApplicationTxt->text());
-  mRequestData->set(Key("gal_pass"), p->cgGenPasswords->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
-  mRequestData->set(Key("group_gal"), p->cgCreateGroupGal->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
+  RequestData()->set(Key("cust_num"), count(p->cgNumCustsTxt()->text()));
+  const QString prefix = p->cgNamePrefixTxt()->text();
+  RequestData()->set(Key("cust_prefix"), prefix.isEmpty() ? QStringLiteral("_") : prefix);
+  RequestData()->set(Key("gal_num"), count(p->cgNumGalsTxt()->text()));
+  RequestData()->set(Key("gal_appid"), p->cgApplicationTxt()->text());
+  RequestData()->set(Key("gal_pass"), p->cgGenPasswords()->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
+  RequestData()->set(Key("group_gal"), p->cgCreateGroupGal()->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
   SetInputFields();
 }
 
@@ -90,18 +90,18 @@ void CnGWinManager::CnGWinPanel(int32_t index) {
 }
 
 void CnGWinManager::SetCustNosStr(const QString& csv) {
-  if (!mCnGWin || !mCnGWin->cgPdfOut()->custNosCombo) return;
-  mCnGWin->cgPdfOut()->custNosCombo->AddEntry(CondenseCsv(csv));
+  if (!mCnGWin || !mCnGWin->cgPdfOut()->custNosCombo()) return;
+  mCnGWin->cgPdfOut()->custNosCombo()->AddEntry(CondenseCsv(csv));
 }
 
 bool CnGWinManager::SetCustNumToBeCreated() {
-  mCGCreateCustNum = ReadFormCount(mRequestData->str(Key("cust_num"))).value;
-  if (mCGCreateCustNum < 1) {
+  SetCGCreateCustNum(ReadFormCount(RequestData()->str(Key("cust_num"))).value);
+  if (CGCreateCustNum() < 1) {
     ErrMsgBox(CGGenStrings::ERR_MUST_CREATE_CUSTOMER());
     return false;
   }
-  if (mCGCreateCustNum > kConfirmAbove) {
-    const int answer = MyMsgBox(CGGenStrings::ASK_CREATE_MANY().arg(mCGCreateCustNum),
+  if (CGCreateCustNum() > kConfirmAbove) {
+    const int answer = MyMsgBox(CGGenStrings::ASK_CREATE_MANY().arg(CGCreateCustNum()),
                                 Seams::kYesNo | Seams::kQuestionIcon | Seams::kDefaultSecond);
     if (answer != Seams::kBtnYes) return false;
   }
@@ -138,17 +138,21 @@ void CnGWinManager::ExchangeFinished(Exchange exchange, bool ok) {
 
 void CnGWinManager::ShowError(const QString& msg) { ErrMsgBox(msg); }
 
+void CnGWinManager::ExchangeRefused() { Seams::ui().beep(); }
+
+void CnGWinManager::ShowFatal(const QString& msg) { MyMsgBox(msg, Seams::kOkOnly); }
+
 void CnGWinManager::ShowCreated() {
   FillCGNameList();
-  SetCustNosStr(mCustNosCSV);
+  SetCustNosStr(CustNosCSV());
 }
 
 void CnGWinManager::FillCGNameList() {
   if (!mNNDlg) return;
-  CustNameLister* list = mNNDlg->cgNameListBox;
+  CustNameLister* list = mNNDlg->cgNameListBox();
   list->SetUpColumns({CGGenStrings::CUSTOMER(), CGGenStrings::PASSWORD(), CGGenStrings::GROUPNAME()},
                      QStringLiteral("15%,35%,50%"));
-  for (const CustRecPtr& c : mCustRecs)
+  for (const CustRecPtr& c : CustRecs())
     list->AddCustomerRow(QString::number(c->no), c->password, c->eventname);
 }
 

@@ -45,32 +45,32 @@ QPushButton* MakeButton(QWidget* parent, const QString& text, const QRect& r) {
 PdfOutContainer::PdfOutContainer(QWidget* parent) : QWidget(parent) {
   resize(544, 251);
   setAttribute(Qt::WA_TranslucentBackground);
-  pdfGenBtn = MakeButton(this, CGGenStrings::PDF_OUT_GENERATE(), {394, kButtonTop, 150, 20});
-  custNosHeadingLbl = TopLabel(this, CGGenStrings::PDF_OUT_CUSTOMER_NOS(), {0, 160, 301, 20}, 13);
-  errorListLbl = TopLabel(this, CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS(), {0, 100, 544, 60}, 13);
-  errorListLbl->setWordWrap(true);
-  QPalette red = errorListLbl->palette();
+  mPdfGenBtn = MakeButton(this, CGGenStrings::PDF_OUT_GENERATE(), {394, kButtonTop, 150, 20});
+  mCustNosHeadingLbl = TopLabel(this, CGGenStrings::PDF_OUT_CUSTOMER_NOS(), {0, 160, 301, 20}, 13);
+  mErrorListLbl = TopLabel(this, CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS(), {0, 100, 544, 60}, 13);
+  mErrorListLbl->setWordWrap(true);
+  QPalette red = mErrorListLbl->palette();
   red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-  errorListLbl->setPalette(red);
-  errorListLbl->hide();
-  Label2 = TopLabel(this, CGGenStrings::PDF_OUT_INTRO(), {0, 40, 544, 60}, 13);
-  Label2->setWordWrap(true);
-  Label1 = TopLabel(this, CGGenStrings::PDF_OUT_HEADLINE(), {0, 8, 544, 24}, 20, true);
-  pdfSpinWheel = new SpinWheel(this);
-  pdfSpinWheel->setGeometry(364, kButtonTop + 2, 16, 16);
-  pdfSpinWheel->hide();
-  excelGenBtn = MakeButton(this, CGGenStrings::EXCEL_OUT_GENERATE(), {198, kButtonTop, 150, 20});
-  custNosCombo = new MruCombo(this);
-  custNosCombo->setGeometry(0, kComboTop, 544, 24);
-  cancelBtn = MakeButton(this, AppTexts::CLOSE_WINDOW(), {0, kButtonTop, 150, 20});
+  mErrorListLbl->setPalette(red);
+  mErrorListLbl->hide();
+  mLabel2 = TopLabel(this, CGGenStrings::PDF_OUT_INTRO(), {0, 40, 544, 60}, 13);
+  mLabel2->setWordWrap(true);
+  mLabel1 = TopLabel(this, CGGenStrings::PDF_OUT_HEADLINE(), {0, 8, 544, 24}, 20, true);
+  mPdfSpinWheel = new SpinWheel(this);
+  mPdfSpinWheel->setGeometry(364, kButtonTop + 2, 16, 16);
+  mPdfSpinWheel->hide();
+  mExcelGenBtn = MakeButton(this, CGGenStrings::EXCEL_OUT_GENERATE(), {198, kButtonTop, 150, 20});
+  mCustNosCombo = new MruCombo(this);
+  mCustNosCombo->setGeometry(0, kComboTop, 544, 24);
+  mCancelBtn = MakeButton(this, AppTexts::CLOSE_WINDOW(), {0, kButtonTop, 150, 20});
 
-  setTabOrder(pdfGenBtn, excelGenBtn);
-  setTabOrder(excelGenBtn, custNosCombo);
-  setTabOrder(custNosCombo, cancelBtn);
+  setTabOrder(mPdfGenBtn, mExcelGenBtn);
+  setTabOrder(mExcelGenBtn, mCustNosCombo);
+  setTabOrder(mCustNosCombo, mCancelBtn);
 
-  connect(pdfGenBtn, &QPushButton::clicked, this, &PdfOutContainer::pdfGenBtn_Action);
-  connect(excelGenBtn, &QPushButton::clicked, this, &PdfOutContainer::excelGenBtn_Action);
-  connect(cancelBtn, &QPushButton::clicked, this, &PdfOutContainer::cancelBtn_Action);
+  connect(mPdfGenBtn, &QPushButton::clicked, this, &PdfOutContainer::pdfGenBtn_Action);
+  connect(mExcelGenBtn, &QPushButton::clicked, this, &PdfOutContainer::excelGenBtn_Action);
+  connect(mCancelBtn, &QPushButton::clicked, this, &PdfOutContainer::cancelBtn_Action);
   ReposControls(QStringLiteral("up"), false);
 }
 
@@ -86,29 +86,29 @@ void PdfOutContainer::Event_Open() { Init(); }
 
 void PdfOutContainer::Init() {
   ReposControls(QStringLiteral("up"), false);
-  custNosCombo->ReadAndSetEntries();
+  mCustNosCombo->ReadAndSetEntries();
 }
 
 void PdfOutContainer::ReposControls(const QString& direction, bool showErrors) {
   const bool up = direction == QLatin1String("up");
   if (up)
-    errorListLbl->hide();
+    mErrorListLbl->hide();
   else
-    errorListLbl->setVisible(showErrors);
+    mErrorListLbl->setVisible(showErrors);
   const int shift = up ? 0 : kErrorShift;
-  custNosHeadingLbl->move(0, kHeadingTop + shift);
-  custNosCombo->move(0, kComboTop + shift);
+  mCustNosHeadingLbl->move(0, kHeadingTop + shift);
+  mCustNosCombo->move(0, kComboTop + shift);
   const int buttons = up ? kButtonTop : kButtonTopLowered;
-  for (QWidget* b : {static_cast<QWidget*>(pdfGenBtn), static_cast<QWidget*>(excelGenBtn),
-                     static_cast<QWidget*>(cancelBtn)})
+  for (QWidget* b : {static_cast<QWidget*>(mPdfGenBtn), static_cast<QWidget*>(mExcelGenBtn),
+                     static_cast<QWidget*>(mCancelBtn)})
     b->move(b->x(), buttons);
-  pdfSpinWheel->move(pdfSpinWheel->x(), buttons + 2);
+  mPdfSpinWheel->move(mPdfSpinWheel->x(), buttons + 2);
 }
 
 void PdfOutContainer::EnableGUI(bool enabled) {
-  custNosCombo->setEnabled(enabled);
-  excelGenBtn->setEnabled(enabled);
-  pdfGenBtn->setEnabled(enabled);
+  mCustNosCombo->setEnabled(enabled);
+  mExcelGenBtn->setEnabled(enabled);
+  mPdfGenBtn->setEnabled(enabled);
 }
 
 void PdfOutContainer::pdfGenBtn_Action() { Generate(true); }
@@ -122,36 +122,36 @@ void PdfOutContainer::Generate(bool pdf) {
   if (!mMng || mMng->IsBusy()) return;
   mIsPdfGen = pdf;
   bool fromList = false;
-  QString value = custNosCombo->GetSelected(fromList).trimmed();
+  QString value = mCustNosCombo->GetSelected(fromList).trimmed();
   mFromList = fromList;
   static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
   value.replace(lineEnds, QStringLiteral(","));
-  mMng->mCustNosCSV = PruneCsv(value);
+  mMng->SetCustNosCSV(PruneCsv(value));
   ReposControls(QStringLiteral("up"), false);
-  pdfSpinWheel->show();
+  mPdfSpinWheel->show();
   EnableGUI(false);
   mMng->CGDataConnectRequest(this);
 }
 
 void PdfOutContainer::FinishGen(bool ok) {
-  pdfSpinWheel->hide();
+  mPdfSpinWheel->hide();
   EnableGUI(true);
   if (!mMng) return;
-  if (!mFromList && mMng->mBadNosCSV.isEmpty() && !mMng->mCustNosCSV.trimmed().isEmpty())
-    custNosCombo->AddEntry(mMng->mCustNosCSV);
+  if (!mFromList && mMng->BadNosCSV().isEmpty() && !mMng->CustNosCSV().trimmed().isEmpty())
+    mCustNosCombo->AddEntry(mMng->CustNosCSV());
   if (!ok) return;
-  if (!mMng->mBadNosCSV.isEmpty()) {
-    errorListLbl->setText(CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS() + QLatin1Char(' ') + mMng->mBadNosCSV);
+  if (!mMng->BadNosCSV().isEmpty()) {
+    mErrorListLbl->setText(CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS() + QLatin1Char(' ') + mMng->BadNosCSV());
     ReposControls(QStringLiteral("down"), true);
-    custNosCombo->SetText(mMng->mCustNosCSV);
+    mCustNosCombo->SetText(mMng->CustNosCSV());
     return;
   }
   if (mIsPdfGen) {
-    if (mMng->mCustRecs.empty()) {
+    if (mMng->CustRecs().empty()) {
       ErrMsgBox(PdfWords::ERR_NO_GALS());
       return;
     }
-    WriteOverviewPdf(mMng->mCustRecs, mMng->mGalRecs);
+    WriteOverviewPdf(mMng->CustRecs(), mMng->GalRecs(), [](const QString& text) { ErrMsgBox(text); });
     return;
   }
   mMng->CreateExcel();

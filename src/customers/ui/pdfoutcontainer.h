@@ -17,6 +17,14 @@ class PdfOutContainer : public QWidget {
 public:
   explicit PdfOutContainer(QWidget* parent = nullptr);
 
+  QPushButton* pdfGenBtn() const { return mPdfGenBtn; }
+  QLabel* custNosHeadingLbl() const { return mCustNosHeadingLbl; }
+  QLabel* errorListLbl() const { return mErrorListLbl; }
+  SpinWheel* pdfSpinWheel() const { return mPdfSpinWheel; }
+  QPushButton* excelGenBtn() const { return mExcelGenBtn; }
+  MruCombo* custNosCombo() const { return mCustNosCombo; }
+  QPushButton* cancelBtn() const { return mCancelBtn; }
+
   void pdfGenBtn_Action();
   void excelGenBtn_Action();
   void cancelBtn_Action();
@@ -29,22 +37,21 @@ public:
   void EnableGUI(bool enabled);
   void FinishGen(bool ok);
 
-  QPushButton* pdfGenBtn = nullptr;
-  QLabel* custNosHeadingLbl = nullptr;
-  QLabel* errorListLbl = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label1 = nullptr;
-  SpinWheel* pdfSpinWheel = nullptr;
-  QPushButton* excelGenBtn = nullptr;
-  MruCombo* custNosCombo = nullptr;
-  QPushButton* cancelBtn = nullptr;
-
 protected:
   void showEvent(QShowEvent* e) override;
 
 private:
-  void Generate(bool pdf);
+  QPushButton* mPdfGenBtn = nullptr;
+  QLabel* mCustNosHeadingLbl = nullptr;
+  QLabel* mErrorListLbl = nullptr;
+  QLabel* mLabel2 = nullptr;
+  QLabel* mLabel1 = nullptr;
+  SpinWheel* mPdfSpinWheel = nullptr;
+  QPushButton* mExcelGenBtn = nullptr;
+  MruCombo* mCustNosCombo = nullptr;
+  QPushButton* mCancelBtn = nullptr;
   CnGWinManager* mMng = nullptr;
+  void Generate(bool pdf);
   bool mFromList = false;
   bool mIsPdfGen = false;
   bool mOpened = false;

@@ -114,9 +114,9 @@ TEST_F(DialogsTest, GenerateStoresTheChoicesCancelDoesNot) {
   d.genBtn()->click();
   EXPECT_EQ(d.result(), int(QDialog::Accepted));
   EXPECT_EQ(d.mCount, 2);
-  EXPECT_FALSE(d.mGenBCards);
-  EXPECT_TRUE(d.mWithFrames);
-  EXPECT_TRUE(d.mPrintOnlyCodes);
+  EXPECT_FALSE(d.GenBCards());
+  EXPECT_TRUE(d.WithFrames());
+  EXPECT_TRUE(d.PrintOnlyCodes());
   EXPECT_EQ(choicePrefs(), (QStringList{QStringLiteral("no"), QStringLiteral("yes"), QStringLiteral("yes")}));
   // The next dialog, of the other kind, starts from them.
   QrPdfWin next;

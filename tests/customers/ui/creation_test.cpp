@@ -28,11 +28,11 @@ void RecordNamesDialog(NamesSeen& seen) {
     if (!names) return int(QDialog::Rejected);
     ++seen.shown;
     seen.rows.clear();
-    CustNameLister* list = names->cgNameListBox;
+    CustNameLister* list = names->cgNameListBox();
     for (int r = 0; r < list->rowCount(); ++r)
       seen.rows << list->item(r, 0)->text() + "|" + list->item(r, 1)->text() + "|" + list->item(r, 2)->text();
-    seen.label = !names->cgAHLabel->isHidden() ? names->cgAHLabel->text() : QString();
-    seen.labelColour = names->cgAHLabel->palette().color(QPalette::WindowText);
+    seen.label = !names->cgAHLabel()->isHidden() ? names->cgAHLabel()->text() : QString();
+    seen.labelColour = names->cgAHLabel()->palette().color(QPalette::WindowText);
     return int(QDialog::Accepted);
   };
 }
@@ -42,16 +42,16 @@ TEST_F(CustomersTest, CreatingThreeWithTheDefaultsSendsOneConnectAndThreeEqualRe
   NamesSeen seen;
   RecordNamesDialog(seen);
   // The form opens with the defaults and the focus in the application field.
-  EXPECT_EQ(create()->cgNumCustsTxt->text(), "1");
-  EXPECT_EQ(create()->cgNamePrefixTxt->text(), "Klasse");
-  EXPECT_TRUE(create()->cgGenPasswords->isChecked());
-  EXPECT_FALSE(create()->cgCreateGroupGal->isChecked());
-  EXPECT_TRUE(create()->cgCreateGroupGal->isEnabled());
+  EXPECT_EQ(create()->cgNumCustsTxt()->text(), "1");
+  EXPECT_EQ(create()->cgNamePrefixTxt()->text(), "Klasse");
+  EXPECT_TRUE(create()->cgGenPasswords()->isChecked());
+  EXPECT_FALSE(create()->cgCreateGroupGal()->isChecked());
+  EXPECT_TRUE(create()->cgCreateGroupGal()->isEnabled());
 
   PressCreate("3");
   // The panel is busy at once: spinner shown, every control disabled.
-  EXPECT_TRUE(create()->cgCreateSpinWheel->isVisible());
-  EXPECT_FALSE(create()->cancelBtn->isEnabled());
+  EXPECT_TRUE(create()->cgCreateSpinWheel()->isVisible());
+  EXPECT_FALSE(create()->cancelBtn()->isEnabled());
   EXPECT_FALSE(win->cgPanel()->tabBar()->isEnabled());
   ASSERT_TRUE(WaitIdle());
 
@@ -61,8 +61,8 @@ TEST_F(CustomersTest, CreatingThreeWithTheDefaultsSendsOneConnectAndThreeEqualRe
     EXPECT_EQ(server.requests[i].command, "create_custgals");
     EXPECT_EQ(Members(server.requests[i]), kDefaultRequest) << i;
   }
-  EXPECT_EQ(create()->cgNumCustsTxt->text(), "3");
-  EXPECT_EQ(mgr()->mRequestData->str("cust_num"), "3");
+  EXPECT_EQ(create()->cgNumCustsTxt()->text(), "3");
+  EXPECT_EQ(mgr()->RequestData()->str("cust_num"), "3");
   EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join("\n").toStdString();
 
   // The names dialog showed the three customers with the success message in light blue.
@@ -77,9 +77,9 @@ TEST_F(CustomersTest, CreatingThreeWithTheDefaultsSendsOneConnectAndThreeEqualRe
   // Afterwards the output tab shows the new numbers as the newest recent value.
   EXPECT_EQ(win->cgPanel()->currentIndex(), 1);
   EXPECT_EQ(NewestMruValue(), "1-3");
-  EXPECT_EQ(out()->custNosCombo->GetText(), "1-3");
+  EXPECT_EQ(out()->custNosCombo()->GetText(), "1-3");
   EXPECT_TRUE(create()->isEnabled());
-  EXPECT_FALSE(create()->cgCreateSpinWheel->isVisible());
+  EXPECT_FALSE(create()->cgCreateSpinWheel()->isVisible());
 }
 
 TEST_F(CustomersTest, TheFormIsNormalisedBeforeAnythingIsSent) {
@@ -106,23 +106,23 @@ TEST_F(CustomersTest, TheFormIsNormalisedBeforeAnythingIsSent) {
     server.requests.clear();
     testUi().clear();
     Open();
-    create()->cgNumGalsTxt->setText(c.gals);
+    create()->cgNumGalsTxt()->setText(c.gals);
     PressCreate(c.count, c.prefix);
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(server.countOf("create_custgals"), c.requests);
-    EXPECT_EQ(create()->cgNumCustsTxt->text(), c.shownCount);
+    EXPECT_EQ(create()->cgNumCustsTxt()->text(), c.shownCount);
     if (c.requests == 0) {
       EXPECT_EQ(server.requests.size(), 0);
       EXPECT_EQ(testUi().texts(), QStringList{CGGenStrings::ERR_MUST_CREATE_CUSTOMER()});
       EXPECT_TRUE(create()->isEnabled());
-      EXPECT_FALSE(create()->cgCreateSpinWheel->isVisible());
+      EXPECT_FALSE(create()->cgCreateSpinWheel()->isVisible());
       continue;
     }
     const QJsonObject sent = server.lastRequest("create_custgals").json;
     EXPECT_EQ(sent.value("cust_num").toString(), "1");
     EXPECT_EQ(sent.value("cust_prefix").toString(), c.sentPrefix);
     EXPECT_EQ(sent.value("gal_num").toString(), c.sentGals);
-    EXPECT_EQ(create()->cgNamePrefixTxt->text(), c.sentPrefix);
+    EXPECT_EQ(create()->cgNamePrefixTxt()->text(), c.sentPrefix);
   }
 }
 
@@ -153,8 +153,8 @@ TEST_F(CustomersTest, CreatedNumbersAreCondensedIntoTheNewestRecentValue) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(NewestMruValue(), "5-7,9");
   EXPECT_EQ(win->cgPanel()->currentIndex(), 1);
-  EXPECT_EQ(out()->custNosCombo->theCombo()->currentIndex(), 0);
-  EXPECT_EQ(out()->custNosCombo->GetText(), "5-7,9");
+  EXPECT_EQ(out()->custNosCombo()->theCombo()->currentIndex(), 0);
+  EXPECT_EQ(out()->custNosCombo()->GetText(), "5-7,9");
 }
 
 TEST_F(CustomersTest, ACreationThatFailsPartWayListsWhatWasCreated) {
@@ -172,8 +172,8 @@ TEST_F(CustomersTest, ACreationThatFailsPartWayListsWhatWasCreated) {
   EXPECT_EQ(seen.rows.size(), 2);
   EXPECT_EQ(seen.label, CGGenStrings::PARTLY_CREATED().arg(2).arg(5));
   EXPECT_EQ(NewestMruValue(), "1,2");
-  EXPECT_EQ(mgr()->mRequestData->str("cust_num"), "5");
-  EXPECT_EQ(create()->cgNumCustsTxt->text(), "5");
+  EXPECT_EQ(mgr()->RequestData()->str("cust_num"), "5");
+  EXPECT_EQ(create()->cgNumCustsTxt()->text(), "5");
   EXPECT_EQ(win->cgPanel()->currentIndex(), 1);
 }
 
@@ -223,8 +223,8 @@ TEST_F(CustomersTest, ACreationThatFailsAtOnceSaysSoAndStaysOnTheForm) {
     EXPECT_EQ(win->cgPanel()->currentIndex(), 0);
     EXPECT_TRUE(create()->isEnabled());
     EXPECT_TRUE(win->cgPanel()->tabBar()->isEnabled());
-    EXPECT_FALSE(create()->cgCreateSpinWheel->isVisible());
-    EXPECT_EQ(mgr()->mRequestData->str("cust_num"), "3");
+    EXPECT_FALSE(create()->cgCreateSpinWheel()->isVisible());
+    EXPECT_EQ(mgr()->RequestData()->str("cust_num"), "3");
     EXPECT_TRUE(MruLines().isEmpty());
   }
 }
@@ -242,20 +242,20 @@ TEST_F(CustomersTest, AnUnreadableReplyPartWaySaysThatCustomerMayExistToo) {
 
 TEST_F(CustomersTest, ThePasswordsBoxGovernsTheGroupGalleryChoice) {
   Open();
-  create()->cgCreateGroupGal->setChecked(true);
-  create()->cgGenPasswords->setChecked(false);
-  EXPECT_FALSE(create()->cgCreateGroupGal->isEnabled());
-  EXPECT_FALSE(create()->groupGalLbl->isEnabled());
-  EXPECT_TRUE(create()->cgCreateGroupGal->isChecked());
-  create()->cgGenPasswords->setChecked(true);
-  EXPECT_TRUE(create()->cgCreateGroupGal->isEnabled());
-  EXPECT_TRUE(create()->groupGalLbl->isEnabled());
+  create()->cgCreateGroupGal()->setChecked(true);
+  create()->cgGenPasswords()->setChecked(false);
+  EXPECT_FALSE(create()->cgCreateGroupGal()->isEnabled());
+  EXPECT_FALSE(create()->groupGalLbl()->isEnabled());
+  EXPECT_TRUE(create()->cgCreateGroupGal()->isChecked());
+  create()->cgGenPasswords()->setChecked(true);
+  EXPECT_TRUE(create()->cgCreateGroupGal()->isEnabled());
+  EXPECT_TRUE(create()->groupGalLbl()->isEnabled());
 
   // Typed but unused values give way to the manager's when the tab is shown again.
-  create()->cgNumCustsTxt->setText("7");
+  create()->cgNumCustsTxt()->setText("7");
   win->cgPanel()->setCurrentIndex(1);
   win->cgPanel()->setCurrentIndex(0);
-  EXPECT_EQ(create()->cgNumCustsTxt->text(), "1");
+  EXPECT_EQ(create()->cgNumCustsTxt()->text(), "1");
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ protected:
 
   // Fills the creation form's count and prefix and presses create.
   void PressCreate(const QString& count, const QString& prefix = QStringLiteral("Klasse")) {
-    create()->cgNumCustsTxt->setText(count);
-    create()->cgNamePrefixTxt->setText(prefix);
-    QTest::mouseClick(create()->cgCreateBtn, Qt::LeftButton);
+    create()->cgNumCustsTxt()->setText(count);
+    create()->cgNamePrefixTxt()->setText(prefix);
+    QTest::mouseClick(create()->cgCreateBtn(), Qt::LeftButton);
   }
 
   // Runs the event loop until no exchange runs.

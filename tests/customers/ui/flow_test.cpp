@@ -25,30 +25,30 @@ TEST_F(CustomersTest, CreateNameAndWriteThePasswordList) {
     auto* names = qobject_cast<cgNumNameWin*>(dlg);
     if (!names) return int(QDialog::Rejected);
     names->show();
-    label = names->cgAHLabel->isVisible() ? names->cgAHLabel->text() : QString();
-    CustNameLister* list = names->cgNameListBox;
+    label = names->cgAHLabel()->isVisible() ? names->cgAHLabel()->text() : QString();
+    CustNameLister* list = names->cgNameListBox();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       list->visualItemRect(list->item(1, 2)).center());
     auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(list->model()->index(1, 2)));
     EXPECT_NE(editor, nullptr);
     if (editor) QTest::keyClicks(editor, QStringLiteral("2b"));  // replaces the selected number
-    QTest::mouseClick(names->cgCreateStoreBtn, Qt::LeftButton);
+    QTest::mouseClick(names->cgCreateStoreBtn(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([names] { return names->isHidden(); }, 15000));
     return int(QDialog::Accepted);
   };
   server.injectFault(FakeFault::delay(150), "create_custgals");
   PressCreate("3", QStringLiteral("Klasse "));
-  spinnerSeen = create()->cgCreateSpinWheel->isVisible() && !create()->isEnabled();
+  spinnerSeen = create()->cgCreateSpinWheel()->isVisible() && !create()->isEnabled();
   ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(spinnerSeen);
   EXPECT_EQ(label, CGGenStrings::CUSTGALS_SUCCESS());
   EXPECT_EQ(server.customers[1].eventname, "Klasse 2b");
   EXPECT_EQ(win->cgPanel()->currentIndex(), 1);
-  EXPECT_EQ(out()->custNosCombo->GetText(), "1-3");
+  EXPECT_EQ(out()->custNosCombo()->GetText(), "1-3");
 
   const QString xls = tmp.filePath("CnG-Overview.xls");
   testUi().saveAnswers = {xls};
-  QTest::mouseClick(out()->excelGenBtn, Qt::LeftButton);
+  QTest::mouseClick(out()->excelGenBtn(), Qt::LeftButton);
   ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join("|").toStdString();
   EXPECT_EQ(testUi().lastSaveDialog.value(4),
@@ -64,7 +64,7 @@ TEST_F(CustomersTest, CreateNameAndWriteThePasswordList) {
   // The same list as PDF: one page per customer, its galleries as rows.
   const QString pdf = tmp.filePath("CnG-Overview.pdf");
   testUi().saveAnswers = {pdf};
-  QTest::mouseClick(out()->pdfGenBtn, Qt::LeftButton);
+  QTest::mouseClick(out()->pdfGenBtn(), Qt::LeftButton);
   ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join("|").toStdString();
   EXPECT_EQ(testUi().lastSaveDialog.value(2), "CnG-Overview.pdf");
@@ -103,7 +103,7 @@ TEST_F(CustomersTest, EveryLabelShowsItsTextAsPlainText) {
   testUi().dialogHandler = [](QDialog*) { return int(QDialog::Accepted); };
   PressCreate("1", QStringLiteral("<b>Klasse</b> "));
   ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(names()->cgNameListBox->item(0, 2)->text(), "<b>Klasse</b> 1");
+  EXPECT_EQ(names()->cgNameListBox()->item(0, 2)->text(), "<b>Klasse</b> 1");
   QList<QLabel*> labels = win->findChildren<QLabel*>();
   labels += names()->findChildren<QLabel*>();
   ASSERT_GT(labels.size(), 10);

@@ -35,10 +35,10 @@ protected:
 
   // Types value into the combo and presses the PDF or the spreadsheet button.
   void Generate(const QString& value, bool pdf) {
-    out()->custNosCombo->theCombo()->setCurrentIndex(-1);
-    out()->custNosCombo->theCombo()->setEditText(value);
-    out()->custNosCombo->theCombo_TextChanged();
-    QTest::mouseClick(pdf ? out()->pdfGenBtn : out()->excelGenBtn, Qt::LeftButton);
+    out()->custNosCombo()->theCombo()->setCurrentIndex(-1);
+    out()->custNosCombo()->theCombo()->setEditText(value);
+    out()->custNosCombo()->theCombo_TextChanged();
+    QTest::mouseClick(pdf ? out()->pdfGenBtn() : out()->excelGenBtn(), Qt::LeftButton);
   }
 
   QString SavePath() const { return tmp.filePath("list.xls"); }
@@ -58,9 +58,9 @@ TEST_F(OutputTest, EveryLabelOfTheWindowShowsItsWholeText) {
       EXPECT_TRUE(CutOffLabels(win.get()).isEmpty())
           << tab << ": " << CutOffLabels(win.get()).join(QStringLiteral("; ")).toStdString();
     }
-    EXPECT_FALSE(out()->custNosCombo->theLabel()->text().isEmpty());
+    EXPECT_FALSE(out()->custNosCombo()->theLabel()->text().isEmpty());
     // The error layout, with a list of missing numbers.
-    out()->errorListLbl->setText(CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS() + QStringLiteral(" 5,8,13,21,34"));
+    out()->errorListLbl()->setText(CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS() + QStringLiteral(" 5,8,13,21,34"));
     out()->ReposControls(QStringLiteral("down"), true);
     EXPECT_TRUE(CutOffLabels(win.get()).isEmpty()) << CutOffLabels(win.get()).join(QStringLiteral("; ")).toStdString();
     EXPECT_TRUE(CutOffLabels(names()).isEmpty()) << CutOffLabels(names()).join(QStringLiteral("; ")).toStdString();
@@ -75,15 +75,15 @@ TEST_F(OutputTest, UnknownNumbersAreListedAndNothingIsWritten) {
   Generate("3,4,5,6", false);
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(server.lastRequest("cust_gal_data").json.value("cust_csv").toString(), "3,4,5,6");
-  EXPECT_FALSE(out()->errorListLbl->isHidden());
-  EXPECT_EQ(out()->errorListLbl->text(), CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS() + " 5");
-  EXPECT_EQ(out()->custNosCombo->GetText(), "3,4,6");
+  EXPECT_FALSE(out()->errorListLbl()->isHidden());
+  EXPECT_EQ(out()->errorListLbl()->text(), CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS() + " 5");
+  EXPECT_EQ(out()->custNosCombo()->GetText(), "3,4,6");
   // The error layout: heading and combo lower, the buttons still clear of the combo.
-  EXPECT_EQ(out()->custNosHeadingLbl->y(), 192);
-  EXPECT_EQ(out()->custNosCombo->y(), 212);
-  const QRect combo = out()->custNosCombo->theCombo()->geometry().translated(out()->custNosCombo->pos());
-  for (QWidget* b : {static_cast<QWidget*>(out()->pdfGenBtn), static_cast<QWidget*>(out()->excelGenBtn),
-                     static_cast<QWidget*>(out()->cancelBtn)}) {
+  EXPECT_EQ(out()->custNosHeadingLbl()->y(), 192);
+  EXPECT_EQ(out()->custNosCombo()->y(), 212);
+  const QRect combo = out()->custNosCombo()->theCombo()->geometry().translated(out()->custNosCombo()->pos());
+  for (QWidget* b : {static_cast<QWidget*>(out()->pdfGenBtn()), static_cast<QWidget*>(out()->excelGenBtn()),
+                     static_cast<QWidget*>(out()->cancelBtn())}) {
     EXPECT_FALSE(b->geometry().intersects(combo));
     EXPECT_TRUE(b->isEnabled());
   }
@@ -95,9 +95,9 @@ TEST_F(OutputTest, UnknownNumbersAreListedAndNothingIsWritten) {
   // The next request goes back to the normal layout.
   Generate("3,4,6", false);
   ASSERT_TRUE(WaitIdle());
-  EXPECT_TRUE(out()->errorListLbl->isHidden());
-  EXPECT_EQ(out()->custNosCombo->y(), 182);
-  EXPECT_EQ(out()->pdfGenBtn->y(), 229);
+  EXPECT_TRUE(out()->errorListLbl()->isHidden());
+  EXPECT_EQ(out()->custNosCombo()->y(), 182);
+  EXPECT_EQ(out()->pdfGenBtn()->y(), 229);
   EXPECT_TRUE(QFile::exists(SavePath()));
 }
 
@@ -113,7 +113,7 @@ TEST_F(OutputTest, AllNumbersFoundWritesTheSpreadsheetAndRemembersTheTypedList) 
   ASSERT_EQ(testLauncher().opened.size(), 1);
   EXPECT_EQ(testLauncher().opened[0], SavePath());
   EXPECT_EQ(NewestMruValue(), "3,4,6");
-  EXPECT_EQ(out()->custNosCombo->theCombo()->currentIndex(), 0);
+  EXPECT_EQ(out()->custNosCombo()->theCombo()->currentIndex(), 0);
   QFile f(SavePath());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QByteArray xls = f.readAll();
@@ -125,7 +125,7 @@ TEST_F(OutputTest, AllNumbersFoundWritesTheSpreadsheetAndRemembersTheTypedList) 
   testUi().saveAnswers = {SavePath()};
   win->cgPanel()->setCurrentIndex(0);
   win->cgPanel()->setCurrentIndex(1);
-  QTest::mouseClick(out()->excelGenBtn, Qt::LeftButton);
+  QTest::mouseClick(out()->excelGenBtn(), Qt::LeftButton);
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(MruLines().size(), lines);
   EXPECT_EQ(testLauncher().opened.size(), 2);
@@ -157,11 +157,11 @@ TEST_F(OutputTest, AnExchangeKeepsTheTabsAndTheOutputInputsLockedAndRefusesASeco
   Generate("3", false);
   EXPECT_TRUE(mgr()->IsBusy());
   EXPECT_FALSE(win->cgPanel()->tabBar()->isEnabled());
-  EXPECT_FALSE(out()->pdfGenBtn->isEnabled());
-  EXPECT_FALSE(out()->excelGenBtn->isEnabled());
-  EXPECT_FALSE(out()->custNosCombo->isEnabled());
-  EXPECT_TRUE(out()->cancelBtn->isEnabled());
-  EXPECT_FALSE(out()->pdfSpinWheel->isHidden());
+  EXPECT_FALSE(out()->pdfGenBtn()->isEnabled());
+  EXPECT_FALSE(out()->excelGenBtn()->isEnabled());
+  EXPECT_FALSE(out()->custNosCombo()->isEnabled());
+  EXPECT_TRUE(out()->cancelBtn()->isEnabled());
+  EXPECT_FALSE(out()->pdfSpinWheel()->isHidden());
   // Neither a second fetch nor a creation can start meanwhile.
   out()->excelGenBtn_Action();
   create()->cgCreateBtn_Action();
@@ -170,8 +170,8 @@ TEST_F(OutputTest, AnExchangeKeepsTheTabsAndTheOutputInputsLockedAndRefusesASeco
   EXPECT_EQ(server.countOf("cust_gal_data"), 1);
   EXPECT_EQ(server.countOf("create_custgals"), 0);
   EXPECT_TRUE(win->cgPanel()->tabBar()->isEnabled());
-  EXPECT_TRUE(out()->pdfGenBtn->isEnabled());
-  EXPECT_TRUE(out()->pdfSpinWheel->isHidden());
+  EXPECT_TRUE(out()->pdfGenBtn()->isEnabled());
+  EXPECT_TRUE(out()->pdfSpinWheel()->isHidden());
   EXPECT_TRUE(QFile::exists(SavePath()));
 }
 
@@ -183,7 +183,7 @@ TEST_F(OutputTest, ClosingTheWindowDuringAnExchangeDropsTheLateReply) {
   Generate("3", false);
   ASSERT_TRUE(QTest::qWaitFor([this] { return server.countOf("cust_gal_data") == 1; }, 10000));
   std::weak_ptr<CGGenManager> manager = win->Manager();
-  QTest::mouseClick(out()->cancelBtn, Qt::LeftButton);
+  QTest::mouseClick(out()->cancelBtn(), Qt::LeftButton);
   EXPECT_TRUE(win->isHidden());
   win.reset();
   // The reply comes and goes: what it would have led to is delivered by the
@@ -223,8 +223,8 @@ TEST_F(OutputTest, FailedFetchesReportAndLeaveTheListsAlone) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(testUi().texts(), QStringList{c.expected});
     EXPECT_FALSE(QFile::exists(SavePath()));
-    EXPECT_TRUE(out()->errorListLbl->isHidden());
-    EXPECT_TRUE(out()->excelGenBtn->isEnabled());
+    EXPECT_TRUE(out()->errorListLbl()->isHidden());
+    EXPECT_TRUE(out()->excelGenBtn()->isEnabled());
   }
 }
 

@@ -45,12 +45,12 @@ protected:
 
 TEST_F(RenameTest, OneEditedNameSendsAllThreeNamesOnce) {
   CreateThreeAndName([](cgNumNameWin* dlg) {
-    EditName(dlg->cgNameListBox, 1, QStringLiteral("Klasse 4b"));
-    QTest::mouseClick(dlg->cgCreateStoreBtn, Qt::LeftButton);
+    EditName(dlg->cgNameListBox(), 1, QStringLiteral("Klasse 4b"));
+    QTest::mouseClick(dlg->cgCreateStoreBtn(), Qt::LeftButton);
     // While the names travel the list and the button are disabled.
-    EXPECT_FALSE(dlg->cgCreateStoreBtn->isEnabled());
-    EXPECT_FALSE(dlg->cgNameListBox->isEnabled());
-    EXPECT_FALSE(dlg->cgUpdateSpinWheel->isHidden());
+    EXPECT_FALSE(dlg->cgCreateStoreBtn()->isEnabled());
+    EXPECT_FALSE(dlg->cgNameListBox()->isEnabled());
+    EXPECT_FALSE(dlg->cgUpdateSpinWheel()->isHidden());
   });
   ASSERT_EQ(server.countOf("update_name_event"), 1);
   const QJsonObject sent = server.lastRequest("update_name_event").json;
@@ -66,9 +66,9 @@ TEST_F(RenameTest, OneEditedNameSendsAllThreeNamesOnce) {
   }
   EXPECT_TRUE(testUi().boxes.empty());
   cgNumNameWin* dlg = names();
-  EXPECT_EQ(dlg->cgAHLabel->text(), "OK");
-  EXPECT_TRUE(dlg->cgCreateStoreBtn->isEnabled());
-  EXPECT_TRUE(dlg->cgUpdateSpinWheel->isHidden());
+  EXPECT_EQ(dlg->cgAHLabel()->text(), "OK");
+  EXPECT_TRUE(dlg->cgCreateStoreBtn()->isEnabled());
+  EXPECT_TRUE(dlg->cgUpdateSpinWheel()->isHidden());
   EXPECT_EQ(win->cgPanel()->currentIndex(), 1);
 }
 
@@ -77,7 +77,7 @@ TEST_F(RenameTest, TabGoesFromNameToNameAndReturnOnlyEndsTheEdit) {
     // Keys go where the focus is: the dialog must be the active window.
     dlg->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([dlg] { return QApplication::activeWindow() == dlg; }));
-    CustNameLister* list = dlg->cgNameListBox;
+    CustNameLister* list = dlg->cgNameListBox();
     const auto editorOf = [list](int row) {
       return qobject_cast<QLineEdit*>(list->indexWidget(list->model()->index(row, 2)));
     };
@@ -115,7 +115,7 @@ TEST_F(RenameTest, TabGoesFromNameToNameAndReturnOnlyEndsTheEdit) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), editorOf(2));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QTest::mouseClick(dlg->cgCreateStoreBtn, Qt::LeftButton);
+    QTest::mouseClick(dlg->cgCreateStoreBtn(), Qt::LeftButton);
   });
   ASSERT_EQ(server.countOf("update_name_event"), 1);
   EXPECT_EQ(server.customers[0].eventname, "Klasse A");
@@ -125,7 +125,7 @@ TEST_F(RenameTest, TabGoesFromNameToNameAndReturnOnlyEndsTheEdit) {
 
 TEST_F(RenameTest, ClickingANameSelectsItsLastWord) {
   CreateThreeAndName([](cgNumNameWin* dlg) {
-    CustNameLister* list = dlg->cgNameListBox;
+    CustNameLister* list = dlg->cgNameListBox();
     struct Case {
       QString name;
       QString selected;
@@ -153,9 +153,9 @@ TEST_F(RenameTest, ClickingANameSelectsItsLastWord) {
 
 TEST_F(RenameTest, EmptiedNameIsSentAsDashAndCaseOnlyChangesSendNothing) {
   CreateThreeAndName([](cgNumNameWin* dlg) {
-    EditName(dlg->cgNameListBox, 2, QString());
+    EditName(dlg->cgNameListBox(), 2, QString());
     // The editor is still open when save is pressed: its text counts.
-    QTest::mouseClick(dlg->cgCreateStoreBtn, Qt::LeftButton);
+    QTest::mouseClick(dlg->cgCreateStoreBtn(), Qt::LeftButton);
   });
   ASSERT_EQ(server.countOf("update_name_event"), 1);
   EXPECT_EQ(server.lastRequest("update_name_event").json.value("c2").toObject().value("eventname").toString(),
@@ -165,12 +165,12 @@ TEST_F(RenameTest, EmptiedNameIsSentAsDashAndCaseOnlyChangesSendNothing) {
   // A second window: a change of letter case only is no change.
   server.requests.clear();
   CreateThreeAndName([](cgNumNameWin* dlg) {
-    EditName(dlg->cgNameListBox, 0, dlg->cgNameListBox->item(0, 2)->text().toUpper());
-    QTest::mouseClick(dlg->cgCreateStoreBtn, Qt::LeftButton);
+    EditName(dlg->cgNameListBox(), 0, dlg->cgNameListBox()->item(0, 2)->text().toUpper());
+    QTest::mouseClick(dlg->cgCreateStoreBtn(), Qt::LeftButton);
     EXPECT_TRUE(dlg->isHidden());
   });
   EXPECT_EQ(server.countOf("update_name_event"), 0);
-  EXPECT_EQ(names()->cgAHLabel->text(), "OK");
+  EXPECT_EQ(names()->cgAHLabel()->text(), "OK");
   EXPECT_FALSE(mgr()->NamesChanged());
 }
 
@@ -183,8 +183,8 @@ TEST_F(RenameTest, AnEmptyNameLeftEmptySendsNothing) {
     auto* names = qobject_cast<cgNumNameWin*>(dlg);
     if (!names) return int(QDialog::Rejected);
     names->show();
-    EditName(names->cgNameListBox, 0, QString());
-    QTest::mouseClick(names->cgCreateStoreBtn, Qt::LeftButton);
+    EditName(names->cgNameListBox(), 0, QString());
+    QTest::mouseClick(names->cgCreateStoreBtn(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([names] { return names->isHidden(); }, 15000));
     return int(QDialog::Accepted);
   };
@@ -193,30 +193,30 @@ TEST_F(RenameTest, AnEmptyNameLeftEmptySendsNothing) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(server.countOf("update_name_event"), 0);
   EXPECT_FALSE(mgr()->NamesChanged());
-  ASSERT_EQ(mgr()->mCustRecs.size(), 1u);
-  EXPECT_EQ(mgr()->mCustRecs[0]->eventname, QString());
-  EXPECT_EQ(names()->cgAHLabel->text(), "OK");
+  ASSERT_EQ(mgr()->CustRecs().size(), 1u);
+  EXPECT_EQ(mgr()->CustRecs()[0]->eventname, QString());
+  EXPECT_EQ(names()->cgAHLabel()->text(), "OK");
   EXPECT_TRUE(testUi().boxes.empty());
 }
 
 TEST_F(RenameTest, AFailedRenameShowsBothMessagesAndKeepsTheEdits) {
   server.injectFault(FakeFault::serverError(40, QStringLiteral("read only")), "update_name_event");
   CreateThreeAndName([](cgNumNameWin* dlg) {
-    EditName(dlg->cgNameListBox, 0, QStringLiteral("Rot"));
-    QTest::mouseClick(dlg->cgCreateStoreBtn, Qt::LeftButton);
+    EditName(dlg->cgNameListBox(), 0, QStringLiteral("Rot"));
+    QTest::mouseClick(dlg->cgCreateStoreBtn(), Qt::LeftButton);
   });
   EXPECT_EQ(testUi().texts(),
             (QStringList{GvCommWords::ERR_FROM_GV() + "\n\n(40) read only", CGGenStrings::ERR_CANT_RENAME()}));
-  EXPECT_EQ(mgr()->mCustRecs[0]->eventname, "Rot");
+  EXPECT_EQ(mgr()->CustRecs()[0]->eventname, "Rot");
   EXPECT_NE(server.customers[0].eventname, "Rot");
-  EXPECT_TRUE(names()->cgNameListBox->isEnabled());
-  EXPECT_TRUE(names()->cgUpdateSpinWheel->isHidden());
+  EXPECT_TRUE(names()->cgNameListBox()->isEnabled());
+  EXPECT_TRUE(names()->cgUpdateSpinWheel()->isHidden());
 }
 
 TEST_F(RenameTest, TheNextCreationRefillsTheListAndForgetsTheRememberedCell) {
   CreateThreeAndName([](cgNumNameWin* dlg) {
-    EditName(dlg->cgNameListBox, 2, QStringLiteral("Blau"));
-    QTest::mouseClick(dlg->cgCreateStoreBtn, Qt::LeftButton);
+    EditName(dlg->cgNameListBox(), 2, QStringLiteral("Blau"));
+    QTest::mouseClick(dlg->cgCreateStoreBtn(), Qt::LeftButton);
   });
   // One more customer: the list has one row, and nothing reads row 2 any more.
   int shown = 0;
@@ -224,9 +224,9 @@ TEST_F(RenameTest, TheNextCreationRefillsTheListAndForgetsTheRememberedCell) {
     auto* names = qobject_cast<cgNumNameWin*>(dlg);
     if (!names) return int(QDialog::Rejected);
     ++shown;
-    EXPECT_EQ(names->cgNameListBox->rowCount(), 1);
-    EXPECT_EQ(names->cgNameListBox->LastEditRow(), -1);
-    QTest::mouseClick(names->cgCreateStoreBtn, Qt::LeftButton);
+    EXPECT_EQ(names->cgNameListBox()->rowCount(), 1);
+    EXPECT_EQ(names->cgNameListBox()->LastEditRow(), -1);
+    QTest::mouseClick(names->cgCreateStoreBtn(), Qt::LeftButton);
     return int(QDialog::Accepted);
   };
   win->cgPanel()->setCurrentIndex(0);
