@@ -21,7 +21,7 @@
 #include "base/utilfuncs.h"
 #include "shell/w1toolbar.h"
 #include "update/ui/updctlwin.h"
-#include "validation/editinsertwindow.h"
+#include "validation/ui/editinsertwindow.h"
 
 #include <QAction>
 #include <QApplication>

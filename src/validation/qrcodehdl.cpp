@@ -11,8 +11,8 @@
 #include "base/sametext.h"
 #include "base/utilfuncs.h"
 #include "validation/editwords.h"
-#include "validation/richtawprint.h"
-#include "validation/waitrpcwin.h"
+#include "validation/ui/richtawprint.h"
+#include "validation/ui/waitrpcwin.h"
 
 namespace {
 // The text under key; false when the member is missing or not text (the entry is then abandoned).

@@ -20,7 +20,7 @@
 #include "support/fakegalleryserver.h"
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
-#include "validation/editinsertwindow.h"
+#include "validation/ui/editinsertwindow.h"
 
 // The started application of the shell's own tests, with its preferences helpers.
 #include "support/shell_app_fixture.h"

@@ -10,9 +10,9 @@
 #include "support/wait_cancel.h"
 #include "server/passwordgen.h"
 #include "validation/qrcodehdl.h"
-#include "validation/qrgenwin.h"
-#include "validation/richtawprint.h"
-#include "validation/validateresultwindow.h"
+#include "validation/ui/qrgenwin.h"
+#include "validation/ui/richtawprint.h"
+#include "validation/ui/validateresultwindow.h"
 
 #include <QCheckBox>
 #include <QLabel>

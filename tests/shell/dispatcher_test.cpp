@@ -6,7 +6,7 @@
 #include "shell/aboutwin.h"
 #include "support/shell_app_fixture.h"
 #include "update/ui/updctlwin.h"
-#include "validation/editinsertwindow.h"
+#include "validation/ui/editinsertwindow.h"
 
 #include <QApplication>
 

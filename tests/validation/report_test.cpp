@@ -1,9 +1,9 @@
 // The validation report, its styled text and its printing.
 
 #include "validation/qrcodehdl.h"
-#include "validation/richtawprint.h"
+#include "validation/ui/richtawprint.h"
 #include "validation/richtext.h"
-#include "validation/validateresultwindow.h"
+#include "validation/ui/validateresultwindow.h"
 
 #include "support/grid_fixtures.h"
 #include "support/label_fit.h"

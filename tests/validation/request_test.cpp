@@ -2,8 +2,8 @@
 // fake gallery server on 127.0.0.1.
 
 #include "validation/qrcodehdl.h"
-#include "validation/qrgenwin.h"
-#include "validation/waitrpcwin.h"
+#include "validation/ui/qrgenwin.h"
+#include "validation/ui/waitrpcwin.h"
 #include "shell/controls/spinwheel.h"
 
 #include "server/gvasynccomm.h"

@@ -1,4 +1,4 @@
-#include "validation/editinsertwindow.h"
+#include "validation/ui/editinsertwindow.h"
 #include "shell/controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
@@ -7,8 +7,8 @@
 #include "base/seams.h"
 #include "base/utilfuncs.h"
 #include "server/passwordgen.h"
-#include "validation/qrgenwin.h"
-#include "validation/richtawprint.h"
+#include "validation/ui/qrgenwin.h"
+#include "validation/ui/richtawprint.h"
 
 #include <QKeyEvent>
 #include <QLabel>

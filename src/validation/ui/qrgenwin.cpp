@@ -1,4 +1,4 @@
-#include "validation/qrgenwin.h"
+#include "validation/ui/qrgenwin.h"
 #include "shell/controls/centering.h"
 
 #include "base/dict.h"

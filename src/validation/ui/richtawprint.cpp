@@ -1,4 +1,4 @@
-#include "validation/richtawprint.h"
+#include "validation/ui/richtawprint.h"
 
 #include "validation/richtext.h"
 

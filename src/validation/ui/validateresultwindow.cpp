@@ -1,10 +1,10 @@
-#include "validation/validateresultwindow.h"
+#include "validation/ui/validateresultwindow.h"
 #include "shell/controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "base/generalwords.h"
 #include "base/utilfuncs.h"
-#include "validation/richtawprint.h"
+#include "validation/ui/richtawprint.h"
 
 #include <QPushButton>
 

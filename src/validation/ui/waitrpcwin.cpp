@@ -1,4 +1,4 @@
-#include "validation/waitrpcwin.h"
+#include "validation/ui/waitrpcwin.h"
 #include "shell/controls/centering.h"
 
 #include "base/generalwords.h"

@@ -1,9 +1,9 @@
-#include "validation/editinsertwindow.h"
+#include "validation/ui/editinsertwindow.h"
 
 #include "support/grid_fixtures.h"
 #include "support/label_fit.h"
 #include "support/recording_seams.h"
-#include "validation/richtawprint.h"
+#include "validation/ui/richtawprint.h"
 
 #include <QApplication>
 #include <QKeyEvent>
