@@ -279,8 +279,8 @@ void Window1::EditFlow() {
   ThumbnailHdl* hdl = Model();
   EditInsertWindow dlg(hdl, MainWindow(this));
   Seams::ui().execDialog(&dlg);
-  if (dlg.mCanceled || !hdl) return;
-  hdl->SetSelectedQR(dlg.mCode);
+  if (dlg.Canceled() || !hdl) return;
+  hdl->SetSelectedQR(dlg.Code());
   GridRefresh();
 }
 
@@ -289,8 +289,8 @@ void Window1::InsertFlow() {
   EditInsertWindow dlg(hdl, MainWindow(this));
   dlg.UseAsInsertDlg();
   Seams::ui().execDialog(&dlg);
-  if (dlg.mCanceled || dlg.mCode.isEmpty() || !hdl) return;
-  hdl->InsertQRThumbnail(dlg.mCode);
+  if (dlg.Canceled() || dlg.Code().isEmpty() || !hdl) return;
+  hdl->InsertQRThumbnail(dlg.Code());
   GridRefresh();
 }
 

@@ -123,7 +123,7 @@ bool QrCodeHdl::RunUnderWaitWin(const QString& commType, QWidget* parent) {
   SetWaitWin(&win, commType);
   // Not through the dialog seam: nobody answers this window, the request ends it.
   win.exec();
-  return win.succsess;
+  return win.Succeeded();
 }
 
 bool QrCodeHdl::Qualifyable() const { return !mCustRecs.empty() || !mGalRecs.empty(); }

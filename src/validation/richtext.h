@@ -16,8 +16,7 @@
 
 class QPrinter;
 
-class RichTextRun {
-public:
+struct RichTextRun {
   int32_t st = 0;  // first position of the piece in the whole text
   int32_t sz = 0;  // length of the piece
   QString type;    // style name
@@ -49,6 +48,10 @@ public:
   // per page. False when the printer could not be drawn on.
   bool PrintTo(QPrinter& printer) const;
 
+  // The pieces appended since Init, in their order.
+  const std::vector<RichTextRun>& Runs() const { return runs; }
+
+private:
   QPointer<QTextEdit> mTextArea;
   std::vector<RichTextRun> runs;
   QString mFontName;

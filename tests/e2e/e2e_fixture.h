@@ -131,12 +131,12 @@ protected:
         ADD_FAILURE() << "unexpected dialog";
         return int(QDialog::Rejected);
       }
-      shownCode = dlg->codeTxt->text();
+      shownCode = dlg->codeTxt()->text();
       if (cancel) {
         dlg->cancelBtn_Action();
         return int(QDialog::Rejected);
       }
-      dlg->codeTxt->setText(code);
+      dlg->codeTxt()->setText(code);
       dlg->saveBtn_Action();
       return int(QDialog::Accepted);
     };

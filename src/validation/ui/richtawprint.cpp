@@ -62,11 +62,11 @@ void RichTAwPrint::Init(bool withServer) {
 }
 
 void RichTAwPrint::AddText(const QString& text, const QString& style) {
-  const size_t before = mRichText->runs.size();
+  const size_t before = mRichText->Runs().size();
   mRichText->AddText(text, style);
   // The pieces before keep their styles: styling them all again for every
   // line would make a long report quadratic.
-  if (mRichText->runs.size() > before) mRichText->ApplyRun(mRichText->runs.back());
+  if (mRichText->Runs().size() > before) mRichText->ApplyRun(mRichText->Runs().back());
 }
 
 bool RichTAwPrint::printBtn_Action() { return mRichText->Print2DinA4(); }

@@ -28,15 +28,13 @@ public:
 
   void DelayedFunc();
   void SetSuccess(bool value) { succsess = value; }
+  bool Succeeded() const { return succsess; }
+  // Runs from the first show until the request starts.
+  QTimer* delayTimer() const { return mTimer; }
   // Sets the outcome and closes the window: the modal show returns.
   void Finish(bool ok);
   // The photographer gives up waiting: no box, the wait ends without success.
   void cancelBtn_Action();
-
-  QrCodeHdl* mQrCodeHdl = nullptr;
-  bool succsess = false;
-  QString mType;
-  QTimer* mTimer = nullptr;
 
 public slots:
   // Neither Escape nor the window manager ends the wait: only the Cancel
@@ -48,6 +46,10 @@ protected:
   void paintEvent(QPaintEvent* e) override;
 
 private:
+  QrCodeHdl* mQrCodeHdl = nullptr;
+  bool succsess = false;
+  QString mType;
+  QTimer* mTimer = nullptr;
   QLabel* mIntroLbl = nullptr;
   SpinWheel* mWheel = nullptr;
   QPushButton* mCancelBtn = nullptr;
