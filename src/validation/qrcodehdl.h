@@ -105,8 +105,9 @@ private:
   QString mCommPhase;
   bool mCancelled = false;
   static bool KnownCommType(const QString& type);
-  // Tells the please-wait window the outcome and closes it.
-  void EndWait(bool ok);
+  // Tells the please-wait window the outcome and closes it; the window shows
+  // the note to the photographer.
+  void EndWait(bool ok, const QString& note = QString());
   void AppendGalleries(const DictPtr& galleries);
   void ComposeHeadlineFromParts(QString& headline, QColor& colour) const;
 };

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -36,8 +37,10 @@ public:
   // The same for one run (a piece appended since the others were styled).
   void ApplyRun(const RichTextRun& run);
   // The print dialog, then the area's text on A4 pages. False when printing
-  // failed (reported in the error box); a cancelled dialog prints nothing and is no failure.
-  virtual bool Print2DinA4();
+  // failed: failedAt then names the printer or file, for the window that
+  // asked to tell the user. A cancelled dialog prints nothing and is no
+  // failure; without an area nothing is tried and failedAt stays empty.
+  virtual bool Print2DinA4(std::optional<QString>& failedAt);
   // Whether an installed font has this name (compared without regard to case).
   bool FontAvailable(const QString& name) const;
   // The report's font among the installed families: "Courier" when one of

@@ -1,6 +1,7 @@
 #include "validation/ui/richtawprint.h"
 
 #include "validation/richtext.h"
+#include "base/globals.h"
 
 #include <QFont>
 #include <QLabel>
@@ -69,4 +70,11 @@ void RichTAwPrint::AddText(const QString& text, const QString& style) {
   if (mRichText->Runs().size() > before) mRichText->ApplyRun(mRichText->Runs().back());
 }
 
-bool RichTAwPrint::printBtn_Action() { return mRichText->Print2DinA4(); }
+bool RichTAwPrint::printBtn_Action() {
+  std::optional<QString> failedAt;
+  const bool ok = mRichText->Print2DinA4(failedAt);
+  if (failedAt)
+    ErrMsgBox(QStringLiteral("The report could not be printed.") + DEOL() + QLatin1Char('(') + *failedAt +
+              QLatin1Char(')'));
+  return ok;
+}

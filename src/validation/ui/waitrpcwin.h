@@ -31,8 +31,10 @@ public:
   bool Succeeded() const { return succsess; }
   // Runs from the first show until the request starts.
   QTimer* delayTimer() const { return mTimer; }
-  // Sets the outcome and closes the window: the modal show returns.
-  void Finish(bool ok);
+  // Sets the outcome and closes the window: the modal show returns. A note
+  // is shown first, while the wait is still up: in the error box when the
+  // request failed, else in a plain box.
+  void Finish(bool ok, const QString& note = QString());
   // The photographer gives up waiting: no box, the wait ends without success.
   void cancelBtn_Action();
 
