@@ -9,7 +9,7 @@
 #include "base/generalwords.h"
 #include "base/seams.h"
 #include "base/utilfuncs.h"
-#include "validation/validateresultwindow.h"
+#include "validation/ui/validateresultwindow.h"
 
 #include <QEvent>
 #include <QResizeEvent>

@@ -7,8 +7,7 @@
 #include <memory>
 #include <vector>
 
-class CustRec {
-public:
+struct CustRec {
   int64_t id = 0;
   int64_t no = 0;
   QString password;
@@ -20,8 +19,7 @@ public:
                                 const std::shared_ptr<CustRec>& rec);
 };
 
-class GalRec {
-public:
+struct GalRec {
   int64_t id = 0;
   int64_t no = 0;
   int64_t cust_id = 0;

@@ -21,7 +21,7 @@
 #include "base/utilfuncs.h"
 #include "shell/w1toolbar.h"
 #include "update/ui/updctlwin.h"
-#include "validation/editinsertwindow.h"
+#include "validation/ui/editinsertwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -292,8 +292,8 @@ void Window1::EditFlow() {
   ThumbnailHdl* hdl = Model();
   EditInsertWindow dlg(hdl, MainWindow(this));
   Seams::ui().execDialog(&dlg);
-  if (dlg.mCanceled || !hdl) return;
-  hdl->SetSelectedQR(dlg.mCode);
+  if (dlg.Canceled() || !hdl) return;
+  hdl->SetSelectedQR(dlg.Code());
   GridRefresh();
 }
 
@@ -302,8 +302,8 @@ void Window1::InsertFlow() {
   EditInsertWindow dlg(hdl, MainWindow(this));
   dlg.UseAsInsertDlg();
   Seams::ui().execDialog(&dlg);
-  if (dlg.mCanceled || dlg.mCode.isEmpty() || !hdl) return;
-  hdl->InsertQRThumbnail(dlg.mCode);
+  if (dlg.Canceled() || dlg.Code().isEmpty() || !hdl) return;
+  hdl->InsertQRThumbnail(dlg.Code());
   GridRefresh();
 }
 

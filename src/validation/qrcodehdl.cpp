@@ -11,8 +11,8 @@
 #include "base/sametext.h"
 #include "base/utilfuncs.h"
 #include "validation/editwords.h"
-#include "validation/richtawprint.h"
-#include "validation/waitrpcwin.h"
+#include "validation/ui/richtawprint.h"
+#include "validation/ui/waitrpcwin.h"
 
 namespace {
 // The text under key; false when the member is missing or not text (the entry is then abandoned).
@@ -91,16 +91,14 @@ void QrCodeHdl::ResponseHandler(int32_t /*code*/, const DictPtr& reply) {
   }
   if (SameText(mCommType, QStringLiteral("check_connectivity"))) {
     mCommPhase.clear();
-    MyMsgBox(GvCommWords::GV_CONN_SUCCESS(), Seams::kOkOnly);
-    EndWait(true);
+    EndWait(true, GvCommWords::GV_CONN_SUCCESS());
     return;
   }
   Seams::FatalQuit(QStringLiteral("FATAL: unknown comm type in QrCodeHdl."));
 }
 
 void QrCodeHdl::ErrorHandler(int32_t code, const QString& msg, const QString& detail) {
-  ErrMsgBox(msg + DEOL() + QLatin1Char('(') + QString::number(code) + QStringLiteral(") ") + detail);
-  EndWait(false);
+  EndWait(false, msg + DEOL() + QLatin1Char('(') + QString::number(code) + QStringLiteral(") ") + detail);
 }
 
 void QrCodeHdl::CancelRequest() {
@@ -112,8 +110,8 @@ void QrCodeHdl::CancelRequest() {
   EndWait(false);
 }
 
-void QrCodeHdl::EndWait(bool ok) {
-  if (mWaitWin) mWaitWin->Finish(ok);
+void QrCodeHdl::EndWait(bool ok, const QString& note) {
+  if (mWaitWin) mWaitWin->Finish(ok, note);
 }
 
 bool QrCodeHdl::RunUnderWaitWin(const QString& commType, QWidget* parent) {
@@ -123,7 +121,7 @@ bool QrCodeHdl::RunUnderWaitWin(const QString& commType, QWidget* parent) {
   SetWaitWin(&win, commType);
   // Not through the dialog seam: nobody answers this window, the request ends it.
   win.exec();
-  return win.succsess;
+  return win.Succeeded();
 }
 
 bool QrCodeHdl::Qualifyable() const { return !mCustRecs.empty() || !mGalRecs.empty(); }

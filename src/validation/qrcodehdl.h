@@ -5,13 +5,13 @@
 //
 // Running a request, for every caller:
 //   hdl.Init(clear);                      // clear drops the records held
-//   hdl.mKeepLastPassword = true;         // "create_gal" only
+//   hdl.SetKeepLastPassword(true);        // "create_gal" only
 //   hdl.SetRequest(fields);               // not for "check_connectivity"
 //   const bool ok = hdl.RunUnderWaitWin(type, parent);
 // type is "cust_gal_data" (fields "gal_csv" or "cust_csv"), "create_gal"
 // ("cust_no", "gal_appid", "gal_pass") or "check_connectivity". The call
 // returns once the request has ended; a failure has been shown to the user
-// already. Afterwards mCustRecs, mGalRecs and mLastCreatedPassword hold the
+// already. Afterwards mCustRecs, mGalRecs and LastCreatedPassword() hold the
 // results. The handler must outlive the call; the client only borrows it.
 
 #include "grid/thumbnail.h"
@@ -79,8 +79,22 @@ public:
   // Reads a "cust_gal_data" or "create_gal" reply into the record lists.
   void AppendFromResponse(const DictPtr& reply);
 
+  // The next reply's last customer or gallery password is kept (a gallery
+  // just created); Init turns it off again.
+  void SetKeepLastPassword(bool keep) { mKeepLastPassword = keep; }
+  bool KeepLastPassword() const { return mKeepLastPassword; }
+  const QString& LastCreatedPassword() const { return mLastCreatedPassword; }
+  // Where no application object hands one over (tests), the client to use.
+  void SetClient(std::shared_ptr<GvAsyncComm> client) { mGvAsyncComm = std::move(client); }
+  // Empty between requests; "connect" or "comm" while one runs.
+  const QString& CommPhase() const { return mCommPhase; }
+
+  // The grid keeps and restores these across a validation given up, so they
+  // stay open to it.
   std::vector<CustRecPtr> mCustRecs;
   std::vector<GalRecPtr> mGalRecs;
+
+private:
   std::vector<std::shared_ptr<Thumbnail>> mHeadlineThumbs;
   DictPtr mRequestDict;
   QString mLastCreatedPassword;
@@ -89,12 +103,11 @@ public:
   QPointer<WaitRPCWin> mWaitWin;
   QString mCommType;
   QString mCommPhase;
-
-private:
   bool mCancelled = false;
   static bool KnownCommType(const QString& type);
-  // Tells the please-wait window the outcome and closes it.
-  void EndWait(bool ok);
+  // Tells the please-wait window the outcome and closes it; the window shows
+  // the note to the photographer.
+  void EndWait(bool ok, const QString& note = QString());
   void AppendGalleries(const DictPtr& galleries);
   void ComposeHeadlineFromParts(QString& headline, QColor& colour) const;
 };

@@ -100,14 +100,13 @@ void RichText::ApplyRun(const RichTextRun& run) {
 
 bool RichText::FontAvailable(const QString& name) const { return HasFamily(QFontDatabase::families(), name); }
 
-bool RichText::Print2DinA4() {
+bool RichText::Print2DinA4(std::optional<QString>& failedAt) {
+  failedAt.reset();
   if (!mTextArea) return false;
   QPrinter printer(QPrinter::HighResolution);
   if (!Seams::ui().choosePrinter(&printer)) return true;
   if (PrintTo(printer)) return true;
-  const QString where = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-  ErrMsgBox(QStringLiteral("The report could not be printed.") + DEOL() + QLatin1Char('(') + where +
-            QLatin1Char(')'));
+  failedAt = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
   return false;
 }
 

@@ -12,12 +12,12 @@
 #include <QTextEdit>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QPrinter;
 
-class RichTextRun {
-public:
+struct RichTextRun {
   int32_t st = 0;  // first position of the piece in the whole text
   int32_t sz = 0;  // length of the piece
   QString type;    // style name
@@ -37,8 +37,10 @@ public:
   // The same for one run (a piece appended since the others were styled).
   void ApplyRun(const RichTextRun& run);
   // The print dialog, then the area's text on A4 pages. False when printing
-  // failed (reported in the error box); a cancelled dialog prints nothing and is no failure.
-  virtual bool Print2DinA4();
+  // failed: failedAt then names the printer or file, for the window that
+  // asked to tell the user. A cancelled dialog prints nothing and is no
+  // failure; without an area nothing is tried and failedAt stays empty.
+  virtual bool Print2DinA4(std::optional<QString>& failedAt);
   // Whether an installed font has this name (compared without regard to case).
   bool FontAvailable(const QString& name) const;
   // The report's font among the installed families: "Courier" when one of
@@ -49,6 +51,10 @@ public:
   // per page. False when the printer could not be drawn on.
   bool PrintTo(QPrinter& printer) const;
 
+  // The pieces appended since Init, in their order.
+  const std::vector<RichTextRun>& Runs() const { return runs; }
+
+private:
   QPointer<QTextEdit> mTextArea;
   std::vector<RichTextRun> runs;
   QString mFontName;

@@ -20,7 +20,7 @@
 #include "support/fakegalleryserver.h"
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
-#include "validation/editinsertwindow.h"
+#include "validation/ui/editinsertwindow.h"
 
 // The started application of the shell's own tests, with its preferences helpers.
 #include "support/shell_app_fixture.h"
@@ -131,12 +131,12 @@ protected:
         ADD_FAILURE() << "unexpected dialog";
         return int(QDialog::Rejected);
       }
-      shownCode = dlg->codeTxt->text();
+      shownCode = dlg->codeTxt()->text();
       if (cancel) {
         dlg->cancelBtn_Action();
         return int(QDialog::Rejected);
       }
-      dlg->codeTxt->setText(code);
+      dlg->codeTxt()->setText(code);
       dlg->saveBtn_Action();
       return int(QDialog::Accepted);
     };

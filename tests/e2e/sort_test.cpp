@@ -9,7 +9,7 @@
 #include "sorting/ui/moveqwin.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
-#include "validation/validateresultwindow.h"
+#include "validation/ui/validateresultwindow.h"
 
 #include "sorting/faulty_fileops.h"
 

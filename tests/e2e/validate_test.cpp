@@ -10,9 +10,9 @@
 #include "support/wait_cancel.h"
 #include "server/passwordgen.h"
 #include "validation/qrcodehdl.h"
-#include "validation/qrgenwin.h"
-#include "validation/richtawprint.h"
-#include "validation/validateresultwindow.h"
+#include "validation/ui/qrgenwin.h"
+#include "validation/ui/richtawprint.h"
+#include "validation/ui/validateresultwindow.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -52,8 +52,8 @@ protected:
         return int(QDialog::Rejected);
       }
       ++reports;
-      reportHeading = w->richTA->headLabel()->text();
-      reportLines = Lines(w->richTA);
+      reportHeading = w->richTA()->headLabel()->text();
+      reportLines = Lines(w->richTA());
       w->okBtn_Action();
       return int(QDialog::Accepted);
     };
@@ -175,19 +175,19 @@ TEST_F(ValidateTest, TheNewButtonCreatesAGalleryAndTheEditedCardIsKnownAtOnce) {
   QString offered, reportBefore;
   testUi().dialogHandler = [&](QDialog* d) {
     if (auto* gen = qobject_cast<QrGenWin*>(d)) {
-      EXPECT_TRUE(gen->withPasswordCB->isChecked());
-      gen->custNoTxt->setText(QStringLiteral(" 42"));
+      EXPECT_TRUE(gen->withPasswordCB()->isChecked());
+      gen->custNoTxt()->setText(QStringLiteral(" 42"));
       gen->genBtn_Action();
       return int(QDialog::Accepted);
     }
     auto* dlg = qobject_cast<EditInsertWindow*>(d);
     if (!dlg) return int(QDialog::Rejected);
-    reportBefore = dlg->richTA->theTArea()->toPlainText();
+    reportBefore = dlg->richTA()->theTArea()->toPlainText();
     dlg->newBtn_Action();
-    offered = dlg->codeTxt->text();
+    offered = dlg->codeTxt()->text();
     // The report shows the new gallery at once, not yet found in the images.
-    EXPECT_TRUE(dlg->richTA->theTArea()->toPlainText().contains(QStringLiteral("  ") + offered + " - g8"))
-        << dlg->richTA->theTArea()->toPlainText().toStdString();
+    EXPECT_TRUE(dlg->richTA()->theTArea()->toPlainText().contains(QStringLiteral("  ") + offered + " - g8"))
+        << dlg->richTA()->theTArea()->toPlainText().toStdString();
     dlg->saveBtn_Action();
     return int(QDialog::Accepted);
   };
@@ -232,14 +232,14 @@ TEST_F(ValidateTest, ANewGalleryThatIsNotMadeLeavesTheCardsCodeInTheField) {
           gen->cancelBtn_Action();
           return int(QDialog::Rejected);
         }
-        gen->custNoTxt->setText(way == ServerError ? QStringLiteral("77") : QStringLiteral("42"));
+        gen->custNoTxt()->setText(way == ServerError ? QStringLiteral("77") : QStringLiteral("42"));
         gen->genBtn_Action();
         return int(QDialog::Accepted);
       }
       auto* dlg = qobject_cast<EditInsertWindow*>(d);
       if (!dlg) return int(QDialog::Rejected);
       dlg->newBtn_Action();
-      afterNew = dlg->codeTxt->text();
+      afterNew = dlg->codeTxt()->text();
       dlg->saveBtn_Action();
       return int(QDialog::Accepted);
     };
@@ -271,11 +271,11 @@ TEST_F(ValidateTest, WithoutAServerTheNewButtonTakesLocalCodesAndStoresTheCounte
   testUi().dialogHandler = [&](QDialog* d) {
     auto* dlg = qobject_cast<EditInsertWindow*>(d);
     if (!dlg) return int(QDialog::Rejected);
-    heading = dlg->richTA->headLabel()->text();
-    report = Lines(dlg->richTA);
+    heading = dlg->richTA()->headLabel()->text();
+    report = Lines(dlg->richTA());
     for (int i = 0; i < 3; ++i) {
       dlg->newBtn_Action();
-      offered << dlg->codeTxt->text();
+      offered << dlg->codeTxt()->text();
     }
     dlg->cancelBtn_Action();
     return int(QDialog::Rejected);

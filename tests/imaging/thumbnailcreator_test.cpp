@@ -14,7 +14,7 @@
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
 #include "validation/qrcodehdl.h"
-#include "validation/richtawprint.h"
+#include "validation/ui/richtawprint.h"
 
 #include <Magick++.h>
 

@@ -4,7 +4,7 @@
 #include "base/utilfuncs.h"
 #include "support/fakegalleryserver.h"
 #include "support/wait_cancel.h"
-#include "validation/waitrpcwin.h"
+#include "validation/ui/waitrpcwin.h"
 
 #include <QPushButton>
 #include <QTabWidget>

@@ -6,9 +6,10 @@
 #include "shell/aboutwin.h"
 #include "support/shell_app_fixture.h"
 #include "update/ui/updctlwin.h"
-#include "validation/editinsertwindow.h"
+#include "validation/ui/editinsertwindow.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 namespace {
 
@@ -117,8 +118,8 @@ TEST_P(EditFlows, TheModelGetsTheCodeUnlessCancelled) {
     auto* dlg = qobject_cast<EditInsertWindow*>(d);
     EXPECT_NE(dlg, nullptr);
     if (dlg) {
-      dlg->mCanceled = c.cancel;
-      dlg->mCode = c.code;
+      dlg->codeTxt()->setText(c.code);
+      c.cancel ? dlg->cancelBtn_Action() : dlg->saveBtn_Action();
     }
     return int(c.cancel ? QDialog::Rejected : QDialog::Accepted);
   };

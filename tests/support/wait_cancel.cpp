@@ -1,6 +1,6 @@
 #include "support/wait_cancel.h"
 
-#include "validation/waitrpcwin.h"
+#include "validation/ui/waitrpcwin.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -78,7 +78,7 @@ TEST(ReplyRecords, CustomersAndGalleriesFromAReply) {
   EXPECT_EQ(h.mGalRecs[1]->cust_id, 99) << "the gallery's own cust_id counts";
   EXPECT_EQ(h.mGalRecs[1]->application, "app");
   EXPECT_EQ(h.mGalRecs[2]->id, 102);
-  EXPECT_TRUE(h.mLastCreatedPassword.isEmpty());
+  EXPECT_TRUE(h.LastCreatedPassword().isEmpty());
 
   // A later reply appends behind, duplicates by id dropped.
   h.AppendFromResponse(D({{"c", D({{"id", "13"}, {"no", "5"}, {"password", "x"}, {"lastname", "X"},
@@ -130,7 +130,7 @@ TEST(ReplyRecords, KeptPasswordIsTheLastOneMet) {
   };
   for (const auto& c : cases) {
     QrCodeHdl h;
-    h.mKeepLastPassword = true;
+    h.SetKeepLastPassword(true);
     DictPtr gals = Dict::create();
     int i = 0;
     for (const char* pw : c.galleryPasswords) {
@@ -139,22 +139,25 @@ TEST(ReplyRecords, KeptPasswordIsTheLastOneMet) {
     }
     h.AppendFromResponse(D({{"c", D({{"id", "1"}, {"no", "1"}, {"password", "custpw"},
                                      {"lastname", "L"}, {"eventname", "E"}, {"galleries", gals}})}}));
-    EXPECT_EQ(h.mLastCreatedPassword, c.want);
+    EXPECT_EQ(h.LastCreatedPassword(), c.want);
   }
   QrCodeHdl h;
-  h.mLastCreatedPassword = "old";
+  h.SetKeepLastPassword(true);
+  h.AppendFromResponse(D({{"c", D({{"id", "1"}, {"no", "1"}, {"password", "old"}, {"lastname", "L"},
+                                   {"eventname", "E"}})}}));
+  ASSERT_EQ(h.LastCreatedPassword(), "old");
   h.AppendFromResponse(Dict::create());
-  EXPECT_TRUE(h.mLastCreatedPassword.isEmpty());
+  EXPECT_TRUE(h.LastCreatedPassword().isEmpty());
 }
 
 TEST(ReplyRecords, InitClearsOnlyWhenAsked) {
   QrCodeHdl h;
   h.mCustRecs.push_back(std::make_shared<CustRec>());
   h.mGalRecs.push_back(std::make_shared<GalRec>());
-  h.mKeepLastPassword = true;
+  h.SetKeepLastPassword(true);
   h.Init(false);
   EXPECT_TRUE(h.Qualifyable());
-  EXPECT_FALSE(h.mKeepLastPassword);
+  EXPECT_FALSE(h.KeepLastPassword());
   h.Init(true);
   EXPECT_FALSE(h.Qualifyable());
 }

@@ -1,9 +1,9 @@
 // The validation report, its styled text and its printing.
 
 #include "validation/qrcodehdl.h"
-#include "validation/richtawprint.h"
+#include "validation/ui/richtawprint.h"
 #include "validation/richtext.h"
-#include "validation/validateresultwindow.h"
+#include "validation/ui/validateresultwindow.h"
 
 #include "support/grid_fixtures.h"
 #include "support/label_fit.h"
@@ -148,11 +148,11 @@ TEST(ReportWindow, ShowsTheModelsReportWithAnOkButton) {
   ValidateResultWindow w(r.rig.hdl.get());
   EXPECT_EQ(w.size(), QSize(360, 306));
   EXPECT_EQ(w.windowTitle(), "Result of last Inspection");
-  EXPECT_EQ(w.richTA->geometry(), QRect(20, 12, 320, 242));
-  EXPECT_EQ(w.okBtn->text(), "OK");
-  EXPECT_TRUE(w.okBtn->isDefault());
+  EXPECT_EQ(w.richTA()->geometry(), QRect(20, 12, 320, 242));
+  EXPECT_EQ(w.okBtn()->text(), "OK");
+  EXPECT_TRUE(w.okBtn()->isDefault());
   // Without an application object no server counts as configured: the local form.
-  EXPECT_EQ(Lines(*w.richTA), (QStringList{"Found QR codes:", "abc", "zzz", ""}));
+  EXPECT_EQ(Lines(*w.richTA()), (QStringList{"Found QR codes:", "abc", "zzz", ""}));
   EXPECT_TRUE(CutOffLabels(&w).isEmpty()) << CutOffLabels(&w).join(QStringLiteral("; ")).toStdString();
   w.show();
   w.okBtn_Action();
@@ -174,11 +174,11 @@ TEST(ReportWindow, OpensAtItsTopWithReturnOnOkAndTheTextStillEditable) {
     ValidateResultWindow w(r.rig.hdl.get());
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    QTextEdit* area = w.richTA->theTArea();
+    QTextEdit* area = w.richTA()->theTArea();
     ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the report must be longer than the area";
     EXPECT_EQ(area->verticalScrollBar()->value(), 0);
     EXPECT_EQ(area->cursorForPosition(QPoint(4, 4)).blockNumber(), 0) << "the heading is the top line";
-    EXPECT_EQ(QApplication::focusWidget(), w.okBtn);
+    EXPECT_EQ(QApplication::focusWidget(), w.okBtn());
     if (returnKey) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
       EXPECT_FALSE(w.isVisible());
@@ -228,7 +228,7 @@ TEST(ReportControl, HeadingButtonAndAreaFollowTheControlsWidth) {
   r.Init(true);
   EXPECT_EQ(r.headLabel()->text(), "Result of last Inspection");
   EXPECT_TRUE(r.theTArea()->toPlainText().isEmpty()) << "a new report starts at the top";
-  EXPECT_TRUE(r.mRichText->runs.empty());
+  EXPECT_TRUE(r.richText().Runs().empty());
 }
 
 TEST(StyledText, RunsKeepTheirPlaceBeyondAsciiAndOutsideTheBmp) {
@@ -239,11 +239,11 @@ TEST(StyledText, RunsKeepTheirPlaceBeyondAsciiAndOutsideTheBmp) {
   rt.AddText(QString::fromUtf8("\U0001F600x\n"), "normal");
   rt.AddText(QString(), "gray");  // empty: styles nothing, the next run starts here
   rt.AddText("end\n", "small");
-  ASSERT_EQ(rt.runs.size(), 4u);
-  EXPECT_EQ(rt.runs[1].st, 7);
-  EXPECT_EQ(rt.runs[2].st, 11);
-  EXPECT_EQ(rt.runs[2].sz, 0);
-  EXPECT_EQ(rt.runs[3].st, 11);
+  ASSERT_EQ(rt.Runs().size(), 4u);
+  EXPECT_EQ(rt.Runs()[1].st, 7);
+  EXPECT_EQ(rt.Runs()[2].st, 11);
+  EXPECT_EQ(rt.Runs()[2].sz, 0);
+  EXPECT_EQ(rt.Runs()[3].st, 11);
   rt.ApplyMyRuns();
   auto at = [&area](int pos) {
     QTextCursor c(area.document());
@@ -258,9 +258,9 @@ TEST(StyledText, RunsKeepTheirPlaceBeyondAsciiAndOutsideTheBmp) {
 
   rt.Init(&area);
   EXPECT_TRUE(area.toPlainText().isEmpty());
-  EXPECT_TRUE(rt.runs.empty());
+  EXPECT_TRUE(rt.Runs().empty());
   rt.AddText("again", "head");
-  EXPECT_EQ(rt.runs[0].st, 0);
+  EXPECT_EQ(rt.Runs()[0].st, 0);
 }
 
 TEST(StyledText, StyleNamesCompareWithoutCaseAndAnyOtherNameIsNormal) {

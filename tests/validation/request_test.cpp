@@ -2,8 +2,8 @@
 // fake gallery server on 127.0.0.1.
 
 #include "validation/qrcodehdl.h"
-#include "validation/qrgenwin.h"
-#include "validation/waitrpcwin.h"
+#include "validation/ui/qrgenwin.h"
+#include "validation/ui/waitrpcwin.h"
 #include "shell/controls/spinwheel.h"
 
 #include "server/gvasynccomm.h"
@@ -51,14 +51,14 @@ struct RequestRig {
     server.addSampleData();
     server.fillPrefs(gPrefsDict);
     client->request().SetPollInterval(10);
-    hdl.mGvAsyncComm = client;
+    hdl.SetClient(client);
   }
   ~RequestRig() { gPrefsDict->set(QStringLiteral("galvora_url"), QString()); }
 
   // The calling order of every request; returns the window's outcome.
   bool Run(const char* type, bool clear, const DictPtr& fields, bool keep = false) {
     hdl.Init(clear);
-    if (keep) hdl.mKeepLastPassword = true;
+    if (keep) hdl.SetKeepLastPassword(true);
     if (fields) hdl.SetRequest(fields);
     return hdl.RunUnderWaitWin(QString::fromUtf8(type));
   }
@@ -75,7 +75,7 @@ TEST(ValidationRequests, EachTypeSendsItsFieldsAndKeepsItsResult) {
   EXPECT_EQ(rig.server.lastRequest("cust_gal_data").json.value("gal_csv").toString(), "PA3S9V7KM|hb4t8w3zc");
   EXPECT_EQ(CustNos(rig.hdl), (QStringList{"1", "2"}));
   EXPECT_EQ(rig.hdl.mGalRecs.size(), 5u);
-  EXPECT_TRUE(rig.hdl.mCommPhase.isEmpty());
+  EXPECT_TRUE(rig.hdl.CommPhase().isEmpty());
   EXPECT_EQ(rig.server.countOf("connect"), 1);
 
   // The card dialog: a clearing request by customer numbers; the session is
@@ -93,8 +93,8 @@ TEST(ValidationRequests, EachTypeSendsItsFieldsAndKeepsItsResult) {
   EXPECT_EQ(CustNos(rig.hdl), (QStringList{"3"}));
   ASSERT_EQ(rig.hdl.mGalRecs.size(), 2u);
   EXPECT_EQ(rig.hdl.mGalRecs.back()->password, rig.server.galleries.back().password);
-  EXPECT_EQ(rig.hdl.mLastCreatedPassword, rig.server.galleries.back().password);
-  EXPECT_FALSE(rig.hdl.mLastCreatedPassword.isEmpty());
+  EXPECT_EQ(rig.hdl.LastCreatedPassword(), rig.server.galleries.back().password);
+  EXPECT_FALSE(rig.hdl.LastCreatedPassword().isEmpty());
 
   // The connection test: a success box, no command, the records untouched.
   const int before = int(rig.server.requests.size());
@@ -132,7 +132,7 @@ TEST(ValidationRequests, AFailureShowsOneBoxAndEndsTheWaitWithoutSuccess) {
     EXPECT_TRUE(box.text.contains("\n\n(20) ")) << box.text.toStdString();
     EXPECT_TRUE(box.text.endsWith("<b>x</b>")) << box.text.toStdString();
     EXPECT_EQ(rig.hdl.mCustRecs.size(), c.clear ? 0u : 1u) << c.type;
-    EXPECT_TRUE(rig.hdl.mLastCreatedPassword.isEmpty());
+    EXPECT_TRUE(rig.hdl.LastCreatedPassword().isEmpty());
   }
 }
 
@@ -173,7 +173,7 @@ TEST(PleaseWaitWindow, ShowsItsTextAsPlainTextAndOnlyItsCancelButtonEndsTheWait)
   EXPECT_EQ(win.introLbl()->text(), GeneralWords::TXT_PLEASE_WAIT());
   EXPECT_EQ(win.introLbl()->textFormat(), Qt::PlainText);
   EXPECT_EQ(win.minimumSize(), win.maximumSize());
-  EXPECT_FALSE(win.succsess);
+  EXPECT_FALSE(win.Succeeded());
   // The button stands below the text, inside the window, and Return does not press it.
   EXPECT_EQ(win.cancelBtn()->text(), GeneralWords::CANCEL_WAIT());
   EXPECT_TRUE(win.rect().contains(win.cancelBtn()->geometry()));
@@ -181,7 +181,7 @@ TEST(PleaseWaitWindow, ShowsItsTextAsPlainTextAndOnlyItsCancelButtonEndsTheWait)
   EXPECT_FALSE(win.cancelBtn()->isDefault());
   EXPECT_FALSE(win.cancelBtn()->autoDefault());
   win.show();
-  win.mTimer->stop();  // no request in this test
+  win.delayTimer()->stop();  // no request in this test
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
   win.close();
   win.reject();
@@ -191,7 +191,7 @@ TEST(PleaseWaitWindow, ShowsItsTextAsPlainTextAndOnlyItsCancelButtonEndsTheWait)
   EXPECT_TRUE(win.isVisible()) << "neither Escape, Return nor the close box ends the wait";
   win.Finish(true);
   EXPECT_FALSE(win.isVisible());
-  EXPECT_TRUE(win.succsess);
+  EXPECT_TRUE(win.Succeeded());
 }
 
 TEST(PleaseWaitWindow, TheWheelTurnsLeftOfTheText) {
@@ -203,7 +203,7 @@ TEST(PleaseWaitWindow, TheWheelTurnsLeftOfTheText) {
   EXPECT_LT(wheel->geometry().right(), win.introLbl()->geometry().left());
   EXPECT_FALSE(wheel->geometry().intersects(win.cancelBtn()->geometry()));
   win.show();
-  win.mTimer->stop();  // no request in this test
+  win.delayTimer()->stop();  // no request in this test
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
   EXPECT_TRUE(wheel->isVisible());
   // A wheel on the white window, not a filled square: the corners stay white,
@@ -253,9 +253,9 @@ TEST(PleaseWaitWindow, CancelEndsTheWaitAtOnceAndTheLateReplyChangesNothing) {
     EXPECT_EQ(OpenWaitWin(), nullptr);
     EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QStringLiteral("|")).toStdString();
     EXPECT_FALSE(rig.client->IsRequestRunning());
-    EXPECT_TRUE(rig.hdl.mCommPhase.isEmpty());
+    EXPECT_TRUE(rig.hdl.CommPhase().isEmpty());
     EXPECT_EQ(CustNos(rig.hdl), c.clear ? QStringList() : QStringList{"42"});
-    EXPECT_TRUE(rig.hdl.mLastCreatedPassword.isEmpty());
+    EXPECT_TRUE(rig.hdl.LastCreatedPassword().isEmpty());
     const int galleriesBefore = int(rig.server.galleries.size());
 
     // The server answers late: nothing of it arrives. The next request works
@@ -266,7 +266,7 @@ TEST(PleaseWaitWindow, CancelEndsTheWaitAtOnceAndTheLateReplyChangesNothing) {
     EXPECT_EQ(rig.server.countOf(QStringLiteral("cust_gal_data")), commandsBefore + 1);
     EXPECT_EQ(CustNos(rig.hdl), QStringList{"1"});
     EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QStringLiteral("|")).toStdString();
-    EXPECT_TRUE(rig.hdl.mLastCreatedPassword.isEmpty());
+    EXPECT_TRUE(rig.hdl.LastCreatedPassword().isEmpty());
     EXPECT_EQ(int(rig.server.galleries.size()), galleriesBefore);
   }
 }
@@ -305,7 +305,7 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
     RequestRig server;
     GridRig rig;
     server.server.fillPrefs(gPrefsDict);
-    rig.hdl->QrHandler()->mGvAsyncComm = server.client;
+    rig.hdl->QrHandler()->SetClient(server.client);
     rig.hdl->QrHandler()->mCustRecs.push_back(GridCust(7, 7, "old", "Old"));  // dropped by the request
     rig.Add({"hb4t8w3zc", "", "zzz", "PA3S9V7KM", "zzz"});
     if (fail) server.server.injectFault(FakeFault::serverError(12, QStringLiteral("bad")), QStringLiteral("cust_gal_data"));
@@ -335,7 +335,7 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
   // A grid without codes sends nothing and leaves every record as it was.
   RequestRig server;
   GridRig rig;
-  rig.hdl->QrHandler()->mGvAsyncComm = server.client;
+  rig.hdl->QrHandler()->SetClient(server.client);
   rig.Add({"", ""});
   rig.hdl->Thumbs()[0]->mQrKnown = CodeUnknown;
   rig.hdl->QualifyThumbnails();
@@ -394,12 +394,12 @@ TEST(NewGalleryDialog, SendsTheTrimmedNumberAndTakesTheNewCode) {
     testUi().clear();
     GalleryRig rig;
     QrGenWin dlg(&rig.hdl);
-    EXPECT_TRUE(dlg.withPasswordCB->isChecked());
-    EXPECT_TRUE(dlg.mQrCode.isEmpty());
+    EXPECT_TRUE(dlg.withPasswordCB()->isChecked());
+    EXPECT_TRUE(dlg.QrCode().isEmpty());
     dlg.show();
-    dlg.custNoTxt->setText("  42 ");
-    dlg.forApplicationTxt->setText(c.application);
-    dlg.withPasswordCB->setChecked(c.checkBoxOn);
+    dlg.custNoTxt()->setText("  42 ");
+    dlg.forApplicationTxt()->setText(c.application);
+    dlg.withPasswordCB()->setChecked(c.checkBoxOn);
     dlg.genBtn_Action();
     const QJsonObject sent = rig.server.lastRequest("create_gal").json;
     EXPECT_EQ(sent, (QJsonObject{{"cust_no", "42"}, {"gal_appid", QString::fromUtf8(c.application).trimmed()},
@@ -408,7 +408,7 @@ TEST(NewGalleryDialog, SendsTheTrimmedNumberAndTakesTheNewCode) {
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_TRUE(testUi().boxes.empty());
     // The created gallery's own code, or the customer's code for a group gallery.
-    EXPECT_EQ(dlg.mQrCode, c.checkBoxOn ? rig.server.galleries.back().password : QString("abc"));
+    EXPECT_EQ(dlg.QrCode(), c.checkBoxOn ? rig.server.galleries.back().password : QString("abc"));
     // The records held stay; the reply's customer joins them.
     ASSERT_EQ(rig.hdl.mCustRecs.size(), 2u);
     EXPECT_EQ(rig.hdl.mCustRecs[0]->password, "held");
@@ -426,7 +426,7 @@ TEST(NewGalleryDialog, ABlankNumberBeepsAndCancelSendsNothing) {
   GalleryRig rig;
   QrGenWin dlg(&rig.hdl);
   dlg.show();
-  dlg.custNoTxt->setText("   ");
+  dlg.custNoTxt()->setText("   ");
   dlg.genBtn_Action();
   EXPECT_EQ(testUi().beeps, 1);
   EXPECT_TRUE(dlg.isVisible());
@@ -435,7 +435,7 @@ TEST(NewGalleryDialog, ABlankNumberBeepsAndCancelSendsNothing) {
   for (const bool escape : {false, true}) {
     QrGenWin d(&rig.hdl);
     d.show();
-    d.custNoTxt->setText("42");
+    d.custNoTxt()->setText("42");
     if (escape) {
       QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
       QApplication::sendEvent(&d, &esc);
@@ -443,7 +443,7 @@ TEST(NewGalleryDialog, ABlankNumberBeepsAndCancelSendsNothing) {
       d.cancelBtn_Action();
     }
     EXPECT_FALSE(d.isVisible());
-    EXPECT_TRUE(d.mQrCode.isEmpty());
+    EXPECT_TRUE(d.QrCode().isEmpty());
   }
   EXPECT_TRUE(rig.server.requests.isEmpty());
 }
@@ -452,12 +452,12 @@ TEST(NewGalleryDialog, AServerErrorGivesOneBoxAndNoCode) {
   GalleryRig rig;
   QrGenWin dlg(&rig.hdl);
   dlg.show();
-  dlg.custNoTxt->setText("77");  // no such customer
+  dlg.custNoTxt()->setText("77");  // no such customer
   dlg.genBtn_Action();
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_TRUE(testUi().boxes[0].text.contains("(20) ")) << testUi().boxes[0].text.toStdString();
   EXPECT_FALSE(dlg.isVisible());
-  EXPECT_TRUE(dlg.mQrCode.isEmpty());
+  EXPECT_TRUE(dlg.QrCode().isEmpty());
   EXPECT_EQ(rig.hdl.mCustRecs.size(), 1u);
 }
 

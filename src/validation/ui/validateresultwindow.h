@@ -15,7 +15,11 @@ public:
 
   void okBtn_Action();
 
+  RichTAwPrint* richTA() const { return mRichTA; }
+  QPushButton* okBtn() const { return mOkBtn; }
+
+private:
   ThumbnailHdl* mThumbsHdl = nullptr;
-  RichTAwPrint* richTA = nullptr;
-  QPushButton* okBtn = nullptr;
+  RichTAwPrint* mRichTA = nullptr;
+  QPushButton* mOkBtn = nullptr;
 };

@@ -28,15 +28,15 @@ public:
 
   void DelayedFunc();
   void SetSuccess(bool value) { succsess = value; }
-  // Sets the outcome and closes the window: the modal show returns.
-  void Finish(bool ok);
+  bool Succeeded() const { return succsess; }
+  // Runs from the first show until the request starts.
+  QTimer* delayTimer() const { return mTimer; }
+  // Sets the outcome and closes the window: the modal show returns. A note
+  // is shown first, while the wait is still up: in the error box when the
+  // request failed, else in a plain box.
+  void Finish(bool ok, const QString& note = QString());
   // The photographer gives up waiting: no box, the wait ends without success.
   void cancelBtn_Action();
-
-  QrCodeHdl* mQrCodeHdl = nullptr;
-  bool succsess = false;
-  QString mType;
-  QTimer* mTimer = nullptr;
 
 public slots:
   // Neither Escape nor the window manager ends the wait: only the Cancel
@@ -48,6 +48,10 @@ protected:
   void paintEvent(QPaintEvent* e) override;
 
 private:
+  QrCodeHdl* mQrCodeHdl = nullptr;
+  bool succsess = false;
+  QString mType;
+  QTimer* mTimer = nullptr;
   QLabel* mIntroLbl = nullptr;
   SpinWheel* mWheel = nullptr;
   QPushButton* mCancelBtn = nullptr;

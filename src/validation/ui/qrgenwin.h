@@ -1,6 +1,6 @@
 #pragma once
 // The new-gallery dialog: has the gallery server create a gallery for a
-// customer number and hands back the code the reply names (mQrCode, empty
+// customer number and hands back the code the reply names (QrCode(), empty
 // when none was created).
 
 #include <QDialog>
@@ -21,21 +21,27 @@ public:
   void cancelBtn_Action();
   void genBtn_Action();
 
-  QString mQrCode;
-  QrCodeHdl* mQrCodeHdl = nullptr;
+  const QString& QrCode() const { return mQrCode; }
 
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLineEdit* custNoTxt = nullptr;
-  QLabel* Label3 = nullptr;
-  QLineEdit* forApplicationTxt = nullptr;
-  QCheckBox* withPasswordCB = nullptr;
-  QPushButton* cancelBtn = nullptr;
-  QPushButton* genBtn = nullptr;
+  QLineEdit* custNoTxt() const { return mCustNoTxt; }
+  QLineEdit* forApplicationTxt() const { return mForApplicationTxt; }
+  QCheckBox* withPasswordCB() const { return mWithPasswordCB; }
 
 protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
+  QString mQrCode;
+  QrCodeHdl* mQrCodeHdl = nullptr;
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* mCustNoTxt = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* mForApplicationTxt = nullptr;
+  QCheckBox* mWithPasswordCB = nullptr;
+  QPushButton* cancelBtn = nullptr;
+  QPushButton* genBtn = nullptr;
+
   void DoGen(const QString& custNo);
 };

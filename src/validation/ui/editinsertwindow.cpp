@@ -1,4 +1,4 @@
-#include "validation/editinsertwindow.h"
+#include "validation/ui/editinsertwindow.h"
 #include "shell/controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
@@ -7,8 +7,8 @@
 #include "base/seams.h"
 #include "base/utilfuncs.h"
 #include "server/passwordgen.h"
-#include "validation/qrgenwin.h"
-#include "validation/richtawprint.h"
+#include "validation/ui/qrgenwin.h"
+#include "validation/ui/richtawprint.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,14 +21,14 @@ EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
   setFixedSize(360, 400);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-  richTA = new RichTAwPrint(this);
-  richTA->setGeometry(20, 12, 320, 242);
+  mRichTA = new RichTAwPrint(this);
+  mRichTA->setGeometry(20, 12, 320, 242);
   introLbl = new QLabel(EditWords::INTRO(), this);
   introLbl->setGeometry(20, 266, 320, 60);
   introLbl->setWordWrap(true);
   introLbl->setTextFormat(Qt::PlainText);
-  codeTxt = new QLineEdit(this);
-  codeTxt->setGeometry(20, 326, 320, 22);
+  mCodeTxt = new QLineEdit(this);
+  mCodeTxt->setGeometry(20, 326, 320, 22);
   cancelBtn = new QPushButton(EditWords::CANCEL(), this);
   cancelBtn->setGeometry(20, 360, 100, 20);
   newBtn = new QPushButton(
@@ -41,9 +41,9 @@ EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
   cancelBtn->setAutoDefault(false);
   newBtn->setAutoDefault(false);
   setTabOrder(cancelBtn, saveBtn);
-  setTabOrder(saveBtn, codeTxt);
-  setTabOrder(codeTxt, richTA);
-  setTabOrder(richTA, newBtn);
+  setTabOrder(saveBtn, mCodeTxt);
+  setTabOrder(mCodeTxt, mRichTA);
+  setTabOrder(mRichTA, newBtn);
 
   connect(saveBtn, &QPushButton::clicked, this, &EditInsertWindow::saveBtn_Action);
   connect(cancelBtn, &QPushButton::clicked, this, &EditInsertWindow::cancelBtn_Action);
@@ -52,9 +52,9 @@ EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
   // Opening.
   CenterAboveWindow1(this);
   mCode = mThumbsHdl ? mThumbsHdl->GetSelectedQR() : QString();
-  codeTxt->setText(mCode);
-  codeTxt->setFocus(Qt::OtherFocusReason);  // typing goes into the code from the start
-  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(richTA);
+  mCodeTxt->setText(mCode);
+  mCodeTxt->setFocus(Qt::OtherFocusReason);  // typing goes into the code from the start
+  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(mRichTA);
   mCanceled = false;
 }
 
@@ -64,14 +64,14 @@ void EditInsertWindow::UseAsInsertDlg() {
   introLbl->setText(EditWords::INSERT_INTRO());
   saveBtn->setText(EditWords::INSERT_SAVE());
   mCode.clear();
-  codeTxt->clear();
+  mCodeTxt->clear();
 }
 
 void EditInsertWindow::saveBtn_Action() {
-  const QString code = codeTxt->text().trimmed();
+  const QString code = mCodeTxt->text().trimmed();
   if (mIsInsertDlg && code.isEmpty()) {
     Seams::ui().beep();
-    codeTxt->setFocus();
+    mCodeTxt->setFocus();
     return;
   }
   mCode = code;
@@ -99,11 +99,11 @@ void EditInsertWindow::newBtn_Action() {
       // Without a new gallery the field keeps the card's code: emptied, a
       // save would take the code off the card and merge its images into the
       // group before it.
-      if (!dlg.mQrCode.isEmpty()) codeTxt->setText(dlg.mQrCode);
+      if (!dlg.QrCode().isEmpty()) mCodeTxt->setText(dlg.QrCode());
     }
   } else if (PasswordGen* gen = TheApp::CodeGenerator()) {
-    codeTxt->setText(gen->Gen(-1));
+    mCodeTxt->setText(gen->Gen(-1));
     gen->StoreOffset();
   }
-  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(richTA);
+  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(mRichTA);
 }

@@ -1,6 +1,7 @@
-#include "validation/richtawprint.h"
+#include "validation/ui/richtawprint.h"
 
 #include "validation/richtext.h"
+#include "base/globals.h"
 
 #include <QFont>
 #include <QLabel>
@@ -62,11 +63,18 @@ void RichTAwPrint::Init(bool withServer) {
 }
 
 void RichTAwPrint::AddText(const QString& text, const QString& style) {
-  const size_t before = mRichText->runs.size();
+  const size_t before = mRichText->Runs().size();
   mRichText->AddText(text, style);
   // The pieces before keep their styles: styling them all again for every
   // line would make a long report quadratic.
-  if (mRichText->runs.size() > before) mRichText->ApplyRun(mRichText->runs.back());
+  if (mRichText->Runs().size() > before) mRichText->ApplyRun(mRichText->Runs().back());
 }
 
-bool RichTAwPrint::printBtn_Action() { return mRichText->Print2DinA4(); }
+bool RichTAwPrint::printBtn_Action() {
+  std::optional<QString> failedAt;
+  const bool ok = mRichText->Print2DinA4(failedAt);
+  if (failedAt)
+    ErrMsgBox(QStringLiteral("The report could not be printed.") + DEOL() + QLatin1Char('(') + *failedAt +
+              QLatin1Char(')'));
+  return ok;
+}

@@ -1,7 +1,9 @@
-#include "validation/waitrpcwin.h"
+#include "validation/ui/waitrpcwin.h"
 #include "shell/controls/centering.h"
 
 #include "base/generalwords.h"
+#include "base/globals.h"
+#include "base/seams.h"
 #include "shell/controls/spinwheel.h"
 #include "base/utilfuncs.h"
 #include "validation/qrcodehdl.h"
@@ -84,7 +86,13 @@ void WaitRPCWin::cancelBtn_Action() {
     Finish(false);
 }
 
-void WaitRPCWin::Finish(bool ok) {
+void WaitRPCWin::Finish(bool ok, const QString& note) {
+  if (!note.isEmpty()) {
+    if (ok)
+      MyMsgBox(note, Seams::kOkOnly);
+    else
+      ErrMsgBox(note);
+  }
   SetSuccess(ok);
   QDialog::done(ok ? QDialog::Accepted : QDialog::Rejected);
 }

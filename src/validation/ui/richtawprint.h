@@ -35,7 +35,7 @@ public:
   // Prints the report; false when printing failed.
   bool printBtn_Action();
 
-  std::unique_ptr<RichText> mRichText;
+  const RichText& richText() const { return *mRichText; }
 
 protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -45,4 +45,5 @@ private:
   QTextEdit* mTArea = nullptr;
   QPushButton* mPrintBtn = nullptr;
   QLabel* mHeadLabel = nullptr;
+  std::unique_ptr<RichText> mRichText;
 };

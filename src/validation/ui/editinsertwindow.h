@@ -1,7 +1,7 @@
 #pragma once
 // The modal dialog that edits the code of the selected image or takes the
 // code of a new QR-card image. It only collects a code: the caller applies
-// mCode unless mCanceled after the dialog has closed.
+// Code() unless Canceled() after the dialog has closed.
 
 #include "validation/editwords.h"
 
@@ -27,19 +27,26 @@ public:
   void cancelBtn_Action();
   void newBtn_Action();
 
+  const QString& Code() const { return mCode; }
+  bool Canceled() const { return mCanceled; }
+
+  RichTAwPrint* richTA() const { return mRichTA; }
+  QLineEdit* codeTxt() const { return mCodeTxt; }
+
+protected:
+  // Escape is the cancel button; the window's close button is not a cancel.
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
   ThumbnailHdl* mThumbsHdl = nullptr;
   QString mCode;
   bool mIsInsertDlg = false;
   bool mCanceled = false;
 
-  RichTAwPrint* richTA = nullptr;
+  RichTAwPrint* mRichTA = nullptr;
   QLabel* introLbl = nullptr;
-  QLineEdit* codeTxt = nullptr;
+  QLineEdit* mCodeTxt = nullptr;
   QPushButton* cancelBtn = nullptr;
   QPushButton* newBtn = nullptr;
   QPushButton* saveBtn = nullptr;
-
-protected:
-  // Escape is the cancel button; the window's close button is not a cancel.
-  void keyPressEvent(QKeyEvent* e) override;
 };

@@ -1,4 +1,4 @@
-#include "validation/qrgenwin.h"
+#include "validation/ui/qrgenwin.h"
 #include "shell/controls/centering.h"
 
 #include "base/dict.h"
@@ -22,13 +22,13 @@ QrGenWin::QrGenWin(QrCodeHdl* hdl, QWidget* parent) : QDialog(parent), mQrCodeHd
   Label1 = MakeLabel(this, EditWords::TXT_NEW_GAL_QR(), QRect(20, 20, 300, 40));
   Label1->setWordWrap(true);
   Label2 = MakeLabel(this, EditWords::LBL_CUST_NO(), QRect(20, 72, 150, 20));
-  custNoTxt = new QLineEdit(this);
-  custNoTxt->setGeometry(182, 70, 140, 22);
+  mCustNoTxt = new QLineEdit(this);
+  mCustNoTxt->setGeometry(182, 70, 140, 22);
   Label3 = MakeLabel(this, EditWords::LBL_FOR_APPLICATION(), QRect(20, 104, 150, 20));
-  forApplicationTxt = new QLineEdit(this);
-  forApplicationTxt->setGeometry(182, 102, 140, 22);
-  withPasswordCB = new QCheckBox(EditWords::LBL_WITH_PASSWORD(), this);
-  withPasswordCB->setGeometry(20, 136, 253, 20);
+  mForApplicationTxt = new QLineEdit(this);
+  mForApplicationTxt->setGeometry(182, 102, 140, 22);
+  mWithPasswordCB = new QCheckBox(EditWords::LBL_WITH_PASSWORD(), this);
+  mWithPasswordCB->setGeometry(20, 136, 253, 20);
   cancelBtn = new QPushButton(EditWords::CANCEL(), this);
   cancelBtn->setGeometry(20, 168, 120, 20);
   cancelBtn->setAutoDefault(false);
@@ -36,18 +36,18 @@ QrGenWin::QrGenWin(QrCodeHdl* hdl, QWidget* parent) : QDialog(parent), mQrCodeHd
   genBtn->setGeometry(200, 169, 120, 20);
   genBtn->setDefault(true);
   genBtn->setAutoDefault(true);
-  setTabOrder(custNoTxt, cancelBtn);
+  setTabOrder(mCustNoTxt, cancelBtn);
   setTabOrder(cancelBtn, genBtn);
-  setTabOrder(genBtn, withPasswordCB);
-  setTabOrder(withPasswordCB, forApplicationTxt);
+  setTabOrder(genBtn, mWithPasswordCB);
+  setTabOrder(mWithPasswordCB, mForApplicationTxt);
   connect(cancelBtn, &QPushButton::clicked, this, &QrGenWin::cancelBtn_Action);
   connect(genBtn, &QPushButton::clicked, this, &QrGenWin::genBtn_Action);
 
   // Opening.
   CenterAboveWindow1(this);
   mQrCode.clear();
-  withPasswordCB->setChecked(true);
-  custNoTxt->setFocus();
+  mWithPasswordCB->setChecked(true);
+  mCustNoTxt->setFocus();
 }
 
 void QrGenWin::keyPressEvent(QKeyEvent* e) {
@@ -61,9 +61,9 @@ void QrGenWin::keyPressEvent(QKeyEvent* e) {
 void QrGenWin::cancelBtn_Action() { reject(); }
 
 void QrGenWin::genBtn_Action() {
-  const QString custNo = custNoTxt->text().trimmed();
+  const QString custNo = mCustNoTxt->text().trimmed();
   if (custNo.isEmpty()) {
-    custNoTxt->setFocus();
+    mCustNoTxt->setFocus();
     Seams::ui().beep();
     return;
   }
@@ -76,12 +76,12 @@ void QrGenWin::DoGen(const QString& custNo) {
   mQrCode.clear();
   // The records held stay: the new gallery joins them.
   mQrCodeHdl->Init(false);
-  mQrCodeHdl->mKeepLastPassword = true;
+  mQrCodeHdl->SetKeepLastPassword(true);
   DictPtr request = Dict::create();
   request->set(QStringLiteral("cust_no"), custNo);
-  request->set(QStringLiteral("gal_appid"), forApplicationTxt->text().trimmed());
+  request->set(QStringLiteral("gal_appid"), mForApplicationTxt->text().trimmed());
   request->set(QStringLiteral("gal_pass"), QStringLiteral("no"));
-  if (withPasswordCB->isChecked()) request->set(QStringLiteral("gal_pass"), QStringLiteral("yes"));
+  if (mWithPasswordCB->isChecked()) request->set(QStringLiteral("gal_pass"), QStringLiteral("yes"));
   mQrCodeHdl->SetRequest(request);
-  if (mQrCodeHdl->RunUnderWaitWin(QStringLiteral("create_gal"))) mQrCode = mQrCodeHdl->mLastCreatedPassword;
+  if (mQrCodeHdl->RunUnderWaitWin(QStringLiteral("create_gal"))) mQrCode = mQrCodeHdl->LastCreatedPassword();
 }

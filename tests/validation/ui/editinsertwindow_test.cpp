@@ -1,9 +1,9 @@
-#include "validation/editinsertwindow.h"
+#include "validation/ui/editinsertwindow.h"
 
 #include "support/grid_fixtures.h"
 #include "support/label_fit.h"
 #include "support/recording_seams.h"
-#include "validation/richtawprint.h"
+#include "validation/ui/richtawprint.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -21,18 +21,18 @@ TEST(CodeDialog, EditModeStartsWithTheSelectedCodeAndSavesTrimmed) {
   rig.Add({"", "abc"});
   rig.hdl->SetSelected(1);
   EditInsertWindow dlg(rig.hdl.get());
-  EXPECT_EQ(dlg.mCode, "abc");
-  EXPECT_EQ(dlg.codeTxt->text(), "abc");
-  EXPECT_FALSE(dlg.mCanceled);
-  dlg.codeTxt->setText("  new code \t");
+  EXPECT_EQ(dlg.Code(), "abc");
+  EXPECT_EQ(dlg.codeTxt()->text(), "abc");
+  EXPECT_FALSE(dlg.Canceled());
+  dlg.codeTxt()->setText("  new code \t");
   dlg.saveBtn_Action();
-  EXPECT_EQ(dlg.mCode, "new code");
+  EXPECT_EQ(dlg.Code(), "new code");
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 
   EditInsertWindow blank(rig.hdl.get());
-  blank.codeTxt->setText("   ");
+  blank.codeTxt()->setText("   ");
   blank.saveBtn_Action();  // an empty code is a valid edit
-  EXPECT_EQ(blank.mCode, "");
+  EXPECT_EQ(blank.Code(), "");
   EXPECT_EQ(blank.result(), QDialog::Accepted);
 }
 
@@ -46,10 +46,10 @@ TEST(CodeDialog, TypingGoesIntoTheCodeFieldAsSoonAsTheDialogOpens) {
     if (insert) dlg.UseAsInsertDlg();
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-    ASSERT_EQ(QApplication::focusWidget(), dlg.codeTxt);
-    dlg.codeTxt->selectAll();  // as a user would replace the code
+    ASSERT_EQ(QApplication::focusWidget(), dlg.codeTxt());
+    dlg.codeTxt()->selectAll();  // as a user would replace the code
     QTest::keyClicks(QApplication::focusWidget(), "K7");
-    EXPECT_EQ(dlg.codeTxt->text(), "K7");
+    EXPECT_EQ(dlg.codeTxt()->text(), "K7");
   }
 }
 
@@ -60,22 +60,22 @@ TEST(CodeDialog, InsertModeRefusesAnEmptyCodeAndCancelIsRecorded) {
   EditInsertWindow dlg(rig.hdl.get());
   dlg.UseAsInsertDlg();
   EXPECT_EQ(dlg.windowTitle(), "Insert QR-Code Image");
-  EXPECT_TRUE(dlg.mCode.isEmpty());
-  EXPECT_TRUE(dlg.codeTxt->text().isEmpty()) << "starts empty even with a selection";
-  dlg.codeTxt->setText("  ");
+  EXPECT_TRUE(dlg.Code().isEmpty());
+  EXPECT_TRUE(dlg.codeTxt()->text().isEmpty()) << "starts empty even with a selection";
+  dlg.codeTxt()->setText("  ");
   dlg.saveBtn_Action();
   EXPECT_EQ(testUi().beeps, 1);
   EXPECT_EQ(dlg.result(), 0);
-  EXPECT_TRUE(dlg.mCode.isEmpty());
-  dlg.codeTxt->setText("card9");
+  EXPECT_TRUE(dlg.Code().isEmpty());
+  dlg.codeTxt()->setText("card9");
   dlg.saveBtn_Action();
-  EXPECT_EQ(dlg.mCode, "card9");
+  EXPECT_EQ(dlg.Code(), "card9");
 
   EditInsertWindow cancelled(rig.hdl.get());
-  cancelled.codeTxt->setText("zzz");
+  cancelled.codeTxt()->setText("zzz");
   cancelled.cancelBtn_Action();
-  EXPECT_TRUE(cancelled.mCanceled);
-  EXPECT_EQ(cancelled.mCode, "abc");
+  EXPECT_TRUE(cancelled.Canceled());
+  EXPECT_EQ(cancelled.Code(), "abc");
 
   // Escape cancels; the window's close button closes without cancelling.
   struct Case {
@@ -92,8 +92,8 @@ TEST(CodeDialog, InsertModeRefusesAnEmptyCodeAndCancelIsRecorded) {
       d.close();
     }
     EXPECT_FALSE(d.isVisible());
-    EXPECT_EQ(d.mCanceled, c.wantCanceled) << c.escape;
-    EXPECT_EQ(d.mCode, "abc");
+    EXPECT_EQ(d.Canceled(), c.wantCanceled) << c.escape;
+    EXPECT_EQ(d.Code(), "abc");
   }
 }
 
@@ -109,7 +109,7 @@ TEST(CodeDialog, TheReportOpensAtItsTopInBothModes) {
     if (insert) dlg.UseAsInsertDlg();
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    const QTextEdit* area = dlg.richTA->theTArea();
+    const QTextEdit* area = dlg.richTA()->theTArea();
     ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the report must be longer than the area";
     EXPECT_EQ(area->verticalScrollBar()->value(), 0);
     EXPECT_EQ(area->cursorForPosition(QPoint(4, 4)).blockNumber(), 0);
