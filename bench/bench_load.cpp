@@ -125,7 +125,7 @@ void waitForLoad(ThumbnailHdl& hdl) {
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!hdl.mCreator->mIterator || !hdl.mCreator->mIterator->IsStarted()) loop.quit();
+    if (!hdl.mCreator->Loading()) loop.quit();
   });
   poll.start(2);
   loop.exec();
@@ -300,8 +300,8 @@ int main(int argc, char** argv) {
   auto pipeline = [&](const Mix& mix, int w, Reads reads) {
     Run r;
     ui.folder = mix.dir.absolutePath();
-    hdl.mCreator->mLoadWorkers = w;
-    hdl.mCreator->mQrReads = reads;
+    hdl.mCreator->SetLoadWorkers(w);
+    hdl.mCreator->SetQrReads(reads);
     resetPeakMemory();
     QElapsedTimer t;
     t.start();
@@ -403,14 +403,14 @@ int main(int argc, char** argv) {
   double cancelMs = -1;
   if (count >= 4 * workers) {
     ui.folder = usual.dir.absolutePath();
-    hdl.mCreator->mLoadWorkers = workers;
-    hdl.mCreator->mQrReads = Reads::All;
+    hdl.mCreator->SetLoadWorkers(workers);
+    hdl.mCreator->SetQrReads(Reads::All);
     hdl.LoadThumbs();
     QEventLoop loop;
     QTimer poll;
     QElapsedTimer since;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      const bool running = hdl.mCreator->mIterator && hdl.mCreator->mIterator->IsStarted();
+      const bool running = hdl.mCreator->Loading();
       if (!since.isValid() && running && hdl.mThumbs.size() >= size_t(2 * workers)) {
         since.start();
         hdl.mCreator->CancelCreation();

@@ -15,8 +15,8 @@ namespace {
 struct InsertRig : GridRig {
   QTemporaryDir dir;
   InsertRig() {
-    hdl->mCreator->mInputFolderItem = QFile::encodeName(dir.path());
-    hdl->mCreator->mTarget = hdl.get();
+    hdl->mCreator->SetInputFolder(QFile::encodeName(dir.path()));
+    hdl->mCreator->SetTarget(hdl.get());
   }
 };
 

@@ -379,8 +379,8 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
   struct InsertRig : GridRig {
     QTemporaryDir dir;
   } rig;
-  rig.hdl->mCreator->mInputFolderItem = QFile::encodeName(rig.dir.path());
-  rig.hdl->mCreator->mTarget = rig.hdl.get();
+  rig.hdl->mCreator->SetInputFolder(QFile::encodeName(rig.dir.path()));
+  rig.hdl->mCreator->SetTarget(rig.hdl.get());
   rig.Add({"", ""});
   rig.hdl->SetSelected(1);
   rig.hdl->notes.clear();
