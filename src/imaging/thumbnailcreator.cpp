@@ -90,7 +90,7 @@ void ThumbnailCreator::CreateAll(LoadTarget* target) {
   mThumbPics.clear();
   mImageFiles.clear();
   const bool listed = SelNReadInput();
-  if (!listed) ErrMsgBox(mErrorMsg);
+  if (!listed) JobViews::Tell(mErrorMsg);
   if (!listed || mImageFiles.isEmpty()) {
     EnableOpen(true);
     return;
@@ -363,7 +363,7 @@ void ThumbnailCreator::HandleCreateError() {
     fatal = mFatalMsg;
   }
   if (!fatal.isEmpty()) Seams::FatalQuit(fatal);
-  ErrMsgBox(mErrorMsg);
+  JobViews::Tell(mErrorMsg);
   CloseDialog();
   ForgetLoad();
   EnableOpen(true);
