@@ -125,7 +125,7 @@ void waitForLoad(ThumbnailHdl& hdl) {
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!hdl.Creator()->mIterator || !hdl.Creator()->mIterator->IsStarted()) loop.quit();
+    if (!hdl.Creator()->Loading()) loop.quit();
   });
   poll.start(2);
   loop.exec();
@@ -300,8 +300,8 @@ int main(int argc, char** argv) {
   auto pipeline = [&](const Mix& mix, int w, Reads reads) {
     Run r;
     ui.folder = mix.dir.absolutePath();
-    hdl.Creator()->mLoadWorkers = w;
-    hdl.Creator()->mQrReads = reads;
+    hdl.Creator()->SetLoadWorkers(w);
+    hdl.Creator()->SetQrReads(reads);
     resetPeakMemory();
     QElapsedTimer t;
     t.start();
@@ -403,14 +403,14 @@ int main(int argc, char** argv) {
   double cancelMs = -1;
   if (count >= 4 * workers) {
     ui.folder = usual.dir.absolutePath();
-    hdl.Creator()->mLoadWorkers = workers;
-    hdl.Creator()->mQrReads = Reads::All;
+    hdl.Creator()->SetLoadWorkers(workers);
+    hdl.Creator()->SetQrReads(Reads::All);
     hdl.LoadThumbs();
     QEventLoop loop;
     QTimer poll;
     QElapsedTimer since;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      const bool running = hdl.Creator()->mIterator && hdl.Creator()->mIterator->IsStarted();
+      const bool running = hdl.Creator()->Loading();
       if (!since.isValid() && running && hdl.Thumbs().size() >= size_t(2 * workers)) {
         since.start();
         hdl.Creator()->CancelCreation();

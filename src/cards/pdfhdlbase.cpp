@@ -44,7 +44,7 @@ bool PdfHdlBase::DrawQrCode(const QString& text, double x, double y, double size
   if (text.isEmpty()) return true;
   const QImage pic = mIProc->GenQRImage(text);
   if (pic.isNull()) {
-    ReportError(PdfWords::ERR_CREATING_QR() + DEOL() + QStringLiteral("(") + mIProc->mErrorMsg +
+    ReportError(PdfWords::ERR_CREATING_QR() + DEOL() + QStringLiteral("(") + mIProc->ErrorMsg() +
                 QStringLiteral(", ") + text + QStringLiteral(")"));
     return false;
   }

@@ -35,7 +35,7 @@ ThumbnailHdl::ThumbnailHdl()
   mMover->mOnMovedBack = [this] { MovedBack(); };
   mMover->mOnSorted = [this] { RefreshMoveBack(); };
   mMover->SetQrTooQuestion(&MoveQWin::Ask);
-  mCreator->mBeforeLoad = [this](const QByteArray& folder) { return LoadDespitePendingSort(folder); };
+  mCreator->SetBeforeLoad([this](const QByteArray& folder) { return LoadDespitePendingSort(folder); });
 }
 
 ThumbnailHdl::~ThumbnailHdl() = default;
@@ -44,7 +44,7 @@ void ThumbnailHdl::NotifyAll(std::initializer_list<Command> commands, bool on) {
   for (Command c : commands) TheApp::NotifyCommand(c, on);
 }
 
-QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->mInputFolderItem : QByteArray(); }
+QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->InputFolder() : QByteArray(); }
 
 void ThumbnailHdl::Append(std::shared_ptr<Thumbnail> t) { mThumbs.push_back(std::move(t)); }
 
@@ -297,7 +297,7 @@ void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
   // is named to stand there in the folder too.
   const auto target = Thumb(p < 0 ? 0 : p);
   if (!mCreator->AppendNewQRImage(code, target ? target->mFname : QByteArray())) {
-    ErrMsgBox(mCreator->mErrorMsg);
+    ErrMsgBox(mCreator->ErrorMsg());
     return;
   }
   if (mQrCodeHdl->Qualifyable()) mQrCodeHdl->QualifyThumbnail(*mThumbs.back());
@@ -308,7 +308,7 @@ void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
 }
 
 bool ThumbnailHdl::JobRunning() const {
-  const bool loading = mCreator && mCreator->mIterator && mCreator->mIterator->IsStarted();
+  const bool loading = mCreator && mCreator->Loading();
   return loading || (mMover && mMover->IsRunning());
 }
 

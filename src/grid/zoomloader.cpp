@@ -35,7 +35,7 @@ QSize ShownSize(const QString& mode, QSize upright, int32_t cw, int32_t ch) {
 bool MakePic(ImageProcessing& service, const std::shared_ptr<Magick::Image>& img, int32_t imgW,
              int32_t imgH, const QString& mode, int32_t cw, int32_t ch, QImage& out) {
   out = QImage();
-  service.mErrorMsg.clear();
+  service.SetErrorMsg(QString());
   if (mode == QLatin1String("one2one")) {
     out = service.GMimg2Pic(img);
     return !out.isNull();
@@ -205,7 +205,7 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
   };
   std::shared_ptr<Magick::Image> img = service.LoadGMImgAtLeast(req.folder, req.fname, smallest);
   if (!img) {
-    r.error = service.mErrorMsg;
+    r.error = service.ErrorMsg();
     return r;
   }
   if (tooLarge) {
@@ -218,7 +218,7 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
   if (!orientation.isEmpty()) {
     service.Erect(orientation, img);
     if (!img) {
-      r.error = service.mErrorMsg;
+      r.error = service.ErrorMsg();
       return r;
     }
   }
@@ -226,7 +226,7 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
   const QSize size = ImageSize(img);
   QImage pic;
   if (!MakePic(service, img, size.width(), size.height(), req.mode, req.cw, req.ch, pic)) {
-    r.error = service.mErrorMsg;
+    r.error = service.ErrorMsg();
     return r;
   }
   r.img = img;

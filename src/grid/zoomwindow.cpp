@@ -256,7 +256,7 @@ bool ZoomWindow::MakeDisplayPic(const QString& mode) {
   const bool ok = MakePic(*mIProc, mImg, size.width(), size.height(), mode, zoomCvas->width(),
                           zoomCvas->height(), pic);
   if (!ok) {
-    mErrorMsg = mIProc->mErrorMsg;
+    mErrorMsg = mIProc->ErrorMsg();
     mImg.reset();
     return false;
   }

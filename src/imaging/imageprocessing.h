@@ -92,7 +92,7 @@ public:
                                   const QByteArray& name, bool& symbolSeen);
   // RecognizeCloser as loads did it before it read at any turn and in
   // perspective and showed cards whose middle is gone (for comparisons).
-  bool mEarlierCloserReads = false;
+  void SetEarlierCloserReads(bool on) { mEarlierCloserReads = on; }
   // A copy of image scaled to width x height as a picture; image is unchanged.
   virtual QImage Scale2Pic(const GMImagePtr& image, int32_t width, int32_t height);
   // The picture of the QR code of code; null with the encoder's error name in mErrorMsg.
@@ -108,10 +108,14 @@ public:
   // Sets GraphicsMagick up once per process (also the resource limits).
   static void InitializeOnce();
 
-  QString mErrorMsg;
-  int32_t mReducedSize = 1024;
+  // Why the last step failed; steps that succeed leave it alone unless said otherwise.
+  const QString& ErrorMsg() const { return mErrorMsg; }
+  void SetErrorMsg(const QString& msg) { mErrorMsg = msg; }
 
 private:
+  QString mErrorMsg;
+  int32_t mReducedSize = 1024;
+  bool mEarlierCloserReads = false;
   // A located symbol's surroundings (grey, upright), read by both
   // binarisers and zbar; module is its pixels a module. "" when none reads.
   QString ReadAround(const QImage& grey, double module);

@@ -33,4 +33,13 @@ void SetMaker(Maker maker);
 // The view of a new job; nullptr when no maker is set.
 std::unique_ptr<JobView> Open(const QString& title, const QString& intro, std::function<void()> onCancel);
 
+// How a job tells the photographer why it failed or could not start: the
+// application's windows set the teller at start. A fault of the program
+// gets the plain box, anything else the error box. Without a teller the
+// text goes to the log only.
+enum class Box { Error, Plain };
+using Teller = std::function<void(const QString& text, Box box)>;
+void SetTeller(Teller teller);
+void Tell(const QString& text, Box box = Box::Error);
+
 }  // namespace JobViews

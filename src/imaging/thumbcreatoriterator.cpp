@@ -5,8 +5,8 @@
 void ThumbCreatorIterator::Start(ThumbnailCreator* creator) {
   mCreator = creator;
   DrivenBy(creator);
-  StartProcessing(int(creator->mImageFiles.size()), true,
-                  creator->mDlg ? creator->mDlg->ProgressSink() : nullptr);
+  StartProcessing(int(creator->ImageFiles().size()), true,
+                  creator->View() ? creator->View()->ProgressSink() : nullptr);
 }
 
 bool ThumbCreatorIterator::Process(int index) { return mCreator->CreateOne(index); }

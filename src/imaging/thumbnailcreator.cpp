@@ -90,7 +90,7 @@ void ThumbnailCreator::CreateAll(LoadTarget* target) {
   mThumbPics.clear();
   mImageFiles.clear();
   const bool listed = SelNReadInput();
-  if (!listed) ErrMsgBox(mErrorMsg);
+  if (!listed) JobViews::Tell(mErrorMsg);
   if (!listed || mImageFiles.isEmpty()) {
     EnableOpen(true);
     return;
@@ -289,6 +289,10 @@ bool ThumbnailCreator::CreateNRecognize(const QByteArray& fileName, QImage& thum
   return true;
 }
 
+bool ThumbnailCreator::Loading() const { return mIterator && mIterator->IsStarted(); }
+
+void ThumbnailCreator::AdoptJob(std::unique_ptr<ThumbCreatorIterator> job) { mIterator = std::move(job); }
+
 bool ThumbnailCreator::LoadCancelled() const { return mIterator && mIterator->CancelRequested(); }
 
 bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fileName, int32_t bound,
@@ -297,7 +301,7 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
   code.clear();
   unreadCard = false;
   auto failed = [&] {
-    error = service.mErrorMsg;
+    error = service.ErrorMsg();
     return false;
   };
   // The decoder's DCT-scaled picture is kept beside the reduced one: a card
@@ -324,7 +328,7 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
                        (mQrReads != QrReads::All || service.MayHoldSymbol(large));
   if (further) code = service.RecognizeHarder(pic, large, orientation);
   if (further && code.isEmpty() && mQrReads >= QrReads::AsBefore && !LoadCancelled()) {
-    service.mEarlierCloserReads = mQrReads == QrReads::AsBefore;
+    service.SetEarlierCloserReads(mQrReads == QrReads::AsBefore);
     code = service.RecognizeCloser(large, orientation, mInputFolderItem, fileName, unreadCard);
   }
   large = QImage();
@@ -359,7 +363,7 @@ void ThumbnailCreator::HandleCreateError() {
     fatal = mFatalMsg;
   }
   if (!fatal.isEmpty()) Seams::FatalQuit(fatal);
-  ErrMsgBox(mErrorMsg);
+  JobViews::Tell(mErrorMsg);
   CloseDialog();
   ForgetLoad();
   EnableOpen(true);
@@ -501,7 +505,7 @@ bool ThumbnailCreator::AppendNewQRImage(const QString& code, const QByteArray& b
     const QImage qr = mIProc->GenQRImage(code);
     if (qr.isNull()) {
       mErrorMsg = ThumbnailCreatorWords::ERR_CREATE_QR_IMAGE() + DEOL() + QStringLiteral(" (") +
-                  mIProc->mErrorMsg + QStringLiteral(", ") + name + QStringLiteral(")");
+                  mIProc->ErrorMsg() + QStringLiteral(", ") + name + QStringLiteral(")");
       return false;
     }
     const QImage card = CardPicture(qr);
@@ -524,7 +528,7 @@ bool ThumbnailCreator::AppendNewQRImage(const QString& code, const QByteArray& b
     const QImage thumb = mIProc->Fit2Pic(card, ThumbBound());
     if (thumb.isNull()) {
       ::unlink(writtenPath.constData());  // an orphan card would regroup the next load
-      mErrorMsg = mIProc->mErrorMsg;
+      mErrorMsg = mIProc->ErrorMsg();
       return false;
     }
     mThumbPics.push_back(thumb);

@@ -84,37 +84,59 @@ public:
   // The code as the log shows it: its first two characters and "…".
   static QString MaskedCode(const QString& code);
 
-  // Names and folder as the file system's bytes (base/filenames.h).
-  QList<QByteArray> mImageFiles;
-  QString mErrorMsg;
-  QByteArray mInputFolderItem;  // the input folder's path; empty = unset
+  // The listed names of the load (the file system's bytes, base/filenames.h).
+  const QList<QByteArray>& ImageFiles() const { return mImageFiles; }
+  const std::vector<QImage>& ThumbPics() const { return mThumbPics; }
+  const QString& ErrorMsg() const { return mErrorMsg; }
+  void SetErrorMsg(const QString& msg) { mErrorMsg = msg; }
+  // The input folder's path as the file system has it; empty = unset.
+  const QByteArray& InputFolder() const { return mInputFolderItem; }
+  void SetInputFolder(const QByteArray& folder) { mInputFolderItem = folder; }
   // Asked once the folder to load is chosen (its path as the file system
   // has it): false gives the load up without a word.
-  std::function<bool(const QByteArray& folder)> mBeforeLoad;
-  std::vector<QImage> mThumbPics;
-  std::unique_ptr<ThumbCreatorIterator> mIterator;
-  std::unique_ptr<JobView> mDlg;
-  LoadTarget* mTarget = nullptr;  // not owned
-  std::unique_ptr<ImageProcessing> mIProc;
+  void SetBeforeLoad(std::function<bool(const QByteArray& folder)> ask) { mBeforeLoad = std::move(ask); }
+  void SetTarget(LoadTarget* target) { mTarget = target; }
+  // The running or last load's job and view; null before the first load.
+  bool HasJob() const { return mIterator != nullptr; }
+  bool Loading() const;
+  JobView* View() const { return mDlg.get(); }
+  // Takes job as the running load's (its workers call back into this creator).
+  void AdoptJob(std::unique_ptr<ThumbCreatorIterator> job);
   // Workers of a load; 0: one per core, at most 8. One worker loads the
   // images strictly one after another.
-  int mLoadWorkers = 0;
+  void SetLoadWorkers(int workers) { mLoadWorkers = workers; }
   // The reads a picture gets after the read of the reduced picture found
   // nothing. Loads make them All; the others are the reads as loads made
   // them before (for comparisons): none (Single), the larger picture's read
   // (Larger), and every read on every picture, the closer ones as they were
   // before any turn, perspective and hidden middles (AsBefore).
   enum class QrReads { Single, Larger, AsBefore, All };
-  QrReads mQrReads = QrReads::All;
+  void SetQrReads(QrReads reads) { mQrReads = reads; }
   // Cards of the running or last load: read, and seen but not read.
-  int mCardsRead = 0;
-  int mCardsUnread = 0;
+  int CardsRead() const { return mCardsRead; }
+  int CardsUnread() const { return mCardsUnread; }
 
 protected:
   // access(2) on the folder with mode (R_OK, W_OK, X_OK).
   virtual bool FolderAllows(const QByteArray& folder, int mode) const;
+  void SetImageFiles(const QList<QByteArray>& names) { mImageFiles = names; }
+  ThumbCreatorIterator* Job() const { return mIterator.get(); }
 
 private:
+  QList<QByteArray> mImageFiles;
+  QString mErrorMsg;
+  QByteArray mInputFolderItem;
+  std::function<bool(const QByteArray& folder)> mBeforeLoad;
+  std::vector<QImage> mThumbPics;
+  std::unique_ptr<ThumbCreatorIterator> mIterator;
+  std::unique_ptr<JobView> mDlg;
+  LoadTarget* mTarget = nullptr;  // not owned
+  std::unique_ptr<ImageProcessing> mIProc;
+  int mLoadWorkers = 0;
+  QrReads mQrReads = QrReads::All;
+  int mCardsRead = 0;
+  int mCardsUnread = 0;
+
   // The steps of listing the input folder (SelNReadInput): the folder the
   // user chooses (false with mErrorMsg when its name is ambiguous), whether
   // it may be read and written, and its JPEG files.

@@ -1,6 +1,7 @@
 #include "imaging/timerthreaditerator.h"
 
 #include "base/globals.h"
+#include "imaging/jobview.h"
 
 #include <QThread>
 #include <QTimer>
@@ -131,7 +132,7 @@ int TimerThreadIterator::CurrentWorker() { return tCurrentWorker; }
 
 void TimerThreadIterator::StartProcessing(int count, bool stopOnError, std::function<void(int)> progress) {
   if (mStarted) {
-    MyMsgBox(QStringLiteral("Fatal Error: You try to start the TimerThreadIterator twice"), 0);
+    JobViews::Tell(QStringLiteral("Fatal Error: You try to start the TimerThreadIterator twice"), JobViews::Box::Plain);
     return;
   }
   // A broken lifetime contract is a fault of the program, found by any test

@@ -382,7 +382,7 @@ public:
 class FailingQr : public ImageProcessing {
 public:
   QImage GenQRImage(const QString&) override {
-    mErrorMsg = QStringLiteral("ErrorTooLong");
+    SetErrorMsg(QStringLiteral("ErrorTooLong"));
     return {};
   }
 };

@@ -107,7 +107,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
           return app->IsItemEnabled(QStringLiteral("OpenItem")) &&
-                 (!creator->mIterator || !creator->mIterator->IsStarted());
+                 !creator->Loading();
         },
         kPatienceMs));
     QCoreApplication::processEvents();

@@ -36,9 +36,9 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
   testUi().folderAnswers.push_back(second);
   window()->ActionHdl(QStringLiteral("OpenItem"));
   ThumbnailCreator* creator = model()->Creator().get();
-  ASSERT_NE(creator->mDlg, nullptr);
+  ASSERT_NE(creator->View(), nullptr);
   EXPECT_FALSE(Shown(QStringLiteral("OpenItem")));
-  ProgressWin* dlg = ProgressWin::Of(creator->mDlg.get());
+  ProgressWin* dlg = ProgressWin::Of(creator->View());
   switch (GetParam()) {
     case StopBy::CancelButton: QTest::mouseClick(dlg->cancelBtn(), Qt::LeftButton); break;
     case StopBy::Escape: QTest::keyClick(dlg, Qt::Key_Escape); break;
@@ -51,8 +51,8 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
   EXPECT_TRUE(model()->RemovedThumbs().empty());
   EXPECT_EQ(model()->SelectedIndex(), -1);
   EXPECT_EQ(model()->LastSelected(), -1);
-  EXPECT_TRUE(creator->mInputFolderItem.isEmpty());
-  EXPECT_FALSE(ProgressWin::Of(creator->mDlg.get())->isVisible());
+  EXPECT_TRUE(creator->InputFolder().isEmpty());
+  EXPECT_FALSE(ProgressWin::Of(creator->View())->isVisible());
   EXPECT_FALSE(app->EnlargedView()->HasImage());
   EXPECT_TRUE(Shown(QStringLiteral("OpenItem")));
   EXPECT_TRUE(Shown(QStringLiteral("OpenMItem")));
@@ -63,7 +63,7 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
 
   Open(second);
   EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg"}));
-  EXPECT_EQ(model()->Creator()->mInputFolderItem, QFile::encodeName(second));
+  EXPECT_EQ(model()->Creator()->InputFolder(), QFile::encodeName(second));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CancelALoad,

@@ -40,7 +40,7 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   ASSERT_EQ(Names(), kDayOrder);
   EXPECT_EQ(Codes(), (QStringList{kCodeA, QString(), QString(), kCodeB, QString()}));
-  EXPECT_EQ(model()->Creator()->mInputFolderItem, QFile::encodeName(folder));
+  EXPECT_EQ(model()->Creator()->InputFolder(), QFile::encodeName(folder));
 
   // Each card opens a group: a new row below a headline band.
   ASSERT_TRUE(model()->StructuredView());
@@ -108,7 +108,7 @@ TEST_F(AppTest, ADamagedImageStopsTheLoadWithItsNameAndAFolderOpensAfterwards) {
   EXPECT_EQ(model()->SelectedIndex(), -1);
   EXPECT_EQ(model()->LastSelected(), -1);
   EXPECT_TRUE(model()->RemovedThumbs().empty());
-  EXPECT_TRUE(model()->Creator()->mInputFolderItem.isEmpty());
+  EXPECT_TRUE(model()->Creator()->InputFolder().isEmpty());
   for (const char* name : {"OpenItem", "OpenMItem"}) EXPECT_TRUE(Shown(QString::fromLatin1(name))) << name;
   for (const char* name : {"SortItem", "InsertMItem", "RemoveItem", "UndoRemoveItem", "EditMItem"})
     EXPECT_FALSE(Shown(QString::fromLatin1(name))) << name;
@@ -162,7 +162,7 @@ TEST_F(AppTest, ASecondFolderReplacesTheFirstWithItsUndoStackAndEnlargedImage) {
   Open(second);
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Names(), (QStringList{QStringLiteral("DSC_5.jpg"), QStringLiteral("DSC_6.jpg")}));
-  EXPECT_EQ(model()->Creator()->mInputFolderItem, QFile::encodeName(second));
+  EXPECT_EQ(model()->Creator()->InputFolder(), QFile::encodeName(second));
   EXPECT_TRUE(model()->RemovedThumbs().empty());
   EXPECT_EQ(model()->SelectedIndex(), -1);
   EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveItem")));

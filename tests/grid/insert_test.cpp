@@ -15,8 +15,8 @@ namespace {
 struct InsertRig : GridRig {
   QTemporaryDir dir;
   InsertRig() {
-    hdl->Creator()->mInputFolderItem = QFile::encodeName(dir.path());
-    hdl->Creator()->mTarget = hdl.get();
+    hdl->Creator()->SetInputFolder(QFile::encodeName(dir.path()));
+    hdl->Creator()->SetTarget(hdl.get());
   }
 };
 

@@ -379,8 +379,8 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
   struct InsertRig : GridRig {
     QTemporaryDir dir;
   } rig;
-  rig.hdl->Creator()->mInputFolderItem = QFile::encodeName(rig.dir.path());
-  rig.hdl->Creator()->mTarget = rig.hdl.get();
+  rig.hdl->Creator()->SetInputFolder(QFile::encodeName(rig.dir.path()));
+  rig.hdl->Creator()->SetTarget(rig.hdl.get());
   rig.Add({"", ""});
   rig.hdl->SetSelected(1);
   rig.hdl->notes.clear();

@@ -101,11 +101,11 @@ TEST(ImageProcessing, OrientationOutsideTheTableAndNone) {
 
 TEST(ImageProcessing, ErectWithoutImageFailsAndSetsNoMessage) {
   ImageProcessing ip;
-  ip.mErrorMsg = QStringLiteral("earlier");
+  ip.SetErrorMsg(QStringLiteral("earlier"));
   GMImagePtr none;
   EXPECT_FALSE(ip.Erect(QStringLiteral("Right top"), none));
   EXPECT_FALSE(none);
-  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("earlier"));
+  EXPECT_EQ(ip.ErrorMsg(), QStringLiteral("earlier"));
 }
 
 TEST(ImageProcessing, ReduceSizeKeepsTheRatioWithTheLongSideAt1024) {
@@ -121,11 +121,11 @@ TEST(ImageProcessing, ReduceSizeKeepsTheRatioWithTheLongSideAt1024) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in.width());
     GMImagePtr img = blank(c.in.width(), c.in.height());
-    ip.mErrorMsg = QStringLiteral("earlier");
+    ip.SetErrorMsg(QStringLiteral("earlier"));
     ip.ReduceSize(img);
     ASSERT_TRUE(img);
     EXPECT_EQ(sizeOf(img), c.out);
-    EXPECT_TRUE(ip.mErrorMsg.isEmpty());
+    EXPECT_TRUE(ip.ErrorMsg().isEmpty());
   }
 }
 
@@ -176,20 +176,20 @@ TEST(ImageProcessing, LoadFailuresNameTheirStep) {
     SCOPED_TRACE(n);
     const QString name = QString::fromLatin1(n);
     EXPECT_FALSE(ip.LoadGMImg(QFile::encodeName(dir.path()), QFile::encodeName(name)));
-    EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (open as GMImageMBS, ") + name + QStringLiteral(")"));
+    EXPECT_EQ(ip.ErrorMsg(), kCantRead + QStringLiteral(" (open as GMImageMBS, ") + name + QStringLiteral(")"));
     EXPECT_FALSE(ip.LoadReducedGMImg(QFile::encodeName(dir.path()), QFile::encodeName(name)));
-    EXPECT_TRUE(ip.mErrorMsg.startsWith(kCantRead));
+    EXPECT_TRUE(ip.ErrorMsg().startsWith(kCantRead));
   }
   for (const char* n : {"", "..", "../escape.jpg"}) {
     SCOPED_TRACE(n);
     EXPECT_FALSE(ip.LoadGMImg(QFile::encodeName(dir.path()), n));
-    EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (fi = nil, ") + QString::fromLatin1(n) + QStringLiteral(")"));
+    EXPECT_EQ(ip.ErrorMsg(), kCantRead + QStringLiteral(" (fi = nil, ") + QString::fromLatin1(n) + QStringLiteral(")"));
   }
   // No folder: no image, and the message stays as it was.
-  ip.mErrorMsg = QStringLiteral("earlier");
+  ip.SetErrorMsg(QStringLiteral("earlier"));
   EXPECT_FALSE(ip.LoadGMImg(QByteArray(), "a.jpg"));
   EXPECT_FALSE(ip.LoadGMImg(QFile::encodeName(dir.filePath(QStringLiteral("text.jpg"))), "a.jpg"));
-  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("earlier"));
+  EXPECT_EQ(ip.ErrorMsg(), QStringLiteral("earlier"));
 }
 
 TEST(ImageProcessing, PicturesFittedAndScaled) {
@@ -211,7 +211,7 @@ TEST(ImageProcessing, PicturesFittedAndScaled) {
     EXPECT_EQ(fitted.size(), c.out);
     EXPECT_EQ(source.size(), c.in);
     EXPECT_TRUE(F::Near(at(fitted, fitted.width() / 2, fitted.height() / 2), Qt::red, 2));
-    EXPECT_TRUE(ip.mErrorMsg.isEmpty());
+    EXPECT_TRUE(ip.ErrorMsg().isEmpty());
   }
 
   GMImagePtr big = blank(4000, 3000);
@@ -227,9 +227,9 @@ TEST(ImageProcessing, PicturesFittedAndScaled) {
 TEST(ImageProcessing, PictureStepsWithoutAnImageFail) {
   ImageProcessing ip;
   EXPECT_TRUE(ip.GMimg2Pic(nullptr).isNull());
-  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("Can\u2019t create intermediate image (out of memory?)."));
+  EXPECT_EQ(ip.ErrorMsg(), QStringLiteral("Can\u2019t create intermediate image (out of memory?)."));
   EXPECT_TRUE(ip.Scale2Pic(nullptr, 10, 10).isNull());
-  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("Can\u2019t scale image to new size (out of memory?)"));
+  EXPECT_EQ(ip.ErrorMsg(), QStringLiteral("Can\u2019t scale image to new size (out of memory?)"));
 }
 
 namespace {
@@ -300,7 +300,7 @@ TEST(ImageProcessing, FilesFromTheFieldLoadWithTheirColoursOrFailCleanly) {
     EXPECT_EQ(qAlpha(pic.pixel(10, 10)), 255);
 
     GMImagePtr stray = load("stray.jpg");
-    ASSERT_TRUE(stray) << ip.mErrorMsg.toStdString();
+    ASSERT_TRUE(stray) << ip.ErrorMsg().toStdString();
     EXPECT_EQ(sizeOf(stray), expected);
 
     GMImagePtr grey = load("grey.jpg");
@@ -315,7 +315,7 @@ TEST(ImageProcessing, FilesFromTheFieldLoadWithTheirColoursOrFailCleanly) {
     for (const char* name : {"empty.jpg", "huge.jpg"}) {
       SCOPED_TRACE(name);
       EXPECT_FALSE(load(name));
-      EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (open as GMImageMBS, ") +
+      EXPECT_EQ(ip.ErrorMsg(), kCantRead + QStringLiteral(" (open as GMImageMBS, ") +
                                   QString::fromLatin1(name) + QStringLiteral(")"));
     }
     // A header within the limits but without the data behind it: either
@@ -323,7 +323,7 @@ TEST(ImageProcessing, FilesFromTheFieldLoadWithTheirColoursOrFailCleanly) {
     if (GMImagePtr large = load("large.jpg")) {
       EXPECT_EQ(sizeOf(large), reduced ? QSize(1024, 1024) : QSize(20000, 20000));
     } else {
-      EXPECT_TRUE(ip.mErrorMsg.startsWith(kCantRead));
+      EXPECT_TRUE(ip.ErrorMsg().startsWith(kCantRead));
     }
   }
 }
@@ -332,9 +332,9 @@ TEST(ImageProcessing, FolderGoneSinceListingFailsWithTheOpenStep) {
   QTemporaryDir dir;
   const QString gone = dir.filePath(QStringLiteral("gone"));
   ImageProcessing ip;
-  ip.mErrorMsg = QStringLiteral("a stale message from the previous image");
+  ip.SetErrorMsg(QStringLiteral("a stale message from the previous image"));
   EXPECT_FALSE(ip.LoadReducedGMImg(QFile::encodeName(gone), "IMG_1.jpg"));
-  EXPECT_EQ(ip.mErrorMsg, kCantRead + QStringLiteral(" (open as GMImageMBS, IMG_1.jpg)"));
+  EXPECT_EQ(ip.ErrorMsg(), kCantRead + QStringLiteral(" (open as GMImageMBS, IMG_1.jpg)"));
 }
 
 TEST(ImageProcessing, LongThinImagesStillGiveAThumbnail) {
@@ -349,7 +349,7 @@ TEST(ImageProcessing, LongThinImagesStillGiveAThumbnail) {
     QImage source(c.in, QImage::Format_RGB32);
     source.fill(Qt::blue);
     EXPECT_EQ(ip.Fit2Pic(source, 120).size(), c.out);
-    EXPECT_TRUE(ip.mErrorMsg.isEmpty());
+    EXPECT_TRUE(ip.ErrorMsg().isEmpty());
   }
 }
 

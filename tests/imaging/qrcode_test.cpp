@@ -33,14 +33,14 @@ TEST(QrCodes, GeneratedPicturesReadBackExactly) {
   ImageProcessing ip;
   for (const QString& code : codes) {
     SCOPED_TRACE(code.toStdString());
-    ip.mErrorMsg = QStringLiteral("earlier failure");
+    ip.SetErrorMsg(QStringLiteral("earlier failure"));
     const QImage qr = ip.GenQRImage(code);
     ASSERT_FALSE(qr.isNull());
-    EXPECT_TRUE(ip.mErrorMsg.isEmpty());
+    EXPECT_TRUE(ip.ErrorMsg().isEmpty());
     EXPECT_LE(qr.width(), 600);
-    ip.mErrorMsg = QStringLiteral("kept");
+    ip.SetErrorMsg(QStringLiteral("kept"));
     EXPECT_EQ(ip.Recognize(onCard(qr)), code);
-    EXPECT_EQ(ip.mErrorMsg, QStringLiteral("kept"));  // success leaves the message alone
+    EXPECT_EQ(ip.ErrorMsg(), QStringLiteral("kept"));  // success leaves the message alone
   }
 }
 
@@ -67,21 +67,21 @@ TEST(QrCodes, TheSymbolHasOneWhiteModuleAroundIt) {
 TEST(QrCodes, OverlongCodeGivesNoPicture) {
   ImageProcessing ip;
   EXPECT_TRUE(ip.GenQRImage(QString(8000, QLatin1Char('A'))).isNull());
-  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("ErrorTooLong"));
+  EXPECT_EQ(ip.ErrorMsg(), QStringLiteral("ErrorTooLong"));
   // The next good code clears it again.
   EXPECT_FALSE(ip.GenQRImage(QStringLiteral("ok")).isNull());
-  EXPECT_TRUE(ip.mErrorMsg.isEmpty());
+  EXPECT_TRUE(ip.ErrorMsg().isEmpty());
 }
 
 TEST(QrCodes, PictureWithoutCodeGivesEmptyTextAndTheReason) {
   ImageProcessing ip;
   EXPECT_EQ(ip.Recognize(F::Photo(800, 600)), QString());
-  EXPECT_TRUE(ip.mErrorMsg.startsWith(kNoRecognition)) << ip.mErrorMsg.toStdString();
-  EXPECT_TRUE(ip.mErrorMsg.endsWith(QLatin1Char('.')));
-  EXPECT_GT(ip.mErrorMsg.size(), kNoRecognition.size() + 1);
+  EXPECT_TRUE(ip.ErrorMsg().startsWith(kNoRecognition)) << ip.ErrorMsg().toStdString();
+  EXPECT_TRUE(ip.ErrorMsg().endsWith(QLatin1Char('.')));
+  EXPECT_GT(ip.ErrorMsg().size(), kNoRecognition.size() + 1);
 
   EXPECT_EQ(ip.Recognize(QImage()), QString());
-  EXPECT_EQ(ip.mErrorMsg, QStringLiteral("Can't create bitmap for QR-code recognition from picture."));
+  EXPECT_EQ(ip.ErrorMsg(), QStringLiteral("Can't create bitmap for QR-code recognition from picture."));
 }
 
 TEST(QrCodes, CardPhotographedSidewaysIsReadAfterLoading) {

@@ -83,7 +83,7 @@ struct LoadRig {
   }
   void waitForEnd() {
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !creator.mIterator || !creator.mIterator->IsStarted(); }, 60000));
+        [&] { return !creator.Loading(); }, 60000));
   }
   // The records' names as shown.
   QStringList names() const {
@@ -91,7 +91,7 @@ struct LoadRig {
     for (const auto& t : grid.hdl->Thumbs()) out << FileNames::Display(t->mFname);
     return out;
   }
-  QStringList listed() const { return shown(creator.mImageFiles); }
+  QStringList listed() const { return shown(creator.ImageFiles()); }
   static QStringList shown(const QList<QByteArray>& names) {
     QStringList out;
     for (const QByteArray& n : names) out << FileNames::Display(n);
@@ -124,16 +124,16 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
   EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(rig.listed(), expected);
   EXPECT_EQ(rig.names(), expected);
-  EXPECT_EQ(rig.creator.mInputFolderItem, QFile::encodeName(rig.path()));
+  EXPECT_EQ(rig.creator.InputFolder(), QFile::encodeName(rig.path()));
   EXPECT_EQ(SysPref(QStringLiteral("mruInPath")), QDir::toNativeSeparators(rig.path()));
-  ASSERT_EQ(rig.creator.mThumbPics.size(), size_t(expected.size()));
+  ASSERT_EQ(rig.creator.ThumbPics().size(), size_t(expected.size()));
   for (size_t i = 0; i < rig.grid.hdl->Thumbs().size(); ++i) {
     const auto& t = rig.grid.hdl->Thumbs()[i];
     SCOPED_TRACE(t->mFname.toStdString());
     EXPECT_EQ(t->Caption, FileNames::Display(t->mFname));
     EXPECT_EQ(t->Width, 128);
     EXPECT_EQ(std::max(t->mPic.width(), t->mPic.height()), 120);
-    EXPECT_EQ(t->mPic.cacheKey(), rig.creator.mThumbPics[i].cacheKey());
+    EXPECT_EQ(t->mPic.cacheKey(), rig.creator.ThumbPics()[i].cacheKey());
     EXPECT_EQ(t->mQrCode, t->mFname == "a.jpeg" ? QStringLiteral("ABC123") : QString());
   }
   // Stored 90 x 240 with orientation 6: upright it is landscape.
@@ -148,10 +148,10 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
 
   EXPECT_EQ(rig.openNotes(), (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
   EXPECT_TRUE(rig.grid.hdl->StructuredView());  // the model's completion ran
-  ASSERT_TRUE(rig.creator.mDlg);
-  EXPECT_EQ(ProgressWin::Of(rig.creator.mDlg.get())->loadPBar()->value(), 100);
-  EXPECT_FALSE(ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
-  EXPECT_EQ(ProgressWin::Of(rig.creator.mDlg.get())->windowTitle(), QStringLiteral("Loading Image ...s"));
+  ASSERT_TRUE(rig.creator.View());
+  EXPECT_EQ(ProgressWin::Of(rig.creator.View())->loadPBar()->value(), 100);
+  EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->isVisible());
+  EXPECT_EQ(ProgressWin::Of(rig.creator.View())->windowTitle(), QStringLiteral("Loading Image ...s"));
 }
 
 TEST(ThumbnailCreator, NamesThatAreNotUtf8LoadAsTheFileSystemGivesThem) {
@@ -175,8 +175,8 @@ TEST(ThumbnailCreator, NamesThatAreNotUtf8LoadAsTheFileSystemGivesThem) {
     rig.open(QFile::decodeName(folder));
 
     ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(rig.creator.mInputFolderItem, folder);
-    ASSERT_EQ(rig.creator.mImageFiles, (QList<QByteArray>{"a.jpg", odd, card}));
+    EXPECT_EQ(rig.creator.InputFolder(), folder);
+    ASSERT_EQ(rig.creator.ImageFiles(), (QList<QByteArray>{"a.jpg", odd, card}));
     ASSERT_EQ(rig.grid.hdl->Thumbs().size(), 3u);
     const auto& thumbs = rig.grid.hdl->Thumbs();
     EXPECT_EQ(thumbs[1]->mFname, odd);
@@ -187,7 +187,7 @@ TEST(ThumbnailCreator, NamesThatAreNotUtf8LoadAsTheFileSystemGivesThem) {
     EXPECT_EQ(thumbs[2]->mQrCode, QStringLiteral("KL77QX"));
     // The record's folder and name open the very file again (enlarged view, sorting).
     ImageProcessing ip;
-    EXPECT_TRUE(ip.LoadGMImg(rig.creator.mInputFolderItem, thumbs[2]->mFname)) << ip.mErrorMsg.toStdString();
+    EXPECT_TRUE(ip.LoadGMImg(rig.creator.InputFolder(), thumbs[2]->mFname)) << ip.ErrorMsg().toStdString();
   }
 }
 
@@ -221,9 +221,9 @@ TEST(ThumbnailCreator, ListingFailuresShowTheirMessageAndForgetTheFolder) {
 
     EXPECT_EQ(testUi().texts(), QStringList{c.message});
     EXPECT_TRUE(testUi().boxes.at(0).error);
-    EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
-    EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
-    EXPECT_FALSE(rig.creator.mIterator);
+    EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
+    EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
+    EXPECT_FALSE(rig.creator.HasJob());
     EXPECT_EQ(SysPref(QStringLiteral("mruInPath")), QStringLiteral("/earlier/folder"));
     EXPECT_EQ(rig.openNotes().last(), QStringLiteral("OpenMItem on"));
   }
@@ -233,9 +233,9 @@ TEST(ThumbnailCreator, CancelledFolderDialogEndsQuietly) {
   LoadRig rig;
   rig.open(QString());
   EXPECT_TRUE(testUi().boxes.empty());
-  EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
-  EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
-  EXPECT_FALSE(rig.creator.mDlg);
+  EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
+  EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
+  EXPECT_FALSE(rig.creator.View());
   EXPECT_EQ(rig.openNotes(), (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
 }
 
@@ -253,11 +253,11 @@ TEST(ThumbnailCreator, DamagedImageStopsTheLoadAndEmptiesTheGrid) {
   // IMG_3 never ran; what IMG_1 left is gone with the folder.
   EXPECT_FALSE(testLog().lines.join(QLatin1Char('|')).contains(QStringLiteral("IMG_3")));
   EXPECT_TRUE(rig.grid.hdl->Thumbs().empty());
-  EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
-  EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
-  EXPECT_TRUE(rig.creator.mThumbPics.empty());
+  EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
+  EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
+  EXPECT_TRUE(rig.creator.ThumbPics().empty());
   EXPECT_FALSE(rig.grid.hdl->StructuredView());
-  EXPECT_FALSE(ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
+  EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->isVisible());
   EXPECT_EQ(rig.openNotes().last(), QStringLiteral("OpenMItem on"));
 }
 
@@ -266,17 +266,17 @@ TEST(ThumbnailCreator, CancelFromTheProgressWindowEndsWithoutMessage) {
   for (int i = 1; i <= 40; ++i) rig.addJpeg(QStringLiteral("IMG_%1.jpg").arg(i), 640, 480);
   testUi().folderAnswers.push_back(rig.dir.path());
   rig.creator.CreateAll(rig.grid.hdl.get());
-  ASSERT_TRUE(rig.creator.mDlg && ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
+  ASSERT_TRUE(rig.creator.View() && ProgressWin::Of(rig.creator.View())->isVisible());
   ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.grid.hdl->Thumbs().empty(); }, 60000));
-  QTest::mouseClick(ProgressWin::Of(rig.creator.mDlg.get())->cancelBtn(), Qt::LeftButton);
-  EXPECT_FALSE(ProgressWin::Of(rig.creator.mDlg.get())->cancelBtn()->isEnabled());
+  QTest::mouseClick(ProgressWin::Of(rig.creator.View())->cancelBtn(), Qt::LeftButton);
+  EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->cancelBtn()->isEnabled());
   rig.waitForEnd();
 
   EXPECT_TRUE(testUi().boxes.empty());
-  EXPECT_FALSE(ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
+  EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->isVisible());
   EXPECT_TRUE(rig.grid.hdl->Thumbs().empty());
-  EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
-  EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
+  EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
+  EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
   EXPECT_EQ(rig.openNotes().last(), QStringLiteral("OpenMItem on"));
 }
 
@@ -287,9 +287,9 @@ TEST(ThumbnailCreator, SecondOpenCancelledLeavesNothingLoaded) {
   ASSERT_EQ(rig.grid.hdl->Thumbs().size(), 1u);
   rig.grid.hdl->LoadThumbs();
   rig.open(QString());
-  EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
-  EXPECT_TRUE(rig.creator.mImageFiles.isEmpty());
-  EXPECT_TRUE(rig.creator.mThumbPics.empty());
+  EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
+  EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
+  EXPECT_TRUE(rig.creator.ThumbPics().empty());
   EXPECT_TRUE(rig.grid.hdl->Thumbs().empty());
 }
 
@@ -339,7 +339,7 @@ TEST(ThumbnailCreator, OneWorkerAndManyLoadTheSameRecords) {
   std::vector<Loaded> runs;
   for (int workers : {1, 4}) {
     SCOPED_TRACE(workers);
-    rig.creator.mLoadWorkers = workers;
+    rig.creator.SetLoadWorkers(workers);
     testUi().folderAnswers.push_back(rig.dir.path());
     rig.grid.hdl->LoadThumbs();  // as Open does: the model empties itself first
     rig.waitForEnd();
@@ -483,8 +483,8 @@ TEST(ThumbnailCreator, CardsTheWholePictureReadsMissAreReadWhereTheirFindersAre)
     EXPECT_EQ(t->mQrCode, cases[i].spec.code) << cases[i].what << ": " << cases[i].spec.Describe().toStdString();
     EXPECT_FALSE(t->IsUnreadCard()) << cases[i].what;
   }
-  EXPECT_EQ(rig.creator.mCardsRead, int(std::size(cases)));
-  EXPECT_EQ(rig.creator.mCardsUnread, 0);
+  EXPECT_EQ(rig.creator.CardsRead(), int(std::size(cases)));
+  EXPECT_EQ(rig.creator.CardsUnread(), 0);
 }
 
 TEST(ThumbnailCreator, ACardWhoseMiddleIsGoneIsShownAsOneAndFinderLikeMarksAreNot) {
@@ -587,15 +587,15 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   EXPECT_EQ(hdl.Thumbs()[1]->mQrCode, QStringLiteral("anna7kq2m"));
 
   // The progress window ends with the counts and stays until OK.
-  ASSERT_TRUE(rig.creator.mDlg);
-  EXPECT_TRUE(ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
-  EXPECT_TRUE(rig.creator.mDlg->ShowsResult());
-  EXPECT_EQ(ProgressWin::Of(rig.creator.mDlg.get())->introLbl()->text(),
+  ASSERT_TRUE(rig.creator.View());
+  EXPECT_TRUE(ProgressWin::Of(rig.creator.View())->isVisible());
+  EXPECT_TRUE(rig.creator.View()->ShowsResult());
+  EXPECT_EQ(ProgressWin::Of(rig.creator.View())->introLbl()->text(),
             QStringLiteral("Cards read: 1.\nCards not read: 1. They are marked red in the grid: open Edit to type "
                            "their codes."));
-  ProgressWin::Of(rig.creator.mDlg.get())->cancelBtn()->click();
-  EXPECT_FALSE(ProgressWin::Of(rig.creator.mDlg.get())->isVisible());
-  EXPECT_FALSE(rig.creator.mInputFolderItem.isEmpty()) << "OK ends nothing: the load stays";
+  ProgressWin::Of(rig.creator.View())->cancelBtn()->click();
+  EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->isVisible());
+  EXPECT_FALSE(rig.creator.InputFolder().isEmpty()) << "OK ends nothing: the load stays";
 
   // Its own group, under a red headline, with a red mark on its picture.
   const auto photoBefore = hdl.Thumbs()[2];
@@ -718,7 +718,7 @@ TEST(ThumbnailCreator, FilesGoneAfterListingStopTheLoadWithTheirName) {
     testUi().folderAnswers.push_back(rig.dir.path());
     rig.creator.CreateAll(rig.grid.hdl.get());
     // Listed, the job started, no image read yet (that waits for the first tick).
-    ASSERT_EQ(rig.creator.mImageFiles.size(), 3);
+    ASSERT_EQ(rig.creator.ImageFiles().size(), 3);
     if (gone == Gone::OneFile)
       QFile::remove(rig.dir.filePath(QStringLiteral("IMG_2.jpg")));
     else
@@ -729,7 +729,7 @@ TEST(ThumbnailCreator, FilesGoneAfterListingStopTheLoadWithTheirName) {
     EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("An Image can\u2019t be loaded.\n\n (open as GMImageMBS, ") +
                                             missing + QStringLiteral(")")});
     EXPECT_TRUE(rig.grid.hdl->Thumbs().empty());
-    EXPECT_TRUE(rig.creator.mInputFolderItem.isEmpty());
+    EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
     EXPECT_TRUE(testFatal().messages.isEmpty());
   }
 }
@@ -836,7 +836,7 @@ TEST(ThumbnailCreator, InsertedCardsTakeTheNextFreeName) {
   size_t records = rig.grid.hdl->Thumbs().size();
   for (const Step& s : steps) {
     SCOPED_TRACE(s.file.toStdString());
-    ASSERT_TRUE(rig.creator.AppendNewQRImage(s.code)) << rig.creator.mErrorMsg.toStdString();
+    ASSERT_TRUE(rig.creator.AppendNewQRImage(s.code)) << rig.creator.ErrorMsg().toStdString();
     EXPECT_EQ(rig.decode(s.file), s.code);
     ASSERT_EQ(rig.grid.hdl->Thumbs().size(), ++records);
     const auto& t = rig.grid.hdl->Thumbs().back();
@@ -845,8 +845,8 @@ TEST(ThumbnailCreator, InsertedCardsTakeTheNextFreeName) {
     EXPECT_EQ(t->mQrCode, s.code);
     EXPECT_EQ(t->mPic.size(), QSize(120, 120));
     EXPECT_EQ(t->mQrKnown, CodeUnchecked);
-    EXPECT_EQ(rig.creator.mImageFiles.last(), s.file.toUtf8());
-    EXPECT_EQ(rig.creator.mThumbPics.size(), size_t(rig.creator.mImageFiles.size()));
+    EXPECT_EQ(rig.creator.ImageFiles().last(), s.file.toUtf8());
+    EXPECT_EQ(rig.creator.ThumbPics().size(), size_t(rig.creator.ImageFiles().size()));
   }
 }
 
@@ -859,11 +859,11 @@ TEST(ThumbnailCreator, CodesThatAreNoSafeFileNameAreRefused) {
   for (const QString& code : codes) {
     SCOPED_TRACE(code.toStdString());
     EXPECT_FALSE(rig.creator.AppendNewQRImage(code));
-    EXPECT_FALSE(rig.creator.mErrorMsg.isEmpty());
+    EXPECT_FALSE(rig.creator.ErrorMsg().isEmpty());
   }
   EXPECT_EQ(rig.entries(), before);
   EXPECT_EQ(rig.grid.hdl->Thumbs().size(), 1u);
-  EXPECT_EQ(rig.creator.mImageFiles.size(), 1);
+  EXPECT_EQ(rig.creator.ImageFiles().size(), 1);
   EXPECT_TRUE(testFatal().messages.isEmpty());
 }
 
@@ -900,11 +900,11 @@ TEST(ThumbnailCreator, InsertionFailuresLeaveFolderAndModelAsTheyWere) {
     }
     const QStringList before = fault == Fault::FolderGone ? QStringList() : rig.entries();
     EXPECT_FALSE(rig.creator.AppendNewQRImage(code));
-    EXPECT_TRUE(rig.creator.mErrorMsg.startsWith(expected)) << rig.creator.mErrorMsg.toStdString();
+    EXPECT_TRUE(rig.creator.ErrorMsg().startsWith(expected)) << rig.creator.ErrorMsg().toStdString();
     if (fault != Fault::FolderGone) EXPECT_EQ(rig.entries(), before);  // no orphan card
     EXPECT_EQ(rig.grid.hdl->Thumbs().size(), 1u);
-    EXPECT_EQ(rig.creator.mImageFiles.size(), 1);
-    EXPECT_EQ(rig.creator.mThumbPics.size(), 1u);
+    EXPECT_EQ(rig.creator.ImageFiles().size(), 1);
+    EXPECT_EQ(rig.creator.ThumbPics().size(), 1u);
     EXPECT_TRUE(testFatal().messages.isEmpty());  // the session goes on
     GridSetPref(QStringLiteral("thumb_image_padding"), QStringLiteral("4"));
   }
@@ -969,8 +969,8 @@ TEST(ThumbnailCreator, AFailedOrCancelledLoadEmptiesTheWholeModel) {
     hdl.RemoveSelected();
     hdl.SetSelected(2);
     ASSERT_EQ(hdl.LastSelected(), 2);
-    rig.creator.mTarget = &hdl;
-    rig.creator.mErrorMsg = QStringLiteral("An Image can\u2019t be loaded.");
+    rig.creator.SetTarget(&hdl);
+    rig.creator.SetErrorMsg(QStringLiteral("An Image can\u2019t be loaded."));
     hdl.notes.clear();
 
     if (end == End::Failed)

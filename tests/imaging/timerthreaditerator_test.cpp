@@ -451,11 +451,11 @@ public:
 class ProbedCreator : public ProbedHost<ThumbnailCreator> {
 public:
   using ProbedHost::ProbedHost;
-  bool CreateOne(int) override { return Item(*mIterator); }
+  bool CreateOne(int) override { return Item(*Job()); }
   void Start() {
-    mImageFiles = QList<QByteArray>{"a.jpg", "b.jpg"};
-    mIterator = std::make_unique<Joined<ThumbCreatorIterator>>();
-    mIterator->Start(this);
+    SetImageFiles(QList<QByteArray>{"a.jpg", "b.jpg"});
+    AdoptJob(std::make_unique<Joined<ThumbCreatorIterator>>());
+    Job()->Start(this);
   }
 };
 

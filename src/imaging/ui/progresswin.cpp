@@ -5,6 +5,7 @@
 #include "base/appservices.h"
 #include "shell/window1.h"
 #include "base/generalwords.h"
+#include "base/globals.h"
 #include "base/utilfuncs.h"
 
 #include <QApplication>
@@ -91,6 +92,12 @@ void ProgressWin::InstallAsJobView() {
     win->introLbl()->setText(intro);
     win->SetOnCancel(std::move(onCancel));
     return std::unique_ptr<JobView>(std::move(win));
+  });
+  JobViews::SetTeller([](const QString& text, JobViews::Box box) {
+    if (box == JobViews::Box::Error)
+      ErrMsgBox(text);
+    else
+      MyMsgBox(text, 0);
   });
 }
 

@@ -21,7 +21,8 @@ public:
   explicit ProgressWin(QWidget* parent = nullptr);
   ~ProgressWin() override;
 
-  // Jobs open this window as their view from now on.
+  // Jobs open this window as their view from now on, and tell their
+  // failures in the application's message boxes.
   static void InstallAsJobView();
   // The window behind a job's view; nullptr when it is no window of this kind.
   static ProgressWin* Of(JobView* view) { return dynamic_cast<ProgressWin*>(view); }

@@ -464,7 +464,7 @@ TEST_F(InstallTest, HandingOverAndQuittingWaitForTheRunningLoad) {
   ASSERT_NE(creator, nullptr);
   auto held = std::make_unique<Joined<HeldLoad>>();
   HeldLoad* job = held.get();
-  creator->mIterator = std::move(held);
+  creator->AdoptJob(std::move(held));
   job->StartProcessing(1, true, nullptr);
   ASSERT_TRUE(UpdaterEngine::BackgroundJobRunning());
 

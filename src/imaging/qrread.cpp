@@ -1,0 +1,470 @@
+#include "imaging/imageprocessing.h"
+
+#include "base/filenames.h"
+#include "base/globals.h"
+#include "imaging/imgprocparts.h"
+#include "imaging/imgprocwords.h"
+#include "imaging/jpegregion.h"
+#include "imaging/qrreader.h"
+#include "imaging/qrsymbols.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace ImgProcParts;
+
+namespace {
+// pic as 32-bit pixels the reader can take as they are (B, G, R, X in memory).
+QImage rgb32(const QImage& pic) {
+  if (pic.isNull()) return {};
+  return pic.format() == QImage::Format_RGB32 || pic.format() == QImage::Format_ARGB32
+             ? pic
+             : pic.convertToFormat(QImage::Format_RGB32);
+}
+
+ZXing::ImageView bgrxView(const QImage& rgb32Pic) {
+  return ZXing::ImageView(rgb32Pic.constBits(), rgb32Pic.width(), rgb32Pic.height(), ZXing::ImageFormat::BGRX,
+                          int(rgb32Pic.bytesPerLine()));
+}
+}  // namespace
+
+QString ImageProcessing::Recognize(const QImage& source) {
+  const QImage pic = rgb32(source);
+  if (pic.isNull()) {
+    mErrorMsg = ImgProcWords::ERR_BM_CREATE();
+    return {};
+  }
+  try {
+    ZXing::Result result = ZXing::ReadBarcode(bgrxView(pic), mReader->hints);
+    if (result.isValid()) return QString::fromStdString(result.text());
+    QString why;
+    if (const ZXing::Error& e = result.error()) {
+      static const char* const kinds[] = {"", "FormatError", "ChecksumError", "Unsupported"};
+      why = QString::fromLatin1(kinds[int(e.type())]);
+      if (!e.msg().empty()) why += QStringLiteral(" (") + QString::fromStdString(e.msg()) + QStringLiteral(")");
+    } else {
+      why = QStringLiteral("NotFound");
+    }
+    mErrorMsg = ImgProcWords::ERR_NO_QR_RECOGNITION() + DEOL() + why + QStringLiteral(".");
+  } catch (...) {
+    mErrorMsg = ImgProcWords::ERR_NO_QR_RECOGNITION() + DEOL() + QStringLiteral(" (out of memory?)");
+  }
+  return {};
+}
+
+namespace {
+// Rec. 601 luma of an RGB32 picture, one byte per pixel; empty for another format.
+std::vector<unsigned char> greyValues(const QImage& pic) {
+  if (pic.format() != QImage::Format_RGB32 && pic.format() != QImage::Format_ARGB32) return {};
+  std::vector<unsigned char> grey(size_t(pic.width()) * size_t(pic.height()));
+  for (int y = 0; y < pic.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pic.constScanLine(y));
+    unsigned char* out = grey.data() + size_t(y) * size_t(pic.width());
+    for (int x = 0; x < pic.width(); ++x)
+      out[x] = static_cast<unsigned char>((306 * qRed(line[x]) + 601 * qGreen(line[x]) + 117 * qBlue(line[x])) >> 10);
+  }
+  return grey;
+}
+
+QString readText(const ZXing::ImageView& view, const ZXing::DecodeHints& hints) {
+  const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+  return result.isValid() ? QString::fromStdString(result.text()) : QString();
+}
+}  // namespace
+
+QString ImageProcessing::RecognizeHarder(const QImage& source, const QImage& larger,
+                                         const QString& orientationName) {
+  try {
+    if (!larger.isNull() && int64_t(larger.width()) * larger.height() > int64_t(source.width()) * source.height()) {
+      // Small codes need the larger picture's pixels; its grey values are all
+      // a reader looks at. A mirrored symbol does not read, a turned one does.
+      const QImage pic = mirrors(orientationName) ? ErectPic(orientationName, larger) : larger;
+      // Kept: the closer reads look at the same grey values again.
+      const std::vector<unsigned char>& grey = GreyOf(pic);
+      if (!grey.empty()) {
+        const ZXing::ImageView view(grey.data(), pic.width(), pic.height(), ZXing::ImageFormat::Lum);
+        return readText(view, mReader->harderHints);
+      }
+      return {};
+    }
+    if (const QImage pic = rgb32(source); !pic.isNull()) return readText(bgrxView(pic), mReader->harderHints);
+  } catch (...) {
+    // As a picture without a readable code: Recognize has said why.
+  }
+  return {};
+}
+
+namespace {
+// A grey picture (one byte a pixel) as zxing sees it.
+ZXing::ImageView lumView(const QImage& grey) {
+  return ZXing::ImageView(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                          int(grey.bytesPerLine()));
+}
+
+// zbar's reading of a grey picture. Its text only when every byte is
+// printable ASCII: zbar guesses the character set of other bytes, and a
+// guess could give a wrong code.
+QString zbarText(zbar::zbar_image_scanner_t* scanner, const QImage& grey) {
+  if (!scanner || grey.isNull()) return {};
+  std::vector<unsigned char> bytes(size_t(grey.width()) * size_t(grey.height()));
+  for (int y = 0; y < grey.height(); ++y)
+    std::memcpy(bytes.data() + size_t(y) * size_t(grey.width()), grey.constScanLine(y), size_t(grey.width()));
+  zbar::zbar_image_t* image = zbar::zbar_image_create();
+  if (!image) return {};
+  zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+  zbar::zbar_image_set_size(image, unsigned(grey.width()), unsigned(grey.height()));
+  zbar::zbar_image_set_data(image, bytes.data(), bytes.size(), nullptr);
+  QString text;
+  if (zbar::zbar_scan_image(scanner, image) > 0) {
+    for (const zbar::zbar_symbol_t* s = zbar::zbar_image_first_symbol(image); s && text.isEmpty();
+         s = zbar::zbar_symbol_next(s)) {
+      if (zbar::zbar_symbol_get_type(s) != zbar::ZBAR_QRCODE) continue;
+      const char* data = zbar::zbar_symbol_get_data(s);
+      const unsigned length = zbar::zbar_symbol_get_data_length(s);
+      bool printable = data && length > 0;
+      for (unsigned i = 0; printable && i < length; ++i)
+        printable = static_cast<unsigned char>(data[i]) >= 0x20 && static_cast<unsigned char>(data[i]) < 0x7F;
+      if (printable) text = QString::fromLatin1(data, int(length));
+    }
+  }
+  zbar::zbar_image_destroy(image);
+  return text;
+}
+
+// Pixels a module below which tracing a symbol's grid on the larger
+// picture is guesswork: the file's own pixels are fetched instead.
+constexpr double kTraceableModule = 2.5;
+
+// A picture for the decoders: the modules, dark 1 and light 0 (row by row),
+// three pixels each with a quiet zone of four, and the finder patterns with
+// their separators as every symbol has them, which the decoder looks for
+// first.
+QImage DrawModules(const std::vector<uint8_t>& modules, int n) {
+  constexpr int kPixels = 3, kQuiet = 4;
+  QImage pic((n + 2 * kQuiet) * kPixels, (n + 2 * kQuiet) * kPixels, QImage::Format_Grayscale8);
+  if (pic.isNull()) return {};
+  pic.fill(255);
+  auto finder = [](int c, int r) {  // c, r within a finder's 7 x 7 (or its separator)
+    const int ring = std::max(std::abs(c - 3), std::abs(r - 3));
+    return ring != 2 && ring != 4;
+  };
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      bool dark = modules[size_t(row) * size_t(n) + size_t(column)] != 0;
+      if (column < 8 && row < 8) dark = finder(column, row);
+      else if (column >= n - 8 && row < 8) dark = finder(column - (n - 7), row);
+      else if (column < 8 && row >= n - 8) dark = finder(column, row - (n - 7));
+      if (!dark) continue;
+      for (int y = 0; y < kPixels; ++y)
+        std::memset(pic.scanLine((row + kQuiet) * kPixels + y) + (column + kQuiet) * kPixels, 0, kPixels);
+    }
+  return pic;
+}
+
+// The symbol of frame f squared up: pixels a module, with its surroundings
+// to a quiet zone of four modules.
+QImage Squared(const QrSymbols::Grey& pic, const QrSymbols::Frame& f, int pixels) {
+  const int side = (f.dimension + 8) * pixels;
+  QImage out(side, side, QImage::Format_Grayscale8);
+  if (out.isNull()) return {};
+  for (int y = 0; y < side; ++y) {
+    uchar* line = out.scanLine(y);
+    for (int x = 0; x < side; ++x) {
+      const QPointF p = f.Map((x + 0.5) / pixels - 4, (y + 0.5) / pixels - 4);
+      line[x] = uchar(std::lround(QrSymbols::Level(pic, p.x(), p.y())));
+    }
+  }
+  return out;
+}
+
+QrSymbols::Grey GreyView(const QImage& grey) {
+  return {grey.constBits(), grey.width(), grey.height(), int(grey.bytesPerLine())};
+}
+}  // namespace
+
+QString ImageProcessing::ReadAround(const QImage& grey, double module) {
+  if (grey.isNull()) return {};
+  for (const ZXing::DecodeHints& hints : mReader->closeHints)
+    if (QString text = readText(lumView(grey), hints); !text.isEmpty()) return text;
+  if (QString text = zbarText(mReader->zbar, grey); !text.isEmpty()) return text;
+  if (module < 4) {  // few pixels a module: the readers find the edges better on a smoothly enlarged copy
+    const QImage twice = grey.scaled(grey.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (QString text = readText(lumView(twice), mReader->closeHints[0]); !text.isEmpty()) return text;
+    if (QString text = zbarText(mReader->zbar, twice); !text.isEmpty()) return text;
+  }
+  return {};
+}
+
+// A symbol located on a grey picture (one byte a pixel).
+struct ImageProcessing::Located {
+  QImage grey;
+  QrSymbols::Candidate c;
+  QString orientationName;  // the picture's, to turn a crop upright when no grid can be traced
+};
+
+const std::vector<unsigned char>& ImageProcessing::GreyOf(const QImage& pic) {
+  if (mReader->greyKey != pic.cacheKey() || mReader->grey.size() != size_t(pic.width()) * size_t(pic.height())) {
+    mReader->grey = greyValues(pic);
+    mReader->greyKey = pic.cacheKey();
+    mReader->findersFound = false;
+  }
+  return mReader->grey;
+}
+
+bool ImageProcessing::MayHoldSymbol(const QImage& larger) {
+  try {
+    const QImage pic = rgb32(larger);
+    const std::vector<unsigned char>& grey = GreyOf(pic);
+    if (grey.empty()) return true;  // nothing to test with: the reads decide
+    if (!mReader->findersFound) {
+      mReader->finders = QrSymbols::FindFinders({grey.data(), pic.width(), pic.height(), pic.width()});
+      mReader->findersFound = true;
+    }
+    return QrSymbols::MayHoldSymbol(mReader->finders);
+  } catch (...) {
+    return true;
+  }
+}
+
+QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
+  out = Framing();
+  const QrSymbols::Grey pic = GreyView(at.grey);
+  const std::vector<QrSymbols::Frame> frames = QrSymbols::Frames(pic, at.c);
+  if (frames.empty()) {
+    // No grid to trace: the decoders look at the surroundings themselves.
+    const QRect box = at.c.Bounds().toAlignedRect().intersected(at.grey.rect());
+    if (box.width() < 21 || box.height() < 21) return {};
+    return ReadAround(ErectPic(at.orientationName, at.grey.copy(box)), at.c.module);
+  }
+  constexpr double kLooseFit = 0.6;  // modules; a frame this far off reads nothing
+  constexpr double kSymbolFit = 0.3;
+  // Clutter of three finder-like marks around random modules, well framed,
+  // whose fixed parts plainly show it is no symbol: no decoder need look.
+  if (frames.front().residual <= kSymbolFit) {
+    const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
+    if (e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees) {
+      out.framed = out.noSymbol = true;
+      return {};
+    }
+  }
+  for (size_t i = 0; i < frames.size() && i < 2 && frames[i].residual <= kLooseFit; ++i) {
+    const QrSymbols::Frame& f = frames[i];
+    const std::vector<double> levels = QrSymbols::SampleModules(pic, f);
+    // Module by module, the softer the picture the more each module's
+    // neighbours are taken back out of it.
+    for (const double sharpen : {0.0, 0.8, 1.6}) {
+      const QImage drawn = DrawModules(QrSymbols::Classify(levels, f.dimension, sharpen), f.dimension);
+      if (QString text = readText(lumView(drawn), mReader->moduleHints); !text.isEmpty()) return text;
+    }
+    if (QString text = ReadAround(Squared(pic, f, 6), 6); !text.isEmpty()) return text;
+  }
+  // A QR symbol: its finders framed it well, and its fixed parts show one
+  // wherever they can be seen.
+  out.framed = frames.front().residual <= kSymbolFit;
+  out.seen = out.framed && QrSymbols::IsQrSymbol(QrSymbols::Inspect(pic, frames.front()));
+  return {};
+}
+
+// What the closer reads of one picture share: its grey values and finders,
+// the file's own pixels of a few of its parts, and which finders framed a
+// symbol already.
+struct ImageProcessing::Closer {
+  QImage whole;  // the larger picture's grey values (as stored)
+  const std::vector<QrSymbols::Finder>& finders;
+  QString orientationName;
+  bool mirrored = false;
+  QByteArray folder, name;
+  // Finders that framed a symbol belong to it and to no other.
+  std::vector<bool> claimed;
+  // The file's pixels a pixel of the larger picture; 0 until asked.
+  double scale = 0;
+  std::vector<QRectF> regions;  // read from the file, in the larger picture
+
+  // Decoding parts of the file costs: clutter gets only a few.
+  static constexpr int kMostRegions = 4;
+
+  // The file's own pixels of box (in the larger picture), at gets the
+  // region's top left corner in them; null when the file has no more
+  // pixels than the larger picture, or enough parts were read.
+  QImage FileRegion(const QRectF& box, QPoint& at) {
+    if (folder.isEmpty() || !isEntryName(name) || int(regions.size()) >= kMostRegions) return {};
+    const QByteArray path = FileNames::Join(folder, name);
+    if (scale == 0) {
+      const QSize stored = JpegRegion::StoredSize(path);
+      scale = stored.isEmpty() ? 1.0 : double(stored.width()) / whole.width();
+    }
+    if (scale < 1.2) return {};
+    regions.push_back(box);
+    return JpegRegion::Grey(path, QRectF(box.topLeft() * scale, box.size() * scale).toAlignedRect(), &at);
+  }
+  bool Free(const QrSymbols::Candidate& c) const {
+    return !claimed[size_t(c.finders[0])] && !claimed[size_t(c.finders[1])] && !claimed[size_t(c.finders[2])];
+  }
+  // A mirrored picture shows the symbol mirrored: its reading order is the other way round.
+  QrSymbols::Candidate InReadingOrder(QrSymbols::Candidate c) const {
+    if (mirrored) std::swap(c.topRight, c.bottomLeft);
+    return c;
+  }
+};
+
+QString ImageProcessing::RecognizeCloser(const QImage& larger, const QString& orientationName,
+                                         const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
+  symbolSeen = false;
+  if (mEarlierCloserReads) return CloserAsBefore(larger, orientationName, folder, name, symbolSeen);
+  try {
+    const QImage pic = rgb32(larger);
+    if (pic.isNull() || !MayHoldSymbol(pic)) return {};
+    const std::vector<unsigned char>& grey = mReader->grey;
+    Closer at{QImage(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8),
+              mReader->finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}};
+    at.claimed.assign(at.finders.size(), false);
+    if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
+    return ReadPairs(at, symbolSeen);
+  } catch (...) {
+    // As a picture without a readable code.
+  }
+  return {};
+}
+
+QString ImageProcessing::ReadTriangles(Closer& at, bool& symbolSeen) {
+  for (const QrSymbols::Candidate& located : QrSymbols::Triangles(at.finders)) {
+    if (!at.Free(located)) continue;
+    const QrSymbols::Candidate c = at.InReadingOrder(located);
+    Framing how;
+    if (c.module >= kTraceableModule) {
+      if (QString text = ReadFramed({at.whole, c, at.orientationName}, how); !text.isEmpty()) return text;
+    }
+    // The file's pixels tell best where the larger picture has few a module.
+    if (c.module < 2 * kTraceableModule && !how.noSymbol && (how.framed || c.module < kTraceableModule)) {
+      QPoint origin;
+      const QImage fine = at.FileRegion(c.Bounds(), origin);
+      if (!fine.isNull()) {
+        if (QString text = ReadFramed({fine, c.Scaled(at.scale, origin), at.orientationName}, how); !text.isEmpty())
+          return text;
+      }
+    }
+    if (how.framed)
+      for (int f : c.finders) at.claimed[size_t(f)] = true;
+    symbolSeen = symbolSeen || how.seen;
+  }
+  return {};
+}
+
+QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
+  // Two finders of a size whose third the larger picture does not show (too
+  // small or too soft there, or a finger about it): the file's own pixels
+  // around both, wherever the third may stand, searched afresh, and where
+  // that finds no third, each place it could stand looked at closely.
+  struct Pair {
+    size_t a, b;
+    int hits;
+  };
+  std::vector<Pair> pairs;
+  for (size_t i = 0; i < at.finders.size(); ++i)
+    for (size_t j = i + 1; j < at.finders.size(); ++j) {
+      const QrSymbols::Finder& a = at.finders[i];
+      const QrSymbols::Finder& b = at.finders[j];
+      const double m = std::min(a.module, b.module);
+      if (at.claimed[i] || at.claimed[j] || a.hits < 2 || b.hits < 2 || std::max(a.module, b.module) > 1.4 * m) continue;
+      // Sides and diagonals of the symbols cards carry (up to version 6).
+      const double apart = std::hypot(a.x - b.x, a.y - b.y) / m;
+      if (apart >= 9 && apart <= 50) pairs.push_back({i, j, a.hits + b.hits});
+    }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.hits > y.hits; });
+  constexpr size_t kMostPairs = 8;  // the best crossed; a shoot's clutter makes many more
+  if (pairs.size() > kMostPairs) pairs.resize(kMostPairs);
+
+  // The symbols located in grey read until one frames.
+  QString text;
+  auto readIn = [&](const QImage& grey, const std::vector<QrSymbols::Candidate>& found) {
+    for (const QrSymbols::Candidate& there : found) {
+      Framing how;
+      text = ReadFramed({grey, at.InReadingOrder(there), at.orientationName}, how);
+      symbolSeen = symbolSeen || how.seen;
+      if (!text.isEmpty() || how.framed) return true;
+    }
+    return false;
+  };
+  for (const Pair& p : pairs) {
+    QrSymbols::Finder a = at.finders[p.a], b = at.finders[p.b];
+    const QPointF pa(a.x, a.y), pb(b.x, b.y);
+    if (std::min(a.module, b.module) >= 2 * kTraceableModule) {  // the larger picture has the pixels
+      if (readIn(at.whole, QrSymbols::Completed(GreyView(at.whole), a, b)) && !text.isEmpty()) return text;
+      continue;
+    }
+    if (std::any_of(at.regions.begin(), at.regions.end(), [&](const QRectF& r) { return r.contains(pa) && r.contains(pb); }))
+      continue;
+    const double reach = 1.15 * std::hypot(a.x - b.x, a.y - b.y) + 8 * std::max(a.module, b.module);
+    const QPointF middle = (pa + pb) / 2;
+    QPoint origin;
+    const QImage fine = at.FileRegion(QRectF(middle.x() - reach, middle.y() - reach, 2 * reach, 2 * reach), origin);
+    if (fine.isNull()) continue;
+    // Finders many pixels a module wide are found as well, and with less of
+    // the sensor's noise, at half the size.
+    const bool halve = std::min(a.module, b.module) * at.scale >= 6;
+    const QImage look = halve ? fine.scaled(fine.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : fine;
+    std::vector<QrSymbols::Finder> near = QrSymbols::FindFinders(GreyView(look));
+    for (QrSymbols::Finder& f : near) {
+      f.x *= double(fine.width()) / look.width();
+      f.y *= double(fine.height()) / look.height();
+      f.module *= double(fine.width()) / look.width();
+    }
+    if (readIn(fine, QrSymbols::Triangles(near, 3))) {
+      if (!text.isEmpty()) return text;
+      continue;
+    }
+    for (QrSymbols::Finder* f : {&a, &b}) {
+      f->x = f->x * at.scale - origin.x();
+      f->y = f->y * at.scale - origin.y();
+      f->module *= at.scale;
+    }
+    if (readIn(fine, QrSymbols::Completed(GreyView(fine), a, b)) && !text.isEmpty()) return text;
+  }
+  return {};
+}
+
+QString ImageProcessing::CloserAsBefore(const QImage& larger, const QString& orientationName,
+                                        const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
+  try {
+    const QImage pic = rgb32(larger);
+    if (pic.isNull()) return {};
+    const std::vector<unsigned char>& grey = GreyOf(pic);
+    if (grey.empty()) return {};
+    const QImage whole(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8);
+    const QByteArray path = FileNames::Join(folder, name);
+    QSize stored;  // the file's own size, read once a symbol is worth it
+    for (const QrSymbols::Candidate& c : QrSymbols::Locate(GreyView(whole), 6, QrSymbols::Search::Earlier())) {
+      const QRect box = c.Bounds().toAlignedRect().intersected(pic.rect());
+      if (box.width() < 21 || box.height() < 21) continue;
+      if (QString text = ReadAround(ErectPic(orientationName, whole.copy(box)), c.module); !text.isEmpty()) return text;
+      const QrSymbols::Earlier::Structure rough = QrSymbols::Earlier::Inspect(GreyView(whole), c);
+      if (!QrSymbols::Earlier::WorthACloserLook(rough)) continue;
+      if (QrSymbols::Earlier::IsQrSymbol(rough)) symbolSeen = true;
+      if (folder.isEmpty() || !isEntryName(name)) continue;
+      if (stored.isEmpty()) stored = JpegRegion::StoredSize(path);
+      if (stored.isEmpty()) continue;
+      // The same place in the file's own pixels (the larger picture is the
+      // file reduced, in the same orientation).
+      const double sx = double(stored.width()) / pic.width(), sy = double(stored.height()) / pic.height();
+      const QRect fullBox(int(box.x() * sx), int(box.y() * sy), int(std::ceil(box.width() * sx)),
+                          int(std::ceil(box.height() * sy)));
+      QPoint at;
+      const QImage fine = JpegRegion::Grey(path, fullBox, &at);
+      if (fine.isNull()) continue;
+      if (QString text = ReadAround(ErectPic(orientationName, fine), c.module * sx); !text.isEmpty()) return text;
+      // Is it a QR symbol at all? The file's pixels tell best.
+      QrSymbols::Candidate there = c;
+      auto move = [&](QPointF p) { return QPointF(p.x() * sx - at.x(), p.y() * sy - at.y()); };
+      there.topLeft = move(c.topLeft);
+      there.topRight = move(c.topRight);
+      there.bottomLeft = move(c.bottomLeft);
+      there.module = c.module * sx;
+      if (QrSymbols::Earlier::IsQrSymbol(QrSymbols::Earlier::Inspect(GreyView(fine), there))) symbolSeen = true;
+    }
+  } catch (...) {
+    // As a picture without a readable code.
+  }
+  return {};
+}
