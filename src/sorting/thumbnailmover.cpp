@@ -53,12 +53,12 @@ QString Detail(const QString& what, int code, const QByteArray& path) {
 void ThumbnailMoveIterator::Start(ThumbnailMover* mover, int count) {
   mMover = mover;
   DrivenBy(mover);
-  StartProcessing(count, true, mover && mover->mDlg ? mover->mDlg->ProgressSink() : nullptr);
+  StartProcessing(count, true, mover && mover->Progress() ? mover->Progress()->ProgressSink() : nullptr);
 }
 
 bool ThumbnailMoveIterator::Process(int index) {
   if (!mMover) return false;
-  return mMover->mMoveBack ? mMover->MoveBackItem(index) : mMover->MoveCopy(index);
+  return mMover->ProcessItem(index);
 }
 
 void ThumbnailMoveIterator::EndProcessing(bool error, bool cancelled) {
@@ -94,6 +94,11 @@ void ThumbnailMover::Init(RecordSource records, const QByteArray& inputFolder) {
 bool ThumbnailMover::IsRunning() const { return mIterator && mIterator->IsStarted(); }
 
 bool ThumbnailMover::CancelRequested() const { return mIterator && mIterator->CancelRequested(); }
+
+void ThumbnailMover::StartBareJob(int count) {
+  if (!mIterator) mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
+  mIterator->Start(this, count);
+}
 
 QString ThumbnailMover::ErrMsg() const {
   std::lock_guard<std::mutex> lock(mMutex);

@@ -46,6 +46,7 @@ public:
   bool Process(int index) override;
   void EndProcessing(bool error, bool cancelled) override;
 
+private:
   ThumbnailMover* mMover = nullptr;
 };
 
@@ -139,19 +140,27 @@ public:
   void SetFileOps(FileOps* ops) { mOps = ops ? ops : &SystemFileOps(); }
 
   // Called on the event loop when a move back has ended with its summary.
-  std::function<void()> mOnMovedBack;
+  void SetOnMovedBack(std::function<void()> f) { mOnMovedBack = std::move(f); }
   // Called on the event loop when a sort has ended, however it ended.
-  std::function<void()> mOnSorted;
+  void SetOnSorted(std::function<void()> f) { mOnSorted = std::move(f); }
 
-  QByteArray mInputFolderItem;
-  QByteArray mHotfolder;
-  bool mMoveBack = false;
-  std::unique_ptr<ThumbnailMoveIterator> mIterator;
-  std::unique_ptr<JobView> mDlg;
+  // The input folder Init was given, and the hot folder SelHotfolder chose
+  // (empty until one was chosen).
+  const QByteArray& InputFolderItem() const { return mInputFolderItem; }
+  const QByteArray& Hotfolder() const { return mHotfolder; }
+  // The progress window of the last job; null before the first.
+  JobView* Progress() const { return mDlg.get(); }
+  // The item of a job, whichever job runs.
+  bool ProcessItem(int index) { return mMoveBack ? MoveBackItem(index) : MoveCopy(index); }
 
 protected:
   // Cooperative cancel point between two files.
   bool CancelRequested() const;
+  // Runs count items as a job with no window, no journal and no folders
+  // (tests drive the job frame through it).
+  void StartBareJob(int count);
+  // The job StartMove or StartBareJob started last; only while there is one.
+  const ThumbnailMoveIterator& Job() const { return *mIterator; }
 
 private:
   // What became of one journal entry in a move back.
@@ -225,6 +234,13 @@ private:
   int ImagesOutLocked() const;
   void CloseDialog();
 
+  std::function<void()> mOnMovedBack;
+  std::function<void()> mOnSorted;
+  QByteArray mInputFolderItem;
+  QByteArray mHotfolder;
+  bool mMoveBack = false;
+  std::unique_ptr<ThumbnailMoveIterator> mIterator;
+  std::unique_ptr<JobView> mDlg;
   RecordSource mRecords;
   std::function<bool()> mAskQrToo;
   SortPlan mPlan;
