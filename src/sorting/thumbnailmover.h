@@ -21,6 +21,7 @@
 #include "imaging/jobview.h"
 #include "imaging/timerthreaditerator.h"
 #include "sorting/fileops.h"
+#include "sorting/journalrestore.h"
 #include "sorting/movejournal.h"
 #include "sorting/sortplan.h"
 
@@ -163,20 +164,6 @@ protected:
   const ThumbnailMoveIterator& Job() const { return *mIterator; }
 
 private:
-  // What became of one journal entry in a move back.
-  struct Outcome {
-    enum Kind {
-      Untried,  // the move back did not come to it
-      Back,     // its image is in the input folder; nothing of it stays
-      Taken,    // nothing of it in the hot folder, its image not back
-      Changed,  // a file at its place that is not the one the sort put there
-      Stays,    // its file is in the hot folder and could not be moved
-    };
-    Kind kind = Untried;
-    bool imageBack = false;  // the image is in the input folder now
-    QString line;            // what the summary says of it; empty: nothing
-    QByteArray left;         // a file of it left in the hot folder
-  };
   // One file of a gallery, checked and ready to be recorded and put in place.
   struct Placement {
     QByteArray raw;              // its name, in the input folder and in the gallery folder
@@ -196,31 +183,17 @@ private:
   // Puts one recorded file (journal entry index) in place; false with mErrMsg.
   // tookPlace tells whether the file now lies in the gallery folder.
   bool PlaceFile(const Placement& p, int gallery, const Dir& dir, size_t index, bool& tookPlace);
-  // Where a journal file lies now: its own name, or the same name marked
-  // "ok_" (tried first) or "mp_" by the hot folder's program, taken only when
-  // it is still this entry's own (and, marked, no other entry's file). err
-  // is 0 when it was found (info then describes it), else ENOENT. foreign is
-  // set when a file of another size or time lies under the entry's own name.
-  QByteArray AdjustHotfolderSrc(const Dir& dir, const JournalEntry& e, FileOps::Info& info, int& err, bool& foreign);
-  // Moves journal entry e back.
-  Outcome RestoreEntry(JournalEntry& e);
-  // Nothing of entry e is left in the hot folder and its image is in the
-  // input folder: a move back has nothing to do for it.
-  bool Settled(const JournalEntry& e);
   // A journal read from the disk: marks the entries that need no move back (a
   // kill before their files moved) and takes planned files found at their
   // places without a record as entries.
   void ExamineLoaded();
-  // The planned file lies at its place (or marked by the hot folder's program).
-  bool PlannedFileThere(const PlanItem& p);
   // What this sort means to put into the hot folder (after PlanOrder).
   std::vector<PlanItem> PlanItems();
   // Removes the folders the sort made that are empty now, and the temporary
   // files of copies cut short in the folders of the journal.
-  void RemoveMadeFolders();
-  // Planned files that no entry names, still at their places after a move
-  // back (a journal that lost records): summary lines. With the mutex held.
-  QStringList UnnamedLeft(const QSet<QByteArray>& named);
+  void TidyMadeFolders();
+  // The file work of a move back over this job's open folders.
+  EntryRestorer Restorer() { return EntryRestorer(*mOps, mInputDir, mHotDir, mJournalFiles); }
   // Says what a journal read at start gave, when it was not read whole.
   void TellLoad(const MoveJournal::LoadResult& r);
   // Settles the journal after a move back: gone when nothing is out, else
@@ -230,8 +203,12 @@ private:
   // folder itself first, so its images stay where they are.
   void PlanOrder();
   void FailMove(const QString& detail);
-  void ShowMoveBackSummary();
-  int ImagesOutLocked() const;
+  // Settles what a move back came to and has it told.
+  void EndMoveBack();
+  // Tells the photographer what a move back came to (msg; allBack: nothing
+  // is missing), then what kept its journal (notRemoved), and lets the
+  // command follow the images still out.
+  void ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out);
   void CloseDialog();
 
   std::function<void()> mOnMovedBack;
@@ -254,7 +231,7 @@ private:
   mutable std::mutex mMutex;  // guards mErrMsg, mJournal and mOutcomes
   QString mErrMsg;
   MoveJournal mJournal;
-  std::vector<Outcome> mOutcomes;  // per journal entry, of the running move back
+  std::vector<BackOutcome> mOutcomes;  // per journal entry, of the running move back
   // This job's open folders.
   Dir mInputDir, mHotDir;
   FileOps::Info mInputInfo;
