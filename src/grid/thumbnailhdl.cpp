@@ -32,8 +32,8 @@ ThumbnailHdl::ThumbnailHdl()
       mPainter(std::make_unique<ThumbPainter>()),
       mQrCodeHdl(std::make_shared<QrCodeHdl>()),
       mMover(std::make_unique<Joined<ThumbnailMover>>()) {
-  mMover->mOnMovedBack = [this] { MovedBack(); };
-  mMover->mOnSorted = [this] { RefreshMoveBack(); };
+  mMover->SetOnMovedBack([this] { MovedBack(); });
+  mMover->SetOnSorted([this] { RefreshMoveBack(); });
   mMover->SetQrTooQuestion(&MoveQWin::Ask);
   mCreator->SetBeforeLoad([this](const QByteArray& folder) { return LoadDespitePendingSort(folder); });
 }

@@ -603,3 +603,10 @@ int MoveJournal::Discard() {
   if (e == 0) mFile.clear();
   return e;
 }
+
+int MoveJournal::ImagesOut() const {
+  QSet<QByteArray> images;
+  for (const JournalEntry& e : mEntries)
+    if (!e.restored) images.insert(e.inputName);
+  return int(images.size());
+}

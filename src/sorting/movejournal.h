@@ -165,6 +165,9 @@ public:
   int Discard();
 
   bool IsEmpty() const { return mEntries.empty(); }
+  // The images of the entries not yet settled (an image copied into three
+  // galleries is one).
+  int ImagesOut() const;
   bool IsOpen() const { return mFd >= 0; }
   const QString& File() const { return mFile; }
   const QByteArray& Input() const { return mInput; }

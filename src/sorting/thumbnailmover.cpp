@@ -9,6 +9,7 @@
 #include "base/sametext.h"
 #include "base/seams.h"
 #include "base/utilfuncs.h"
+#include "sorting/journalrestore.h"
 #include "sorting/movejournal.h"
 #include "sorting/moversteps.h"
 #include "sorting/thumbnailmoverwords.h"
@@ -53,12 +54,12 @@ QString Detail(const QString& what, int code, const QByteArray& path) {
 void ThumbnailMoveIterator::Start(ThumbnailMover* mover, int count) {
   mMover = mover;
   DrivenBy(mover);
-  StartProcessing(count, true, mover && mover->mDlg ? mover->mDlg->ProgressSink() : nullptr);
+  StartProcessing(count, true, mover && mover->Progress() ? mover->Progress()->ProgressSink() : nullptr);
 }
 
 bool ThumbnailMoveIterator::Process(int index) {
   if (!mMover) return false;
-  return mMover->mMoveBack ? mMover->MoveBackItem(index) : mMover->MoveCopy(index);
+  return mMover->ProcessItem(index);
 }
 
 void ThumbnailMoveIterator::EndProcessing(bool error, bool cancelled) {
@@ -95,6 +96,11 @@ bool ThumbnailMover::IsRunning() const { return mIterator && mIterator->IsStarte
 
 bool ThumbnailMover::CancelRequested() const { return mIterator && mIterator->CancelRequested(); }
 
+void ThumbnailMover::StartBareJob(int count) {
+  if (!mIterator) mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
+  mIterator->Start(this, count);
+}
+
 QString ThumbnailMover::ErrMsg() const {
   std::lock_guard<std::mutex> lock(mMutex);
   return mErrMsg;
@@ -122,21 +128,14 @@ int ThumbnailMover::PendingEntries() const {
   return n;
 }
 
-int ThumbnailMover::ImagesOutLocked() const {
-  QSet<QByteArray> images;
-  for (const JournalEntry& e : mJournal.Entries())
-    if (!e.restored) images.insert(e.inputName);
-  return int(images.size());
-}
-
 int ThumbnailMover::ImagesOut() const {
   std::lock_guard<std::mutex> lock(mMutex);
-  return ImagesOutLocked();
+  return mJournal.ImagesOut();
 }
 
 bool ThumbnailMover::Pending() const {
   std::lock_guard<std::mutex> lock(mMutex);
-  return mJournal.GetState() != MoveJournal::State::Complete && ImagesOutLocked() > 0;
+  return mJournal.GetState() != MoveJournal::State::Complete && mJournal.ImagesOut() > 0;
 }
 
 MoveJournal::State ThumbnailMover::JournalState() const {
@@ -163,6 +162,97 @@ QString ThumbnailMover::JournalStartedText() const {
   return QDateTime::fromSecsSinceEpoch(secs).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+
+// ---------------------------------------------------------------- journal
+
+void ThumbnailMover::TellLoad(const MoveJournal::LoadResult& r) {
+  if (const QString msg = JournalLoadMessage(r, mJournalFile); !msg.isEmpty()) ErrMsgBox(msg);
+}
+
+bool ThumbnailMover::TakeJournal() {
+  if (mLock.Acquire(mJournalFile) == JournalLock::Busy) {
+    ErrMsgBox(W::ERR_JOURNAL_BUSY() + DEOL() + QStringLiteral(" (") +
+              FileNames::Display(QFile::encodeName(mJournalFile)) + QStringLiteral(")"));
+    return false;
+  }
+  // Unavailable (a read-only configuration folder): nobody can write a
+  // journal there, and reading one is safe.
+  if (mJournalTaken) return true;
+  mJournalTaken = true;
+  MoveJournal::LoadResult r;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    r = mJournal.Load(mJournalFile);
+  }
+  TellLoad(r);
+  mRefused = r.outcome == MoveJournal::LoadResult::Refused;
+  ExamineLoaded();
+  return true;
+}
+
+void ThumbnailMover::ReleaseJournal() {
+  if (IsRunning()) return;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mJournal = MoveJournal();
+  }
+  mJournalTaken = false;
+  mLock.Release();
+}
+
+bool ThumbnailMover::LoadJournal() {
+  if (IsRunning()) return false;
+  if (!mJournalTaken && !QFileInfo::exists(mJournalFile) && !QFileInfo(mJournalFile).isSymLink()) return false;
+  if (mLock.Acquire(mJournalFile) == JournalLock::Busy) {
+    // Another running Fennick holds it: it is that one's to move back.
+    Log(QStringLiteral("The move-back journal is held by another running Fennick."));
+    return false;
+  }
+  if (!TakeJournal()) return false;
+  if (ImagesOut() > 0) return true;
+  // Nothing of a sort to bring back (a kill before its first file moved, or
+  // a move back that ended where its journal could not be removed).
+  QByteArray hot;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    hot = mJournal.Hot();
+  }
+  if (!hot.isEmpty() && mOps->OpenRoot(hot, mHotDir) == 0) TidyMadeFolders();
+  {
+    // Where it cannot be removed (a read-only configuration folder) that was
+    // said when its move back ended; it is looked at again at the next start.
+    std::lock_guard<std::mutex> lock(mMutex);
+    (void)mJournal.Discard();
+  }
+  ReleaseJournal();
+  return false;
+}
+
+void ThumbnailMover::ExamineLoaded() {
+  QByteArray input, hot;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    input = mJournal.Input();
+    hot = mJournal.Hot();
+    if (mJournal.IsEmpty() && mJournal.Plan().empty()) return;
+  }
+  // Where a folder cannot be opened nothing is known: everything counts as out.
+  if (mOps->OpenRoot(input, mInputDir) != 0 || mOps->OpenRoot(hot, mHotDir) != 0) return;
+  std::vector<JournalEntry> entries = Journal();
+  std::vector<PlanItem> plan;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    plan = mJournal.Plan();
+    mJournalFiles.clear();
+    for (const JournalEntry& e : entries) mJournalFiles.insert(e.destination);
+  }
+  const LoadedExamination found = Restorer().Examine(entries, plan);
+  std::lock_guard<std::mutex> lock(mMutex);
+  std::vector<JournalEntry>& now = mJournal.Entries();
+  for (size_t i = 0; i < now.size() && i < found.settled.size(); ++i)
+    if (found.settled[i]) now[i].restored = true;
+  mJournal.AddUnrecorded(found.unrecorded);
+}
 
 // ---------------------------------------------------------------- sort command
 
@@ -283,7 +373,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
     (void)mJournal.MarkMoveBack(*mOps);
     mJournalFiles.clear();
     for (const JournalEntry& e : mJournal.Entries()) mJournalFiles.insert(e.destination);
-    mOutcomes.assign(size_t(count), Outcome());
+    mOutcomes.assign(size_t(count), BackOutcome());
     // A few dozen entries to an item: the bar still moves, and a long
     // journal does not wait for the job's hand-over once per file.
     mBackChunk = std::max(1, (count + kBackItems - 1) / kBackItems);
@@ -388,7 +478,7 @@ void ThumbnailMover::MoveError() {
   CloseDialog();
   if (mMoveBack) {
     // A move back takes every entry; it stops only on what no entry caused.
-    ShowMoveBackSummary();
+    EndMoveBack();
     return;
   }
   if (ErrMsg().isEmpty()) SetErrMsg(QStringLiteral("Unknown Error."));
@@ -399,7 +489,7 @@ void ThumbnailMover::MoveError() {
 void ThumbnailMover::MoveSuccsess() {
   CloseDialog();
   if (mMoveBack) {
-    ShowMoveBackSummary();
+    EndMoveBack();
     return;
   }
   {
@@ -419,7 +509,7 @@ void ThumbnailMover::MoveCancel() {
     return;
   }
   if (PendingEntries() == 0) {
-    ShowMoveBackSummary();
+    EndMoveBack();
     return;
   }
   // The move back did not finish: the images still in the hot folder keep
@@ -659,4 +749,107 @@ bool ThumbnailMover::PlaceFile(const Placement& p, int gallery, const Dir& dir, 
     return fail(QStringLiteral("copied only"), r.err);
   }
   return true;
+}
+
+// ---------------------------------------------------------------- move back
+
+bool ThumbnailMover::MoveBackItem(int index) {
+  const int entries = JournalSize();
+  const int first = index * mBackChunk;
+  if (first >= entries) return MoveBack(entries);  // the tidy-up after the last entry
+  for (int i = first; i < std::min(entries, first + mBackChunk); ++i) {
+    // Between two files is the only place a cancel takes effect.
+    if (CancelRequested()) return false;
+    if (!MoveBack(i)) return false;
+  }
+  return true;
+}
+
+bool ThumbnailMover::MoveBack(int index) {
+  JournalEntry entry;
+  bool tidyUp = false;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    const std::vector<JournalEntry>& entries = mJournal.Entries();
+    if (index < 0 || size_t(index) > entries.size()) return true;
+    tidyUp = size_t(index) == entries.size();
+    if (!tidyUp && entries[size_t(index)].restored) return true;
+    if (!tidyUp) entry = entries[size_t(index)];
+  }
+  if (tidyUp) {
+    // The item after the last entry: the folders the sort made go when empty.
+    try {
+      TidyMadeFolders();
+    } catch (...) {
+    }
+    return true;
+  }
+  BackOutcome outcome;
+  try {
+    outcome = Restorer().Restore(entry);
+  } catch (...) {
+    // What became of it is not known: it stays in the journal for the next try.
+    outcome = BackOutcome();
+    outcome.kind = BackOutcome::Stays;
+    outcome.left = entry.destination;
+    outcome.line = FileNames::Display(entry.destination) + QStringLiteral(": ") +
+                   W::STAYS_FAILED().arg(QStringLiteral("exception"));
+  }
+  // Whatever happened to one image, the others still go back.
+  std::lock_guard<std::mutex> lock(mMutex);
+  mJournal.Entries()[size_t(index)] = entry;
+  if (size_t(index) < mOutcomes.size()) mOutcomes[size_t(index)] = outcome;
+  return true;
+}
+
+void ThumbnailMover::TidyMadeFolders() {
+  std::vector<QList<QByteArray>> folders;
+  QSet<QList<QByteArray>> galleries;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    folders = mJournal.Folders();
+    for (const JournalEntry& e : mJournal.Entries()) galleries.insert(e.hotPath.mid(0, e.hotPath.size() - 1));
+  }
+  Restorer().RemoveMadeFolders(folders, std::move(galleries));
+}
+
+QString ThumbnailMover::KeepWhatIsOut() {
+  QString notRemoved;
+  bool released = false;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mJournal.ImagesOut() == 0) {
+      const QString file = mJournal.File();
+      if (const int e = mJournal.Discard(); e != 0) {
+        notRemoved = W::ERR_JOURNAL_NOT_REMOVED() + DEOL() + QStringLiteral(" (") +
+                     FileNames::Display(QFile::encodeName(file)) + QStringLiteral(", ") + qt_error_string(e) +
+                     QStringLiteral(")");
+      }
+      mJournal = MoveJournal();
+      released = true;
+    } else {
+      if (mJournal.Rewrite(*mOps) != 0) {
+        // The file keeps what it said (more than is out): a later move back
+        // finds the settled images back and has nothing to do for them.
+        Log(QStringLiteral("The move-back journal could not be written anew."));
+      }
+      mJournal.ForgetSettled();
+    }
+  }
+  if (released) ReleaseJournal();
+  return notRemoved;
+}
+
+void ThumbnailMover::EndMoveBack() {
+  BackSummary summary;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOutcomes.resize(mJournal.Entries().size());
+    summary = Restorer().Summarise(mJournal, mOutcomes);
+    mOutcomes.clear();
+  }
+  const QString notRemoved = KeepWhatIsOut();
+  const QString msg = MoveBackMessage(summary);
+  if (!summary.lines.isEmpty()) SetErrMsg(msg);
+  ShowMoveBackSummary(msg, summary.lines.isEmpty(), notRemoved, summary.out);
 }

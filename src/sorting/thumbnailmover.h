@@ -21,6 +21,7 @@
 #include "imaging/jobview.h"
 #include "imaging/timerthreaditerator.h"
 #include "sorting/fileops.h"
+#include "sorting/journalrestore.h"
 #include "sorting/movejournal.h"
 #include "sorting/sortplan.h"
 
@@ -46,6 +47,7 @@ public:
   bool Process(int index) override;
   void EndProcessing(bool error, bool cancelled) override;
 
+private:
   ThumbnailMover* mMover = nullptr;
 };
 
@@ -139,35 +141,29 @@ public:
   void SetFileOps(FileOps* ops) { mOps = ops ? ops : &SystemFileOps(); }
 
   // Called on the event loop when a move back has ended with its summary.
-  std::function<void()> mOnMovedBack;
+  void SetOnMovedBack(std::function<void()> f) { mOnMovedBack = std::move(f); }
   // Called on the event loop when a sort has ended, however it ended.
-  std::function<void()> mOnSorted;
+  void SetOnSorted(std::function<void()> f) { mOnSorted = std::move(f); }
 
-  QByteArray mInputFolderItem;
-  QByteArray mHotfolder;
-  bool mMoveBack = false;
-  std::unique_ptr<ThumbnailMoveIterator> mIterator;
-  std::unique_ptr<JobView> mDlg;
+  // The input folder Init was given, and the hot folder SelHotfolder chose
+  // (empty until one was chosen).
+  const QByteArray& InputFolderItem() const { return mInputFolderItem; }
+  const QByteArray& Hotfolder() const { return mHotfolder; }
+  // The progress window of the last job; null before the first.
+  JobView* Progress() const { return mDlg.get(); }
+  // The item of a job, whichever job runs.
+  bool ProcessItem(int index) { return mMoveBack ? MoveBackItem(index) : MoveCopy(index); }
 
 protected:
   // Cooperative cancel point between two files.
   bool CancelRequested() const;
+  // Runs count items as a job with no window, no journal and no folders
+  // (tests drive the job frame through it).
+  void StartBareJob(int count);
+  // The job StartMove or StartBareJob started last; only while there is one.
+  const ThumbnailMoveIterator& Job() const { return *mIterator; }
 
 private:
-  // What became of one journal entry in a move back.
-  struct Outcome {
-    enum Kind {
-      Untried,  // the move back did not come to it
-      Back,     // its image is in the input folder; nothing of it stays
-      Taken,    // nothing of it in the hot folder, its image not back
-      Changed,  // a file at its place that is not the one the sort put there
-      Stays,    // its file is in the hot folder and could not be moved
-    };
-    Kind kind = Untried;
-    bool imageBack = false;  // the image is in the input folder now
-    QString line;            // what the summary says of it; empty: nothing
-    QByteArray left;         // a file of it left in the hot folder
-  };
   // One file of a gallery, checked and ready to be recorded and put in place.
   struct Placement {
     QByteArray raw;              // its name, in the input folder and in the gallery folder
@@ -187,31 +183,17 @@ private:
   // Puts one recorded file (journal entry index) in place; false with mErrMsg.
   // tookPlace tells whether the file now lies in the gallery folder.
   bool PlaceFile(const Placement& p, int gallery, const Dir& dir, size_t index, bool& tookPlace);
-  // Where a journal file lies now: its own name, or the same name marked
-  // "ok_" (tried first) or "mp_" by the hot folder's program, taken only when
-  // it is still this entry's own (and, marked, no other entry's file). err
-  // is 0 when it was found (info then describes it), else ENOENT. foreign is
-  // set when a file of another size or time lies under the entry's own name.
-  QByteArray AdjustHotfolderSrc(const Dir& dir, const JournalEntry& e, FileOps::Info& info, int& err, bool& foreign);
-  // Moves journal entry e back.
-  Outcome RestoreEntry(JournalEntry& e);
-  // Nothing of entry e is left in the hot folder and its image is in the
-  // input folder: a move back has nothing to do for it.
-  bool Settled(const JournalEntry& e);
   // A journal read from the disk: marks the entries that need no move back (a
   // kill before their files moved) and takes planned files found at their
   // places without a record as entries.
   void ExamineLoaded();
-  // The planned file lies at its place (or marked by the hot folder's program).
-  bool PlannedFileThere(const PlanItem& p);
   // What this sort means to put into the hot folder (after PlanOrder).
   std::vector<PlanItem> PlanItems();
   // Removes the folders the sort made that are empty now, and the temporary
   // files of copies cut short in the folders of the journal.
-  void RemoveMadeFolders();
-  // Planned files that no entry names, still at their places after a move
-  // back (a journal that lost records): summary lines. With the mutex held.
-  QStringList UnnamedLeft(const QSet<QByteArray>& named);
+  void TidyMadeFolders();
+  // The file work of a move back over this job's open folders.
+  EntryRestorer Restorer() { return EntryRestorer(*mOps, mInputDir, mHotDir, mJournalFiles); }
   // Says what a journal read at start gave, when it was not read whole.
   void TellLoad(const MoveJournal::LoadResult& r);
   // Settles the journal after a move back: gone when nothing is out, else
@@ -221,10 +203,21 @@ private:
   // folder itself first, so its images stay where they are.
   void PlanOrder();
   void FailMove(const QString& detail);
-  void ShowMoveBackSummary();
-  int ImagesOutLocked() const;
+  // Settles what a move back came to and has it told.
+  void EndMoveBack();
+  // Tells the photographer what a move back came to (msg; allBack: nothing
+  // is missing), then what kept its journal (notRemoved), and lets the
+  // command follow the images still out.
+  void ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out);
   void CloseDialog();
 
+  std::function<void()> mOnMovedBack;
+  std::function<void()> mOnSorted;
+  QByteArray mInputFolderItem;
+  QByteArray mHotfolder;
+  bool mMoveBack = false;
+  std::unique_ptr<ThumbnailMoveIterator> mIterator;
+  std::unique_ptr<JobView> mDlg;
   RecordSource mRecords;
   std::function<bool()> mAskQrToo;
   SortPlan mPlan;
@@ -238,7 +231,7 @@ private:
   mutable std::mutex mMutex;  // guards mErrMsg, mJournal and mOutcomes
   QString mErrMsg;
   MoveJournal mJournal;
-  std::vector<Outcome> mOutcomes;  // per journal entry, of the running move back
+  std::vector<BackOutcome> mOutcomes;  // per journal entry, of the running move back
   // This job's open folders.
   Dir mInputDir, mHotDir;
   FileOps::Info mInputInfo;

@@ -112,9 +112,13 @@ bool UpdaterEngine::BackgroundJobRunning() { return TheApp::JobRunning(); }
 
 // ------------------------------------------------------------------ checks
 
-void UpdaterEngine::Init(const QString& url, const QString& name) {
+void UpdaterEngine::SetFeedUrl(const QString& url) {
   URL = url;
   domainName = findDomainName(url);
+}
+
+void UpdaterEngine::Init(const QString& url, const QString& name) {
+  SetFeedUrl(url);
   mAppname = name;
   if (mAppname.isEmpty()) {
     mAppname = QFileInfo(QCoreApplication::applicationFilePath()).fileName();

@@ -104,11 +104,11 @@ public:
   // True while a background job (loading or sorting) runs: installing waits.
   static bool BackgroundJobRunning();
 
-  // The feed address and its host, as Init was given them. Public because the
-  // application's own tests read them straight and a check-now test points the
-  // running program at its own server through URL.
-  QString URL;
-  QString domainName;
+  // The feed address and its host, as Init (or SetFeedUrl) was given them.
+  const QString& FeedUrl() const { return URL; }
+  const QString& DomainName() const { return domainName; }
+  // Points the next check at another feed (a running program's own test server).
+  void SetFeedUrl(const QString& url);
   // The program's name as offers and reports show it.
   QString appname() const { return mAppname; }
   // The socket of the latest own feed request; null before the first.
@@ -121,6 +121,8 @@ private:
   void ConnectFeedSocket(UpdateHTTPSocket& socket);
   void EndCheck();
 
+  QString URL;
+  QString domainName;
   QString mAppname;
   std::unique_ptr<UpdateHTTPSocket> mUpdateSocket;
   bool mChecking = false;

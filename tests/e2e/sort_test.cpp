@@ -86,7 +86,7 @@ protected:
         return int(QDialog::Rejected);
       }
       ++questions;
-      QTest::mouseClick(qrToo ? q->yesBtn : q->noBtn, Qt::LeftButton);
+      QTest::mouseClick(qrToo ? q->yesBtn() : q->noBtn(), Qt::LeftButton);
       return q->result();
     };
     ASSERT_TRUE(Shown(QStringLiteral("SortItem")));
@@ -266,7 +266,7 @@ TEST_F(SortingApp, AHalfMovedBackShootIsSortedOnlyWhenThePhotographerLeavesTheRe
   testUi().folderAnswers.push_back(hot);
   testUi().dialogHandler = [](QDialog* d) {
     auto* q = qobject_cast<MoveQWin*>(d);
-    if (q) q->noBtn->click();
+    if (q) q->noBtn()->click();
     return q ? q->result() : int(QDialog::Rejected);
   };
   window()->ActionHdl(QStringLiteral("SortItem"));

@@ -462,11 +462,8 @@ public:
 class ProbedMover : public ProbedHost<ThumbnailMover> {
 public:
   using ProbedHost::ProbedHost;
-  bool MoveCopy(int) override { return Item(*mIterator); }
-  void Start() {
-    mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
-    mIterator->Start(this, 3);
-  }
+  bool MoveCopy(int) override { return Item(Job()); }
+  void Start() { StartBareJob(3); }
 };
 
 template <class Host>

@@ -186,10 +186,10 @@ namespace {
 TEST_F(ShellAppTest, TheUpdaterStartsWithTheFeedOverHttps) {
   Start();
   ASSERT_NE(app->Updater(), nullptr);
-  const QUrl feed(app->Updater()->URL);
+  const QUrl feed(app->Updater()->FeedUrl());
   EXPECT_EQ(feed.scheme(), QStringLiteral("https"));
   EXPECT_EQ(feed.path(), QStringLiteral("/up/fennick/appcast.xml"));
-  EXPECT_FALSE(app->Updater()->domainName.isEmpty());
+  EXPECT_FALSE(app->Updater()->DomainName().isEmpty());
 }
 }  // namespace
 

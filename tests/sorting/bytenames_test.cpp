@@ -90,7 +90,7 @@ TEST_F(ByteNamedHotfolder, TheSortGoesIntoTheChosenFolderByItsBytes) {
   Sort(false, shown);
   EXPECT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
   EXPECT_EQ(ReadByName(FileNames::Join(realHot, "K/a.jpg")), original["a.jpg"]);
-  EXPECT_EQ(mover.mHotfolder, realHot);
+  EXPECT_EQ(mover.Hotfolder(), realHot);
   MoveBack();
   EXPECT_EQ(testUi().texts(), AllBack(1));
   ExpectInputRestored();

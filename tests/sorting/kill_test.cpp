@@ -107,7 +107,7 @@ int SortChild() {
   testUi().dialogHandler = [](QDialog* d) {
     auto* q = qobject_cast<MoveQWin*>(d);
     if (!q) return 0;
-    q->noBtn->click();
+    q->noBtn()->click();
     return q->result();
   };
   mover.DoSort();

@@ -104,13 +104,13 @@ TEST_F(Shoot, WithQrImagesTheCardsGoIntoTheirOwnFolderOnly) {
 TEST_F(Shoot, ProgressWindowShowsTheSortAndMoveBackLines) {
   MakeShoot();
   Sort(false);
-  ASSERT_TRUE(mover.mDlg);
-  EXPECT_EQ(ProgressWin::Of(mover.mDlg.get())->windowTitle(), QStringLiteral("Moving Images ..."));
-  EXPECT_EQ(ProgressWin::Of(mover.mDlg.get())->introLbl()->text(), QString::fromUtf8("Moving sorted images to their target folders \u2026"));
-  EXPECT_FALSE(ProgressWin::Of(mover.mDlg.get())->isVisible());
+  ASSERT_TRUE(mover.Progress());
+  EXPECT_EQ(ProgressWin::Of(mover.Progress())->windowTitle(), QStringLiteral("Moving Images ..."));
+  EXPECT_EQ(ProgressWin::Of(mover.Progress())->introLbl()->text(), QString::fromUtf8("Moving sorted images to their target folders \u2026"));
+  EXPECT_FALSE(ProgressWin::Of(mover.Progress())->isVisible());
   MoveBack();
-  EXPECT_EQ(ProgressWin::Of(mover.mDlg.get())->introLbl()->text(), QString::fromUtf8("Moving images back to source folder \u2026"));
-  EXPECT_FALSE(ProgressWin::Of(mover.mDlg.get())->isVisible());
+  EXPECT_EQ(ProgressWin::Of(mover.Progress())->introLbl()->text(), QString::fromUtf8("Moving images back to source folder \u2026"));
+  EXPECT_FALSE(ProgressWin::Of(mover.Progress())->isVisible());
 }
 
 TEST_F(Shoot, AFileAlreadyInTheHotFolderIsNeverReplaced) {
@@ -363,7 +363,7 @@ TEST_F(SortTest, HotFolderChoice) {
   mover.DoSort();
   EXPECT_TRUE(testUi().texts().isEmpty());
   EXPECT_FALSE(mover.IsRunning());
-  EXPECT_TRUE(mover.mHotfolder.isEmpty());
+  EXPECT_TRUE(mover.Hotfolder().isEmpty());
   EXPECT_TRUE(ReadAll(QDir(in).filePath("a.jpg")).size() > 0);
 
   struct {
@@ -379,7 +379,7 @@ TEST_F(SortTest, HotFolderChoice) {
     testUi().folderAnswers.push_back(hot);
     mover.DoSort();
     EXPECT_EQ(testUi().texts(), QStringList{r.message + DEOL() + " (" + hot + ")"});
-    EXPECT_TRUE(mover.mHotfolder.isEmpty());
+    EXPECT_TRUE(mover.Hotfolder().isEmpty());
     EXPECT_FALSE(mover.IsRunning());
   }
   EXPECT_TRUE(SysPref(QStringLiteral("mruHotPath")).isEmpty());
@@ -436,7 +436,7 @@ TEST_F(SortTest, MissingInputFolderAndEmptyJournalAreRefusedBeforeAnythingStarts
   mover.StartMove(true);
   EXPECT_EQ(testUi().texts(), QStringList{W::ERR_NOTHING_TO_MOVE_BACK()});
   EXPECT_FALSE(mover.IsRunning());
-  EXPECT_FALSE(mover.mDlg);
+  EXPECT_FALSE(mover.Progress());
   testUi().clear();
   mover.Init(SortRecordsFrom(&thumbs), QByteArray());
   mover.SetQrTooQuestion(&MoveQWin::Ask);
@@ -444,7 +444,7 @@ TEST_F(SortTest, MissingInputFolderAndEmptyJournalAreRefusedBeforeAnythingStarts
   mover.StartMove(true);
   // A move back goes by its journal's own folders: with none, there is nothing to move back.
   EXPECT_EQ(testUi().texts(), (QStringList{"FATAL ERROR: input folder item is NIL!", W::ERR_NOTHING_TO_MOVE_BACK()}));
-  EXPECT_FALSE(mover.mDlg);
+  EXPECT_FALSE(mover.Progress());
 }
 
 }  // namespace

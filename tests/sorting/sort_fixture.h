@@ -83,7 +83,7 @@ protected:
     testUi().dialogHandler = [qrToo](QDialog* d) {
       auto* q = qobject_cast<MoveQWin*>(d);
       if (!q) return int(QDialog::Rejected);
-      (qrToo ? q->yesBtn : q->noBtn)->click();
+      (qrToo ? q->yesBtn() : q->noBtn())->click();
       return q->result();
     };
     mover.DoSort();

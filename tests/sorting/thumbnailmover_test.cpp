@@ -17,9 +17,10 @@ public:
   std::atomic<bool> open{false};
   std::atomic<int> started{0};
   int errors = 0, cancels = 0, successes = 0;
+  using ThumbnailMover::StartBareJob;
   bool MoveCopy(int) override {
     ++started;
-    while (!open.load() && !mIterator->CancelRequested()) QThread::msleep(1);
+    while (!open.load() && !CancelRequested()) QThread::msleep(1);
     return true;
   }
   void MoveError() override { ++errors; }
@@ -38,25 +39,24 @@ TEST(Mover, ReadsTheModelsRecordsWhenItSortsNotWhenItIsSetUp) {
   ASSERT_EQ(now.size(), 3u);
   EXPECT_EQ(now[0].code, QStringLiteral("A"));
   EXPECT_EQ(now[2].code, QStringLiteral("CODE"));
-  EXPECT_EQ(m.mInputFolderItem, "/in");
+  EXPECT_EQ(m.InputFolderItem(), "/in");
   m.CancelCreation();  // no job: nothing happens
 }
 
 TEST(Mover, CancelStopsTheJobOnceAndIsHarmlessAfterwards) {
   Joined<GatedMover> m;
-  m.mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
-  m.mIterator->Start(&m, 3);
+  m.StartBareJob(3);
   ASSERT_TRUE(QTest::qWaitFor([&] { return m.started.load() == 1; }, 20000));
   m.CancelCreation();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.mIterator->IsStarted(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.IsRunning(); }, 20000));
   EXPECT_EQ(m.cancels, 1);
   EXPECT_EQ(m.successes + m.errors, 0);
   m.CancelCreation();
   EXPECT_EQ(m.cancels, 1);
 
   m.open = true;
-  m.mIterator->Start(&m, 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.mIterator->IsStarted(); }, 20000));
+  m.StartBareJob(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.IsRunning(); }, 20000));
   EXPECT_EQ(m.successes, 1);
 }
 

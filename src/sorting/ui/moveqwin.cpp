@@ -17,27 +17,27 @@ MoveQWin::MoveQWin(QWidget* parent)
   setWindowModality(Qt::ApplicationModal);
   setSizeGripEnabled(false);
 
-  Label1 = new QLabel(ThumbnailMoverWords::TXT_MOVE_QR_IMAGES_TOO(), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(20, 20, 323, 40);
-  Label1->setWordWrap(true);
-  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label1->setTextInteractionFlags(Qt::NoTextInteraction);
-  Label1->setAttribute(Qt::WA_TranslucentBackground);
+  mLabel1 = new QLabel(ThumbnailMoverWords::TXT_MOVE_QR_IMAGES_TOO(), this);
+  mLabel1->setObjectName(QStringLiteral("Label1"));
+  mLabel1->setGeometry(20, 20, 323, 40);
+  mLabel1->setWordWrap(true);
+  mLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  mLabel1->setTextInteractionFlags(Qt::NoTextInteraction);
+  mLabel1->setAttribute(Qt::WA_TranslucentBackground);
 
-  noBtn = new QPushButton(ThumbnailMoverWords::NO(), this);
-  noBtn->setObjectName(QStringLiteral("noBtn"));
-  noBtn->setGeometry(20, 72, 80, 20);
-  yesBtn = new QPushButton(ThumbnailMoverWords::YES(), this);
-  yesBtn->setObjectName(QStringLiteral("yesBtn"));
-  yesBtn->setGeometry(263, 72, 80, 20);
-  for (QPushButton* b : {noBtn, yesBtn}) {
+  mNoBtn = new QPushButton(ThumbnailMoverWords::NO(), this);
+  mNoBtn->setObjectName(QStringLiteral("noBtn"));
+  mNoBtn->setGeometry(20, 72, 80, 20);
+  mYesBtn = new QPushButton(ThumbnailMoverWords::YES(), this);
+  mYesBtn->setObjectName(QStringLiteral("yesBtn"));
+  mYesBtn->setGeometry(263, 72, 80, 20);
+  for (QPushButton* b : {mNoBtn, mYesBtn}) {
     b->setAutoDefault(false);
     b->setDefault(false);
   }
-  setTabOrder(noBtn, yesBtn);
-  connect(noBtn, &QPushButton::clicked, this, &MoveQWin::noBtn_Action);
-  connect(yesBtn, &QPushButton::clicked, this, &MoveQWin::yesBtn_Action);
+  setTabOrder(mNoBtn, mYesBtn);
+  connect(mNoBtn, &QPushButton::clicked, this, &MoveQWin::noBtn_Action);
+  connect(mYesBtn, &QPushButton::clicked, this, &MoveQWin::yesBtn_Action);
 }
 
 void MoveQWin::Event_Open() { CenterAboveWindow1(this); }

@@ -20,11 +20,11 @@ public:
   void yesBtn_Action();
 
   // True when the user answered "yes".
-  bool mQrToo = false;
+  bool QrToo() const { return mQrToo; }
 
-  QLabel* Label1 = nullptr;
-  QPushButton* noBtn = nullptr;
-  QPushButton* yesBtn = nullptr;
+  QLabel* Label1() const { return mLabel1; }
+  QPushButton* noBtn() const { return mNoBtn; }
+  QPushButton* yesBtn() const { return mYesBtn; }
 
   static constexpr int kWidth = 363;
   static constexpr int kHeight = 112;
@@ -41,5 +41,9 @@ protected:
 
 private:
   void Answer(bool qrToo);
+  bool mQrToo = false;
   bool mAnswered = false;
+  QLabel* mLabel1 = nullptr;
+  QPushButton* mNoBtn = nullptr;
+  QPushButton* mYesBtn = nullptr;
 };

@@ -48,7 +48,7 @@ TEST_F(UpdCtlWinTest, CheckNowReadsTheFeedAndCloses) {
   FakeUpdateReply feed;
   feed.body = FeedXml({{{.version = "1.4"}}});
   server.serve(QStringLiteral("/up/fennick/appcast.xml"), feed);
-  app->Updater()->URL = server.url(QStringLiteral("/up/fennick/appcast.xml"));
+  app->Updater()->SetFeedUrl(server.url(QStringLiteral("/up/fennick/appcast.xml")));
   testUi().dialogHandler = [](QDialog* d) {
     auto* dlg = qobject_cast<UpdCtlWin*>(d);
     EXPECT_NE(dlg, nullptr);

@@ -1,0 +1,317 @@
+#include "sorting/journalrestore.h"
+
+#include "base/filenames.h"
+#include "base/globals.h"
+#include "sorting/moversteps.h"
+#include "sorting/thumbnailmoverwords.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+namespace W = ThumbnailMoverWords;
+using MoverSteps::Walk;
+
+namespace {
+
+// A file at an entry's place is the one the sort put there: its size, and its
+// modification time as the sort recorded it (a copy carries its source's).
+// File systems that keep coarser times (FAT keeps two seconds, others one
+// second or 100 ns) hold it rounded.
+bool SameTime(int64_t there, int64_t recorded) {
+  if (there == recorded) return true;
+  const int64_t diff = there > recorded ? there - recorded : recorded - there;
+  return there % 100 == 0 && diff < 2000000000;
+}
+
+// The reason of an errno in the summary's words.
+QString Reason(int err) { return qt_error_string(err); }
+
+}  // namespace
+
+QByteArray EntryRestorer::AdjustHotfolderSrc(const Dir& dir, const JournalEntry& e, FileOps::Info& info, int& err,
+                                              bool& foreign) {
+  const QByteArray& file = e.hotPath.last();
+  foreign = false;
+  FileOps::Info own;
+  err = mOps.Stat(dir, file, own);
+  if (err == 0) {
+    if (own.isFile && own.size == e.size && SameTime(own.mtimeNs, e.mtimeNs)) {
+      info = own;
+      return file;
+    }
+    // Taken by its name alone, a file that came there since could be moved or removed.
+    if (own.isFile) foreign = true;
+    else return file;  // a folder or a link at its place: told as it is
+  } else if (err != ENOENT) {
+    return file;
+  }
+  // The program that works on the hot folder may have marked the file. A
+  // marked name is taken only when it is no file of another entry and still
+  // this entry's own: "ok_" its bytes as they were (size and time), "mp_" at
+  // least its size.
+  for (const char* prefix : {"ok_", "mp_"}) {
+    const QByteArray candidate = prefix + file;
+    if (!IsSinglePathComponent(candidate) || mJournalFiles.contains(dir.Child(candidate))) continue;
+    FileOps::Info c;
+    if (mOps.Stat(dir, candidate, c) != 0 || !c.isFile || c.size != e.size) continue;
+    if (candidate.startsWith("ok_") && !SameTime(c.mtimeNs, e.mtimeNs)) continue;
+    info = c;
+    err = 0;
+    foreign = false;
+    return candidate;
+  }
+  err = ENOENT;
+  return file;
+}
+
+BackOutcome EntryRestorer::Restore(JournalEntry& e) {
+  BackOutcome out;
+  const auto line = [&e](const QByteArray& path, const QString& words) {
+    return FileNames::Display(path) + QStringLiteral(": ") + words;
+  };
+  const auto stay = [&](const QByteArray& path, const QString& words) {
+    out.kind = BackOutcome::Stays;
+    out.left = path;
+    out.line = line(path, words);
+    return out;
+  };
+  const auto back = [&out, &e] {
+    e.restored = true;
+    out.kind = BackOutcome::Back;
+    out.imageBack = true;
+    return out;
+  };
+  // The image is back; a file of it stays in the hot folder, said with words.
+  const auto backLeaving = [&](const QByteArray& path, const QString& words) {
+    back();
+    out.left = path;
+    out.line = line(e.original, words);
+    return out;
+  };
+  const QByteArray inputFolder = mInput.Path();
+  const auto cannotMoveBack = [&](const QByteArray& path, int err) {
+    if (err == EACCES || err == EPERM || err == EROFS)
+      return stay(path, W::STAYS_INPUT_NOT_WRITABLE().arg(FileNames::Display(inputFolder), Reason(err)));
+    if (err == ENOSPC || err == EDQUOT) return stay(path, W::STAYS_INPUT_FULL().arg(FileNames::Display(inputFolder)));
+    if (err == EEXIST) return stay(path, W::STAYS_NAME_TAKEN().arg(FileNames::Display(e.original)));
+    return stay(path, W::STAYS_FAILED().arg(Reason(err)));
+  };
+
+  // Its folder, walked from the hot folder; a folder swapped for a link stops the walk.
+  Dir walk;
+  const Dir* at = nullptr;
+  const int w = Walk(mOps, mHot, e.hotPath, e.hotPath.size() - 1, walk, at);
+  if (w != 0 && w != ENOENT) return stay(e.destination, W::STAYS_FOLDER().arg(Reason(w)));
+  FileOps::Info hot;
+  int s = ENOENT;
+  bool foreign = false;
+  QByteArray from = e.hotPath.last();
+  if (w == 0) from = AdjustHotfolderSrc(*at, e, hot, s, foreign);
+  const QByteArray path = w == 0 ? at->Child(from) : e.destination;
+
+  FileOps::Info orig, origTarget;
+  const int t = mOps.Stat(mInput, e.inputName, orig);
+  if (t == 0) {
+    origTarget = orig;
+    if (orig.isLink && mOps.Stat(mInput, e.inputName, origTarget, true) != 0) origTarget = FileOps::Info();
+  }
+  const bool inputHasImage = t == 0 && origTarget.isFile && origTarget.size == e.size;
+  if (s == ENOENT) {
+    if (foreign) {
+      // A changed file at its place: never taken for the image.
+      if (inputHasImage) return backLeaving(path, W::BACK_CHANGED_COPY().arg(FileNames::Display(path)));
+      out.kind = BackOutcome::Changed;
+      out.left = path;
+      out.line = line(path, W::STAYS_CHANGED());
+      return out;
+    }
+    // Nothing of it in the hot folder: never put there (the sort stopped
+    // before), or taken by the hot folder's program.
+    if (inputHasImage) return back();
+    out.kind = BackOutcome::Taken;
+    out.line = line(e.destination, W::GONE_TAKEN());
+    return out;
+  }
+  if (s != 0) return stay(path, W::STAYS_FAILED().arg(Reason(s)));
+  if (!hot.isFile) return stay(path, W::STAYS_FAILED().arg(Reason(hot.isDir ? EISDIR : ELOOP)));
+
+  if (t == ENOENT) {
+    // Not back yet: this file goes back under its own name in one step (a copy
+    // stands in for an original that the hot folder's program has taken).
+    const MoveResult r = MoveNoReplace(mOps, *at, from, mInput, e.inputName);
+    if (r.err == 0) return back();
+    if (r.copiedOnly)
+      return backLeaving(path, W::BACK_COPY_NOT_REMOVED().arg(FileNames::Display(path), Reason(r.err)));
+    return cannotMoveBack(path, r.err);
+  }
+  if (t != 0) return stay(path, W::STAYS_FAILED().arg(Reason(t)));
+  // The image's own file (the input folder lies in the hot folder, or a link
+  // leads here): it is back, and it is never removed.
+  if (orig.SameFile(hot) || origTarget.SameFile(hot)) {
+    // A second name of the same file in another folder (a move on a file
+    // system without the no-replace rename that could not remove its old
+    // name): the image keeps its name in the input folder.
+    FileOps::Info dirHere, dirInput;
+    if (!orig.isLink && mOps.Stat(*at, QByteArray(), dirHere) == 0 &&
+        mOps.Stat(mInput, QByteArray(), dirInput) == 0 && !dirHere.SameFile(dirInput)) {
+      if (const int r = mOps.Remove(*at, from))
+        return backLeaving(path, W::BACK_COPY_NOT_REMOVED().arg(FileNames::Display(path), Reason(r)));
+    }
+    return back();
+  }
+  // Another file holding the same bytes is back: this one is surplus.
+  bool same = false;
+  if (const int c = mOps.SameContent(mInput, e.inputName, *at, from, same))
+    return stay(path, W::STAYS_FAILED().arg(Reason(c)));
+  if (!same) {
+    // The input folder holds its image (another file of it came back first)
+    // and this one differs from it, or a different file took the name there.
+    if (inputHasImage && SameTime(origTarget.mtimeNs, e.mtimeNs))
+      return backLeaving(path, W::BACK_CHANGED_COPY().arg(FileNames::Display(path)));
+    return stay(path, W::STAYS_NAME_TAKEN().arg(FileNames::Display(e.original)));
+  }
+  if (const int r = mOps.Remove(*at, from))
+    return backLeaving(path, W::BACK_COPY_NOT_REMOVED().arg(FileNames::Display(path), Reason(r)));
+  return back();
+}
+
+void EntryRestorer::RemoveMadeFolders(const std::vector<QList<QByteArray>>& folders,
+                                      QSet<QList<QByteArray>> galleries) {
+  for (const QList<QByteArray>& f : folders) galleries.insert(f);
+  // A copy cut short where the file system has no unnamed temporary files
+  // leaves its hidden temporary file: ours by its name alone.
+  for (const QList<QByteArray>& g : std::as_const(galleries)) {
+    Dir walk;
+    const Dir* at = nullptr;
+    if (Walk(mOps, mHot, g, g.size(), walk, at) != 0) continue;
+    for (const QByteArray& name : mOps.List(*at))
+      if (IsCopyTempName(name)) (void)mOps.Remove(*at, name);
+  }
+  // Innermost first; a folder that holds anything stays.
+  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+    Dir walk;
+    const Dir* at = nullptr;
+    if (Walk(mOps, mHot, *it, it->size() - 1, walk, at) == 0) (void)mOps.RemoveDir(*at, it->last());
+  }
+}
+
+QStringList EntryRestorer::UnnamedLeft(const MoveJournal& journal, const QSet<QByteArray>& named) {
+  QStringList lines;
+  QSet<QByteArray> journaled;
+  for (const JournalEntry& e : journal.Entries()) journaled.insert(e.destination);
+  for (const PlanItem& p : journal.Plan()) {
+    if (journaled.contains(p.destination) || named.contains(p.destination) || !PlannedFileThere(p)) continue;
+    lines << FileNames::Display(p.destination) + QStringLiteral(": ") + W::LEFT_UNNAMED();
+  }
+  return lines;
+}
+
+bool EntryRestorer::Settled(const JournalEntry& e) {
+  Dir walk;
+  const Dir* at = nullptr;
+  const int w = Walk(mOps, mHot, e.hotPath, e.hotPath.size() - 1, walk, at);
+  if (w != 0 && w != ENOENT) return false;
+  if (w == 0) {
+    for (const QByteArray& name : {e.hotPath.last(), "ok_" + e.hotPath.last(), "mp_" + e.hotPath.last()}) {
+      FileOps::Info i;
+      if (IsSinglePathComponent(name) && mOps.Stat(*at, name, i) != ENOENT) return false;
+    }
+  }
+  FileOps::Info in;
+  return mOps.Stat(mInput, e.inputName, in, true) == 0 && in.isFile && in.size == e.size;
+}
+
+bool EntryRestorer::PlannedFileThere(const PlanItem& p) {
+  Dir walk;
+  const Dir* at = nullptr;
+  if (Walk(mOps, mHot, p.hotPath, p.hotPath.size() - 1, walk, at) != 0) return false;
+  JournalEntry e;
+  e.hotPath = p.hotPath;
+  e.size = p.size;
+  e.mtimeNs = p.mtimeNs;
+  FileOps::Info info;
+  int err = ENOENT;
+  bool foreign = false;
+  (void)AdjustHotfolderSrc(*at, e, info, err, foreign);
+  return err == 0;
+}
+
+LoadedExamination EntryRestorer::Examine(const std::vector<JournalEntry>& entries, const std::vector<PlanItem>& plan) {
+  LoadedExamination found;
+  for (size_t i = 0; i < plan.size(); ++i)
+    if (!mJournalFiles.contains(plan[i].destination) && PlannedFileThere(plan[i])) found.unrecorded.push_back(i);
+  found.settled.resize(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) found.settled[i] = !entries[i].restored && Settled(entries[i]);
+  return found;
+}
+
+BackSummary EntryRestorer::Summarise(MoveJournal& journal, std::vector<BackOutcome>& outcomes) {
+  BackSummary s;
+  std::vector<JournalEntry>& entries = journal.Entries();
+  outcomes.resize(entries.size());
+  QSet<QByteArray> backImages;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].restored || outcomes[i].imageBack) backImages.insert(entries[i].inputName);
+  QSet<QByteArray> named;  // files of the journal that stay in the hot folder
+  for (size_t i = 0; i < entries.size(); ++i) {
+    JournalEntry& e = entries[i];
+    BackOutcome& o = outcomes[i];
+    const bool imageBack = backImages.contains(e.inputName);
+    if (o.kind == BackOutcome::Taken && imageBack) {
+      // It came back from another of its files: nothing is missing.
+      e.restored = true;
+      continue;
+    }
+    if (o.kind == BackOutcome::Changed && imageBack) {
+      // Its image came back from another of its files; this one was changed there.
+      e.restored = true;
+      o.line = FileNames::Display(e.original) + QStringLiteral(": ") +
+               W::BACK_CHANGED_COPY().arg(FileNames::Display(o.left));
+    }
+    if (o.kind == BackOutcome::Stays && imageBack) {
+      // Another file of it came back: this one is a copy now, and the image is safe.
+      e.restored = true;
+      o.line = FileNames::Display(e.original) + QStringLiteral(": ") +
+               W::BACK_COPY_STAYED().arg(FileNames::Display(o.left));
+    }
+    if (o.kind == BackOutcome::Taken) e.restored = true;  // said once, then it leaves the journal
+    if (!o.left.isEmpty()) named.insert(o.left);
+    if (!o.line.isEmpty()) s.lines << o.line;
+  }
+  s.back = int(backImages.size());
+  s.out = journal.ImagesOut();
+  s.hot = journal.Hot();
+  s.input = journal.Input();
+  // Files in folders the sort made that the journal does not name (a journal
+  // that lost records): a summary never says all is back while they are there.
+  s.lines << UnnamedLeft(journal, named);
+  if (journal.WasDamaged())
+    s.lines << FileNames::Display(journal.Hot()) + QStringLiteral(": ") + W::LEFT_DAMAGED();
+  return s;
+}
+
+QString MoveBackMessage(const BackSummary& s) {
+  QString msg = W::TXT_IMAGES_BACK().arg(s.back);
+  if (s.lines.isEmpty()) return msg + DEOL() + QStringLiteral(" (") + FileNames::Display(s.input) + QStringLiteral(")");
+  msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + s.lines.join(QLatin1Char('\n'));
+  if (s.out > 0) msg += DEOL() + W::TXT_RETRY_LATER().arg(s.out).arg(FileNames::Display(s.hot));
+  return msg;
+}
+
+QString JournalLoadMessage(const MoveJournal::LoadResult& r, const QString& journalFile) {
+  const QString file = FileNames::Display(QFile::encodeName(journalFile));
+  switch (r.outcome) {
+    case MoveJournal::LoadResult::None:
+    case MoveJournal::LoadResult::Read:
+      return {};
+    case MoveJournal::LoadResult::Refused:
+      return W::ERR_JOURNAL_REFUSED().arg(MoveJournal::kMaxBytes >> 20) + DEOL() + QStringLiteral(" (") + file +
+                (r.err != 0 ? QStringLiteral(", ") + qt_error_string(r.err) : QString()) + QStringLiteral(")");
+    case MoveJournal::LoadResult::Damaged:
+      if (r.keptAs.isEmpty()) return W::ERR_JOURNAL_DAMAGED_IN_PLACE().arg(file, QString::number(r.readable));
+      return W::ERR_JOURNAL_DAMAGED().arg(FileNames::Display(QFile::encodeName(r.keptAs)), QString::number(r.readable));
+  }
+  return {};
+}
+
