@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
       t->mCustNo = QStringLiteral("42");
       t->mCustLastName = QStringLiteral("Lake");
     }
-    hdl.Append(t);
+    hdl.AddThumb(t);
   }
   hdl.SetStructuredView(true);
 

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     auto t = std::make_shared<Thumbnail>(128, 160);
     t->Caption = name(i);
     t->mFname = QFile::encodeName(name(i));
-    hdl.Append(t);
+    hdl.AddThumb(t);
   }
   ZoomWindow w(&hdl);
   w.resize(1400, 934);  // canvas 1400 x 900

@@ -1,4 +1,5 @@
 #include "grid/thumbnailhdl.h"
+#include "validation/ui/waitrpcwin.h"
 
 #include "grid/gridfonts.h"
 #include "grid/thumbpainter.h"
@@ -46,7 +47,7 @@ void ThumbnailHdl::NotifyAll(std::initializer_list<Command> commands, bool on) {
 
 QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->InputFolder() : QByteArray(); }
 
-void ThumbnailHdl::Append(std::shared_ptr<Thumbnail> t) { mThumbs.push_back(std::move(t)); }
+void ThumbnailHdl::AddThumb(std::shared_ptr<Thumbnail> t) { mThumbs.push_back(std::move(t)); }
 
 void ThumbnailHdl::SetThumbspane(Thumbspane* pane) {
   myThumbspane = pane;
@@ -265,18 +266,17 @@ QString ThumbnailHdl::ValidationCodesCsv() const {
 
 bool ThumbnailHdl::QualifyThumbnails() {
   // A cancelled request changes nothing: the records of the last validation come back.
-  auto custRecs = mQrCodeHdl->mCustRecs;
-  auto galRecs = mQrCodeHdl->mGalRecs;
+  auto custRecs = mQrCodeHdl->CustRecs();
+  auto galRecs = mQrCodeHdl->GalRecs();
   mQrCodeHdl->Init(true);
   const QString csv = ValidationCodesCsv();
   if (csv.isEmpty()) return true;
   DictPtr request = Dict::create();
   request->set(QStringLiteral("gal_csv"), csv);
   mQrCodeHdl->SetRequest(request);
-  mQrCodeHdl->RunUnderWaitWin(QStringLiteral("cust_gal_data"));
+  RunUnderWaitWin(*mQrCodeHdl, QStringLiteral("cust_gal_data"));
   if (mQrCodeHdl->Cancelled()) {
-    mQrCodeHdl->mCustRecs = std::move(custRecs);
-    mQrCodeHdl->mGalRecs = std::move(galRecs);
+    mQrCodeHdl->SetRecords(std::move(custRecs), std::move(galRecs));
     return false;
   }
   // Otherwise, whatever the outcome: after a failure no records are held and every code becomes unknown.

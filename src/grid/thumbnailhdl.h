@@ -120,7 +120,7 @@ public:
   // The records in display order.
   const std::vector<std::shared_ptr<Thumbnail>>& Thumbs() const { return mThumbs; }
   // Puts a record at the end, as a load would (fixtures and benchmarks fill a grid so).
-  void Append(std::shared_ptr<Thumbnail> t);
+  void AddThumb(std::shared_ptr<Thumbnail> t);
   // The selected record's index; -1 for none.
   int32_t SelectedIndex() const { return mSelectedThumb; }
   // Forgets the selection's index without touching the records' marks.

@@ -12,9 +12,10 @@ public:
   // Keeps the pipeline and starts a job over its file list with its progress bar.
   virtual void Start(ThumbnailCreator* creator);
 
-  ThumbnailCreator* mCreator = nullptr;  // not owned
-
 protected:
   void ItemDone(int index) override;
   void ItemFailed(int index) override;
+
+private:
+  ThumbnailCreator* mCreator = nullptr;  // not owned
 };

@@ -1,4 +1,5 @@
 #include "prefswindow/prefswin.h"
+#include "validation/ui/waitrpcwin.h"
 #include "base/prefkeys.h"
 #include "shell/controls/centering.h"
 
@@ -275,7 +276,7 @@ void PrefsWin::CheckConnectivity() {
   h->Init(false);
   // The please-wait window and the result box belong to this window: the
   // main window must not come up over it while the photographer waits.
-  h->RunUnderWaitWin(QStringLiteral("check_connectivity"), this);
+  RunUnderWaitWin(*h, QStringLiteral("check_connectivity"), this);
   // In front again, so that the fields can be corrected and tested again.
   raise();
   activateWindow();

@@ -325,29 +325,30 @@ void Window1::StartPdfGen() {
     if (businessCards) writer = std::make_unique<PdfBcHdl>();
     else writer = std::make_unique<PdfA4Hdl>();
     writer->SetDialogParent(TheApp::MainWindow());
+    writer->SetErrorSink([](const QString& text) { ErrMsgBox(text); });
     return writer;
   };
   if (TheApp::ServerConfigured()) {
     // Modal without a parent window.
     QrPdfWin dlg;
     Seams::ui().execDialog(&dlg);
-    if (dlg.mCancelled || dlg.mGenFailed) return;
-    if (!dlg.mBadNosCSV.isEmpty()) {
-      ErrMsgBox(PdfWords::ERR_BAD_CUSTNOS() + DEOL() + dlg.mBadNosCSV);
-      if (dlg.mGalRecs.empty()) return;
+    if (dlg.Cancelled() || dlg.GenFailed()) return;
+    if (!dlg.BadNosCSV().isEmpty()) {
+      ErrMsgBox(PdfWords::ERR_BAD_CUSTNOS() + DEOL() + dlg.BadNosCSV());
+      if (dlg.GalRecs().empty()) return;
     }
-    if (dlg.mGalRecs.empty()) {
+    if (dlg.GalRecs().empty()) {
       ErrMsgBox(PdfWords::ERR_NO_GALS());
       return;
     }
     std::unique_ptr<PdfHdlBase> writer = writerFor(dlg.GenBCards());
-    writer->SetRecords(dlg.mCustRecs, dlg.mGalRecs);
+    writer->SetRecords(dlg.CustRecs(), dlg.GalRecs());
     writer->CreateAll(0, dlg.WithFrames(), dlg.PrintOnlyCodes());
     return;
   }
 
   QrPdfWin_WO dlg(MainWindow(this));
   Seams::ui().execDialog(&dlg);
-  if (dlg.mCount == 0) return;
-  writerFor(dlg.GenBCards())->CreateAll(dlg.mCount, dlg.WithFrames(), dlg.PrintOnlyCodes());
+  if (dlg.Count() == 0) return;
+  writerFor(dlg.GenBCards())->CreateAll(dlg.Count(), dlg.WithFrames(), dlg.PrintOnlyCodes());
 }

@@ -1,5 +1,4 @@
 #include "validation/qrcodehdl.h"
-#include "shell/controls/centering.h"
 
 #include "server/gvasynccomm.h"
 #include "server/gvcommwords.h"
@@ -12,7 +11,6 @@
 #include "base/utilfuncs.h"
 #include "validation/editwords.h"
 #include "validation/ui/richtawprint.h"
-#include "validation/ui/waitrpcwin.h"
 
 namespace {
 // The text under key; false when the member is missing or not text (the entry is then abandoned).
@@ -111,25 +109,16 @@ void QrCodeHdl::CancelRequest() {
 }
 
 void QrCodeHdl::EndWait(bool ok, const QString& note) {
-  if (mWaitWin) mWaitWin->Finish(ok, note);
-}
-
-bool QrCodeHdl::RunUnderWaitWin(const QString& commType, QWidget* parent) {
-  if (!parent) parent = CenteringAnchor();
-  mCancelled = false;
-  WaitRPCWin win(this, commType, parent);
-  SetWaitWin(&win, commType);
-  // Not through the dialog seam: nobody answers this window, the request ends it.
-  win.exec();
-  return win.Succeeded();
+  if (mWaitEnd) mWaitEnd(ok, note);
 }
 
 bool QrCodeHdl::Qualifyable() const { return !mCustRecs.empty() || !mGalRecs.empty(); }
 
 void QrCodeHdl::SetRequest(const DictPtr& fields) { mRequestDict = fields; }
 
-void QrCodeHdl::SetWaitWin(WaitRPCWin* win, const QString& commType) {
-  mWaitWin = win;
+void QrCodeHdl::BeginWait(WaitEnd end, const QString& commType) {
+  mCancelled = false;
+  mWaitEnd = std::move(end);
   mCommType = commType;
 }
 

@@ -7,11 +7,11 @@
 //   hdl.Init(clear);                      // clear drops the records held
 //   hdl.SetKeepLastPassword(true);        // "create_gal" only
 //   hdl.SetRequest(fields);               // not for "check_connectivity"
-//   const bool ok = hdl.RunUnderWaitWin(type, parent);
+//   const bool ok = RunUnderWaitWin(hdl, type, parent);  // validation/ui/waitrpcwin.h
 // type is "cust_gal_data" (fields "gal_csv" or "cust_csv"), "create_gal"
 // ("cust_no", "gal_appid", "gal_pass") or "check_connectivity". The call
 // returns once the request has ended; a failure has been shown to the user
-// already. Afterwards mCustRecs, mGalRecs and LastCreatedPassword() hold the
+// already. Afterwards CustRecs(), GalRecs() and LastCreatedPassword() hold the
 // results. The handler must outlive the call; the client only borrows it.
 
 #include "grid/thumbnail.h"
@@ -23,13 +23,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class GvAsyncComm;
 class QWidget;
 class RichTAwPrint;
-class WaitRPCWin;
 
 class QrCodeHdl : public GvCommResponseBase {
 public:
@@ -62,13 +62,12 @@ public:
   // Records from the server are held.
   virtual bool Qualifyable() const;
   virtual void SetRequest(const DictPtr& fields);
-  virtual void SetWaitWin(WaitRPCWin* win, const QString& commType);
+  // What ends a wait: it is told the outcome and the note to show.
+  using WaitEnd = std::function<void(bool ok, const QString& note)>;
+  // The request of commType runs under a wait that end closes.
+  virtual void BeginWait(WaitEnd end, const QString& commType);
   // Starts the request; the please-wait window calls it.
   virtual void Connect();
-  // Shows the please-wait window for the prepared request of commType
-  // (parent: the window it belongs to; none: the main window) and returns its
-  // outcome once the request has ended or the photographer gave it up.
-  virtual bool RunUnderWaitWin(const QString& commType, QWidget* parent = nullptr);
   // The photographer gave up waiting: the request under way is dropped, so
   // that no late reply, error or box of it comes, and the wait ends without
   // success and without a box.
@@ -89,18 +88,27 @@ public:
   // Empty between requests; "connect" or "comm" while one runs.
   const QString& CommPhase() const { return mCommPhase; }
 
-  // The grid keeps and restores these across a validation given up, so they
-  // stay open to it.
-  std::vector<CustRecPtr> mCustRecs;
-  std::vector<GalRecPtr> mGalRecs;
+  // The customer and gallery records of the replies so far.
+  const std::vector<CustRecPtr>& CustRecs() const { return mCustRecs; }
+  const std::vector<GalRecPtr>& GalRecs() const { return mGalRecs; }
+  // Puts records back as they were (a request given up keeps the last ones).
+  void SetRecords(std::vector<CustRecPtr> custs, std::vector<GalRecPtr> gals) {
+    mCustRecs = std::move(custs);
+    mGalRecs = std::move(gals);
+  }
+  // A record as a reply would add it.
+  void AddCustRec(CustRecPtr rec) { mCustRecs.push_back(std::move(rec)); }
+  void AddGalRec(GalRecPtr rec) { mGalRecs.push_back(std::move(rec)); }
 
 private:
+  std::vector<CustRecPtr> mCustRecs;
+  std::vector<GalRecPtr> mGalRecs;
   std::vector<std::shared_ptr<Thumbnail>> mHeadlineThumbs;
   DictPtr mRequestDict;
   QString mLastCreatedPassword;
   bool mKeepLastPassword = false;
   std::shared_ptr<GvAsyncComm> mGvAsyncComm;
-  QPointer<WaitRPCWin> mWaitWin;
+  WaitEnd mWaitEnd;
   QString mCommType;
   QString mCommPhase;
   bool mCancelled = false;

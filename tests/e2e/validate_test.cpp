@@ -130,8 +130,8 @@ TEST_F(ValidateTest, AValidationGivenUpWithCancelLeavesTheLastOneAsItWas) {
   ASSERT_EQ(reports, 1);
   const auto known = Headline(0), unknown = Headline(2);
   ASSERT_EQ(known.second, QrCodeHdl::BlueBand());
-  const auto custRecs = model()->QrHandler()->mCustRecs;
-  const auto galRecs = model()->QrHandler()->mGalRecs;
+  const auto custRecs = model()->QrHandler()->CustRecs();
+  const auto galRecs = model()->QrHandler()->GalRecs();
   // Validate again; the server does not answer and the photographer gives up.
   server.injectFault(FakeFault::hold(), QStringLiteral("cust_gal_data"));
   CancelWaitWhen cancel([this] { return server.heldCount() == 1; });
@@ -142,8 +142,8 @@ TEST_F(ValidateTest, AValidationGivenUpWithCancelLeavesTheLastOneAsItWas) {
   // states and bands; a Sort would find the customers as before.
   EXPECT_EQ(reports, 1);
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
-  EXPECT_EQ(model()->QrHandler()->mCustRecs, custRecs);
-  EXPECT_EQ(model()->QrHandler()->mGalRecs, galRecs);
+  EXPECT_EQ(model()->QrHandler()->CustRecs(), custRecs);
+  EXPECT_EQ(model()->QrHandler()->GalRecs(), galRecs);
   const auto& t = model()->Thumbs();
   EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
   EXPECT_EQ(t[0]->mCustNo, "42");
@@ -154,7 +154,7 @@ TEST_F(ValidateTest, AValidationGivenUpWithCancelLeavesTheLastOneAsItWas) {
   // The late answer changes nothing either.
   server.releaseHeld();
   ExpectNothingMoreWithin(300);
-  EXPECT_EQ(model()->QrHandler()->mCustRecs, custRecs);
+  EXPECT_EQ(model()->QrHandler()->CustRecs(), custRecs);
   EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
 }
 

@@ -59,8 +59,8 @@ TEST(QrCardInsertion, QualifiedAtOnceWhenServerDataIsHeldAndEmptyListDoesNothing
   InsertRig rig;
   rig.Add({"", ""});
   auto& h = *rig.hdl;
-  h.QrHandler()->mCustRecs.push_back(GridCust(1, 42, "lakepw", "Lake"));
-  h.QrHandler()->mGalRecs.push_back(GridGal(2, 7, 1, ""));
+  h.QrHandler()->AddCustRec(GridCust(1, 42, "lakepw", "Lake"));
+  h.QrHandler()->AddGalRec(GridGal(2, 7, 1, ""));
   h.InsertQRThumbnail("LAKEPW");
   const auto& card = *h.Thumbs()[0];
   EXPECT_EQ(card.mQrKnown, CodeKnown);

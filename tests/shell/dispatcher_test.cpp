@@ -158,11 +158,9 @@ TEST_P(CardFlowWithServer, MessagesComeInTheirOrderBeforeTheFileIsAskedFor) {
     EXPECT_NE(dlg, nullptr);
     if (!dlg) return int(QDialog::Rejected);
     EXPECT_EQ(dlg->parentWidget(), nullptr);
-    dlg->mCancelled = c.cancelled;
-    dlg->mGenFailed = c.failed;
-    dlg->mBadNosCSV = c.badNos;
-    for (int i = 0; i < c.galleries; ++i) dlg->mGalRecs.push_back(std::make_shared<GalRec>());
-    dlg->mCustRecs.push_back(std::make_shared<CustRec>());
+    std::vector<GalRecPtr> gals;
+    for (int i = 0; i < c.galleries; ++i) gals.push_back(std::make_shared<GalRec>());
+    dlg->SetOutcome(c.cancelled, c.failed, c.badNos, {std::make_shared<CustRec>()}, std::move(gals));
     return int(QDialog::Accepted);
   };
   testUi().saveAnswers.push_back(QString());  // the save dialog, if asked, is cancelled
@@ -194,7 +192,7 @@ TEST_F(ShellAppTest, CardFlowWithoutServerAsksForTheFileOnlyForCards) {
       EXPECT_NE(dlg, nullptr);
       if (dlg) {
         EXPECT_EQ(dlg->parentWidget(), window());
-        dlg->mCount = count;
+        dlg->SetCount(count);
       }
       return int(QDialog::Accepted);
     };
@@ -208,10 +206,10 @@ TEST_F(ShellAppTest, TheCardDialogsReportCancelledOnTheirOwn) {
   Start();
   QrPdfWin withServer;
   withServer.cancelBtn_Action();
-  EXPECT_TRUE(withServer.mCancelled);
+  EXPECT_TRUE(withServer.Cancelled());
   QrPdfWin_WO withoutServer(window());
   withoutServer.cancelBtn_Action();
-  EXPECT_EQ(withoutServer.mCount, 0);
+  EXPECT_EQ(withoutServer.Count(), 0);
 }
 
 }  // namespace

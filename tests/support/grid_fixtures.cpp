@@ -50,7 +50,7 @@ std::shared_ptr<Thumbnail> GridMakeThumb(const QString& code, const QString& nam
 void GridRig::Add(const QStringList& codes) {
   for (const QString& c : codes) {
     const int n = static_cast<int>(hdl->Thumbs().size());
-    hdl->Append(GridMakeThumb(c, QStringLiteral("IMG_%1.jpg").arg(n)));
+    hdl->AddThumb(GridMakeThumb(c, QStringLiteral("IMG_%1.jpg").arg(n)));
   }
 }
 

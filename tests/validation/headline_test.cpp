@@ -17,10 +17,10 @@ std::shared_ptr<Thumbnail> Card(const QString& code) {
 // gallery sharing Lake's password.
 QrCodeHdl MakeHandler() {
   QrCodeHdl h;
-  h.mCustRecs = {GridCust(1, 42, "x", "Lake"), GridCust(2, 5, "hillpw", "Hill"),
-                 GridCust(3, 77, "X", "Other")};
-  h.mGalRecs = {GridGal(10, 7, 1, ""), GridGal(11, 8, 1, ""), GridGal(12, 9, 1, "Own"),
-                GridGal(13, 4, 99, "orphan"), GridGal(14, 3, 2, "x")};
+  h.SetRecords({GridCust(1, 42, "x", "Lake"), GridCust(2, 5, "hillpw", "Hill"),
+                 GridCust(3, 77, "X", "Other")},
+               {GridGal(10, 7, 1, ""), GridGal(11, 8, 1, ""), GridGal(12, 9, 1, "Own"),
+                GridGal(13, 4, 99, "orphan"), GridGal(14, 3, 2, "x")});
   return h;
 }
 

@@ -59,25 +59,25 @@ TEST(ReplyRecords, CustomersAndGalleriesFromAReply) {
   });
   h.AppendFromResponse(reply);
 
-  ASSERT_EQ(h.mCustRecs.size(), 3u);
-  EXPECT_EQ(h.mCustRecs[0]->id, 12);
-  EXPECT_EQ(h.mCustRecs[0]->no, 42);
-  EXPECT_EQ(h.mCustRecs[0]->password, "custpw");
-  EXPECT_EQ(h.mCustRecs[0]->lastname, "Lake");
-  EXPECT_EQ(h.mCustRecs[0]->eventname, "Class 4b");
-  EXPECT_EQ(h.mCustRecs[1]->id, 13);
-  EXPECT_EQ(h.mCustRecs[1]->no, 0);
-  EXPECT_EQ(h.mCustRecs[2]->id, 14);
+  ASSERT_EQ(h.CustRecs().size(), 3u);
+  EXPECT_EQ(h.CustRecs()[0]->id, 12);
+  EXPECT_EQ(h.CustRecs()[0]->no, 42);
+  EXPECT_EQ(h.CustRecs()[0]->password, "custpw");
+  EXPECT_EQ(h.CustRecs()[0]->lastname, "Lake");
+  EXPECT_EQ(h.CustRecs()[0]->eventname, "Class 4b");
+  EXPECT_EQ(h.CustRecs()[1]->id, 13);
+  EXPECT_EQ(h.CustRecs()[1]->no, 0);
+  EXPECT_EQ(h.CustRecs()[2]->id, 14);
 
-  ASSERT_EQ(h.mGalRecs.size(), 3u);
-  EXPECT_EQ(h.mGalRecs[0]->id, 100);
-  EXPECT_EQ(h.mGalRecs[0]->no, 7);
-  EXPECT_EQ(h.mGalRecs[0]->cust_id, 12);
-  EXPECT_TRUE(h.mGalRecs[0]->password.isEmpty());
-  EXPECT_TRUE(h.mGalRecs[0]->application.isEmpty());
-  EXPECT_EQ(h.mGalRecs[1]->cust_id, 99) << "the gallery's own cust_id counts";
-  EXPECT_EQ(h.mGalRecs[1]->application, "app");
-  EXPECT_EQ(h.mGalRecs[2]->id, 102);
+  ASSERT_EQ(h.GalRecs().size(), 3u);
+  EXPECT_EQ(h.GalRecs()[0]->id, 100);
+  EXPECT_EQ(h.GalRecs()[0]->no, 7);
+  EXPECT_EQ(h.GalRecs()[0]->cust_id, 12);
+  EXPECT_TRUE(h.GalRecs()[0]->password.isEmpty());
+  EXPECT_TRUE(h.GalRecs()[0]->application.isEmpty());
+  EXPECT_EQ(h.GalRecs()[1]->cust_id, 99) << "the gallery's own cust_id counts";
+  EXPECT_EQ(h.GalRecs()[1]->application, "app");
+  EXPECT_EQ(h.GalRecs()[2]->id, 102);
   EXPECT_TRUE(h.LastCreatedPassword().isEmpty());
 
   // A later reply appends behind, duplicates by id dropped.
@@ -85,9 +85,9 @@ TEST(ReplyRecords, CustomersAndGalleriesFromAReply) {
                                    {"eventname", ""}})},
                           {"n", D({{"id", "16"}, {"no", "6"}, {"password", "y"}, {"lastname", "Y"},
                                    {"eventname", ""}})}}));
-  ASSERT_EQ(h.mCustRecs.size(), 4u);
-  EXPECT_EQ(h.mCustRecs[1]->no, 0) << "the record already held stays unchanged";
-  EXPECT_EQ(h.mCustRecs[3]->id, 16);
+  ASSERT_EQ(h.CustRecs().size(), 4u);
+  EXPECT_EQ(h.CustRecs()[1]->no, 0) << "the record already held stays unchanged";
+  EXPECT_EQ(h.CustRecs()[3]->id, 16);
 }
 
 TEST(ReplyRecords, ReadFromTheServersJsonText) {
@@ -98,15 +98,15 @@ TEST(ReplyRecords, ReadFromTheServersJsonText) {
       R"("b":{"id":"13","no":5.0,"password":"pw2","lastname":"Hill","eventname":"","galleries":[]}})");
   QrCodeHdl h;
   h.AppendFromResponse(CommUtil::JsonString2Dict(json));
-  ASSERT_EQ(h.mCustRecs.size(), 2u);
-  EXPECT_EQ(h.mCustRecs[0]->id, 12);
-  EXPECT_EQ(h.mCustRecs[0]->no, 42);
-  EXPECT_EQ(h.mCustRecs[1]->id, 13);
-  EXPECT_EQ(h.mCustRecs[1]->no, 5);
-  ASSERT_EQ(h.mGalRecs.size(), 1u);
-  EXPECT_EQ(h.mGalRecs[0]->id, 100);
-  EXPECT_EQ(h.mGalRecs[0]->no, 7);
-  EXPECT_EQ(h.mGalRecs[0]->cust_id, 12);
+  ASSERT_EQ(h.CustRecs().size(), 2u);
+  EXPECT_EQ(h.CustRecs()[0]->id, 12);
+  EXPECT_EQ(h.CustRecs()[0]->no, 42);
+  EXPECT_EQ(h.CustRecs()[1]->id, 13);
+  EXPECT_EQ(h.CustRecs()[1]->no, 5);
+  ASSERT_EQ(h.GalRecs().size(), 1u);
+  EXPECT_EQ(h.GalRecs()[0]->id, 100);
+  EXPECT_EQ(h.GalRecs()[0]->no, 7);
+  EXPECT_EQ(h.GalRecs()[0]->cust_id, 12);
 
   // The customer's code now matches, ignoring case.
   Thumbnail t(128, 140);
@@ -152,8 +152,8 @@ TEST(ReplyRecords, KeptPasswordIsTheLastOneMet) {
 
 TEST(ReplyRecords, InitClearsOnlyWhenAsked) {
   QrCodeHdl h;
-  h.mCustRecs.push_back(std::make_shared<CustRec>());
-  h.mGalRecs.push_back(std::make_shared<GalRec>());
+  h.AddCustRec(std::make_shared<CustRec>());
+  h.AddGalRec(std::make_shared<GalRec>());
   h.SetKeepLastPassword(true);
   h.Init(false);
   EXPECT_TRUE(h.Qualifyable());

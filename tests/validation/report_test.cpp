@@ -49,11 +49,11 @@ struct ReportRig {
     rig.Add(codes);
     QrCodeHdl& h = *rig.hdl->QrHandler();
     if (withRecords) {
-      h.mCustRecs.push_back(GridCust(1, 42, "abc", "Lake"));
-      h.mGalRecs.push_back(GridGal(10, 7, 1, ""));
-      h.mGalRecs.push_back(GridGal(11, 8, 1, "own1"));
-      h.mGalRecs.push_back(GridGal(12, 9, 1, ""));    // a second group gallery: not listed
-      h.mGalRecs.push_back(GridGal(13, 5, 99, "x"));  // no such customer: listed nowhere
+      h.AddCustRec(GridCust(1, 42, "abc", "Lake"));
+      h.AddGalRec(GridGal(10, 7, 1, ""));
+      h.AddGalRec(GridGal(11, 8, 1, "own1"));
+      h.AddGalRec(GridGal(12, 9, 1, ""));    // a second group gallery: not listed
+      h.AddGalRec(GridGal(13, 5, 99, "x"));  // no such customer: listed nowhere
     }
     for (auto& t : rig.hdl->Thumbs()) h.QualifyThumbnail(*t);
   }
@@ -135,7 +135,7 @@ TEST(ValidationReport, WithoutThumbnailsOnlyAGreyNote) {
 
 TEST(ValidationReport, ServerTextsAreShownAsTheyAre) {
   ReportRig r({"<img src=x>"}, false);
-  r.rig.hdl->QrHandler()->mCustRecs.push_back(GridCust(1, 42, "abc", "<b>x</b>"));
+  r.rig.hdl->QrHandler()->AddCustRec(GridCust(1, 42, "abc", "<b>x</b>"));
   const QStringList lines = r.Build(true);
   EXPECT_EQ(lines.value(1), "* <img src=x>");
   EXPECT_EQ(lines.value(4), "<b>x</b> no. 42 - abc");

@@ -39,7 +39,7 @@ DictPtr Fields(std::initializer_list<std::pair<const char*, const char*>> entrie
 
 QStringList CustNos(const QrCodeHdl& h) {
   QStringList out;
-  for (const auto& c : h.mCustRecs) out << QString::number(c->no);
+  for (const auto& c : h.CustRecs()) out << QString::number(c->no);
   return out;
 }
 
@@ -60,7 +60,7 @@ struct RequestRig {
     hdl.Init(clear);
     if (keep) hdl.SetKeepLastPassword(true);
     if (fields) hdl.SetRequest(fields);
-    return hdl.RunUnderWaitWin(QString::fromUtf8(type));
+    return RunUnderWaitWin(hdl, QString::fromUtf8(type));
   }
 
   FakeGalleryServer server;
@@ -74,7 +74,7 @@ TEST(ValidationRequests, EachTypeSendsItsFieldsAndKeepsItsResult) {
   EXPECT_TRUE(rig.Run("cust_gal_data", true, Fields({{"gal_csv", "PA3S9V7KM|hb4t8w3zc"}})));
   EXPECT_EQ(rig.server.lastRequest("cust_gal_data").json.value("gal_csv").toString(), "PA3S9V7KM|hb4t8w3zc");
   EXPECT_EQ(CustNos(rig.hdl), (QStringList{"1", "2"}));
-  EXPECT_EQ(rig.hdl.mGalRecs.size(), 5u);
+  EXPECT_EQ(rig.hdl.GalRecs().size(), 5u);
   EXPECT_TRUE(rig.hdl.CommPhase().isEmpty());
   EXPECT_EQ(rig.server.countOf("connect"), 1);
 
@@ -91,8 +91,8 @@ TEST(ValidationRequests, EachTypeSendsItsFieldsAndKeepsItsResult) {
   EXPECT_EQ(sent.json.value("cust_no").toString(), "3");
   EXPECT_EQ(sent.json.value("gal_pass").toString(), "yes");
   EXPECT_EQ(CustNos(rig.hdl), (QStringList{"3"}));
-  ASSERT_EQ(rig.hdl.mGalRecs.size(), 2u);
-  EXPECT_EQ(rig.hdl.mGalRecs.back()->password, rig.server.galleries.back().password);
+  ASSERT_EQ(rig.hdl.GalRecs().size(), 2u);
+  EXPECT_EQ(rig.hdl.GalRecs().back()->password, rig.server.galleries.back().password);
   EXPECT_EQ(rig.hdl.LastCreatedPassword(), rig.server.galleries.back().password);
   EXPECT_FALSE(rig.hdl.LastCreatedPassword().isEmpty());
 
@@ -104,7 +104,7 @@ TEST(ValidationRequests, EachTypeSendsItsFieldsAndKeepsItsResult) {
   EXPECT_EQ(testUi().boxes[0].text, GvCommWords::GV_CONN_SUCCESS());
   EXPECT_FALSE(testUi().boxes[0].error);
   EXPECT_TRUE(testUi().boxes[0].title.isEmpty());
-  EXPECT_EQ(rig.hdl.mGalRecs.size(), 2u);
+  EXPECT_EQ(rig.hdl.GalRecs().size(), 2u);
 }
 
 TEST(ValidationRequests, AFailureShowsOneBoxAndEndsTheWaitWithoutSuccess) {
@@ -121,7 +121,7 @@ TEST(ValidationRequests, AFailureShowsOneBoxAndEndsTheWaitWithoutSuccess) {
   for (const Case& c : cases) {
     testUi().clear();
     RequestRig rig;
-    rig.hdl.mCustRecs.push_back(GridCust(1, 42, "kept", "Kept"));
+    rig.hdl.AddCustRec(GridCust(1, 42, "kept", "Kept"));
     rig.server.injectFault(FakeFault::serverError(FakeGalleryServer::kErrUnknownCustomer, QStringLiteral("<b>x</b>")),
                            QString::fromUtf8(c.failing));
     EXPECT_FALSE(rig.Run(c.type, c.clear, Fields({{"gal_csv", "abc"}, {"cust_no", "9"}}), true)) << c.type;
@@ -131,7 +131,7 @@ TEST(ValidationRequests, AFailureShowsOneBoxAndEndsTheWaitWithoutSuccess) {
     // message, two line ends, (code) and the detail
     EXPECT_TRUE(box.text.contains("\n\n(20) ")) << box.text.toStdString();
     EXPECT_TRUE(box.text.endsWith("<b>x</b>")) << box.text.toStdString();
-    EXPECT_EQ(rig.hdl.mCustRecs.size(), c.clear ? 0u : 1u) << c.type;
+    EXPECT_EQ(rig.hdl.CustRecs().size(), c.clear ? 0u : 1u) << c.type;
     EXPECT_TRUE(rig.hdl.LastCreatedPassword().isEmpty());
   }
 }
@@ -158,7 +158,7 @@ TEST(ValidationRequests, WithoutAnAccountTheErrorComesAtOnce) {
 TEST(ValidationRequests, AnUnknownRequestTypeIsAFatalStop) {
   RequestRig rig;
   rig.hdl.Init(true);
-  rig.hdl.SetWaitWin(nullptr, QStringLiteral("cust_data"));
+  rig.hdl.BeginWait(nullptr, QStringLiteral("cust_data"));
   EXPECT_THROW(rig.hdl.Connect(), Seams::FatalStopped);
   ASSERT_EQ(testFatal().messages.size(), 1);
   EXPECT_EQ(testFatal().messages[0], "FATAL: unknown comm type in QrCodeHdl.");
@@ -243,7 +243,7 @@ TEST(PleaseWaitWindow, CancelEndsTheWaitAtOnceAndTheLateReplyChangesNothing) {
     SCOPED_TRACE(std::string(c.type) + " held at " + c.held);
     testUi().clear();
     RequestRig rig;
-    rig.hdl.mCustRecs.push_back(GridCust(1, 42, "kept", "Kept"));
+    rig.hdl.AddCustRec(GridCust(1, 42, "kept", "Kept"));
     rig.server.injectFault(FakeFault::hold(), QString::fromUtf8(c.held));
     CancelWaitWhen cancel([&] { return rig.server.heldCount() == 1; });
     EXPECT_FALSE(rig.Run(c.type, c.clear, Fields({{"gal_csv", "PA3S9V7KM"}, {"cust_no", "1"}}), true));
@@ -306,7 +306,7 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
     GridRig rig;
     server.server.fillPrefs(gPrefsDict);
     rig.hdl->QrHandler()->SetClient(server.client);
-    rig.hdl->QrHandler()->mCustRecs.push_back(GridCust(7, 7, "old", "Old"));  // dropped by the request
+    rig.hdl->QrHandler()->AddCustRec(GridCust(7, 7, "old", "Old"));  // dropped by the request
     rig.Add({"hb4t8w3zc", "", "zzz", "PA3S9V7KM", "zzz"});
     if (fail) server.server.injectFault(FakeFault::serverError(12, QStringLiteral("bad")), QStringLiteral("cust_gal_data"));
     rig.hdl->QualifyThumbnails();
@@ -317,7 +317,7 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
     EXPECT_EQ(t[2]->mQrKnown, CodeUnknown);
     if (fail) {
       EXPECT_EQ(testUi().boxes.size(), 1u);
-      EXPECT_TRUE(rig.hdl->QrHandler()->mCustRecs.empty());
+      EXPECT_TRUE(rig.hdl->QrHandler()->CustRecs().empty());
       EXPECT_EQ(t[0]->mQrKnown, CodeUnknown);
       EXPECT_EQ(t[0]->mQrCode, "hb4t8w3zc") << "an unknown code keeps its own letters";
       EXPECT_EQ(t[3]->mQrKnown, CodeUnknown);
@@ -347,8 +347,8 @@ TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
   GridRig rig;
   rig.Add({"abc", "", "zzz"});
   QrCodeHdl& h = *rig.hdl->QrHandler();
-  h.mCustRecs.push_back(GridCust(1, 42, "abc", "Lake"));
-  h.mGalRecs.push_back(GridGal(10, 7, 1, ""));
+  h.AddCustRec(GridCust(1, 42, "abc", "Lake"));
+  h.AddGalRec(GridGal(10, 7, 1, ""));
   for (auto& t : rig.hdl->Thumbs()) h.QualifyThumbnail(*t);
   const auto card = rig.hdl->Thumbs()[2];
   rig.hdl->SetSelected(2);
@@ -380,7 +380,7 @@ TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
 struct GalleryRig : RequestRig {
   GalleryRig() {
     server.customers.append({42, 42, QStringLiteral("abc"), QStringLiteral("Lake"), QStringLiteral("Lake")});
-    hdl.mCustRecs.push_back(GridCust(1, 1, "held", "Held"));
+    hdl.AddCustRec(GridCust(1, 1, "held", "Held"));
   }
 };
 
@@ -410,9 +410,9 @@ TEST(NewGalleryDialog, SendsTheTrimmedNumberAndTakesTheNewCode) {
     // The created gallery's own code, or the customer's code for a group gallery.
     EXPECT_EQ(dlg.QrCode(), c.checkBoxOn ? rig.server.galleries.back().password : QString("abc"));
     // The records held stay; the reply's customer joins them.
-    ASSERT_EQ(rig.hdl.mCustRecs.size(), 2u);
-    EXPECT_EQ(rig.hdl.mCustRecs[0]->password, "held");
-    EXPECT_EQ(rig.hdl.mCustRecs[1]->no, 42);
+    ASSERT_EQ(rig.hdl.CustRecs().size(), 2u);
+    EXPECT_EQ(rig.hdl.CustRecs()[0]->password, "held");
+    EXPECT_EQ(rig.hdl.CustRecs()[1]->no, 42);
   }
 }
 
@@ -458,7 +458,7 @@ TEST(NewGalleryDialog, AServerErrorGivesOneBoxAndNoCode) {
   EXPECT_TRUE(testUi().boxes[0].text.contains("(20) ")) << testUi().boxes[0].text.toStdString();
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_TRUE(dlg.QrCode().isEmpty());
-  EXPECT_EQ(rig.hdl.mCustRecs.size(), 1u);
+  EXPECT_EQ(rig.hdl.CustRecs().size(), 1u);
 }
 
 }  // namespace

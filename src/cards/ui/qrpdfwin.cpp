@@ -1,4 +1,5 @@
 #include "cards/ui/qrpdfwin.h"
+#include "validation/ui/waitrpcwin.h"
 
 #include "cards/pdfwords.h"
 #include "base/custnolists.h"
@@ -62,9 +63,9 @@ void QrPdfWin::DoGen(const QString& custCsv) {
   DictPtr request = Dict::create();
   request->set(QStringLiteral("cust_csv"), custCsv);
   mQrCodeHdl->SetRequest(request);
-  if (mQrCodeHdl->RunUnderWaitWin(QStringLiteral("cust_gal_data"), this)) {
-    mCustRecs = mQrCodeHdl->mCustRecs;
-    mGalRecs = mQrCodeHdl->mGalRecs;
+  if (RunUnderWaitWin(*mQrCodeHdl, QStringLiteral("cust_gal_data"), this)) {
+    mCustRecs = mQrCodeHdl->CustRecs();
+    mGalRecs = mQrCodeHdl->GalRecs();
     BadCustNos(custCsv);
     mGenFailed = false;
   } else {

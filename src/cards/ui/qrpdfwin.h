@@ -29,14 +29,31 @@ public:
   void genBtn_Action() override;
   void Event_Open();
 
+  // What the dialog found: given up, the request failed, the requested
+  // numbers the server did not return (ascending, ", " between), and the
+  // records of those it did.
+  bool Cancelled() const { return mCancelled; }
+  bool GenFailed() const { return mGenFailed; }
+  const QString& BadNosCSV() const { return mBadNosCSV; }
+  const std::vector<CustRecPtr>& CustRecs() const { return mCustRecs; }
+  const std::vector<GalRecPtr>& GalRecs() const { return mGalRecs; }
+  // The outcome as a run of the dialog would leave it (a stand-in for the server).
+  void SetOutcome(bool cancelled, bool genFailed, const QString& badNos, std::vector<CustRecPtr> custs,
+                  std::vector<GalRecPtr> gals) {
+    mCancelled = cancelled;
+    mGenFailed = genFailed;
+    mBadNosCSV = badNos;
+    mCustRecs = std::move(custs);
+    mGalRecs = std::move(gals);
+  }
+
+private:
   std::unique_ptr<QrCodeHdl> mQrCodeHdl;
   std::vector<CustRecPtr> mCustRecs;
   std::vector<GalRecPtr> mGalRecs;
-  QString mBadNosCSV;  // requested numbers the server did not return, ascending, ", " between
+  QString mBadNosCSV;
   bool mCancelled = false;
   bool mGenFailed = false;
-
-private:
   void DoGen(const QString& custCsv);
   void BadCustNos(const QString& custCsv);
 

@@ -21,9 +21,13 @@ public:
   void genBtn_Action() override;
   void Event_Open();
 
-  int32_t mCount = 0;  // 0 = nothing to print
+  // How many codes to print; 0 = nothing.
+  int32_t Count() const { return mCount; }
+  // The count as an accepted entry would leave it (a stand-in for typing).
+  void SetCount(int32_t count) { mCount = count; }
 
 private:
+  int32_t mCount = 0;
   QLabel* mLabel2 = nullptr;
   QLineEdit* mCountTxt = nullptr;
 };

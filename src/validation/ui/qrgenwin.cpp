@@ -1,4 +1,5 @@
 #include "validation/ui/qrgenwin.h"
+#include "validation/ui/waitrpcwin.h"
 #include "shell/controls/centering.h"
 
 #include "base/dict.h"
@@ -83,5 +84,5 @@ void QrGenWin::DoGen(const QString& custNo) {
   request->set(QStringLiteral("gal_pass"), QStringLiteral("no"));
   if (mWithPasswordCB->isChecked()) request->set(QStringLiteral("gal_pass"), QStringLiteral("yes"));
   mQrCodeHdl->SetRequest(request);
-  if (mQrCodeHdl->RunUnderWaitWin(QStringLiteral("create_gal"))) mQrCode = mQrCodeHdl->LastCreatedPassword();
+  if (RunUnderWaitWin(*mQrCodeHdl, QStringLiteral("create_gal"))) mQrCode = mQrCodeHdl->LastCreatedPassword();
 }

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -95,4 +96,18 @@ void WaitRPCWin::Finish(bool ok, const QString& note) {
   }
   SetSuccess(ok);
   QDialog::done(ok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool RunUnderWaitWin(QrCodeHdl& handler, const QString& commType, QWidget* parent) {
+  if (!parent) parent = CenteringAnchor();
+  WaitRPCWin win(&handler, commType, parent);
+  const QPointer<WaitRPCWin> open(&win);
+  handler.BeginWait(
+      [open](bool ok, const QString& note) {
+        if (open) open->Finish(ok, note);
+      },
+      commType);
+  // Not through the dialog seam: nobody answers this window, the request ends it.
+  win.exec();
+  return win.Succeeded();
 }

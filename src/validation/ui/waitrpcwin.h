@@ -3,7 +3,7 @@
 // handler's request 300 ms after it opens; the handler ends it, telling it the
 // outcome first (Finish). Its Cancel button ends the wait at once as a failed
 // request: the handler drops the request, so that nothing of a late reply
-// reaches anybody. Callers use QrCodeHdl::RunUnderWaitWin.
+// reaches anybody. Callers use RunUnderWaitWin.
 
 #include <QDialog>
 #include <QString>
@@ -57,3 +57,8 @@ private:
   QPushButton* mCancelBtn = nullptr;
   bool mOpened = false;
 };
+
+// Shows the please-wait window for the handler's prepared request of commType
+// (parent: the window it belongs to; none: the main window) and returns its
+// outcome once the request has ended or the photographer gave it up.
+bool RunUnderWaitWin(QrCodeHdl& handler, const QString& commType, QWidget* parent = nullptr);

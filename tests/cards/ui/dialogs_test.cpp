@@ -96,14 +96,14 @@ TEST_F(DialogsTest, GenerateStoresTheChoicesCancelDoesNot) {
     d.dina4RB()->click();
     d.onlyCodeCB()->setChecked(true);
     d.cancelBtn()->click();
-    EXPECT_EQ(d.mCount, 0);
+    EXPECT_EQ(d.Count(), 0);
     EXPECT_EQ(d.result(), int(QDialog::Rejected));
   }
   {
     QrPdfWin d;
     d.dina4RB()->click();
     d.reject();  // Escape
-    EXPECT_TRUE(d.mCancelled);
+    EXPECT_TRUE(d.Cancelled());
   }
   EXPECT_EQ(choicePrefs(), defaults);
 
@@ -113,7 +113,7 @@ TEST_F(DialogsTest, GenerateStoresTheChoicesCancelDoesNot) {
   d.countTxt()->setText(QStringLiteral("2"));
   d.genBtn()->click();
   EXPECT_EQ(d.result(), int(QDialog::Accepted));
-  EXPECT_EQ(d.mCount, 2);
+  EXPECT_EQ(d.Count(), 2);
   EXPECT_FALSE(d.GenBCards());
   EXPECT_TRUE(d.WithFrames());
   EXPECT_TRUE(d.PrintOnlyCodes());
@@ -149,7 +149,7 @@ TEST_F(DialogsTest, CountEntries) {
     d.dina4RB()->click();
     d.genBtn()->click();
     EXPECT_EQ(d.isVisible(), !c.closes);
-    EXPECT_EQ(d.mCount, c.count);
+    EXPECT_EQ(d.Count(), c.count);
     EXPECT_EQ(testUi().beeps, c.beeps);
     EXPECT_EQ(testUi().texts(), c.tooMany ? QStringList{QStringLiteral("At most 10000 QR codes can be generated in one run.")}
                                           : QStringList());
@@ -177,10 +177,10 @@ TEST_F(DialogsTest, AnEntryWithoutNumbersClosesWithoutAsking) {
     d.custNosCombo()->SetText(QString::fromUtf8(entry));
     d.genBtn()->click();
     EXPECT_FALSE(d.isVisible()) << entry;
-    EXPECT_FALSE(d.mCancelled);
-    EXPECT_FALSE(d.mGenFailed);
-    EXPECT_TRUE(d.mBadNosCSV.isEmpty());
-    EXPECT_TRUE(d.mGalRecs.empty());
+    EXPECT_FALSE(d.Cancelled());
+    EXPECT_FALSE(d.GenFailed());
+    EXPECT_TRUE(d.BadNosCSV().isEmpty());
+    EXPECT_TRUE(d.GalRecs().empty());
     EXPECT_TRUE(testUi().boxes.empty());
   }
 }
