@@ -49,3 +49,17 @@ std::optional<Command> CommandNamed(const QString& name) {
   }
   return std::nullopt;
 }
+
+bool GridCommandEnabled(Command c, const GridState& s) {
+  switch (c) {
+    case Command::Remove:
+    case Command::Edit: return s.selection;
+    case Command::UndoRemove: return s.undo && s.gridShowsFolder;
+    case Command::Validate: return s.serverConfigured && s.records && s.gridShowsFolder;
+    case Command::Sort: return s.records && s.gridShowsFolder && !s.sortHeld;
+    case Command::Insert: return s.loaded;
+    case Command::MoveBack: return s.moveBackOffered;
+    case Command::Create: return s.serverConfigured;
+    default: return true;
+  }
+}

@@ -72,6 +72,22 @@ QStringList CommandItemNames(Command c);
 // none for a name that is no command (the flexible space, the empty name).
 std::optional<Command> CommandNamed(const QString& name);
 
+// What the grid's commands depend on, as the model sees it now.
+struct GridState {
+  bool serverConfigured = false;
+  bool records = false;          // the grid holds records
+  bool selection = false;        // one of them is selected
+  bool undo = false;             // removed records can come back
+  bool loaded = false;           // a load has ended since the grid was last emptied
+  bool gridShowsFolder = true;   // not a shoot that a sort took away
+  bool sortHeld = false;         // images of this shoot are still in the hot folder
+  bool moveBackOffered = false;  // the move-back button is offered
+};
+
+// Whether a command of the grid is available in state s; the one rule for all
+// of them (commands that do not depend on the grid are always available here).
+bool GridCommandEnabled(Command c, const GridState& s);
+
 // Item names compare without regard to case.
 inline bool SameItemName(const QString& a, const QString& b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;

@@ -1,5 +1,6 @@
 #include "cards/pdfdoc.h"
 
+#include "imaging/jobview.h"
 #include "cards/pdfwords.h"
 #include "base/globals.h"
 
@@ -17,7 +18,7 @@
 
 void ReportPdfError(const PdfErrorSink& sink, const QString& text) {
   if (sink) sink(text);
-  else ErrMsgBox(text);
+  else JobViews::Tell(text);
 }
 
 int PdfDoc::Event_Error(int errNo, const QString& msg, int errType) {

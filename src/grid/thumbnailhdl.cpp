@@ -41,8 +41,22 @@ ThumbnailHdl::ThumbnailHdl()
 
 ThumbnailHdl::~ThumbnailHdl() = default;
 
-void ThumbnailHdl::NotifyAll(std::initializer_list<Command> commands, bool on) {
-  for (Command c : commands) TheApp::NotifyCommand(c, on);
+GridState ThumbnailHdl::State() const {
+  GridState s;
+  s.serverConfigured = TheApp::ServerConfigured();
+  s.records = !mThumbs.empty();
+  s.selection = Thumb(mSelectedThumb) != nullptr;
+  s.undo = !mRemovedThumbs.empty();
+  s.loaded = mLoaded;
+  s.gridShowsFolder = mGridShowsFolder;
+  s.sortHeld = mSortHeld;
+  s.moveBackOffered = mMoveBackOffered;
+  return s;
+}
+
+void ThumbnailHdl::Publish(std::initializer_list<Command> commands) {
+  const GridState s = State();
+  for (Command c : commands) TheApp::NotifyCommand(c, GridCommandEnabled(c, s));
 }
 
 QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->InputFolder() : QByteArray(); }
@@ -81,14 +95,14 @@ void ThumbnailHdl::SetSelected(int32_t index) {
   t->Selected = true;
   mSelectedThumb = index;
   mLastSelected = index;
-  NotifyAll({Command::Remove, Command::Edit}, true);
+  Publish({Command::Remove, Command::Edit});
 }
 
 void ThumbnailHdl::DeselectAll() {
   for (auto& t : mThumbs) t->Selected = false;
   mSelectedThumb = -1;
   mLastSelected = -1;
-  NotifyAll({Command::Remove, Command::Edit}, false);
+  Publish({Command::Remove, Command::Edit});
   if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
 }
 
@@ -173,13 +187,13 @@ void ThumbnailHdl::RemoveSelected() {
   mThumbs.erase(mThumbs.begin() + index);
   DeselectAll();
   if (mThumbs.empty()) {
-    NotifyAll({Command::Validate, Command::Sort, Command::Edit}, false);
+    Publish({Command::Validate, Command::Sort, Command::Edit});
   } else {
     const int32_t last = static_cast<int32_t>(mThumbs.size()) - 1;
     SetSelected(index > last ? last : index);
     PlaceThumbnails();
   }
-  TheApp::NotifyCommand(Command::UndoRemove, true);
+  Publish({Command::UndoRemove});
   ShowZoom();
 }
 
@@ -196,12 +210,12 @@ void ThumbnailHdl::UndoRemove() {
   mThumbs.insert(mThumbs.begin() + index, t);
   DeselectAll();
   SetSelected(index);
-  TheApp::NotifyCommand(Command::UndoRemove, !mRemovedThumbs.empty());
+  Publish({Command::UndoRemove});
   if (mThumbs.empty()) {
-    NotifyAll({Command::Validate, Command::Sort}, false);
+    Publish({Command::Validate, Command::Sort});
   } else {
-    if (TheApp::ServerConfigured()) TheApp::NotifyCommand(Command::Validate, true);
-    TheApp::NotifyCommand(Command::Sort, !mSortHeld);
+    if (TheApp::ServerConfigured()) Publish({Command::Validate});
+    Publish({Command::Sort});
   }
   PlaceThumbnails();
   ShowZoom();
@@ -210,18 +224,18 @@ void ThumbnailHdl::UndoRemove() {
 // ---------------------------------------------------------------- loading
 
 void ThumbnailHdl::Clear() {
-  NotifyAll({Command::Validate, Command::Sort, Command::Insert, Command::Edit, Command::UndoRemove, Command::Remove},
-            false);
-  // A sort that is not moved back whole stays reachable; the last one that
-  // ended normally is given up as before.
-  mSortHeld = false;
-  mAwayThumbs.clear();
-  RefreshMoveBack(/*onlyPending=*/true);
   mThumbs.clear();
   mRemovedIndices.clear();
   mRemovedThumbs.clear();
   mSelectedThumb = -1;
   mLastSelected = -1;
+  mLoaded = false;
+  mSortHeld = false;
+  Publish({Command::Validate, Command::Sort, Command::Insert, Command::Edit, Command::UndoRemove, Command::Remove});
+  // A sort that is not moved back whole stays reachable; the last one that
+  // ended normally is given up as before.
+  mAwayThumbs.clear();
+  RefreshMoveBack(/*onlyPending=*/true);
   if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
   if (myThumbspane) {
     myThumbspane->AdjustScrollBars();
@@ -239,9 +253,10 @@ void ThumbnailHdl::LoadThumbs() {
 void ThumbnailHdl::ThumbsLoaded() {
   mStructuredView = true;
   mGridShowsFolder = true;
+  mLoaded = true;
   PlaceThumbnails();
-  if (TheApp::ServerConfigured()) TheApp::NotifyCommand(Command::Validate, true);
-  NotifyAll({Command::Sort, Command::Insert}, true);
+  if (TheApp::ServerConfigured()) Publish({Command::Validate});
+  Publish({Command::Sort, Command::Insert});
   if (myThumbspane) myThumbspane->AdjustScrollBars();
   RepaintCanvas();
   if (ZoomWindow* zw = GetZoomWindow()) zw->show();
@@ -370,7 +385,8 @@ void ThumbnailHdl::RefreshMoveBack(bool onlyPending) {
   const int out = mMover->ImagesOut();
   const bool on = out > 0 && (!onlyPending || mMover->Pending());
   if (myThumbspane) myThumbspane->SetMoveBackCount(on ? out : 0);
-  TheApp::NotifyCommand(Command::MoveBack, on);
+  mMoveBackOffered = on;
+  Publish({Command::MoveBack});
   // The menu item reaches every sort with images out, also one that ended
   // normally and whose button went with the grid.
   if (out > 0 && !on) TheApp::NotifyItem(Cmd::MoveBackMItem, true);
@@ -441,10 +457,10 @@ void ThumbnailHdl::MovedBack() {
   // among them files its photos under the card before): no sort of this
   // grid until they are back, or the photographer leaves them there.
   mSortHeld = mMover->Pending();
-  TheApp::NotifyCommand(Command::Sort, any && !mSortHeld);
-  if (TheApp::ServerConfigured()) TheApp::NotifyCommand(Command::Validate, any);
+  Publish({Command::Sort});
+  if (TheApp::ServerConfigured()) Publish({Command::Validate});
   RefreshMoveBack();
-  TheApp::NotifyCommand(Command::UndoRemove, !mRemovedThumbs.empty());
+  Publish({Command::UndoRemove});
   PlaceThumbnails();
   if (myThumbspane) {
     myThumbspane->AdjustScrollBars();

@@ -112,6 +112,13 @@ public:
   // once (ignoring case), in order of first appearance, joined by "|".
   QString ValidationCodesCsv() const;
 
+  // What the grid's commands depend on, now; which are available follows
+  // from it by GridCommandEnabled alone.
+  GridState State() const;
+  // Tells the application the state of commands, as GridCommandEnabled
+  // finds it for the model's state now.
+  void Publish(std::initializer_list<Command> commands);
+
   // The enlarged view bound to this model (set by ZoomWindow's constructor).
   void SetZoomWindow(ZoomWindow* w);
   ZoomWindow* GetZoomWindow() const;
@@ -172,7 +179,9 @@ private:
   std::vector<Away> mAwayThumbs;
   std::shared_ptr<Thumbnail> AwayPredecessor(const std::shared_ptr<Thumbnail>& t) const;
   void RepaintCanvas();
-  void NotifyAll(std::initializer_list<Command> commands, bool on);
+  // A load has ended since the grid was last emptied (Insert).
+  bool mLoaded = false;
+  bool mMoveBackOffered = false;
   // Moves the selected record to stand at index pos of the list as it is now.
   void MoveSelectedTo(int32_t pos);
   QPointer<ZoomWindow> mZoomWindow;

@@ -3,17 +3,18 @@
 // settled before (EndMoveBack), by the journal's own unit.
 #include "sorting/thumbnailmover.h"
 
+#include "imaging/jobview.h"
 #include "base/appservices.h"
 #include "base/globals.h"
 #include "base/seams.h"
 
 void ThumbnailMover::ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out) {
   if (allBack) {
-    MyMsgBox(msg, Seams::kOkOnly | Seams::kNoteIcon);
+    JobViews::Tell(msg, JobViews::Box::Note);
   } else {
-    ErrMsgBox(msg);
+    JobViews::Tell(msg);
   }
-  if (!notRemoved.isEmpty()) ErrMsgBox(notRemoved);
+  if (!notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   // Images still out keep their way back: the button stays, with how many.
   TheApp::NotifyCommand(Command::MoveBack, out > 0);
   if (mOnMovedBack) mOnMovedBack();

@@ -1,4 +1,5 @@
 #include "sorting/thumbnailmover.h"
+#include "imaging/jobview.h"
 #include "base/prefkeys.h"
 
 #include "base/filenames.h"
@@ -166,12 +167,12 @@ QString ThumbnailMover::JournalStartedText() const {
 // ---------------------------------------------------------------- journal
 
 void ThumbnailMover::TellLoad(const MoveJournal::LoadResult& r) {
-  if (const QString msg = JournalLoadMessage(r, mJournalFile); !msg.isEmpty()) ErrMsgBox(msg);
+  if (const QString msg = JournalLoadMessage(r, mJournalFile); !msg.isEmpty()) JobViews::Tell(msg);
 }
 
 bool ThumbnailMover::TakeJournal() {
   if (mLock.Acquire(mJournalFile) == JournalLock::Busy) {
-    ErrMsgBox(W::ERR_JOURNAL_BUSY() + DEOL() + QStringLiteral(" (") +
+    JobViews::Tell(W::ERR_JOURNAL_BUSY() + DEOL() + QStringLiteral(" (") +
               FileNames::Display(QFile::encodeName(mJournalFile)) + QStringLiteral(")"));
     return false;
   }
@@ -295,7 +296,7 @@ void ThumbnailMover::DoSort() {
   const std::vector<SortRecord> records = mRecords ? mRecords() : std::vector<SortRecord>();
   if (records.empty()) return;
   if (mInputFolderItem.isEmpty()) {
-    ErrMsgBox(QStringLiteral("FATAL ERROR: input folder item is NIL!"));
+    JobViews::Tell(QStringLiteral("FATAL ERROR: input folder item is NIL!"));
     return;
   }
   if (IsRunning()) {
@@ -306,7 +307,7 @@ void ThumbnailMover::DoSort() {
   const bool qrToo = mAskQrToo && mAskQrToo();
   mPlan = MakeSortPlan(records, qrToo);
   if (!SelHotfolder()) {
-    if (const QString msg = ErrMsg(); !msg.isEmpty()) ErrMsgBox(msg);
+    if (const QString msg = ErrMsg(); !msg.isEmpty()) JobViews::Tell(msg);
     return;
   }
   // A name that cannot be a folder stops the sort before anything moves; the
@@ -315,7 +316,7 @@ void ThumbnailMover::DoSort() {
     mPlan.badFolderNames.removeDuplicates();
     QStringList paths;
     for (const QString& n : std::as_const(mPlan.badFolderNames)) paths << FileNames::Display(mHotfolder) + '/' + n;
-    ErrMsgBox(W::ERR_BAD_FOLDER_NAME() + DEOL() + QStringLiteral(" (") + paths.join(QStringLiteral(", ")) +
+    JobViews::Tell(W::ERR_BAD_FOLDER_NAME() + DEOL() + QStringLiteral(" (") + paths.join(QStringLiteral(", ")) +
               QStringLiteral(")"));
     return;
   }
@@ -341,7 +342,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
     return;
   }
   const auto folderError = [](const QString& head, int err, const QByteArray& path) {
-    ErrMsgBox(head + DEOL() + QStringLiteral(" (") + QString::number(err) + QStringLiteral(", ") + FileNames::Display(path) +
+    JobViews::Tell(head + DEOL() + QStringLiteral(" (") + QString::number(err) + QStringLiteral(", ") + FileNames::Display(path) +
               QStringLiteral(")"));
   };
   int count = 0;
@@ -359,7 +360,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
       }
     }
     if (count == 0) {
-      ErrMsgBox(W::ERR_NOTHING_TO_MOVE_BACK());
+      JobViews::Tell(W::ERR_NOTHING_TO_MOVE_BACK());
       return;
     }
     // Neither folder there (a card reader or a share not mounted): the journal
@@ -482,7 +483,7 @@ void ThumbnailMover::MoveError() {
     return;
   }
   if (ErrMsg().isEmpty()) SetErrMsg(QStringLiteral("Unknown Error."));
-  ErrMsgBox(ErrMsg());
+  JobViews::Tell(ErrMsg());
   if (mOnSorted) mOnSorted();
 }
 
@@ -514,7 +515,7 @@ void ThumbnailMover::MoveCancel() {
   }
   // The move back did not finish: the images still in the hot folder keep
   // their way back, and a cancel shows nothing but a journal that cannot go.
-  if (const QString notRemoved = KeepWhatIsOut(); !notRemoved.isEmpty()) ErrMsgBox(notRemoved);
+  if (const QString notRemoved = KeepWhatIsOut(); !notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   for (Command c : {Command::Sort, Command::Validate}) TheApp::NotifyCommand(c, false);
   TheApp::NotifyCommand(Command::MoveBack, true);
   if (mOnMovedBack) mOnMovedBack();

@@ -115,6 +115,8 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
   EXPECT_EQ(h.SelectedIndex(), -1);
   EXPECT_FALSE(h.ThumbsAvailable());
 
+  // The load fills the grid and ends: what needs records comes on.
+  rig.Add({"", "A"});
   for (bool server : {false, true}) {
     h.SetServerConfigured(server);
     h.notes.clear();
@@ -125,6 +127,12 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
     EXPECT_EQ(h.NotesText(), (want));
     EXPECT_TRUE(h.StructuredView());
   }
+  // A load that ended without an image offers nothing that needs records.
+  h.Clear();
+  h.notes.clear();
+  h.ThumbsLoaded();
+  EXPECT_EQ(h.NotesText(), (QStringList{"ValidateItem off", "ValidateMItem off", "SortItem off", "SortMItem off",
+                                        "InsertMItem on"}));
 }
 
 TEST(GridModel, ArrowKeysClampAndStartAtFirstImage) {

@@ -6,6 +6,7 @@
 #include "shell/window1.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
+#include "base/seams.h"
 #include "base/utilfuncs.h"
 
 #include <QApplication>
@@ -94,10 +95,11 @@ void ProgressWin::InstallAsJobView() {
     return std::unique_ptr<JobView>(std::move(win));
   });
   JobViews::SetTeller([](const QString& text, JobViews::Box box) {
-    if (box == JobViews::Box::Error)
-      ErrMsgBox(text);
-    else
-      MyMsgBox(text, 0);
+    switch (box) {
+      case JobViews::Box::Error: ErrMsgBox(text); break;
+      case JobViews::Box::Plain: MyMsgBox(text, 0); break;
+      case JobViews::Box::Note: MyMsgBox(text, Seams::kOkOnly | Seams::kNoteIcon); break;
+    }
   });
 }
 
