@@ -41,7 +41,7 @@ ThumbnailHdl::ThumbnailHdl()
 
 ThumbnailHdl::~ThumbnailHdl() = default;
 
-GridState ThumbnailHdl::State() const {
+GridState ThumbnailHdl::GridStateNow() const {
   GridState s;
   s.serverConfigured = TheApp::ServerConfigured();
   s.records = !mThumbs.empty();
@@ -55,7 +55,7 @@ GridState ThumbnailHdl::State() const {
 }
 
 void ThumbnailHdl::Publish(std::initializer_list<Command> commands) {
-  const GridState s = State();
+  const GridState s = GridStateNow();
   for (Command c : commands) TheApp::NotifyCommand(c, GridCommandEnabled(c, s));
 }
 

@@ -114,7 +114,7 @@ public:
 
   // What the grid's commands depend on, now; which are available follows
   // from it by GridCommandEnabled alone.
-  GridState State() const;
+  GridState GridStateNow() const;
   // Tells the application the state of commands, as GridCommandEnabled
   // finds it for the model's state now.
   void Publish(std::initializer_list<Command> commands);

@@ -3,7 +3,6 @@
 
 #include "imaging/thumbnailcreatorwords.h"
 #include "base/appservices.h"
-#include "shell/window1.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/seams.h"
