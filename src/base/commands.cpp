@@ -59,7 +59,6 @@ bool GridCommandEnabled(Command c, const GridState& s) {
     case Command::Sort: return s.records && s.gridShowsFolder && !s.sortHeld;
     case Command::Insert: return s.loaded;
     case Command::MoveBack: return s.moveBackOffered;
-    case Command::Create: return s.serverConfigured;
     default: return true;
   }
 }

@@ -130,8 +130,6 @@ public:
   void AddThumb(std::shared_ptr<Thumbnail> t);
   // The selected record's index; -1 for none.
   int32_t SelectedIndex() const { return mSelectedThumb; }
-  // Forgets the selection's index without touching the records' marks.
-  void SetSelectedIndex(int32_t index) { mSelectedThumb = index; }
   int32_t LastSelected() const { return mLastSelected; }
   // The undo stack (last = most recent) and the index each record had.
   const std::vector<std::shared_ptr<Thumbnail>>& RemovedThumbs() const { return mRemovedThumbs; }

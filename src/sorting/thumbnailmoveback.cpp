@@ -5,15 +5,9 @@
 
 #include "imaging/jobview.h"
 #include "base/appservices.h"
-#include "base/globals.h"
-#include "base/seams.h"
 
 void ThumbnailMover::ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out) {
-  if (allBack) {
-    JobViews::Tell(msg, JobViews::Box::Note);
-  } else {
-    JobViews::Tell(msg);
-  }
+  JobViews::Tell(msg, allBack ? JobViews::Box::Note : JobViews::Box::Error);
   if (!notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   // Images still out keep their way back: the button stays, with how many.
   TheApp::NotifyCommand(Command::MoveBack, out > 0);

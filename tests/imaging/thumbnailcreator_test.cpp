@@ -930,7 +930,6 @@ TEST(ThumbnailCreator, ModelPlacesAndSelectsTheInsertedCard) {
 
   // ... or at the front when nothing is selected.
   hdl.DeselectAll();
-  hdl.SetSelectedIndex(-1);
   hdl.InsertQRThumbnail(QStringLiteral("ABC123"));
   EXPECT_EQ(rig.names().first(), QStringLiteral("IMG_1-ABC123.jpg"));
   EXPECT_EQ(hdl.SelectedIndex(), 0);
