@@ -65,10 +65,27 @@ FENNICK_TEXT("GeneralWords", CREATE, "create")
 FENNICK_TEXT("GeneralWords", SAVENCLOSE, "save && close")
 FENNICK_TEXT("GeneralWords", HELPHEAD, "Help")
 // The headline of a card whose code could not be read, and the question
-// before sorting while such cards remain.
+// before sorting while such cards remain: how many cards (%1) ...
 FENNICK_TEXT("GeneralWords", CARD_NOT_READ, "card not read \u2013 open Edit to type its code")
-FENNICK_TEXT("GeneralWords", ASK_SORT_UNREAD_CARDS,
-             "%1 cards could not be read. The images after them would go to the previous customer. Sort anyway?")
-FENNICK_TEXT("GeneralWords", SORT_ANYWAY, "Sort anyway")
+FENNICK_TEXT("GeneralWords", ASK_UNREAD_CARD, "%1 card could not be read: no one can tell whose the images after it are.")
+FENNICK_TEXT("GeneralWords", ASK_UNREAD_CARDS,
+             "%1 cards could not be read: no one can tell whose the images after them are.")
+// ... how many images (%1) stay in the input folder ...
+FENNICK_TEXT("GeneralWords", UNREAD_STAYS_ONE, "%1 image stays in the input folder: the card itself.")
+FENNICK_TEXT("GeneralWords", UNREAD_STAY_MANY,
+             "%1 images stay in the input folder: each unread card and the images after it up to the next read "
+             "card.")
+// ... and how they can be sorted after all.
+FENNICK_TEXT("GeneralWords", UNREAD_TYPE_CODE,
+             "Type a card\u2019s code in Edit, and its images are sorted with it.")
+FENNICK_TEXT("GeneralWords", SORT_THE_REST, "Sort the rest")
+// The headline of images that follow, in the folder, an image still in the
+// hot folder from a sort not moved back: it may be their card.
+FENNICK_TEXT("GeneralWords", CARD_IN_HOT_FOLDER,
+             "their card may still be in the hot folder \u2013 move it back to sort these images")
 FENNICK_TEXT("GeneralWords", CANCEL_SORT, "Cancel")
 }  // namespace GeneralWords
+
+// The text for one (n is 1) or for many, with n for its %1: a count joined
+// into a sentence reads right either way.
+inline QString Counted(int n, const QString& one, const QString& many) { return (n == 1 ? one : many).arg(n); }

@@ -55,6 +55,12 @@ struct Thumbnail {
   // The image shows a QR card whose code no read could decode (mQrCode is
   // empty): it stands for a group of its own until its code is typed in.
   bool mCardUnread = false;
+  // The image follows, in the folder, an image that a sort not yet moved
+  // back left in the hot folder, which may be its card: it begins a group
+  // of its own, whose images stay in the input folder on a sort.
+  bool mCardAway = false;
+  // The record begins a group of its own whatever stands before it.
+  bool StartsOwnGroup() const { return IsUnreadCard() || (mCardAway && mQrCode.isEmpty()); }
 };
 
 using ThumbnailPtr = std::shared_ptr<Thumbnail>;

@@ -13,15 +13,22 @@
 #include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
+#include "base/natsorter.h"
 #include "base/numbers.h"
+#include "imaging/jobview.h"
 #include "base/seams.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "sorting/ui/moveqwin.h"
 #include "validation/qrcodehdl.h"
 
+#include <QFile>
 #include <QPainter>
 
+#include <QHash>
+#include <QSet>
+
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -254,6 +261,7 @@ void ThumbnailHdl::ThumbsLoaded() {
   mStructuredView = true;
   mGridShowsFolder = true;
   mLoaded = true;
+  const int away = MarkCardsAway();
   PlaceThumbnails();
   if (TheApp::ServerConfigured()) Publish({Command::Validate});
   Publish({Command::Sort, Command::Insert});
@@ -263,6 +271,74 @@ void ThumbnailHdl::ThumbsLoaded() {
   // The grid comes to the front with the keyboard focus, even where the
   // enlarged view overlaps it, so the arrow keys and shortcuts reach it.
   if (GridHost* host = Grid::Host()) host->RaiseMain();
+  if (away > 0)
+    JobViews::Tell(Counted(away, ThumbnailMoverWords::LOADED_AWAY_ONE(), ThumbnailMoverWords::LOADED_AWAY_MANY())
+                       .arg(FileNames::Display(mMover->JournalHot())),
+                   JobViews::Box::Note);
+}
+
+namespace {
+// Two paths name the same folder.
+bool SameFolder(const QByteArray& a, const QByteArray& b) {
+  if (a.isEmpty() || b.isEmpty()) return false;
+  struct stat sa {}, sb {};
+  return a == b || (::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+                    sa.st_ino == sb.st_ino);
+}
+}  // namespace
+
+int ThumbnailHdl::MarkCardsAway() {
+  for (auto& t : mThumbs) t->mCardAway = false;
+  if (!mMover->Pending() || !SameFolder(InputFolder(), mMover->JournalInput())) return 0;
+  // Which image of those out was a card the journal does not say: each one
+  // out may be the card of the images after it.
+  QHash<QByteArray, std::shared_ptr<Thumbnail>> present;
+  for (const auto& t : mThumbs) present.insert(t->mFname, t);
+  QSet<QByteArray> out;
+  for (const JournalEntry& e : mMover->Journal())
+    if (!e.restored && !present.contains(e.inputName)) out.insert(e.inputName);
+  if (out.isEmpty()) return 0;
+  QList<QByteArray> names = present.keys() + QList<QByteArray>(out.begin(), out.end());
+  natsorter().sort(names);
+  bool afterOut = false;
+  for (const QByteArray& n : std::as_const(names)) {
+    if (out.contains(n)) {
+      afterOut = true;
+      continue;
+    }
+    if (afterOut) present.value(n)->mCardAway = true;
+    afterOut = false;
+  }
+  const std::vector<StayReason> stays = StayingRecords(SortRecordsFrom(&mThumbs)());
+  return int(std::count(stays.begin(), stays.end(), StayReason::CardAway));
+}
+
+bool ThumbnailHdl::FolderHasUnknownImages(const QByteArray& folder) const {
+  QSet<QByteArray> known;
+  for (const auto* list : {&mThumbs, &mRemovedThumbs})
+    for (const auto& t : *list) known.insert(t->mFname);
+  for (const Away& a : mAwayThumbs) known.insert(a.record->mFname);
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
+  if (!dir) return false;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const QByteArray name(e->d_name);
+    if (name.startsWith('.') || known.contains(name)) continue;
+    if (ThumbnailCreator::FileTypeOf(FileNames::Display(name)).isEmpty()) continue;
+    struct stat st {};
+    if (::stat(FileNames::Join(folder, name).constData(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  }
+  return false;
+}
+
+void ThumbnailHdl::ReloadFolder(const QByteArray& folder) {
+  Clear();
+  (void)GridSmallFontHeight();
+  if (!mCreator) return;
+  // Just moved back: the question before loading a folder of a pending sort
+  // would only ask again what the photographer has answered.
+  mReloading = true;
+  mCreator->LoadFolder(this, folder);
+  mReloading = false;
 }
 
 // ---------------------------------------------------------------- validation
@@ -328,10 +404,20 @@ bool ThumbnailHdl::JobRunning() const {
 }
 
 bool ThumbnailHdl::SortDespiteUnreadCards() const {
-  const auto unread = std::count_if(mThumbs.begin(), mThumbs.end(), [](const auto& t) { return t->IsUnreadCard(); });
-  if (unread == 0) return true;
-  const QString question = GeneralWords::ASK_SORT_UNREAD_CARDS().arg(unread);
-  return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_ANYWAY(), GeneralWords::CANCEL_SORT(),
+  const std::vector<SortRecord> records = SortRecordsFrom(&mThumbs)();
+  const std::vector<StayReason> stays = StayingRecords(records);
+  int cards = 0, images = 0;
+  for (size_t k = 0; k < records.size(); ++k) {
+    if (stays[k] != StayReason::CardUnread) continue;
+    ++images;
+    if (records[k].cardUnread) ++cards;
+  }
+  if (cards == 0) return true;
+  const QString question = Counted(cards, GeneralWords::ASK_UNREAD_CARD(), GeneralWords::ASK_UNREAD_CARDS()) +
+                           QLatin1Char(' ') +
+                           Counted(images, GeneralWords::UNREAD_STAYS_ONE(), GeneralWords::UNREAD_STAY_MANY()) +
+                           QLatin1Char(' ') + GeneralWords::UNREAD_TYPE_CODE();
+  return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_THE_REST(), GeneralWords::CANCEL_SORT(),
                                /*cancelIsDefault=*/true);
 }
 
@@ -358,7 +444,14 @@ void ThumbnailHdl::MoveBack() {
 }
 
 bool ThumbnailHdl::OfferMoveBack() {
-  if (!mMover->LoadJournal()) return false;
+  if (!mMover->LoadJournal()) {
+    // Said once, here: the way back is not hidden without a word.
+    if (mMover->JournalHeldElsewhere())
+      JobViews::Tell(ThumbnailMoverWords::NOTE_JOURNAL_HELD().arg(
+                         FileNames::Display(QFile::encodeName(mMover->JournalFile()))),
+                     JobViews::Box::Note);
+    return false;
+  }
   RefreshMoveBack();
   if (!mMover->Pending()) return true;
   // A sort that did not reach its end (or a move back that did not) is said
@@ -393,12 +486,8 @@ void ThumbnailHdl::RefreshMoveBack(bool onlyPending) {
 }
 
 bool ThumbnailHdl::LoadDespitePendingSort(const QByteArray& folder) {
-  if (!mMover->Pending()) return true;
-  struct stat a {}, b {};
-  const QByteArray input = mMover->JournalInput();
-  const bool same = folder == input || (::stat(folder.constData(), &a) == 0 && ::stat(input.constData(), &b) == 0 &&
-                                        a.st_dev == b.st_dev && a.st_ino == b.st_ino);
-  if (!same) return true;
+  if (mReloading || !mMover->Pending()) return true;
+  if (!SameFolder(folder, mMover->JournalInput())) return true;
   const QString question = ThumbnailMoverWords::ASK_FOLDER_INCOMPLETE()
                                .arg(mMover->ImagesOut())
                                .arg(FileNames::Display(mMover->JournalHot()), mMover->JournalStartedText());
@@ -413,6 +502,13 @@ void ThumbnailHdl::MovedBack() {
   // The grid shows what is in the input folder again: an image that stayed in
   // the hot folder cannot be sorted from here.
   const QByteArray folder = InputFolder();
+  // A grid of the folder as it was loaded (an incomplete one, loaded anyway)
+  // knows nothing of the images that came back into it: sorted so, a photo
+  // would join the card before its own. It is made anew from the folder.
+  if (mGridShowsFolder && !folder.isEmpty() && FolderHasUnknownImages(folder)) {
+    ReloadFolder(folder);
+    return;
+  }
   if (!folder.isEmpty()) {
     const auto there = [&](const std::shared_ptr<Thumbnail>& t) {
       struct stat st {};
@@ -485,9 +581,10 @@ void ThumbnailHdl::PlaceThumbnails() {
     int32_t x = Whole((c + 1) * cs) + c * W;
     const bool hasCode = !t->mQrCode.isEmpty();
     if (mStructuredView) {
-      // An unread card always starts a group of its own: its images must
-      // not look as if they belonged to the card before it.
-      if ((hasCode && !p) || t->IsUnreadCard()) {
+      // An unread card, and an image whose card may be in the hot folder,
+      // always start a group of their own: their images must not look as if
+      // they belonged to the card before them.
+      if ((hasCode && !p) || t->StartsOwnGroup()) {
         x = Whole(cs);
         ++g;
         c = 0;
@@ -598,6 +695,10 @@ void ThumbnailHdl::DrawThumbnails(QPainter& g) {
     if (mStructuredView) {
       mQrCodeHdl->BuildHeadline(t, continuing, headline, colour);
       continuing = !t->mQrCode.isEmpty();
+      if (t->mCardAway && t->mQrCode.isEmpty() && !t->IsUnreadCard()) {
+        headline = GeneralWords::CARD_IN_HOT_FOLDER();
+        colour = QrCodeHdl::RedBand();
+      }
     }
     mPainter->DrawThumb(g, *t, false, headline, colour);
   }

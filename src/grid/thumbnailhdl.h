@@ -166,6 +166,15 @@ private:
   // Before folder is loaded: the input folder of a pending sort is
   // incomplete, and its move back is offered first. False when it was taken.
   bool LoadDespitePendingSort(const QByteArray& folder);
+  // Marks the records that follow, in the folder, an image a pending sort
+  // left in the hot folder; the number of images that therefore stay on a sort.
+  int MarkCardsAway();
+  // The folder holds images that the model has no record of (in the grid,
+  // the undo stack or away).
+  bool FolderHasUnknownImages(const QByteArray& folder) const;
+  // Makes the grid anew from folder, with no question on the way.
+  void ReloadFolder(const QByteArray& folder);
+  bool mReloading = false;
   // This grid is a sort's shoot that is not wholly back: Sort stays off.
   bool mSortHeld = false;
   bool mGridShowsFolder = true;

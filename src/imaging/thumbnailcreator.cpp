@@ -3,6 +3,7 @@
 
 #include "base/filenames.h"
 #include "imaging/thumbcreatoriterator.h"
+#include "imaging/imgprocwords.h"
 #include "imaging/thumbnailcreatorwords.h"
 #include "base/appservices.h"
 #include "base/fileio.h"
@@ -98,7 +99,7 @@ void ThumbnailCreator::CreateAll(LoadTarget* target) {
   // A job ended before: its worker is idle, the old window closed.
   mIterator.reset();
   if (mDlg) mDlg->Detach();
-  mDlg = JobViews::Open(QStringLiteral("Loading Image ...s"), ThumbnailCreatorWords::TXT_LOADING_IMAGES(),
+  mDlg = JobViews::Open(ThumbnailCreatorWords::TITLE_LOADING_IMAGES(), ThumbnailCreatorWords::TXT_LOADING_IMAGES(),
                         [this] { CancelCreation(); });
   QCoreApplication::processEvents();  // let the window appear before the work starts
 
@@ -122,8 +123,19 @@ void ThumbnailCreator::CreateAll(LoadTarget* target) {
   mIterator->Start(this);
 }
 
+void ThumbnailCreator::LoadFolder(LoadTarget* target, const QByteArray& folder) {
+  mGivenFolder = folder;
+  CreateAll(target);
+  mGivenFolder.clear();
+}
+
 bool ThumbnailCreator::ChooseInputFolder(QByteArray& folder, bool& cancelled) {
   folder.clear();
+  cancelled = false;
+  if (!mGivenFolder.isEmpty()) {
+    folder = mGivenFolder;
+    return true;
+  }
   const QString chosen = Seams::ui().chooseFolder(
       nullptr, GeneralWords::TITLE_SELECT_DIR(), MruStartFolder(PrefKey::kMruInPath),
       GeneralWords::SELECT_BTN(), ThumbnailCreatorWords::TXT_SELECT_DIR_WITH_IMAGES());
@@ -255,7 +267,17 @@ void ThumbnailCreator::AppendLoadedThumb(int index) {
 void ThumbnailCreator::TakeFailure(int index) {
   std::lock_guard<std::mutex> lock(mFinishedMutex);
   auto it = mFinished.find(index);
-  if (it != mFinished.end() && !it->second.ok) mErrorMsg = it->second.error;
+  if (it == mFinished.end() || it->second.ok) return;
+  // Which file, in words, and what to do about it: the service's own text
+  // names only the step that failed.
+  const QByteArray file = FileNames::Join(mInputFolderItem, mImageFiles.value(index));
+  const QString path = FileNames::Display(file);
+  const QString& why = it->second.error;
+  struct stat st {};
+  const bool there = ::stat(file.constData(), &st) == 0 && S_ISREG(st.st_mode);
+  mErrorMsg = there && why.startsWith(ImgProcWords::ERR_FILE_CANT_READ())
+                  ? ThumbnailCreatorWords::ERR_LOAD_STOPPED_DAMAGED().arg(path)
+                  : ThumbnailCreatorWords::ERR_LOAD_STOPPED().arg(path) + DEOL() + why;
 }
 
 QSize ThumbnailCreator::CellSize() const {
@@ -379,10 +401,10 @@ void ThumbnailCreator::CreationDone() {
   // A card seen but not read is worth a moment of the photographer's
   // attention: the window stays with the counts until OK.
   Log(ThumbnailCreatorWords::TXT_CARDS_READ().arg(mCardsRead) + QLatin1Char(' ') +
-      ThumbnailCreatorWords::TXT_CARDS_NOT_READ().arg(mCardsUnread));
+      ThumbnailCreatorWords::CardsNotRead(mCardsUnread));
   if (mDlg && mCardsUnread > 0)
     mDlg->ShowResult(ThumbnailCreatorWords::TXT_CARDS_READ().arg(mCardsRead) + QLatin1Char('\n') +
-                     ThumbnailCreatorWords::TXT_CARDS_NOT_READ().arg(mCardsUnread));
+                     ThumbnailCreatorWords::CardsNotRead(mCardsUnread));
   else
     CloseDialog();
   EnableOpen(true);

@@ -41,6 +41,8 @@ public:
   virtual void UserCancelled();
   // The whole Open command for hdl; reports its own failures.
   virtual void CreateAll(LoadTarget* target);
+  // The same for folder, without asking for it (a grid made anew).
+  void LoadFolder(LoadTarget* target, const QByteArray& folder);
   // The job's step for image index (worker). False on failure, with the
   // message kept for the image (in mErrorMsg at once when called off a worker).
   virtual bool CreateOne(int index);
@@ -127,6 +129,7 @@ private:
   QString mErrorMsg;
   QByteArray mInputFolderItem;
   std::function<bool(const QByteArray& folder)> mBeforeLoad;
+  QByteArray mGivenFolder;  // LoadFolder's, taken by the next choice
   std::vector<QImage> mThumbPics;
   std::unique_ptr<ThumbCreatorIterator> mIterator;
   std::unique_ptr<JobView> mDlg;

@@ -125,11 +125,21 @@ void FileNames2Galleries(const std::vector<SortRecord>& records, bool qrToo, Sor
     g.fileBytes.push_back(raw);
   };
   const int unknown = plan.galleries.IndexOf(kUnknown);
+  const std::vector<StayReason> stays = StayingRecords(records);
 
   QStringList current{kUnknown};
   bool previousWasCard = false;
-  for (const SortRecord& t : records) {
+  for (size_t k = 0; k < records.size(); ++k) {
+    const SortRecord& t = records[k];
     const bool card = !t.code.isEmpty();
+    if (stays[k] != StayReason::None) {
+      // Whose it is cannot be told: filed under the card before, it would
+      // reach another customer's gallery.
+      (stays[k] == StayReason::CardUnread ? plan.stayUnread : plan.stayAway) += 1;
+      current.clear();
+      previousWasCard = false;
+      continue;
+    }
     if (card) {
       if (previousWasCard)
         current << t.code;
@@ -148,6 +158,22 @@ void FileNames2Galleries(const std::vector<SortRecord>& records, bool qrToo, Sor
 }
 
 }  // namespace
+
+std::vector<StayReason> StayingRecords(const std::vector<SortRecord>& records) {
+  std::vector<StayReason> out(records.size(), StayReason::None);
+  StayReason run = StayReason::None;
+  for (size_t k = 0; k < records.size(); ++k) {
+    const SortRecord& t = records[k];
+    if (!t.code.isEmpty())
+      run = StayReason::None;  // a read card begins a run of its own
+    else if (t.cardUnread)
+      run = StayReason::CardUnread;
+    else if (t.cardAway && run == StayReason::None)
+      run = StayReason::CardAway;
+    out[k] = run;
+  }
+  return out;
+}
 
 SortPlan MakeSortPlan(const std::vector<SortRecord>& records, bool qrToo) {
   SortPlan plan;

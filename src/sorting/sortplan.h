@@ -17,7 +17,17 @@ struct SortRecord {
   QString custLastName;
   QString galNo;
   QString galPassword;  // empty for a customer's group gallery
+  // A card seen in the picture whose code is missing: no image from it up to
+  // the next read card can be told whose it is.
+  bool cardUnread = false;
+  // An image right after a gap in the folder where an image of a sort that is
+  // not moved back still lies in the hot folder: that image may be the card
+  // of this one and those after it up to the next card.
+  bool cardAway = false;
 };
+
+// Why an image stays in the input folder on a sort.
+enum class StayReason { None, CardUnread, CardAway };
 
 struct GalFoldNam {
   QString parentFolderName;   // customer folder in the hot folder; empty = none
@@ -51,7 +61,17 @@ struct SortPlan {
   // Folder names refused by the naming rules, as they would lie below the
   // hot folder: a plan that has any must not be carried out.
   QStringList badFolderNames;
+  // Images that stay in the input folder because no one can tell whose they
+  // are, by why.
+  int stayUnread = 0;
+  int stayAway = 0;
 };
+
+// For each record, in order: whether it stays in the input folder whatever
+// the sort is told, and why. An unread card and every image after it up to
+// the next read card stay; so do the images from one marked cardAway up to
+// the next card.
+std::vector<StayReason> StayingRecords(const std::vector<SortRecord>& records);
 
 // The plan of a sort of records: folder names from the known codes, and the
 // files of each gallery by the run-of-cards rule (qrToo: a card's own image

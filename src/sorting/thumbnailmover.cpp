@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -198,19 +199,29 @@ void ThumbnailMover::ReleaseJournal() {
     mJournal = MoveJournal();
   }
   mJournalTaken = false;
+  mOffered = false;
   mLock.Release();
 }
 
+void ThumbnailMover::LetGoUnlessOffered() {
+  if (!mOffered && !IsRunning()) ReleaseJournal();
+}
+
 bool ThumbnailMover::LoadJournal() {
+  mHeldElsewhere = false;
   if (IsRunning()) return false;
   if (!mJournalTaken && !QFileInfo::exists(mJournalFile) && !QFileInfo(mJournalFile).isSymLink()) return false;
   if (mLock.Acquire(mJournalFile) == JournalLock::Busy) {
     // Another running Fennick holds it: it is that one's to move back.
     Log(QStringLiteral("The move-back journal is held by another running Fennick."));
+    mHeldElsewhere = true;
     return false;
   }
   if (!TakeJournal()) return false;
-  if (ImagesOut() > 0) return true;
+  if (ImagesOut() > 0) {
+    mOffered = true;
+    return true;
+  }
   // Nothing of a sort to bring back (a kill before its first file moved, or
   // a move back that ended where its journal could not be removed).
   QByteArray hot;
@@ -303,10 +314,14 @@ void ThumbnailMover::DoSort() {
     Seams::ui().beep();
     return;
   }
-  if (!MaySort()) return;
+  const std::vector<StayReason> stays = StayingRecords(records);
+  if (!MaySort(int(std::count(stays.begin(), stays.end(), StayReason::CardAway)))) return LetGoUnlessOffered();
   const bool qrToo = mAskQrToo && mAskQrToo();
   mPlan = MakeSortPlan(records, qrToo);
   if (!SelHotfolder()) {
+    // A look at the folder chooser holds nothing: another running Fennick
+    // may need the journal meanwhile.
+    LetGoUnlessOffered();
     if (const QString msg = ErrMsg(); !msg.isEmpty()) JobViews::Tell(msg);
     return;
   }
@@ -316,21 +331,25 @@ void ThumbnailMover::DoSort() {
     mPlan.badFolderNames.removeDuplicates();
     QStringList paths;
     for (const QString& n : std::as_const(mPlan.badFolderNames)) paths << FileNames::Display(mHotfolder) + '/' + n;
+    LetGoUnlessOffered();
     JobViews::Tell(W::ERR_BAD_FOLDER_NAME() + DEOL() + QStringLiteral(" (") + paths.join(QStringLiteral(", ")) +
               QStringLiteral(")"));
     return;
   }
   StartMove(false);
+  if (!IsRunning()) LetGoUnlessOffered();
 }
 
-bool ThumbnailMover::MaySort() {
+bool ThumbnailMover::MaySort(int away) {
   if (!TakeJournal() || mRefused) return false;
   if (!Pending()) return true;
   // The way back of the earlier sort is given up only by this answer.
   const QString question = W::ASK_LEAVE_IN_HOT()
                                .arg(ImagesOut())
                                .arg(FileNames::Display(JournalHot()), JournalStartedText(),
-                                    FileNames::Display(JournalInput()));
+                                    FileNames::Display(JournalInput())) +
+                           (away > 0 ? QLatin1Char(' ') + Counted(away, W::LEAVE_AWAY_ONE(), W::LEAVE_AWAY_MANY())
+                                     : QString());
   return Seams::ui().askChoice(question, QString(), W::LEAVE_AND_SORT(), W::CANCEL(), /*cancelIsDefault=*/true);
 }
 
@@ -414,6 +433,8 @@ void ThumbnailMover::StartMove(bool moveBack) {
                         [this] { CancelCreation(); });
 
   mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
+  // Its images, and the way back, are this process's from here.
+  mOffered = true;
   if (!moveBack) {
     for (Command c : {Command::Sort, Command::Validate}) TheApp::NotifyCommand(c, false);
     TheApp::NotifyCommand(Command::MoveBack, true);
@@ -500,7 +521,19 @@ void ThumbnailMover::MoveSuccsess() {
     std::lock_guard<std::mutex> lock(mMutex);
     (void)mJournal.MarkEnded(*mOps);
   }
+  if (const QString note = StayedNote(); !note.isEmpty()) JobViews::Tell(note, JobViews::Box::Note);
   if (mOnSorted) mOnSorted();
+}
+
+QString ThumbnailMover::StayedNote() const {
+  const int stayed = mPlan.stayUnread + mPlan.stayAway;
+  if (stayed == 0) return {};
+  QString note = Counted(stayed, W::STAYED_ONE(), W::STAYED_MANY()).arg(FileNames::Display(mInputFolderItem));
+  if (mPlan.stayUnread > 0)
+    note += QLatin1Char('\n') + Counted(mPlan.stayUnread, W::STAYED_UNREAD_ONE(), W::STAYED_UNREAD_MANY());
+  if (mPlan.stayAway > 0)
+    note += QLatin1Char('\n') + Counted(mPlan.stayAway, W::STAYED_AWAY_ONE(), W::STAYED_AWAY_MANY());
+  return note + DEOL() + W::STAYED_HOW();
 }
 
 void ThumbnailMover::MoveCancel() {

@@ -99,6 +99,8 @@ public:
   // folder (a damaged or refused one is said so). True when it holds images
   // still to be moved back; false also when another running Fennick holds it.
   bool LoadJournal();
+  // The last LoadJournal found the journal held by another running Fennick.
+  bool JournalHeldElsewhere() const { return mHeldElsewhere; }
   // Makes this process the journal's holder and reads the journal file when
   // nothing of it is held yet. False, with the message shown, when another
   // running Fennick holds it.
@@ -134,8 +136,10 @@ public:
   QString JournalStartedText() const;
   // Before a new sort: false, with the message shown, when another running
   // Fennick holds the journal or when images of a pending sort are out and
-  // the photographer does not choose to leave them in the hot folder.
-  bool MaySort();
+  // the photographer does not choose to leave them in the hot folder; the
+  // question names the images of the sort (away) that stay because their
+  // card may be among those out.
+  bool MaySort(int away = 0);
 
   // The file operations (tests put failures in); not owned.
   void SetFileOps(FileOps* ops) { mOps = ops ? ops : &SystemFileOps(); }
@@ -210,6 +214,11 @@ private:
   // command follow the images still out.
   void ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out);
   void CloseDialog();
+  // A sort that did not start lets the journal go, unless this process
+  // offers a sort of it to move back.
+  void LetGoUnlessOffered();
+  // What a sort that ended left in the input folder, and why; empty for nothing.
+  QString StayedNote() const;
 
   std::function<void()> mOnMovedBack;
   std::function<void()> mOnSorted;
@@ -226,6 +235,10 @@ private:
   JournalLock mLock;
   // The journal file has been read (or a sort begun) by this process.
   bool mJournalTaken = false;
+  // This process offers the journal's sort to move back (at start, or by a
+  // sort or move back of its own): it keeps holding the journal.
+  bool mOffered = false;
+  bool mHeldElsewhere = false;
   // What lies at the journal's name is no journal of ours: no sort replaces it.
   bool mRefused = false;
   mutable std::mutex mMutex;  // guards mErrMsg, mJournal and mOutcomes

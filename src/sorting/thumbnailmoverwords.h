@@ -56,10 +56,19 @@ FENNICK_TEXT("ThumbnailMoverWords", ASK_PARTLY_BACK,
 FENNICK_TEXT("ThumbnailMoverWords", MOVE_BACK_NOW, "Move back now")
 FENNICK_TEXT("ThumbnailMoverWords", LATER, "Later")
 // The input folder of a pending sort is loaded: how many images (%1) are
-// where (%2), since when (%3).
+// where (%2), since when (%3), and what becomes of those after them.
 FENNICK_TEXT("ThumbnailMoverWords", ASK_FOLDER_INCOMPLETE,
              "This folder is incomplete: images of it are still in the hot folder %2, from a sort of %3 that was "
-             "not moved back (images out: %1). Move them back first?")
+             "not moved back (images out: %1). Loaded anyway, the images that follow one still out, up to the "
+             "next card, get a headline of their own and stay in this folder when sorted: the one out may be "
+             "their card. Move them back first?")
+// After such a load: how many images (%1) follow one still in the hot folder (%2).
+FENNICK_TEXT("ThumbnailMoverWords", LOADED_AWAY_ONE,
+             "%1 image follows an image still in the hot folder %2 that may be its card. It has a headline of its "
+             "own and stays in this folder when sorted, until that image is moved back.")
+FENNICK_TEXT("ThumbnailMoverWords", LOADED_AWAY_MANY,
+             "%1 images follow an image still in the hot folder %2 that may be their card. They have a headline "
+             "of their own and stay in this folder when sorted, until that image is moved back.")
 FENNICK_TEXT("ThumbnailMoverWords", MOVE_BACK_FIRST, "Move back first")
 FENNICK_TEXT("ThumbnailMoverWords", LOAD_ANYWAY, "Load anyway")
 // A new sort while images of a pending sort are out: how many (%1), where
@@ -67,12 +76,42 @@ FENNICK_TEXT("ThumbnailMoverWords", LOAD_ANYWAY, "Load anyway")
 FENNICK_TEXT("ThumbnailMoverWords", ASK_LEAVE_IN_HOT,
              "Images of the sort of %3 from %4 are still in the hot folder %2 (images out: %1). If you sort now, "
              "they stay there and can no longer be moved back.")
+// Added to that question: how many images of the grid (%1) stay because
+// an image before them, still out, may be their card.
+FENNICK_TEXT("ThumbnailMoverWords", LEAVE_AWAY_ONE,
+             "%1 image here follows one still in the hot folder that may be its card: it stays in the input "
+             "folder.")
+FENNICK_TEXT("ThumbnailMoverWords", LEAVE_AWAY_MANY,
+             "%1 images here follow one still in the hot folder that may be their card: they stay in the input "
+             "folder.")
 FENNICK_TEXT("ThumbnailMoverWords", LEAVE_AND_SORT, "Leave them there and sort")
 FENNICK_TEXT("ThumbnailMoverWords", CANCEL, "Cancel")
 // A second running Fennick: one process at a time sorts and keeps a sort to move back.
 FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_BUSY,
              "Another Fennick is running that is sorting or holds a sort to move back. Nothing was changed here: "
              "please finish there, or quit it, first.")
+// At start, the journal (%1) is held by another running Fennick.
+FENNICK_TEXT("ThumbnailMoverWords", NOTE_JOURNAL_HELD,
+             "Another running Fennick holds the move-back journal %1: a sort of it may still be in the hot folder. "
+             "Move it back there, or quit that Fennick and start this one again to move it back here.")
+// The end of a sort that left images in the input folder (%2): how many (%1) ...
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_ONE, "%1 image stayed in the input folder %2.")
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_MANY, "%1 images stayed in the input folder %2.")
+// ... and why, a line for each reason with its number (%1) ...
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_UNREAD_ONE,
+             "%1 image: a card that could not be read, or an image after one up to the next read card: whose it "
+             "is cannot be told.")
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_UNREAD_MANY,
+             "%1 images: cards that could not be read and the images after them up to the next read card: whose "
+             "they are cannot be told.")
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_AWAY_ONE,
+             "%1 image: it follows an image still in the hot folder that may be its card.")
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_AWAY_MANY,
+             "%1 images: they follow an image still in the hot folder that may be their card.")
+// ... and how they are sorted after all.
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_HOW,
+             "To sort them, load the folder again and type the codes of the unread cards in Edit, or move the "
+             "images still in the hot folder back first.")
 // The journal at start is no file Fennick wrote: the limit in MB (%1).
 FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_REFUSED,
              "The move-back journal was not read: it is not a file of yours of at most %1 MB (it may be a link, a "

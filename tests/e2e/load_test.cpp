@@ -1,4 +1,5 @@
 #include "e2e_fixture.h"
+#include "imaging/thumbnailcreatorwords.h"
 
 #include "imaging/imageprocessing.h"
 #include "base/numbers.h"
@@ -101,9 +102,10 @@ TEST_F(AppTest, ADamagedImageStopsTheLoadWithItsNameAndAFolderOpensAfterwards) {
 
   ASSERT_EQ(Boxes().size(), 1) << Boxes().join(QLatin1Char('|')).toStdString();
   const QString msg = Boxes().front();
-  EXPECT_TRUE(msg.startsWith(QStringLiteral("An Image can\u2019t be loaded."))) << msg.toStdString();
-  EXPECT_TRUE(msg.contains(QStringLiteral("IMG_2.jpg"))) << msg.toStdString();
-  EXPECT_GT(msg.size(), QStringLiteral("An Image can\u2019t be loaded.").size() + 4);
+  // In words: which file, that the load stopped there and why, and how the rest loads.
+  EXPECT_EQ(msg, ThumbnailCreatorWords::ERR_LOAD_STOPPED_DAMAGED().arg(QDir(bad).filePath("IMG_2.jpg")));
+  EXPECT_TRUE(msg.contains(QStringLiteral("damaged or cut short"))) << msg.toStdString();
+  EXPECT_FALSE(msg.contains(QStringLiteral("GMImageMBS"))) << msg.toStdString();
   EXPECT_TRUE(model()->Thumbs().empty());
   EXPECT_EQ(model()->SelectedIndex(), -1);
   EXPECT_EQ(model()->LastSelected(), -1);

@@ -12,6 +12,7 @@
 #include "validation/ui/validateresultwindow.h"
 
 #include "sorting/faulty_fileops.h"
+#include "imaging/jobview.h"
 
 
 #include <map>
@@ -120,6 +121,15 @@ protected:
     ops.Add(FaultyFileOps::kRename, "/IMG_07.jpg", EIO);
     Sort(false, hot);
     ops.Clear();
+    model()->Mover()->SetFileOps(nullptr);
+  }
+  // A sort with the cards, moved back but for the card of PA3S9V7KM, whose move fails.
+  void SortAndMoveBackButOneCard() {
+    Sort(true, hot);
+    FaultyFileOps ops;
+    model()->Mover()->SetFileOps(&ops);
+    ops.Add(FaultyFileOps::kRename, "g2-PA3S9V7KM/IMG_04.jpg", EIO);
+    MoveBack();
     model()->Mover()->SetFileOps(nullptr);
   }
   void MoveBack() {
@@ -280,12 +290,7 @@ TEST_F(SortingApp, AHalfMovedBackShootIsSortedOnlyWhenThePhotographerLeavesTheRe
 
 TEST_F(SortingApp, ARetryBringsHomeWhatAFailedMoveBackLeft) {
   OpenSummerParty();
-  Sort(true, hot);
-  FaultyFileOps ops;
-  model()->Mover()->SetFileOps(&ops);
-  ops.Add(FaultyFileOps::kRename, "g2-PA3S9V7KM/IMG_04.jpg", EIO);
-  MoveBack();
-  ops.Clear();
+  SortAndMoveBackButOneCard();
   testUi().clear();
   // The same button again, once the cause is gone.
   MoveBack();
@@ -427,6 +432,181 @@ TEST_F(SortingApp, TheNextStartOffersTheMoveBackOfASortLeftInTheHotFolder) {
   EndRun();
   Start();
   EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
+}
+
+
+// ---------------------------------------------------------------- whose images they are
+
+// A shoot with a card no read decodes (scribbled over) between two read
+// cards: a photo after the first card, two after the unread one, one after
+// the last.
+class UnreadCardShoot : public SortingApp {
+protected:
+  void OpenShoot() {
+    Start();
+    folder = QDir(tmp.path()).filePath(QStringLiteral("Schulfest"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    unsigned seed = 1;
+    const auto photo = [&](const QString& name, const QString& code = QString()) {
+      ASSERT_FALSE(F::WriteFile(folder, name, F::Jpeg(F::Photo(320, 240, code, seed++))).isEmpty());
+    };
+    photo(QStringLiteral("IMG_1.jpg"), QStringLiteral("anna7kq2m"));
+    photo(QStringLiteral("IMG_2.jpg"));
+    F::ShotSpec spec;
+    spec.seed = 4;
+    spec.code = QStringLiteral("ben9xw4pd");
+    spec.codeShare = 0.15;
+    spec.tiltDeg = 8;
+    spec.damage = 0.45;
+    ASSERT_FALSE(F::WriteFile(folder, QStringLiteral("IMG_3.jpg"), F::Jpeg(F::Shot(3000, 2000, spec))).isEmpty());
+    photo(QStringLiteral("IMG_4.jpg"));
+    photo(QStringLiteral("IMG_5.jpg"));
+    photo(QStringLiteral("IMG_6.jpg"), QStringLiteral("carl3xy7q"));
+    photo(QStringLiteral("IMG_7.jpg"));
+    hot = QDir(tmp.path()).filePath(QStringLiteral("Hotfolder"));
+    ASSERT_TRUE(QDir().mkpath(hot));
+    Open(folder);
+    // The load ends on its counts; OK.
+    if (JobView* v = model()->Creator()->View(); v && v->ShowsResult()) v->Close();
+    ASSERT_EQ(Names().size(), 7);
+    ASSERT_TRUE(model()->Thumbs()[2]->IsUnreadCard());
+    testUi().clear();
+  }
+};
+
+struct UnreadCase {
+  bool qrToo;
+  QStringList hotTree;
+  QStringList inputLeft;
+};
+void PrintTo(const UnreadCase& c, std::ostream* os) { *os << (c.qrToo ? "cards go along" : "cards stay"); }
+
+class UnreadCardAnswers : public UnreadCardShoot, public ::testing::WithParamInterface<UnreadCase> {};
+
+TEST_P(UnreadCardAnswers, TheUnreadCardAndItsImagesStayInTheInputFolder) {
+  const UnreadCase& c = GetParam();
+  OpenShoot();
+  testUi().answers.push_back(Seams::kBtnOk);  // "Sort the rest"
+  Sort(c.qrToo, hot);
+  ASSERT_EQ(Boxes().size(), 2) << Boxes().join('|').toStdString();
+  // The question says how many cards, how many images stay, and what sorts them.
+  EXPECT_EQ(Boxes()[0], "1 card could not be read: no one can tell whose the images after it are. 3 images stay in "
+                        "the input folder: each unread card and the images after it up to the next read card. Type "
+                        "a card\u2019s code in Edit, and its images are sorted with it.");
+  EXPECT_EQ(testUi().choiceButtons.front(), (QStringList{"Sort the rest", "Cancel", "Cancel"}));
+  // The end of the sort says how many stayed, where and why.
+  EXPECT_EQ(Boxes()[1], "3 images stayed in the input folder " + folder +
+                            ".\n3 images: cards that could not be read and the images after them up to the next read "
+                            "card: whose they are cannot be told.\n\nTo sort them, load the folder again and type "
+                            "the codes of the unread cards in Edit, or move the images still in the hot folder back "
+                            "first.");
+  EXPECT_EQ(F::FilesBelow(hot), c.hotTree);
+  EXPECT_EQ(Listing(folder), c.inputLeft);
+  // The move back brings the rest home.
+  testUi().clear();
+  MoveBack();
+  EXPECT_EQ(Listing(folder).size(), 7);
+  EXPECT_TRUE(F::FilesBelow(hot).isEmpty());
+}
+
+const UnreadCase kUnreadCases[] = {
+    {false,
+     {"anna7kq2m/IMG_2.jpg", "carl3xy7q/IMG_7.jpg"},
+     {"IMG_1.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg", "IMG_6.jpg"}},
+    {true,
+     {"anna7kq2m/IMG_1.jpg", "anna7kq2m/IMG_2.jpg", "carl3xy7q/IMG_6.jpg", "carl3xy7q/IMG_7.jpg"},
+     {"IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg"}},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, UnreadCardAnswers, ::testing::ValuesIn(kUnreadCases));
+
+TEST_F(UnreadCardShoot, CancelSortsNothingAndATypedCodeSortsLikeAnyOther) {
+  OpenShoot();
+  // Cancel is the default: nothing is asked further, nothing moves.
+  toolItem(QStringLiteral("SortItem"))->trigger();
+  EXPECT_EQ(Boxes().size(), 1);
+  EXPECT_TRUE(testUi().folderRequests.empty());
+  EXPECT_TRUE(F::FilesBelow(hot).isEmpty());
+  // Its code typed in Edit: no question, and its images go into its gallery.
+  testUi().clear();
+  ClickOn(2);
+  AnswerDialogWith(QStringLiteral("ben9xw4pd"));
+  window()->ActionHdl(QStringLiteral("EditMItem"));
+  testUi().dialogHandler = nullptr;
+  Sort(false, hot);
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  EXPECT_EQ(F::FilesBelow(hot), (QStringList{"anna7kq2m/IMG_2.jpg", "ben9xw4pd/IMG_4.jpg", "ben9xw4pd/IMG_5.jpg",
+                                             "carl3xy7q/IMG_7.jpg"}));
+}
+
+// After a sort cut short: "Later" at start, its folder loaded anyway, the
+// move back from the menu. The grid is made anew with every image in its
+// place, and a sort files from that grid.
+TEST_F(SortingApp, AMoveBackFromTheMenuIntoAFolderLoadedAnywayMakesTheGridAnew) {
+  OpenSummerParty();
+  SortCutShortByAFailingMove();
+  const int out = model()->Mover()->ImagesOut();
+  ASSERT_GT(out, 0);
+  EndRun();
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnCancel);  // "Later"
+  Start();
+  testUi().answers.push_back(Seams::kBtnCancel);  // "Load anyway"
+  Open(folder);
+  ASSERT_EQ(Boxes().size(), 2) << Boxes().join('|').toStdString();
+  ASSERT_LT(Names().size(), 10);
+  testUi().clear();
+  QAction* item = MainMenuBar::instance()->Item(QStringLiteral("MoveBackMItem"));
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  WaitForJobEnd();
+  WaitForLoadEnd();
+  ASSERT_EQ(Boxes().size(), 1) << Boxes().join('|').toStdString();
+  EXPECT_TRUE(Boxes()[0].startsWith(ThumbnailMoverWords::TXT_IMAGES_BACK().arg(out)));
+  QStringList all;
+  for (int i = 1; i <= 10; ++i) all << QStringLiteral("IMG_%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+  EXPECT_EQ(Names(), all);
+  EXPECT_EQ(Codes(), (QStringList{"", "HB4T8W3ZC", "", "PA3S9V7KM", "", "ZZZZ9999Z", "", "WF2G7H5XB", "QE8J4C6TN", ""}));
+  // Sorted now, every photo goes behind its own card.
+  testUi().clear();
+  Sort(false, hot);
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  EXPECT_EQ(F::FilesBelow(hot),
+            (QStringList{"HB4T8W3ZC/IMG_03.jpg", "PA3S9V7KM/IMG_05.jpg", "QE8J4C6TN/IMG_10.jpg", "WF2G7H5XB/IMG_10.jpg",
+                         "ZZZZ9999Z/IMG_07.jpg", "unknown/IMG_01.jpg"}));
+}
+
+// A move back that left a card in the hot folder; the folder loaded anyway:
+// the photo after that card is not grouped under the card before it.
+TEST_F(SortingApp, ThePhotosOfACardStillInTheHotFolderHaveTheirOwnHeadlineAndStay) {
+  OpenSummerParty();
+  SortAndMoveBackButOneCard();
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnCancel);  // "Load anyway"
+  Open(folder);
+  ASSERT_EQ(Boxes().size(), 2) << Boxes().join('|').toStdString();
+  EXPECT_TRUE(Boxes()[0].contains("the images that follow one still out, up to the next card, get a headline of "
+                                  "their own"));
+  EXPECT_EQ(Boxes()[1], "1 image follows an image still in the hot folder " + hot +
+                            " that may be its card. It has a headline of its own and stays in this folder when "
+                            "sorted, until that image is moved back.");
+  ASSERT_FALSE(Names().contains("IMG_04.jpg"));
+  // IMG_05 begins a group of its own, under its own headline.
+  const auto photo = model()->Thumb(IndexOf("IMG_05.jpg"));
+  const auto before = model()->Thumb(IndexOf("IMG_03.jpg"));
+  ASSERT_TRUE(photo && before);
+  EXPECT_TRUE(photo->mCardAway);
+  EXPECT_GT(photo->Top, before->Top);
+  EXPECT_LT(photo->Left, before->Left);
+  // Sorted with the card left there: the question names it, and it stays.
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnOk);  // "Leave them there and sort"
+  Sort(false, hot);
+  ASSERT_EQ(Boxes().size(), 2) << Boxes().join('|').toStdString();
+  EXPECT_TRUE(Boxes()[0].endsWith(" 1 image here follows one still in the hot folder that may be its card: it stays "
+                                  "in the input folder."));
+  EXPECT_TRUE(Boxes()[1].startsWith("1 image stayed in the input folder " + folder + ".\n1 image: it follows"));
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath("IMG_05.jpg")));
+  for (const QString& f : F::FilesBelow(hot)) EXPECT_FALSE(f.endsWith("IMG_05.jpg")) << f.toStdString();
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
   ASSERT_TRUE(rig.creator.View());
   EXPECT_EQ(ProgressWin::Of(rig.creator.View())->loadPBar()->value(), 100);
   EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->isVisible());
-  EXPECT_EQ(ProgressWin::Of(rig.creator.View())->windowTitle(), QStringLiteral("Loading Image ...s"));
+  EXPECT_EQ(ProgressWin::Of(rig.creator.View())->windowTitle(), QStringLiteral("Loading Images"));
 }
 
 TEST(ThumbnailCreator, NamesThatAreNotUtf8LoadAsTheFileSystemGivesThem) {
@@ -248,8 +248,11 @@ TEST(ThumbnailCreator, DamagedImageStopsTheLoadAndEmptiesTheGrid) {
 
   rig.open(rig.dir.path());
 
+  // Which file, that the load stopped there and why, and how to load the rest.
   EXPECT_EQ(testUi().texts(),
-            QStringList{QStringLiteral("An Image can\u2019t be loaded.\n\n (open as GMImageMBS, IMG_2.jpg)")});
+            QStringList{QStringLiteral("The load stopped at ") + rig.dir.filePath(QStringLiteral("IMG_2.jpg")) +
+                        QStringLiteral(": this JPEG can\u2019t be read, it is damaged or cut short. Move it out of "
+                                       "the folder and open the folder again to load the rest.")});
   // IMG_3 never ran; what IMG_1 left is gone with the folder.
   EXPECT_FALSE(testLog().lines.join(QLatin1Char('|')).contains(QStringLiteral("IMG_3")));
   EXPECT_TRUE(rig.grid.hdl->Thumbs().empty());
@@ -591,8 +594,8 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   EXPECT_TRUE(ProgressWin::Of(rig.creator.View())->isVisible());
   EXPECT_TRUE(rig.creator.View()->ShowsResult());
   EXPECT_EQ(ProgressWin::Of(rig.creator.View())->introLbl()->text(),
-            QStringLiteral("Cards read: 1.\nCards not read: 1. They are marked red in the grid: open Edit to type "
-                           "their codes."));
+            QStringLiteral("Cards read: 1.\nCards not read: 1. It is marked red in the grid: open Edit to type "
+                           "its code."));
   ProgressWin::Of(rig.creator.View())->cancelBtn()->click();
   EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->isVisible());
   EXPECT_FALSE(rig.creator.InputFolder().isEmpty()) << "OK ends nothing: the load stays";
@@ -633,9 +636,11 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   testUi().clear();
   hdl.DoSort();
   ASSERT_EQ(testUi().boxes.size(), 1u);
-  EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("1 cards could not be read. The images after them would go to the "
-                                                   "previous customer. Sort anyway?"));
-  EXPECT_EQ(testUi().choiceButtons[0], (QStringList{"Sort anyway", "Cancel", "Cancel"}));
+  EXPECT_EQ(testUi().boxes[0].text,
+            QStringLiteral("1 card could not be read: no one can tell whose the images after it are. 2 images stay in "
+                           "the input folder: each unread card and the images after it up to the next read card. "
+                           "Type a card\u2019s code in Edit, and its images are sorted with it."));
+  EXPECT_EQ(testUi().choiceButtons[0], (QStringList{"Sort the rest", "Cancel", "Cancel"}));
   EXPECT_TRUE(testUi().folderRequests.empty() && testUi().folderPrompts.isEmpty());
 
   // Its code typed in: an ordinary card, read into its group, and Sort asks no more.
@@ -650,16 +655,18 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   EXPECT_TRUE(testUi().choiceButtons.empty());
 }
 
-TEST(ThumbnailCreator, TwoUnreadCardsAskWithTheirCountAndSortAnywayGoesOn) {
+TEST(ThumbnailCreator, TwoUnreadCardsAskWithTheirCountAndSortTheRestGoesOn) {
   GridRig rig;
   rig.Add({"", "card1", "", "", "", ""});
   rig.hdl->Thumbs()[2]->mCardUnread = true;
   rig.hdl->Thumbs()[4]->mCardUnread = true;
-  testUi().answers.push_back(Seams::kBtnOk);  // "Sort anyway"
+  testUi().answers.push_back(Seams::kBtnOk);  // "Sort the rest"
   rig.hdl->DoSort();
   ASSERT_EQ(testUi().choiceButtons.size(), 1u);
-  EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("2 cards could not be read. The images after them would go to "
-                                                   "the previous customer. Sort anyway?"));
+  EXPECT_EQ(testUi().boxes[0].text,
+            QStringLiteral("2 cards could not be read: no one can tell whose the images after them are. 4 images stay "
+                           "in the input folder: each unread card and the images after it up to the next read card. "
+                           "Type a card\u2019s code in Edit, and its images are sorted with it."));
   // The sort went on: without an input folder the sorter says so.
   ASSERT_EQ(testUi().boxes.size(), 2u);
   EXPECT_EQ(testUi().boxes[1].text, QStringLiteral("FATAL ERROR: input folder item is NIL!"));
@@ -726,7 +733,9 @@ TEST(ThumbnailCreator, FilesGoneAfterListingStopTheLoadWithTheirName) {
     rig.waitForEnd();
 
     const QString missing = gone == Gone::OneFile ? QStringLiteral("IMG_2.jpg") : QStringLiteral("IMG_1.jpg");
-    EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("An Image can\u2019t be loaded.\n\n (open as GMImageMBS, ") +
+    EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("The load stopped at ") + rig.dir.filePath(missing) +
+                                            QStringLiteral(".\n\nAn Image can\u2019t be loaded.\n\n (open as "
+                                                           "GMImageMBS, ") +
                                             missing + QStringLiteral(")")});
     EXPECT_TRUE(rig.grid.hdl->Thumbs().empty());
     EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
