@@ -153,6 +153,58 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"Z", {"Z", "d"}}}}),
     [](const auto& info) { return std::string(info.param.qrToo ? "yes" : "no"); });
 
+// Records by a short notation: "X" a card of code X, "?" an unread card, "~"
+// before a name an image right after one still in the hot folder, anything
+// else a photo named so.
+std::vector<SortRecord> Records(const QStringList& notation) {
+  std::vector<SortRecord> out;
+  for (QString n : notation) {
+    SortRecord r;
+    r.cardAway = n.startsWith('~');
+    if (r.cardAway) n = n.mid(1);
+    r.cardUnread = n == QLatin1String("?");
+    if (!r.cardUnread && n.at(0).isUpper()) r.code = n;
+    r.file = (r.cardUnread ? QStringLiteral("unread") : n).toUtf8();
+    out.push_back(r);
+  }
+  return out;
+}
+
+struct StayCase {
+  const char* what;
+  QStringList records;
+  bool qrToo;
+  std::map<QString, QStringList> lists;  // gallery -> its files
+  int stayUnread, stayAway;
+};
+
+TEST(StayingImages, NoImageWhoseCardIsUnreadOrAwayGoesUnderTheCardBefore) {
+  const StayCase cases[] = {
+      {"unread card between two cards", {"A", "p1", "?", "p2", "B", "p3"}, false,
+       {{"A", {"p1"}}, {"B", {"p3"}}, {"unknown", {}}}, 2, 0},
+      {"the same, cards going along", {"A", "p1", "?", "p2", "B", "p3"}, true,
+       {{"A", {"A", "p1"}}, {"B", {"B", "p3"}}, {"unknown", {}}}, 2, 0},
+      {"unread card first", {"?", "p1", "A", "p2"}, false, {{"A", {"p2"}}, {"unknown", {}}}, 2, 0},
+      {"a read card right after an unread one", {"A", "?", "B", "p1"}, false,
+       {{"A", {}}, {"B", {"p1"}}, {"unknown", {}}}, 1, 0},
+      {"photos after one still out", {"A", "p1", "~p2", "p3", "B", "p4"}, false,
+       {{"A", {"p1"}}, {"B", {"p4"}}, {"unknown", {}}}, 0, 2},
+      {"an unread card among them", {"A", "~p1", "?", "p2", "B"}, false, {{"A", {}}, {"B", {}}, {"unknown", {}}}, 2,
+       1},
+      {"a card right after one still out", {"A", "p1", "~B", "p2"}, false,
+       {{"A", {"p1"}}, {"B", {"p2"}}, {"unknown", {}}}, 0, 0},
+  };
+  for (const StayCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SortPlan plan = MakeSortPlan(Records(c.records), c.qrToo);
+    std::map<QString, QStringList> got;
+    for (int i = 0; i < plan.galleries.Count(); ++i) got[plan.galleries.KeyAt(i)] = plan.galleries.At(i).fileNames;
+    EXPECT_EQ(got, c.lists);
+    EXPECT_EQ(plan.stayUnread, c.stayUnread);
+    EXPECT_EQ(plan.stayAway, c.stayAway);
+  }
+}
+
 TEST_F(SortTest, FileNamesCompareExactlyAndEachStandsOncePerFolder) {
   Add(QStringLiteral("K1.jpg"), QStringLiteral("K"));
   Add(QStringLiteral("K2.jpg"), QStringLiteral("K"));  // the same code twice in one run
