@@ -317,7 +317,7 @@ TEST_F(SortingApp, ASortCutShortStaysReachableUntilItIsMovedBack) {
   ASSERT_EQ(Boxes().size(), 1);
   EXPECT_EQ(Boxes()[0], ThumbnailMoverWords::ASK_CUT_SHORT()
                             .arg(mover->JournalStartedText())
-                            .arg(out)
+                            .arg(mover->ImagesOutText())
                             .arg(folder, hot));
   EXPECT_EQ(testUi().choiceButtons.back(),
             (QStringList{ThumbnailMoverWords::MOVE_BACK_NOW(), ThumbnailMoverWords::LATER(),
