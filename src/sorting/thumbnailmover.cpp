@@ -268,13 +268,13 @@ bool ThumbnailMover::LoadJournal() {
   // Nothing of a sort to bring back (a kill before its first file moved, or
   // a move back that ended where its journal could not be removed).
   QByteArray hot;
-  bool unsigned_ = false;
+  bool earlierForm = false;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     hot = mJournal.Hot();
-    unsigned_ = mJournal.IsUnsigned();
+    earlierForm = mJournal.IsUnsigned();
   }
-  if (!hot.isEmpty() && !unsigned_ && mOps->OpenRoot(hot, mHotDir) == 0) {
+  if (!hot.isEmpty() && !earlierForm && mOps->OpenRoot(hot, mHotDir) == 0) {
     QByteArray input;
     {
       std::lock_guard<std::mutex> lock(mMutex);
