@@ -90,6 +90,17 @@ public:
     (void)cancelCaption;
     return messageBox(msg, kOkCancel | kCautionIcon | (cancelIsDefault ? kDefaultSecond : 0), title) == kBtnOk;
   }
+  // A message with a long list of details (one item a line) that the box
+  // shows in a scrolling area under it: the error box when error, else a
+  // note. Through the error or message box, details appended, unless a seam
+  // does more.
+  virtual void detailsBox(const QString& msg, const QString& details, bool error) {
+    const QString all = details.isEmpty() ? msg : msg + QStringLiteral("\n\n") + details;
+    if (error)
+      errorBox(all);
+    else
+      messageBox(all, kOkOnly | kNoteIcon, QString());
+  }
   virtual void beep() = 0;
   // The system print dialog for printer (no parent window); false when
   // cancelled. A stand-in that does not answer it cancels.

@@ -460,7 +460,7 @@ bool ThumbnailHdl::OfferMoveBack() {
       (mMover->JournalState() == MoveJournal::State::CutShort ? ThumbnailMoverWords::ASK_CUT_SHORT()
                                                                : ThumbnailMoverWords::ASK_PARTLY_BACK())
           .arg(mMover->JournalStartedText())
-          .arg(mMover->ImagesOut())
+          .arg(mMover->ImagesOutText())
           .arg(FileNames::Display(mMover->JournalInput()), FileNames::Display(mMover->JournalHot()));
   if (Seams::ui().askChoice(question, QString(), ThumbnailMoverWords::MOVE_BACK_NOW(), ThumbnailMoverWords::LATER(),
                             /*cancelIsDefault=*/false))

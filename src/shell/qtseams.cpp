@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -178,6 +179,27 @@ public:
     box.setDefaultButton(buttons.value(def, buttons.first()));
     box.exec();
     return codeFor(box.standardButton(box.clickedButton()));
+  }
+  void detailsBox(const QString& msg, const QString& details, bool error) override {
+    QMessageBox box(error ? QMessageBox::Warning : QMessageBox::Information,
+                    error ? QStringLiteral("Error") : QString(), msg, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    setLongText(box, msg);
+    // The list under the text scrolls: the box keeps to the screen, and the
+    // text and its button stay in view however many lines there are.
+    auto* list = new QPlainTextEdit(details, &box);
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setMinimumWidth(560);
+    list->setFixedHeight(std::min(260, list->fontMetrics().lineSpacing() * (int(details.count(QLatin1Char('\n'))) + 2) + 12));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      // Under the text, above the button.
+      auto* buttons = box.findChild<QDialogButtonBox*>();
+      if (buttons) grid->removeWidget(buttons);
+      grid->addWidget(list, grid->rowCount(), 0, 1, grid->columnCount());
+      if (buttons) grid->addWidget(buttons, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    box.exec();
   }
   bool askChoice(const QString& msg, const QString& title, const QString& acceptCaption,
                  const QString& cancelCaption, bool cancelIsDefault) override {

@@ -1,6 +1,7 @@
 #include "sorting/fileops.h"
 #include "base/filenames.h"
 #include "base/fileio.h"
+#include "sorting/journalkey.h"
 
 #include <QRandomGenerator>
 
@@ -71,16 +72,19 @@ int CopyContent(int src, int dst, const struct stat& st) {
   return 0;
 }
 
+// Marked as this installation's, so that a move back never takes the
+// half-written copy of another station that sorts into the same folders.
 QByteArray TempName() {
   const quint64 r = QRandomGenerator::system()->generate64();
-  return ".fennick-" + QByteArray::number(r, 16) + ".part";
+  return ".fennick-" + JournalKey::CopyTag() + '-' + QByteArray::number(r, 16) + ".part";
 }
 
 }  // namespace
 
 bool IsCopyTempName(const QByteArray& name) {
-  if (!name.startsWith(".fennick-") || !name.endsWith(".part")) return false;
-  const QByteArray hex = name.mid(9, name.size() - 9 - 5);
+  const QByteArray head = ".fennick-" + JournalKey::CopyTag() + '-';
+  if (!name.startsWith(head) || !name.endsWith(".part")) return false;
+  const QByteArray hex = name.mid(head.size(), name.size() - head.size() - 5);
   if (hex.isEmpty() || hex.size() > 16) return false;
   for (char c : hex)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;

@@ -136,8 +136,9 @@ MoveResult MoveNoReplace(FileOps& ops, const Dir& from, const QByteArray& name, 
                          const QByteArray& toName);
 
 // The hidden name a copy is written under until it is whole, where the file
-// system has no unnamed temporary files: ".fennick-<hex>.part". Nothing else
-// has such a name, so one left by a copy cut short can be removed.
+// system has no unnamed temporary files: ".fennick-<tag>-<hex>.part", the tag
+// this installation's (see JournalKey). Nothing else has such a name, so one
+// left by a copy cut short can be removed; another station's stays.
 bool IsCopyTempName(const QByteArray& name);
 
 // The last component of a path.

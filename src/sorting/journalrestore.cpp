@@ -50,18 +50,27 @@ QByteArray EntryRestorer::AdjustHotfolderSrc(const Dir& dir, const JournalEntry&
   // marked name is taken only when it is no file of another entry and still
   // this entry's own: "ok_" its bytes as they were (size and time), "mp_" at
   // least its size.
+  QByteArray changed;  // a marked file of it that the program changed
   for (const char* prefix : {"ok_", "mp_"}) {
     const QByteArray candidate = prefix + file;
     if (!IsSinglePathComponent(candidate) || mJournalFiles.contains(dir.Child(candidate))) continue;
     FileOps::Info c;
-    if (mOps.Stat(dir, candidate, c) != 0 || !c.isFile || c.size != e.size) continue;
-    if (candidate.startsWith("ok_") && !SameTime(c.mtimeNs, e.mtimeNs)) continue;
+    if (mOps.Stat(dir, candidate, c) != 0 || !c.isFile) continue;
+    if (c.size != e.size || (candidate.startsWith("ok_") && !SameTime(c.mtimeNs, e.mtimeNs))) {
+      if (changed.isEmpty()) changed = candidate;
+      continue;
+    }
     info = c;
     err = 0;
     foreign = false;
     return candidate;
   }
   err = ENOENT;
+  // Changed under its marked name, it is still there: never said to be taken.
+  if (!foreign && !changed.isEmpty()) {
+    foreign = true;
+    return changed;
+  }
   return file;
 }
 
@@ -70,10 +79,11 @@ BackOutcome EntryRestorer::Restore(JournalEntry& e) {
   const auto line = [&e](const QByteArray& path, const QString& words) {
     return FileNames::Display(path) + QStringLiteral(": ") + words;
   };
-  const auto stay = [&](const QByteArray& path, const QString& words) {
+  const auto stay = [&](const QByteArray& path, const QString& words, const QString& reason) {
     out.kind = BackOutcome::Stays;
     out.left = path;
     out.line = line(path, words);
+    out.reason = reason;
     return out;
   };
   const auto back = [&out, &e] {
@@ -83,26 +93,44 @@ BackOutcome EntryRestorer::Restore(JournalEntry& e) {
     return out;
   };
   // The image is back; a file of it stays in the hot folder, said with words.
-  const auto backLeaving = [&](const QByteArray& path, const QString& words) {
+  const auto backLeaving = [&](const QByteArray& path, const QString& words, const QString& reason) {
     back();
     out.left = path;
     out.line = line(e.original, words);
+    out.reason = reason;
     return out;
   };
   const QByteArray inputFolder = mInput.Path();
+  const auto failed = [&](const QByteArray& path, int err) {
+    return stay(path, W::STAYS_FAILED().arg(Reason(err)), W::WHY_FAILED().arg(Reason(err)));
+  };
+  const auto nameTaken = [&](const QByteArray& path) {
+    return stay(path, W::STAYS_NAME_TAKEN().arg(FileNames::Display(e.original)),
+                W::WHY_NAME_TAKEN().arg(FileNames::Display(inputFolder)));
+  };
+  const auto copyNotRemoved = [&](const QByteArray& path, int err) {
+    return backLeaving(path, W::BACK_COPY_NOT_REMOVED().arg(FileNames::Display(path), Reason(err)),
+                       W::WHY_COPY_NOT_REMOVED().arg(Reason(err)));
+  };
+  const auto changedCopy = [&](const QByteArray& path) {
+    return backLeaving(path, W::BACK_CHANGED_COPY().arg(FileNames::Display(path)), W::WHY_CHANGED_COPY());
+  };
   const auto cannotMoveBack = [&](const QByteArray& path, int err) {
     if (err == EACCES || err == EPERM || err == EROFS)
-      return stay(path, W::STAYS_INPUT_NOT_WRITABLE().arg(FileNames::Display(inputFolder), Reason(err)));
-    if (err == ENOSPC || err == EDQUOT) return stay(path, W::STAYS_INPUT_FULL().arg(FileNames::Display(inputFolder)));
-    if (err == EEXIST) return stay(path, W::STAYS_NAME_TAKEN().arg(FileNames::Display(e.original)));
-    return stay(path, W::STAYS_FAILED().arg(Reason(err)));
+      return stay(path, W::STAYS_INPUT_NOT_WRITABLE().arg(FileNames::Display(inputFolder), Reason(err)),
+                  W::WHY_INPUT_NOT_WRITABLE().arg(FileNames::Display(inputFolder), Reason(err)));
+    if (err == ENOSPC || err == EDQUOT)
+      return stay(path, W::STAYS_INPUT_FULL().arg(FileNames::Display(inputFolder)),
+                  W::WHY_INPUT_FULL().arg(FileNames::Display(inputFolder)));
+    if (err == EEXIST) return nameTaken(path);
+    return failed(path, err);
   };
 
   // Its folder, walked from the hot folder; a folder swapped for a link stops the walk.
   Dir walk;
   const Dir* at = nullptr;
   const int w = Walk(mOps, mHot, e.hotPath, e.hotPath.size() - 1, walk, at);
-  if (w != 0 && w != ENOENT) return stay(e.destination, W::STAYS_FOLDER().arg(Reason(w)));
+  if (w != 0 && w != ENOENT) return stay(e.destination, W::STAYS_FOLDER().arg(Reason(w)), W::WHY_FOLDER().arg(Reason(w)));
   FileOps::Info hot;
   int s = ENOENT;
   bool foreign = false;
@@ -120,10 +148,11 @@ BackOutcome EntryRestorer::Restore(JournalEntry& e) {
   if (s == ENOENT) {
     if (foreign) {
       // A changed file at its place: never taken for the image.
-      if (inputHasImage) return backLeaving(path, W::BACK_CHANGED_COPY().arg(FileNames::Display(path)));
+      if (inputHasImage) return changedCopy(path);
       out.kind = BackOutcome::Changed;
       out.left = path;
       out.line = line(path, W::STAYS_CHANGED());
+      out.reason = W::WHY_CHANGED();
       return out;
     }
     // Nothing of it in the hot folder: never put there (the sort stopped
@@ -133,8 +162,8 @@ BackOutcome EntryRestorer::Restore(JournalEntry& e) {
     out.line = line(e.destination, W::GONE_TAKEN());
     return out;
   }
-  if (s != 0) return stay(path, W::STAYS_FAILED().arg(Reason(s)));
-  if (!hot.isFile) return stay(path, W::STAYS_FAILED().arg(Reason(hot.isDir ? EISDIR : ELOOP)));
+  if (s != 0) return failed(path, s);
+  if (!hot.isFile) return failed(path, hot.isDir ? EISDIR : ELOOP);
 
   if (t == ENOENT) {
     // Not back yet: this file goes back under its own name in one step (a copy
@@ -142,10 +171,10 @@ BackOutcome EntryRestorer::Restore(JournalEntry& e) {
     const MoveResult r = MoveNoReplace(mOps, *at, from, mInput, e.inputName);
     if (r.err == 0) return back();
     if (r.copiedOnly)
-      return backLeaving(path, W::BACK_COPY_NOT_REMOVED().arg(FileNames::Display(path), Reason(r.err)));
+      return copyNotRemoved(path, r.err);
     return cannotMoveBack(path, r.err);
   }
-  if (t != 0) return stay(path, W::STAYS_FAILED().arg(Reason(t)));
+  if (t != 0) return failed(path, t);
   // The image's own file (the input folder lies in the hot folder, or a link
   // leads here): it is back, and it is never removed.
   if (orig.SameFile(hot) || origTarget.SameFile(hot)) {
@@ -156,23 +185,23 @@ BackOutcome EntryRestorer::Restore(JournalEntry& e) {
     if (!orig.isLink && mOps.Stat(*at, QByteArray(), dirHere) == 0 &&
         mOps.Stat(mInput, QByteArray(), dirInput) == 0 && !dirHere.SameFile(dirInput)) {
       if (const int r = mOps.Remove(*at, from))
-        return backLeaving(path, W::BACK_COPY_NOT_REMOVED().arg(FileNames::Display(path), Reason(r)));
+        return copyNotRemoved(path, r);
     }
     return back();
   }
   // Another file holding the same bytes is back: this one is surplus.
   bool same = false;
   if (const int c = mOps.SameContent(mInput, e.inputName, *at, from, same))
-    return stay(path, W::STAYS_FAILED().arg(Reason(c)));
+    return failed(path, c);
   if (!same) {
     // The input folder holds its image (another file of it came back first)
     // and this one differs from it, or a different file took the name there.
     if (inputHasImage && SameTime(origTarget.mtimeNs, e.mtimeNs))
-      return backLeaving(path, W::BACK_CHANGED_COPY().arg(FileNames::Display(path)));
-    return stay(path, W::STAYS_NAME_TAKEN().arg(FileNames::Display(e.original)));
+      return changedCopy(path);
+    return nameTaken(path);
   }
   if (const int r = mOps.Remove(*at, from))
-    return backLeaving(path, W::BACK_COPY_NOT_REMOVED().arg(FileNames::Display(path), Reason(r)));
+    return copyNotRemoved(path, r);
   return back();
 }
 
@@ -180,7 +209,12 @@ void EntryRestorer::RemoveMadeFolders(const std::vector<QList<QByteArray>>& fold
                                       QSet<QList<QByteArray>> galleries) {
   for (const QList<QByteArray>& f : folders) galleries.insert(f);
   // A copy cut short where the file system has no unnamed temporary files
-  // leaves its hidden temporary file: ours by its name alone.
+  // leaves its hidden temporary file: this installation's by its name alone
+  // (in the galleries for a sort, in the input folder for a move back across
+  // two disks).
+  if (mInput.IsOpen())
+    for (const QByteArray& name : mOps.List(mInput))
+      if (IsCopyTempName(name)) (void)mOps.Remove(mInput, name);
   for (const QList<QByteArray>& g : std::as_const(galleries)) {
     Dir walk;
     const Dir* at = nullptr;
@@ -201,7 +235,7 @@ QStringList EntryRestorer::UnnamedLeft(const MoveJournal& journal, const QSet<QB
   QSet<QByteArray> journaled;
   for (const JournalEntry& e : journal.Entries()) journaled.insert(e.destination);
   for (const PlanItem& p : journal.Plan()) {
-    if (journaled.contains(p.destination) || named.contains(p.destination) || !PlannedFileThere(p)) continue;
+    if (p.held || journaled.contains(p.destination) || named.contains(p.destination) || !PlannedFileThere(p)) continue;
     lines << FileNames::Display(p.destination) + QStringLiteral(": ") + W::LEFT_UNNAMED();
   }
   return lines;
@@ -237,10 +271,13 @@ bool EntryRestorer::PlannedFileThere(const PlanItem& p) {
   return err == 0;
 }
 
-LoadedExamination EntryRestorer::Examine(const std::vector<JournalEntry>& entries, const std::vector<PlanItem>& plan) {
+LoadedExamination EntryRestorer::Examine(const std::vector<JournalEntry>& entries, const std::vector<PlanItem>& plan,
+                                         const std::vector<bool>& mayBeUnrecorded) {
   LoadedExamination found;
   for (size_t i = 0; i < plan.size(); ++i)
-    if (!mJournalFiles.contains(plan[i].destination) && PlannedFileThere(plan[i])) found.unrecorded.push_back(i);
+    if (i < mayBeUnrecorded.size() && mayBeUnrecorded[i] && !mJournalFiles.contains(plan[i].destination) &&
+        PlannedFileThere(plan[i]))
+      found.unrecorded.push_back(i);
   found.settled.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) found.settled[i] = !entries[i].restored && Settled(entries[i]);
   return found;
@@ -254,6 +291,19 @@ BackSummary EntryRestorer::Summarise(MoveJournal& journal, std::vector<BackOutco
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].restored || outcomes[i].imageBack) backImages.insert(entries[i].inputName);
   QSet<QByteArray> named;  // files of the journal that stay in the hot folder
+  // One headline per reason, with the images it holds (an image with three
+  // files is one), in the order the reasons first came up.
+  struct Group {
+    BackSummary::Headline kind;
+    QString reason;
+    QSet<QByteArray> images;
+  };
+  std::vector<Group> groups;
+  const auto count = [&groups](BackSummary::Headline kind, const QString& reason, const QByteArray& image) {
+    for (Group& g : groups)
+      if (g.kind == kind && g.reason == reason) return void(g.images.insert(image));
+    groups.push_back({kind, reason, {image}});
+  };
   for (size_t i = 0; i < entries.size(); ++i) {
     JournalEntry& e = entries[i];
     BackOutcome& o = outcomes[i];
@@ -268,35 +318,114 @@ BackSummary EntryRestorer::Summarise(MoveJournal& journal, std::vector<BackOutco
       e.restored = true;
       o.line = FileNames::Display(e.original) + QStringLiteral(": ") +
                W::BACK_CHANGED_COPY().arg(FileNames::Display(o.left));
+      o.reason = W::WHY_CHANGED_COPY();
     }
     if (o.kind == BackOutcome::Stays && imageBack) {
       // Another file of it came back: this one is a copy now, and the image is safe.
       e.restored = true;
       o.line = FileNames::Display(e.original) + QStringLiteral(": ") +
                W::BACK_COPY_STAYED().arg(FileNames::Display(o.left));
+      o.reason = W::WHY_COPY_STAYED();
     }
     if (o.kind == BackOutcome::Taken) e.restored = true;  // said once, then it leaves the journal
     if (!o.left.isEmpty()) named.insert(o.left);
-    if (!o.line.isEmpty()) s.lines << o.line;
+    if (o.line.isEmpty()) continue;
+    s.lines << o.line;
+    if (o.kind == BackOutcome::Taken)
+      count(BackSummary::Gone, QString(), e.inputName);
+    else
+      count(imageBack ? BackSummary::BackWithNote : BackSummary::Stay, o.reason, e.inputName);
   }
+  for (const Group& g : groups) s.headlines << Headline(g.kind, int(g.images.size()), g.reason);
   s.back = int(backImages.size());
   s.out = journal.ImagesOut();
   s.hot = journal.Hot();
   s.input = journal.Input();
   // Files in folders the sort made that the journal does not name (a journal
   // that lost records): a summary never says all is back while they are there.
-  s.lines << UnnamedLeft(journal, named);
-  if (journal.WasDamaged())
-    s.lines << FileNames::Display(journal.Hot()) + QStringLiteral(": ") + W::LEFT_DAMAGED();
+  const QStringList unnamed = UnnamedLeft(journal, named);
+  if (!unnamed.isEmpty()) {
+    s.lines << unnamed;
+    s.headlines << Headline(BackSummary::Unnamed, int(unnamed.size()), QString());
+  }
+  if (journal.WasDamaged()) {
+    const QString damaged = FileNames::Display(journal.Hot()) + QStringLiteral(": ") + W::LEFT_DAMAGED();
+    s.lines << damaged;
+    s.headlines << damaged;
+  }
   return s;
+}
+
+QString EntryRestorer::Headline(BackSummary::Headline kind, int n, const QString& reason) {
+  const bool one = n == 1;
+  switch (kind) {
+    case BackSummary::Stay:
+      return one ? W::STAY_ONE().arg(reason) : W::STAY_MANY().arg(QString::number(n), reason);
+    case BackSummary::BackWithNote:
+      return one ? W::BACK_ONE().arg(reason) : W::BACK_MANY().arg(QString::number(n), reason);
+    case BackSummary::Gone:
+      return one ? W::GONE_ONE() : W::GONE_MANY().arg(n);
+    case BackSummary::Unnamed:
+      return one ? W::UNNAMED_ONE() : W::UNNAMED_MANY().arg(n);
+  }
+  return reason;
 }
 
 QString MoveBackMessage(const BackSummary& s) {
   QString msg = W::TXT_IMAGES_BACK().arg(s.back);
   if (s.lines.isEmpty()) return msg + DEOL() + QStringLiteral(" (") + FileNames::Display(s.input) + QStringLiteral(")");
-  msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + s.lines.join(QLatin1Char('\n'));
+  msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + s.headlines.join(QLatin1Char('\n'));
   if (s.out > 0) msg += DEOL() + W::TXT_RETRY_LATER().arg(s.out).arg(FileNames::Display(s.hot));
   return msg;
+}
+
+QString MoveBackDetails(const BackSummary& s) { return s.lines.join(QLatin1Char('\n')); }
+
+QString ImagesText(int images, int files) {
+  const QString n = images == 1 ? W::IMAGES_ONE() : W::IMAGES_MANY().arg(images);
+  return files > images ? W::IMAGES_WITH_COPIES().arg(n, QString::number(files)) : n;
+}
+
+QByteArray NotTheSortsFolder(FileOps& ops, const Dir& input, const Dir& hot, const MoveJournal& journal) {
+  const auto differs = [&ops](const Dir& d, const FolderId& id) {
+    if (!id.known || !d.IsOpen()) return false;
+    FileOps::Info i;
+    return ops.Stat(d, QByteArray(), i) != 0 || i.dev != id.dev || i.ino != id.ino;
+  };
+  if (differs(input, journal.InputId())) return journal.Input();
+  if (differs(hot, journal.HotId())) return journal.Hot();
+  if (journal.HotId().known || !hot.IsOpen()) return {};
+  // A journal that does not say which folder it was (an earlier form): every
+  // image out missing at once from the hot folder, with every folder it lay
+  // in, is a hot folder that is not there.
+  bool any = false;
+  for (const JournalEntry& e : journal.Entries()) {
+    if (e.restored) continue;
+    Dir walk;
+    const Dir* at = nullptr;
+    if (Walk(ops, hot, e.hotPath, e.hotPath.size() - 1, walk, at) != ENOENT) return {};
+    FileOps::Info back;
+    if (input.IsOpen() && ops.Stat(input, e.inputName, back, true) == 0 && back.isFile && back.size == e.size)
+      continue;  // its image is home: nothing of it to miss
+    any = true;
+  }
+  return any ? journal.Hot() : QByteArray();
+}
+
+FolderId IdOf(FileOps& ops, const Dir& dir) {
+  FolderId id;
+  FileOps::Info i;
+  if (!dir.IsOpen() || ops.Stat(dir, QByteArray(), i) != 0) return id;
+  id.dev = i.dev;
+  id.ino = i.ino;
+  id.known = true;
+  return id;
+}
+
+QString JournalLockMessage(const QString& journalFile, int err) {
+  return W::ERR_JOURNAL_LOCK() + DEOL() + QStringLiteral(" (") +
+         FileNames::Display(QFile::encodeName(JournalLock::LockFile(journalFile))) +
+         (err != 0 ? QStringLiteral(", ") + qt_error_string(err) : QString()) + QStringLiteral(")");
 }
 
 QString JournalLoadMessage(const MoveJournal::LoadResult& r, const QString& journalFile) {

@@ -28,12 +28,16 @@ struct BackOutcome {
   Kind kind = Untried;
   bool imageBack = false;  // the image is in the input folder now
   QString line;            // what the summary says of it; empty: nothing
+  QString reason;          // why, in the words of its headline (no file named)
   QByteArray left;         // a file of it left in the hot folder
 };
 
 // What a move back came to, as its summary tells it.
 struct BackSummary {
-  QStringList lines;  // what did not come back whole; empty: everything is back
+  // What a headline tells of its images.
+  enum Headline { Stay, BackWithNote, Gone, Unnamed };
+  QStringList headlines;  // one per reason, with how many images it holds
+  QStringList lines;      // per file, what did not come back whole; empty: everything is back
   int back = 0;       // images in the input folder
   int out = 0;        // images still in the hot folder
   QByteArray hot, input;
@@ -62,7 +66,9 @@ public:
   // Which entries of a journal read from the disk need no move back (a kill
   // before their files moved), and which planned files lie at their places
   // without a record (the journal lost them; they are the sort's all the same).
-  LoadedExamination Examine(const std::vector<JournalEntry>& entries, const std::vector<PlanItem>& plan);
+  // Only planned files marked in mayBeUnrecorded are looked for.
+  LoadedExamination Examine(const std::vector<JournalEntry>& entries, const std::vector<PlanItem>& plan,
+                            const std::vector<bool>& mayBeUnrecorded);
   // Removes the folders the sort made that are empty now (innermost first),
   // and the temporary files of copies cut short in the galleries.
   void RemoveMadeFolders(const std::vector<QList<QByteArray>>& folders, QSet<QList<QByteArray>> galleries);
@@ -80,6 +86,8 @@ private:
   // Planned files that no entry names, still at their places after a move
   // back (a journal that lost records): summary lines.
   QStringList UnnamedLeft(const MoveJournal& journal, const QSet<QByteArray>& named);
+  // The headline of a reason that n images (files for Unnamed) share.
+  static QString Headline(BackSummary::Headline kind, int n, const QString& reason);
 
   FileOps& mOps;
   const Dir& mInput;
@@ -87,8 +95,21 @@ private:
   const QSet<QByteArray>& mJournalFiles;
 };
 
-// The message that ends a move back.
+// The message that ends a move back: how many images are back, a headline
+// per reason for the rest, and how to try again.
 QString MoveBackMessage(const BackSummary& s);
+// Its details: one line per file, for the scrolling list under it.
+QString MoveBackDetails(const BackSummary& s);
+// "27 images (40 files with their copies)", or "1 image".
+QString ImagesText(int images, int files);
+// The journal's input or hot folder when the open folder is not the one the
+// sort used (a share or card not mounted leaves its mount point there); empty
+// when both are.
+QByteArray NotTheSortsFolder(FileOps& ops, const Dir& input, const Dir& hot, const MoveJournal& journal);
+// Which folder dir is.
+FolderId IdOf(FileOps& ops, const Dir& dir);
+// The refusal when the journal's lock cannot be taken.
+QString JournalLockMessage(const QString& journalFile, int err);
 // What is said of a journal read at start that was not read whole; empty
 // when there is nothing to say.
 QString JournalLoadMessage(const MoveJournal::LoadResult& r, const QString& journalFile);

@@ -1,4 +1,5 @@
 #include "sorting/movejournal.h"
+#include "sorting/journalkey.h"
 
 #include "base/filenames.h"
 #include "base/fileio.h"
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -20,13 +22,15 @@
 namespace {
 
 // The head of a journal: the form, when the sort started, the input folder
-// and the hot folder, in one line, so that each folder can stand only once.
-const QByteArray kHead = "Fennick move journal 2";
-// Journals of the first form (no checksums; "input" and "hot" lines).
+// and the hot folder, and which folders they were, in one line, so that each
+// folder can stand only once. The line that ends the plan repeats it, so that
+// damage to one of the two still places the rest.
+const QByteArray kHead = "Fennick move journal 3";
+// The earlier forms: CRC-32 per line, and none at all ("input" and "hot" lines).
+const QByteArray kSecondHead = "Fennick move journal 2";
 const QByteArray kFirstHead = "Fennick move journal 1";
 
-// CRC-32 (the polynomial of zip and PNG): every flipped bit of a line and
-// every burst up to 32 bits is seen.
+// CRC-32 (the polynomial of zip and PNG), the check of the second form.
 uint32_t Crc32(const char* data, qsizetype n) {
   static const std::array<uint32_t, 256> table = [] {
     std::array<uint32_t, 256> t{};
@@ -46,6 +50,12 @@ QByteArray CrcText(const char* data, qsizetype n) {
   return QByteArray::number(Crc32(data, n), 16).rightJustified(8, '0');
 }
 
+// The check that ends a line of a form.
+QByteArray Check(int form, const char* data, qsizetype n) {
+  return form >= 3 ? JournalKey::Sign(data, n) : CrcText(data, n);
+}
+qsizetype CheckChars(int form) { return form >= 3 ? JournalKey::kSignatureChars : 8; }
+
 // One field of a record: every byte but letters, digits, "-._~" and "/" as %XX,
 // so that blanks, line ends and bytes that are not UTF-8 survive as they are.
 QByteArray Enc(const QByteArray& bytes) { return bytes.toPercentEncoding("/"); }
@@ -60,32 +70,54 @@ QByteArray EncPath(const QList<QByteArray>& parts) {
   return out;
 }
 
-// A path below the hot folder: each part one plain component.
+// A path below the hot folder: each part one plain component, the whole no
+// longer than the file system allows.
 bool DecPath(const QByteArray& field, QList<QByteArray>& parts) {
   parts.clear();
+  if (field.size() > 3 * PATH_MAX) return false;
+  qsizetype total = 0;
   for (const QByteArray& p : field.split('/')) {
     const QByteArray part = Dec(p);
     if (!IsSinglePathComponent(part)) return false;
+    total += part.size() + 1;
     parts << part;
   }
-  return !parts.isEmpty();
+  return !parts.isEmpty() && total <= PATH_MAX;
 }
 
-// A folder the head names: absolute, and free of "." and ".." parts, so that
-// the names below it stay inside it.
+// A folder the head names: absolute, no longer than the file system allows,
+// and free of "." and ".." parts, so that the names below it stay inside it.
 bool PlainFolder(const QByteArray& path) {
-  if (!path.startsWith('/') || path.contains('\0')) return false;
+  if (!path.startsWith('/') || path.contains('\0') || path.size() >= PATH_MAX) return false;
   for (const QByteArray& part : path.split('/'))
-    if (part == "." || part == "..") return false;
+    if (part == "." || part == ".." || part.size() > NAME_MAX) return false;
   return true;
 }
 
 // A whole decimal number of the journal: digits only (a "-" for times before 1970).
 bool Number(const QByteArray& field, int64_t& out) {
+  if (field.size() > 20) return false;
   const auto v = WholeTextInteger(QString::fromLatin1(field));
   if (!v) return false;
   out = *v;
   return true;
+}
+
+QByteArray IdText(const FolderId& id) {
+  if (!id.known) return QByteArrayLiteral("-");
+  return QByteArray::number(qulonglong(id.dev)) + ':' + QByteArray::number(qulonglong(id.ino));
+}
+
+bool IdFrom(const QByteArray& field, FolderId& id) {
+  id = FolderId();
+  if (field == "-") return true;
+  const qsizetype colon = field.indexOf(':');
+  if (colon <= 0 || field.size() > 41) return false;
+  bool okDev = false, okIno = false;
+  id.dev = field.left(colon).toULongLong(&okDev);
+  id.ino = field.mid(colon + 1).toULongLong(&okIno);
+  id.known = okDev && okIno;
+  return id.known;
 }
 
 // The fields of an entry's record: kind, size, time, name, place.
@@ -99,9 +131,27 @@ QByteArray EntryFields(const JournalEntry& e) {
 bool EntryFrom(const QList<QByteArray>& f, JournalEntry& e) {
   if (f.size() != 5) return false;
   e.kind = f[0] == "copied" ? JournalEntry::Copied : JournalEntry::Moved;
+  if (f[3].size() > 3 * NAME_MAX) return false;
   e.inputName = Dec(f[3]);
   return Number(f[1], e.size) && e.size >= 0 && Number(f[2], e.mtimeNs) && IsSinglePathComponent(e.inputName) &&
          DecPath(f[4], e.hotPath) && e.hotPath.size() >= 2;
+}
+
+// The folders and start of a head, or of the line that repeats it.
+struct HeadFields {
+  qint64 started = 0;
+  QByteArray input, hot;
+  FolderId inputId, hotId;
+};
+
+bool HeadFrom(const QList<QByteArray>& f, qsizetype at, HeadFields& h) {
+  if (f.size() != at + 5) return false;
+  int64_t started = 0;
+  if (!Number(f[at], started) || f[at + 1].size() > 3 * PATH_MAX || f[at + 2].size() > 3 * PATH_MAX) return false;
+  h.started = started;
+  h.input = Dec(f[at + 1]);
+  h.hot = Dec(f[at + 2]);
+  return PlainFolder(h.input) && PlainFolder(h.hot) && IdFrom(f[at + 3], h.inputId) && IdFrom(f[at + 4], h.hotId);
 }
 
 }  // namespace
@@ -112,19 +162,29 @@ JournalLock::~JournalLock() { Release(); }
 
 QString JournalLock::LockFile(const QString& journalFile) { return journalFile + QStringLiteral(".lock"); }
 
-JournalLock::Result JournalLock::Acquire(const QString& journalFile) {
+JournalLock::Result JournalLock::Acquire(const QString& journalFile, int* err) {
+  int ignored = 0;
+  int& why = err ? *err : ignored;
+  why = 0;
   const QString file = LockFile(journalFile);
   if (mFd >= 0 && file == mFile) return Held;
   Release();
   const QByteArray path = QFile::encodeName(file);
   QDir().mkpath(QFileInfo(file).path());
   // Never removed: a lock file taken away while another process waits on it
-  // would let two processes hold two different files.
-  int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Unavailable;
+  // would let two processes hold two different files. Never through a link,
+  // and never waiting on a pipe.
+  constexpr int kFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  int fd = ::open(path.constData(), O_RDWR | O_CREAT | kFlags, 0600);
+  if (fd < 0 && (errno == EROFS || errno == EACCES)) fd = ::open(path.constData(), O_RDONLY | kFlags);
+  if (fd < 0) {
+    why = errno == ELOOP || errno == EISDIR ? 0 : errno;
+    return Unavailable;
+  }
+  // Anything but a plain file of the user's would let a second process
+  // believe it holds the journal while the first does.
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     ::close(fd);
     return Unavailable;
   }
@@ -133,7 +193,9 @@ JournalLock::Result JournalLock::Acquire(const QString& journalFile) {
     if (errno == EINTR) continue;
     const int e = errno;
     ::close(fd);
-    return e == EWOULDBLOCK ? Busy : Unavailable;
+    if (e == EWOULDBLOCK) return Busy;
+    why = e;
+    return Unavailable;
   }
   mFd = fd;
   mFile = file;
@@ -162,7 +224,9 @@ MoveJournal& MoveJournal::operator=(MoveJournal&& o) noexcept {
   mEnded = o.mEnded;
   mMoveBackStarted = o.mMoveBackStarted;
   mDamaged = o.mDamaged;
-  mFirstForm = o.mFirstForm;
+  mInputId = o.mInputId;
+  mHotId = o.mHotId;
+  mForm = o.mForm;
   mEntries = std::move(o.mEntries);
   mFolders = std::move(o.mFolders);
   mPlan = std::move(o.mPlan);
@@ -173,8 +237,15 @@ QString MoveJournal::DefaultFile() {
   return QDir(SysPrefsHdl::PreferencesFolder()).filePath(QStringLiteral("Tessmark fennick.moveback"));
 }
 
+void MoveJournal::RemoveTornReplacement(const QString& file) {
+  const QByteArray fresh = QFile::encodeName(file) + ".new";
+  struct stat st {};
+  if (::lstat(fresh.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    (void)::unlink(fresh.constData());
+}
+
 QByteArray MoveJournal::Line(const QByteArray& fields) {
-  return fields + ' ' + CrcText(fields.constData(), fields.size()) + '\n';
+  return fields + ' ' + Check(3, fields.constData(), fields.size()) + '\n';
 }
 
 void MoveJournal::Close() {
@@ -187,7 +258,9 @@ void MoveJournal::Reset() {
   mInput.clear();
   mHot.clear();
   mStarted = 0;
-  mEnded = mMoveBackStarted = mFirstForm = mDamaged = false;
+  mEnded = mMoveBackStarted = mDamaged = false;
+  mInputId = mHotId = FolderId();
+  mForm = 3;
   mEntries.clear();
   mFolders.clear();
   mPlan.clear();
@@ -195,15 +268,28 @@ void MoveJournal::Reset() {
 
 MoveJournal::State MoveJournal::GetState() const {
   if (mMoveBackStarted) return State::PartlyBack;
-  if (mEnded || mFirstForm) return State::Complete;
+  if (mEnded || mForm == 1) return State::Complete;
   return State::CutShort;
 }
 
 void MoveJournal::Derive(JournalEntry& e) const {
   e.original = FileNames::Join(mInput, e.inputName);
-  QByteArray dst = mHot;
-  for (const QByteArray& p : e.hotPath) dst = FileNames::Join(dst, p);
-  e.destination = dst;
+  e.destination = JoinedBelow(mHot, e.hotPath);
+}
+
+void MoveJournal::DerivePlanned(PlanItem& p) const { p.destination = JoinedBelow(mHot, p.hotPath); }
+
+QByteArray MoveJournal::JoinedBelow(const QByteArray& folder, const QList<QByteArray>& parts) {
+  // In one piece: joined part by part, a long path would be copied once per part.
+  QByteArray dst = folder;
+  qsizetype size = folder.size();
+  for (const QByteArray& p : parts) size += p.size() + 1;
+  dst.reserve(size);
+  for (const QByteArray& p : parts) {
+    if (!dst.endsWith('/')) dst += '/';
+    dst += p;
+  }
+  return dst;
 }
 
 int MoveJournal::Replace(FileOps& ops, const QByteArray& bytes, bool keepOpen) {
@@ -236,7 +322,7 @@ int MoveJournal::Replace(FileOps& ops, const QByteArray& bytes, bool keepOpen) {
 }
 
 int MoveJournal::Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot,
-                       qint64 startedSecs, std::vector<PlanItem> plan) {
+                       qint64 startedSecs, std::vector<PlanItem> plan, FolderId inputId, FolderId hotId) {
   // Only a journal of ours is ever replaced: anything else at its name (a
   // link, a pipe, another user's file, one too large to be a journal) stays
   // as it is, and no sort starts.
@@ -249,6 +335,8 @@ int MoveJournal::Begin(FileOps& ops, const QString& file, const QByteArray& inpu
   fresh.mInput = input;
   fresh.mHot = hot;
   fresh.mStarted = startedSecs;
+  fresh.mInputId = inputId;
+  fresh.mHotId = hotId;
   fresh.mPlan = std::move(plan);
   for (PlanItem& p : fresh.mPlan) fresh.DerivePlanned(p);
   if (const int e = fresh.Replace(ops, fresh.Serialised(), true)) return e;
@@ -300,25 +388,27 @@ int MoveJournal::MarkMoveBack(FileOps& ops) {
   mMoveBackStarted = true;
   // A journal read from the disk is written anew (in the current form, with
   // what is settled already left out); one still open takes a record.
-  const int err = mFd >= 0 && !mFirstForm ? Write(ops, Line("back")) : Rewrite(ops);
+  const int err = mFd >= 0 && mForm == 3 ? Write(ops, Line("back")) : Rewrite(ops);
   if (err != 0) mMoveBackStarted = false;
   return err;
 }
 
 QByteArray MoveJournal::Serialised() const {
-  QByteArray out = Line(kHead + ' ' + QByteArray::number(mStarted) + ' ' + Enc(mInput) + ' ' + Enc(mHot));
+  const QByteArray head = QByteArray::number(mStarted) + ' ' + Enc(mInput) + ' ' + Enc(mHot) + ' ' + IdText(mInputId) +
+                          ' ' + IdText(mHotId);
+  QByteArray out = Line(kHead + ' ' + head);
   for (const PlanItem& p : mPlan)
-    out += Line("plan " + QByteArray::number(qint64(p.size)) + ' ' + QByteArray::number(qint64(p.mtimeNs)) + ' ' +
-                EncPath(p.hotPath));
+    out += Line("plan " + QByteArray::number(qint64(p.size)) + ' ' + QByteArray::number(qint64(p.mtimeNs)) +
+                (p.held ? " held " : " free ") + EncPath(p.hotPath));
   // The plan is whole only with this line: the three go to the disk in one piece.
-  out += Line("planned " + QByteArray::number(qsizetype(mPlan.size())));
+  out += Line("planned " + QByteArray::number(qsizetype(mPlan.size())) + ' ' + head);
   for (const QList<QByteArray>& f : mFolders) out += Line("folder " + EncPath(f));
   for (const JournalEntry& e : mEntries) {
     if (e.restored) continue;
     out += Line(EntryFields(e));
   }
   // A journal of the first form knows no end: it was taken as complete.
-  if (mEnded || mFirstForm) out += Line("end");
+  if (mEnded || mForm == 1) out += Line("end");
   if (mMoveBackStarted) out += Line("back");
   if (mDamaged) out += Line("damaged");
   return out;
@@ -326,8 +416,11 @@ QByteArray MoveJournal::Serialised() const {
 
 int MoveJournal::Rewrite(FileOps& ops) {
   if (mFile.isEmpty()) return EINVAL;
+  const bool firstForm = mForm == 1;
   if (const int e = Replace(ops, Serialised(), true)) return e;
-  mFirstForm = false;
+  // Written anew it is of the current form (a first-form one keeps its end).
+  if (firstForm) mEnded = true;
+  mForm = 3;
   return 0;
 }
 
@@ -341,11 +434,25 @@ void MoveJournal::ForgetSettled() {
   std::erase_if(mPlan, [&gone](const PlanItem& p) { return gone.contains(p.destination); });
 }
 
+std::vector<bool> MoveJournal::MayBeUnrecorded() const {
+  std::vector<bool> may(mPlan.size(), false);
+  QHash<QByteArray, size_t> index;
+  for (size_t i = 0; i < mPlan.size(); ++i) index.insert(mPlan[i].destination, i);
+  // Records go to the disk before their files move and in the order of the
+  // plan: past the last record read, a torn write may have lost the records
+  // of files that did move; before it, none was lost unless lines were.
+  qsizetype last = -1;
+  for (const JournalEntry& e : mEntries)
+    if (const auto it = index.constFind(e.destination); it != index.constEnd()) last = std::max(last, qsizetype(*it));
+  for (size_t i = 0; i < mPlan.size(); ++i) may[i] = !mPlan[i].held && (mDamaged || qsizetype(i) > last);
+  return may;
+}
+
 void MoveJournal::AddUnrecorded(const std::vector<size_t>& planIndices) {
   QSet<QByteArray> names;
   for (const JournalEntry& e : mEntries) names.insert(e.inputName);
   for (size_t i : planIndices) {
-    if (i >= mPlan.size()) continue;
+    if (i >= mPlan.size() || mPlan[i].held) continue;
     const PlanItem& p = mPlan[i];
     JournalEntry e;
     e.inputName = p.hotPath.last();
@@ -359,124 +466,168 @@ void MoveJournal::AddUnrecorded(const std::vector<size_t>& planIndices) {
   }
 }
 
-void MoveJournal::DerivePlanned(PlanItem& p) const {
-  QByteArray dst = mHot;
-  for (const QByteArray& part : p.hotPath) dst = FileNames::Join(dst, part);
-  p.destination = dst;
+bool MoveJournal::IsFileOrFolder(const QList<QByteArray>& f) {
+  return f.first() == "moved" || f.first() == "copied" || (f.first() == "folder" && f.size() == 2);
+}
+
+bool MoveJournal::TakeFileOrFolder(const QList<QByteArray>& f) {
+  if (f.first() == "folder") {
+    QList<QByteArray> rel;
+    if (!DecPath(f[1], rel)) return false;
+    mFolders.push_back(rel);
+    return true;
+  }
+  JournalEntry e;
+  if (!EntryFrom(f, e)) return false;
+  mEntries.push_back(std::move(e));
+  return true;
+}
+
+bool MoveJournal::ParseFirstForm(const QByteArray& bytes) {
+  bool clean = true;
+  qsizetype pos = 0;
+  while (pos < bytes.size()) {
+    qsizetype end = bytes.indexOf('\n', pos);
+    if (end < 0) end = bytes.size();
+    const QByteArray line = bytes.mid(pos, end - pos);
+    pos = end + 1;
+    if (line.size() > kMaxLine) {
+      clean = false;
+      continue;
+    }
+    // No checksums; the folders in lines of their own, each once.
+    const QList<QByteArray> f = line.split(' ');
+    const QByteArray& kind = f.first();
+    if (kind == "input" && f.size() == 2 && mInput.isEmpty()) {
+      mInput = Dec(f[1]);
+    } else if (kind == "hot" && f.size() == 2 && mHot.isEmpty()) {
+      mHot = Dec(f[1]);
+    } else if (IsFileOrFolder(f)) {
+      if (!TakeFileOrFolder(f)) clean = false;
+    } else if (kind == "drop" && f.size() <= 2) {
+      int64_t count = 1;
+      if ((f.size() == 2 && !Number(f[1], count)) || count <= 0 || count > int64_t(mEntries.size())) {
+        // Dropping too much would strand a file that did move; an entry
+        // kept for a file that never moved is harmless.
+        clean = false;
+        continue;
+      }
+      mEntries.resize(mEntries.size() - size_t(count));
+    } else {
+      clean = false;
+    }
+  }
+  // A folder that is not a plain absolute path places nothing.
+  if (PlainFolder(mInput) && PlainFolder(mHot)) return clean;
+  mInput.clear();
+  mHot.clear();
+  return false;
 }
 
 bool MoveJournal::Parse(const QByteArray& bytes) {
   bool clean = true;
-  bool headSeen = false;
-  bool planned = false;
-  qsizetype pos = 0;
-  // The fields of a line whose checksum checks out; none when it does not.
-  const auto checked = [&](const QByteArray& line, QList<QByteArray>& fields) {
+  bool headSeen = false;   // the first line checked out as the head
+  bool planned = false;    // the line that ends the plan checked out
+  bool recordSeen = false;
+  qint64 plannedCount = -1;
+  const qsizetype checkChars = CheckChars(mForm);
+  // The fields of a line whose check holds; none when it does not.
+  const auto checked = [&](QByteArrayView line, QList<QByteArray>& fields) {
+    if (line.size() > kMaxLine) return false;
     const qsizetype blank = line.lastIndexOf(' ');
-    if (blank < 0 || line.size() - blank - 1 != 8) return false;
-    if (CrcText(line.constData(), blank) != line.mid(blank + 1)) return false;
-    fields = line.left(blank).split(' ');
+    if (blank < 0 || line.size() - blank - 1 != checkChars) return false;
+    if (QByteArrayView(Check(mForm, line.data(), blank)) != line.sliced(blank + 1)) return false;
+    fields = line.first(blank).toByteArray().split(' ');
     return true;
   };
+  const auto takeHead = [&](const HeadFields& h) {
+    mStarted = h.started;
+    mInput = h.input;
+    mHot = h.hot;
+    mInputId = h.inputId;
+    mHotId = h.hotId;
+  };
+  qsizetype pos = 0;
+  bool first = true;
   while (pos < bytes.size()) {
     const qsizetype end = bytes.indexOf('\n', pos);
     if (end < 0) {
-      // The piece after the last line end is a record whose write was cut
-      // off, and whose file operation therefore never started; a byte no
-      // record holds is damage instead.
-      for (qsizetype i = pos; i < bytes.size(); ++i)
-        if (uchar(bytes[i]) < 0x20 || uchar(bytes[i]) > 0x7E) clean = false;
-      // Nor does a cut write go on past a line's checksum.
-      const qsizetype blank = bytes.lastIndexOf(' ');
-      if (blank >= pos && bytes.size() - blank - 1 > 8) clean = false;
+      // The piece after the last line end is a write that was torn off (a
+      // kill or a power cut), and whose file operations therefore never
+      // started: dropped without a word. Torn, it is a beginning of lines
+      // as they are written (printable bytes, perhaps zeros where the disk
+      // never got the rest); what no torn write leaves is damage: other
+      // bytes, or a whole line that checks out with more after it (a line
+      // end that was flipped).
+      const QByteArrayView tail = QByteArrayView(bytes).sliced(pos);
+      qsizetype text = tail.size();
+      while (text > 0 && tail[text - 1] == '\0') --text;
+      for (qsizetype i = 0; i < text && clean; ++i)
+        if (uchar(tail[i]) < 0x20 || uchar(tail[i]) > 0x7E) clean = false;
+      const qsizetype blank = tail.first(text).lastIndexOf(' ');
+      QList<QByteArray> ignored;
+      if (clean && blank >= 0 && text - blank - 1 > checkChars && checked(tail.first(blank + 1 + checkChars), ignored))
+        clean = false;
       break;
     }
-    const QByteArray line = bytes.mid(pos, end - pos);
+    const QByteArrayView line = QByteArrayView(bytes).sliced(pos, end - pos);
     pos = end + 1;
-
-    if (mFirstForm) {
-      // The first form: no checksums; the folders in lines of their own, each once.
-      const QList<QByteArray> f = line.split(' ');
-      const QByteArray& kind = f.first();
-      if (kind == "input" && f.size() == 2 && mInput.isEmpty()) {
-        mInput = Dec(f[1]);
-      } else if (kind == "hot" && f.size() == 2 && mHot.isEmpty()) {
-        mHot = Dec(f[1]);
-      } else if (kind == "folder" && f.size() == 2) {
-        QList<QByteArray> rel;
-        if (DecPath(f[1], rel))
-          mFolders.push_back(rel);
-        else
-          clean = false;
-      } else if (kind == "moved" || kind == "copied") {
-        JournalEntry e;
-        if (!EntryFrom(f, e)) {
-          clean = false;
-          continue;
-        }
-        mEntries.push_back(std::move(e));
-      } else if (kind == "drop" && f.size() <= 2) {
-        int64_t count = 1;
-        if ((f.size() == 2 && !Number(f[1], count)) || count <= 0 || count > int64_t(mEntries.size())) {
-          // Dropping too much would strand a file that did move; an entry
-          // kept for a file that never moved is harmless.
-          clean = false;
-          continue;
-        }
-        mEntries.resize(mEntries.size() - size_t(count));
-      } else {
-        clean = false;
-      }
-      continue;
-    }
+    const bool firstLine = first;
+    first = false;
 
     QList<QByteArray> f;
     if (!checked(line, f)) {
       clean = false;
       continue;
     }
-    if (!headSeen) {
-      // The head is the first line, or nothing of the file can be placed.
-      if (f.size() != 7 || f.mid(0, 4).join(' ') != kHead) return false;
-      int64_t started = 0;
-      const QByteArray input = Dec(f[5]), hot = Dec(f[6]);
-      if (!Number(f[4], started) || !PlainFolder(input) || !PlainFolder(hot)) return false;
-      mStarted = started;
-      mInput = input;
-      mHot = hot;
+    const QByteArray& kind = f.first();
+    const QByteArray& head = mForm >= 3 ? kHead : kSecondHead;
+    if (f.size() >= 4 && f[0] == "Fennick") {
+      // The head, the first line and only there.
+      HeadFields h;
+      const bool ok = firstLine && f.mid(0, 4).join(' ') == head &&
+                      (mForm >= 3 ? HeadFrom(f, 4, h) : f.size() == 7 && HeadFrom(f + QList<QByteArray>{"-", "-"}, 4, h));
+      if (!ok) {
+        clean = false;
+        continue;
+      }
+      takeHead(h);
       headSeen = true;
       continue;
     }
-    const QByteArray& kind = f.first();
-    if (!planned) {
-      // The plan, then its count: written in one piece with the head, so
-      // anything else before the count means the file does not check out.
-      if (kind == "plan" && f.size() == 4) {
-        PlanItem p;
-        if (!Number(f[1], p.size) || p.size < 0 || !Number(f[2], p.mtimeNs) || !DecPath(f[3], p.hotPath) ||
-            p.hotPath.size() < 2)
-          return false;
-        mPlan.push_back(std::move(p));
+    if (kind == "plan") {
+      // The plan comes with the head, in one piece, before any record.
+      PlanItem p;
+      const bool third = mForm >= 3;
+      const bool ok = !planned && !recordSeen && f.size() == (third ? 5 : 4) && Number(f[1], p.size) && p.size >= 0 &&
+                      Number(f[2], p.mtimeNs) && (!third || f[3] == "held" || f[3] == "free") &&
+                      DecPath(f.last(), p.hotPath) && p.hotPath.size() >= 2;
+      if (!ok) {
+        clean = false;
         continue;
       }
-      int64_t count = -1;
-      if (kind != "planned" || f.size() != 2 || !Number(f[1], count) || count != int64_t(mPlan.size())) return false;
-      planned = true;
+      p.held = third && f[3] == "held";
+      mPlan.push_back(std::move(p));
       continue;
     }
-    if (kind == "moved" || kind == "copied") {
-      JournalEntry e;
-      if (!EntryFrom(f, e)) {
+    if (kind == "planned") {
+      int64_t count = -1;
+      HeadFields h;
+      const bool ok = !planned && !recordSeen && f.size() >= 2 && Number(f[1], count) && count >= 0 &&
+                      (mForm >= 3 ? HeadFrom(f, 2, h) : f.size() == 2);
+      if (!ok) {
         clean = false;
         continue;
       }
-      mEntries.push_back(std::move(e));
-    } else if (kind == "folder" && f.size() == 2) {
-      QList<QByteArray> rel;
-      if (DecPath(f[1], rel))
-        mFolders.push_back(rel);
-      else
-        clean = false;
+      planned = true;
+      plannedCount = count;
+      // The copy of the head places the rest when the head itself was damaged.
+      if (mForm >= 3 && !headSeen) takeHead(h);
+      continue;
+    }
+    recordSeen = true;
+    if (IsFileOrFolder(f)) {
+      if (!TakeFileOrFolder(f)) clean = false;
     } else if (kind == "drop" && f.size() == 2) {
       int64_t count = 0;
       if (!Number(f[1], count) || count <= 0 || count > int64_t(mEntries.size())) {
@@ -491,33 +642,49 @@ bool MoveJournal::Parse(const QByteArray& bytes) {
     } else if (kind == "damaged" && f.size() == 1) {
       mDamaged = true;
     } else {
-      // A second head, or a record of no known kind.
+      // A record of no known kind.
       clean = false;
     }
   }
-  if (mFirstForm) {
-    // A folder that is not a plain absolute path places nothing.
-    if (PlainFolder(mInput) && PlainFolder(mHot)) return clean;
-    mInput.clear();
-    mHot.clear();
-    return false;
-  }
-  return headSeen && planned && clean;
+  // Plan lines lost to damage: the count says so. Without a whole line and
+  // without a line that failed, the journal holds nothing (its first write
+  // was torn): nothing of it ever moved a file.
+  // The head and the plan go to the disk in one piece: a head without the
+  // end of its plan is damage, never a torn write.
+  if (planned && plannedCount != qint64(mPlan.size())) clean = false;
+  if (!planned && (recordSeen || headSeen)) clean = false;
+  return clean;
 }
 
 bool MoveJournal::ReadBytes(const QByteArray& bytes) {
   Reset();
   mFile.clear();
-  mFirstForm = bytes.startsWith(kFirstHead + '\n');
-  const bool clean = Parse(mFirstForm ? bytes.mid(kFirstHead.size() + 1) : bytes);
-  // Without both folders no name of it can be placed.
+  bool clean = false;
+  if (bytes.startsWith(kFirstHead + '\n')) {
+    mForm = 1;
+    clean = ParseFirstForm(bytes.mid(kFirstHead.size() + 1));
+  } else {
+    // The second form only where its head checks out as one: a damaged head
+    // of the current form must not make the rest be read as another.
+    const qsizetype eol = bytes.indexOf('\n');
+    const QByteArrayView firstLine = QByteArrayView(bytes).first(eol < 0 ? 0 : eol);
+    const qsizetype blank = firstLine.lastIndexOf(' ');
+    mForm = firstLine.startsWith(kSecondHead + ' ') && blank > 0 && firstLine.size() - blank - 1 == 8 &&
+                    QByteArrayView(CrcText(firstLine.data(), blank)) == firstLine.sliced(blank + 1)
+                ? 2
+                : 3;
+    clean = Parse(bytes);
+  }
+  // Without both folders no name of it can be placed. A journal torn before
+  // its head was whole holds nothing, and is no damage.
   if (mInput.isEmpty() || mHot.isEmpty()) {
+    const bool nothing = clean && mEntries.empty() && mFolders.empty();
     mInput.clear();
     mHot.clear();
     mEntries.clear();
     mFolders.clear();
     mPlan.clear();
-    return false;
+    return nothing;
   }
   for (JournalEntry& e : mEntries) Derive(e);
   for (PlanItem& p : mPlan) DerivePlanned(p);
@@ -547,7 +714,9 @@ MoveJournal::LoadResult MoveJournal::Load(const QString& file) {
   if (::fstat(fd, &st) != 0) {
     whole.outcome = WholeFile::Failed;
     whole.err = errno;
-  } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+  } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    // Only the user's own file, which no one else may read or write: one
+    // that others could change could say anything.
     whole.outcome = WholeFile::NotRegular;
   } else {
     whole = ReadRegularFile(fd, kMaxBytes);
@@ -562,7 +731,7 @@ MoveJournal::LoadResult MoveJournal::Load(const QString& file) {
   const bool read = ReadBytes(
       QByteArray::fromRawData(reinterpret_cast<const char*>(whole.bytes.get()), qsizetype(whole.size)));
   mFile = file;
-  if (mFirstForm && mStarted == 0) mStarted = qint64(st.st_mtim.tv_sec);
+  if (mForm == 1 && mStarted == 0) mStarted = qint64(st.st_mtim.tv_sec);
   const bool placed = !mInput.isEmpty() && !mHot.isEmpty();
   if (read) {
     r.outcome = LoadResult::Read;
@@ -588,10 +757,14 @@ MoveJournal::LoadResult MoveJournal::Load(const QString& file) {
     return r;
   }
   (void)SyncFolder(DirName(path));
-  // What checked out goes on in a journal of its own, so that an
-  // interruption of its move back loses nothing either.
-  if (placed && !mEntries.empty() && Replace(SystemFileOps(), Serialised(), false) != 0) mFile.clear();
-  mFirstForm = false;
+  // What checked out goes on in a journal of its own whenever it names
+  // anything (its planned files too), so that a "Later" or an interruption
+  // of its move back loses nothing either.
+  // One of an earlier form is written anew only once the photographer has
+  // taken it as theirs (a file of ours would sign what no one checked).
+  if (mForm == 3 && placed && (!mEntries.empty() || !mPlan.empty() || !mFolders.empty()) &&
+      Replace(SystemFileOps(), Serialised(), false) != 0)
+    mFile.clear();
   return r;
 }
 
@@ -609,4 +782,10 @@ int MoveJournal::ImagesOut() const {
   for (const JournalEntry& e : mEntries)
     if (!e.restored) images.insert(e.inputName);
   return int(images.size());
+}
+
+int MoveJournal::FilesOut() const {
+  int n = 0;
+  for (const JournalEntry& e : mEntries) n += e.restored ? 0 : 1;
+  return n;
 }

@@ -14,9 +14,18 @@
 // system's bytes.
 //
 // The file is read as if anyone could have written it: only a regular file
-// of the user's within a size cap is read, every line carries a checksum, the
-// two folders stand once in the head, and entries name files only relative to
-// them. A journal that does not check out is kept aside, never deleted.
+// of the user's, that no one else may read or write, within a size cap is
+// read; every line carries a signature keyed by this installation's secret;
+// the two folders (and which folders they were: device and inode) stand in
+// the head, and entries name files only relative to them. A line that does
+// not check out is passed over and the rest is read; a journal with such a
+// line is kept aside, never deleted. A last line without its line end is a
+// write that a kill or a power cut tore: its file operations never started,
+// and it is dropped without a word.
+//
+// Journals of the earlier forms (no signature, or a CRC) are still read, so
+// that an update in the middle of a shoot strands nothing; they are marked as
+// unsigned, and the mover lets the photographer decide before it uses one.
 //
 // One process at a time holds the journal: a lock file beside it is locked
 // while a process sorts or keeps a sort to move back, and the system
@@ -53,7 +62,19 @@ struct PlanItem {
   QList<QByteArray> hotPath;
   int64_t size = 0;
   int64_t mtimeNs = 0;
+  // Something lay at its place when the sort was planned: whatever lies there
+  // later is never taken for this sort's.
+  bool held = false;
   QByteArray destination;  // derived: where it lies
+};
+
+// Which folder a path was when the sort began: a share that is not mounted
+// leaves another folder (its mount point) at the same path.
+struct FolderId {
+  uint64_t dev = 0;
+  uint64_t ino = 0;
+  bool known = false;
+  bool operator==(const FolderId&) const = default;
 };
 
 // The lock that makes one process at a time the journal's holder. Not a
@@ -68,9 +89,11 @@ public:
 
   // Takes the lock beside journalFile without waiting. Held when this process
   // holds it (also when it did already), Busy when another process does,
-  // Unavailable when the lock file can be neither made nor opened (a
-  // read-only configuration folder: nobody can write the journal there).
-  Result Acquire(const QString& journalFile);
+  // Unavailable when it cannot be taken: the lock file is no plain file of
+  // the user's (a pipe, a link, a folder), it can be neither made nor
+  // opened, or the system refuses the lock. err tells the system's error (0
+  // when the kind of file refused it).
+  Result Acquire(const QString& journalFile, int* err = nullptr);
   void Release();
   bool IsHeld() const { return mFd >= 0; }
   // The lock file of a journal file.
@@ -96,7 +119,7 @@ public:
       None,      // there is no journal file
       Read,      // read whole; every line checked out
       Damaged,   // read, but not every line checked out (see keptAs, readable)
-      Refused,   // not read: no regular file of the user's, too large, unreadable
+      Refused,   // not read: no regular file of the user's only, too large, unreadable
     };
     Outcome outcome = None;
     int err = 0;             // Refused: the system's error, 0 when the file's kind or size refused it
@@ -117,16 +140,23 @@ public:
 
   // The journal file beside the preferences.
   static QString DefaultFile();
+  // Removes the new journal that a write cut short left beside file (only a
+  // plain file of the user's; the caller holds the lock).
+  static void RemoveTornReplacement(const QString& file);
 
-  // One line of the journal as written: the fields, then the checksum.
+  // One line of the journal as written: the fields, then their signature.
   static QByteArray Line(const QByteArray& fields);
+  // The longest line a journal of a real sort can hold (two paths the file
+  // system allows, each byte written as %XX, and the numbers): a longer one
+  // is damage, read no further.
+  static constexpr qsizetype kMaxLine = 3 * (4096 + 4096) + 256;
 
   // Starts a new journal for a sort from input into hot with its plan,
   // replacing any earlier one (on disk only once the new one is there, head
   // and plan in one piece). 0 or an errno; EPERM when a file that is no
   // journal of ours lies at its name.
   int Begin(FileOps& ops, const QString& file, const QByteArray& input, const QByteArray& hot, qint64 startedSecs,
-            std::vector<PlanItem> plan = {});
+            std::vector<PlanItem> plan = {}, FolderId inputId = {}, FolderId hotId = {});
   // Records a run of entries (each complete but for original and destination,
   // which are derived here) in one write and one flush, before their file
   // operations. 0 or an errno; nothing is kept on failure.
@@ -160,6 +190,11 @@ public:
   // without an entry (found) as entries: moved for the first file of a
   // name, copied for later ones.
   void AddUnrecorded(const std::vector<size_t>& planIndices);
+  // The planned files that may be the sort's without a record: only where no
+  // record could be read (after the last one of the plan that was read, or
+  // anywhere in a journal that lost lines), and never at a place that held a
+  // file before the sort.
+  std::vector<bool> MayBeUnrecorded() const;
   // Forgets everything and removes the file; 0 or the errno of the removal
   // (ENOENT counts as removed).
   int Discard();
@@ -168,6 +203,8 @@ public:
   // The images of the entries not yet settled (an image copied into three
   // galleries is one).
   int ImagesOut() const;
+  // The files of those entries (copies counted).
+  int FilesOut() const;
   bool IsOpen() const { return mFd >= 0; }
   const QString& File() const { return mFile; }
   const QByteArray& Input() const { return mInput; }
@@ -178,6 +215,13 @@ public:
   bool WasDamaged() const { return mDamaged; }
   // When the sort started, in seconds since the epoch (0 when not known).
   qint64 Started() const { return mStarted; }
+  // Which folders the two were when the sort began (not known for journals
+  // of the earlier forms).
+  const FolderId& InputId() const { return mInputId; }
+  const FolderId& HotId() const { return mHotId; }
+  // Read from a journal of an earlier form, which carries no signature: not
+  // known to be this installation's.
+  bool IsUnsigned() const { return mForm < 3; }
   std::vector<JournalEntry>& Entries() { return mEntries; }
   const std::vector<JournalEntry>& Entries() const { return mEntries; }
   // Folders the sort made, in the order it made them.
@@ -192,8 +236,18 @@ private:
   // Fills original and destination from the entry's own names.
   void Derive(JournalEntry& e) const;
   void DerivePlanned(PlanItem& p) const;
-  // Parses the bytes of a journal; false when some line did not check out.
+  // Parses the bytes of a journal of the second or current form (the first
+  // line on); false when some line did not check out.
   bool Parse(const QByteArray& bytes);
+  // The same for the first form (after its head line).
+  bool ParseFirstForm(const QByteArray& bytes);
+  // A record of a file ("moved", "copied") or of a folder the sort made, and
+  // taking one: false when it does not read as one whose names stay inside
+  // their folders.
+  static bool IsFileOrFolder(const QList<QByteArray>& fields);
+  bool TakeFileOrFolder(const QList<QByteArray>& fields);
+  // names joined below folder.
+  static QByteArray JoinedBelow(const QByteArray& folder, const QList<QByteArray>& names);
   // The whole journal as it stands, as the bytes of a new file.
   QByteArray Serialised() const;
   // Writes bytes as the journal file in one step (a new file renamed over the
@@ -205,8 +259,10 @@ private:
   QByteArray mInput, mHot;
   qint64 mStarted = 0;
   bool mEnded = false, mMoveBackStarted = false, mDamaged = false;
-  // A journal of the first form: no checksums, no end; its state is taken as complete.
-  bool mFirstForm = false;
+  FolderId mInputId, mHotId;
+  // 1: no checksums, no end (its state is taken as complete); 2: CRC-32 per
+  // line; 3: signed lines. Whatever is written is of the last form.
+  int mForm = 3;
   std::vector<JournalEntry> mEntries;
   std::vector<QList<QByteArray>> mFolders;
   std::vector<PlanItem> mPlan;

@@ -5,9 +5,16 @@
 
 #include "imaging/jobview.h"
 #include "base/appservices.h"
+#include "base/seams.h"
 
-void ThumbnailMover::ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out) {
-  JobViews::Tell(msg, allBack ? JobViews::Box::Note : JobViews::Box::Error);
+void ThumbnailMover::ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out,
+                                         const QString& details) {
+  // The files go into a scrolling list under the headlines, so that the box
+  // fits on the screen however many there are.
+  if (details.isEmpty())
+    JobViews::Tell(msg, allBack ? JobViews::Box::Note : JobViews::Box::Error);
+  else
+    Seams::ui().detailsBox(msg, details, !allBack);
   if (!notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   // Images still out keep their way back: the button stays, with how many.
   TheApp::NotifyCommand(Command::MoveBack, out > 0);

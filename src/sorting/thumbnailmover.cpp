@@ -3,6 +3,7 @@
 #include "base/prefkeys.h"
 
 #include "base/filenames.h"
+#include "base/fileio.h"
 #include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
@@ -135,6 +136,11 @@ int ThumbnailMover::ImagesOut() const {
   return mJournal.ImagesOut();
 }
 
+QString ThumbnailMover::ImagesOutText() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return ImagesText(mJournal.ImagesOut(), mJournal.FilesOut());
+}
+
 bool ThumbnailMover::Pending() const {
   std::lock_guard<std::mutex> lock(mMutex);
   return mJournal.GetState() != MoveJournal::State::Complete && mJournal.ImagesOut() > 0;
@@ -172,24 +178,69 @@ void ThumbnailMover::TellLoad(const MoveJournal::LoadResult& r) {
 }
 
 bool ThumbnailMover::TakeJournal() {
-  if (mLock.Acquire(mJournalFile) == JournalLock::Busy) {
+  int why = 0;
+  const JournalLock::Result got = mLock.Acquire(mJournalFile, &why);
+  if (got == JournalLock::Busy) {
     JobViews::Tell(W::ERR_JOURNAL_BUSY() + DEOL() + QStringLiteral(" (") +
               FileNames::Display(QFile::encodeName(mJournalFile)) + QStringLiteral(")"));
     return false;
   }
-  // Unavailable (a read-only configuration folder): nobody can write a
-  // journal there, and reading one is safe.
+  if (got == JournalLock::Unavailable) {
+    // A lock nobody can take holds nobody off: were this process to go on, a
+    // second one would too, and each could take the other's journal away.
+    JobViews::Tell(JournalLockMessage(mJournalFile, why));
+    return false;
+  }
   if (mJournalTaken) return true;
   mJournalTaken = true;
+  MoveJournal::RemoveTornReplacement(mJournalFile);
   MoveJournal::LoadResult r;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     r = mJournal.Load(mJournalFile);
   }
-  TellLoad(r);
   mRefused = r.outcome == MoveJournal::LoadResult::Refused;
   ExamineLoaded();
+  // A damaged journal that could not be moved aside is read again at every
+  // start: once nothing of it is out there is nothing to say of it.
+  if (r.outcome == MoveJournal::LoadResult::Damaged && r.keptAs.isEmpty() && ImagesOut() == 0)
+    Log(JournalLoadMessage(r, mJournalFile));
+  else
+    TellLoad(r);
+  TakeOverEarlierForm();
   return true;
+}
+
+void ThumbnailMover::TakeOverEarlierForm() {
+  QByteArray input, hot;
+  int images = 0, files = 0;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mJournal.IsUnsigned() || mJournal.ImagesOut() == 0) return;
+    input = mJournal.Input();
+    hot = mJournal.Hot();
+    images = mJournal.ImagesOut();
+    files = mJournal.FilesOut();
+  }
+  // No signature says whose it is: the photographer, who knows the folders,
+  // decides. Cancel keeps it aside, untouched, and moves nothing.
+  const QString question = W::ASK_EARLIER_JOURNAL().arg(FileNames::Display(input), FileNames::Display(hot),
+                                                        ImagesText(images, files));
+  const bool take = Seams::ui().askChoice(question, QString(), W::TAKE_OVER(), W::SET_ASIDE(), /*cancelIsDefault=*/true);
+  std::lock_guard<std::mutex> lock(mMutex);
+  if (take) {
+    // From now on it is one of ours; where it cannot be written anew the
+    // question comes again at the next start.
+    if (mJournal.Rewrite(*mOps) != 0) Log(QStringLiteral("The move-back journal could not be written anew."));
+    return;
+  }
+  const QByteArray path = QFile::encodeName(mJournal.File());
+  for (int n = 1; n < 100 && !path.isEmpty(); ++n) {
+    const QByteArray aside = path + ".earlier" + (n == 1 ? QByteArray() : "-" + QByteArray::number(n));
+    const int e = RenameNoReplace(path, aside);
+    if (e != EEXIST) break;
+  }
+  mJournal = MoveJournal();
 }
 
 void ThumbnailMover::ReleaseJournal() {
@@ -210,7 +261,10 @@ void ThumbnailMover::LetGoUnlessOffered() {
 bool ThumbnailMover::LoadJournal() {
   mHeldElsewhere = false;
   if (IsRunning()) return false;
-  if (!mJournalTaken && !QFileInfo::exists(mJournalFile) && !QFileInfo(mJournalFile).isSymLink()) return false;
+  const QString torn = mJournalFile + QStringLiteral(".new");
+  if (!mJournalTaken && !QFileInfo::exists(mJournalFile) && !QFileInfo(mJournalFile).isSymLink() &&
+      !QFileInfo(torn).isFile())
+    return false;
   if (mLock.Acquire(mJournalFile) == JournalLock::Busy) {
     // Another running Fennick holds it: it is that one's to move back.
     Log(QStringLiteral("The move-back journal is held by another running Fennick."));
@@ -225,11 +279,21 @@ bool ThumbnailMover::LoadJournal() {
   // Nothing of a sort to bring back (a kill before its first file moved, or
   // a move back that ended where its journal could not be removed).
   QByteArray hot;
+  bool earlierForm = false;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     hot = mJournal.Hot();
+    earlierForm = mJournal.IsUnsigned();
   }
-  if (!hot.isEmpty() && mOps->OpenRoot(hot, mHotDir) == 0) TidyMadeFolders();
+  if (!hot.isEmpty() && !earlierForm && mOps->OpenRoot(hot, mHotDir) == 0) {
+    QByteArray input;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      input = mJournal.Input();
+    }
+    if (mOps->OpenRoot(input, mInputDir) != 0) mInputDir.Close();
+    TidyMadeFolders();
+  }
   {
     // Where it cannot be removed (a read-only configuration folder) that was
     // said when its move back ended; it is looked at again at the next start.
@@ -248,17 +312,21 @@ void ThumbnailMover::ExamineLoaded() {
     hot = mJournal.Hot();
     if (mJournal.IsEmpty() && mJournal.Plan().empty()) return;
   }
-  // Where a folder cannot be opened nothing is known: everything counts as out.
+  // Where a folder cannot be opened, or is not the one the sort used (a share
+  // not mounted), nothing is known: everything counts as out.
   if (mOps->OpenRoot(input, mInputDir) != 0 || mOps->OpenRoot(hot, mHotDir) != 0) return;
+  if (!FolderNotThere().isEmpty()) return;
   std::vector<JournalEntry> entries = Journal();
   std::vector<PlanItem> plan;
+  std::vector<bool> mayBeUnrecorded;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     plan = mJournal.Plan();
+    mayBeUnrecorded = mJournal.MayBeUnrecorded();
     mJournalFiles.clear();
     for (const JournalEntry& e : entries) mJournalFiles.insert(e.destination);
   }
-  const LoadedExamination found = Restorer().Examine(entries, plan);
+  const LoadedExamination found = Restorer().Examine(entries, plan, mayBeUnrecorded);
   std::lock_guard<std::mutex> lock(mMutex);
   std::vector<JournalEntry>& now = mJournal.Entries();
   for (size_t i = 0; i < now.size() && i < found.settled.size(); ++i)
@@ -386,6 +454,15 @@ void ThumbnailMover::StartMove(bool moveBack) {
     // waits for the next try.
     if (const int e = mOps->OpenRoot(input, mInputDir)) return folderError(W::ERR_FOLDER_NOT_OPEN(), e, input);
     if (const int e = mOps->OpenRoot(hot, mHotDir)) return folderError(W::ERR_FOLDER_NOT_OPEN(), e, hot);
+    // A share or card that is not mounted leaves its mount point there: an
+    // empty folder, not the one the sort used. Nothing moves; the journal
+    // waits for the next try.
+    if (const QByteArray absent = FolderNotThere(); !absent.isEmpty()) {
+      JobViews::Tell(W::ERR_FOLDER_NOT_MOUNTED() + DEOL() + QStringLiteral(" (") + FileNames::Display(absent) +
+                     QStringLiteral(")"));
+      TheApp::NotifyCommand(Command::MoveBack, true);
+      return;
+    }
     std::lock_guard<std::mutex> lock(mMutex);
     // From here an interruption leaves a half-moved-back sort, which stays
     // reachable. Where the journal cannot be written the move back goes on:
@@ -416,7 +493,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
     {
       std::lock_guard<std::mutex> lock(mMutex);
       e = mJournal.Begin(*mOps, mJournalFile, mInputFolderItem, mHotfolder,
-                         Seams::clock().now().toSecsSinceEpoch(), PlanItems());
+                         Seams::clock().now().toSecsSinceEpoch(), PlanItems(), IdOf(*mOps, mInputDir), IdOf(*mOps, mHotDir));
     }
     if (e == EPERM) {
       // Something that is no journal of ours lies at its name: left as it is.
@@ -474,6 +551,14 @@ std::vector<PlanItem> ThumbnailMover::PlanItems() {
     QList<QByteArray> rel;
     if (!g.parentFolderName.isEmpty()) rel << FileNames::FromText(g.parentFolderName);
     rel << FileNames::FromText(g.galleryFolderName);
+    // What lies at a planned place before the sort is never this sort's.
+    Dir walk;
+    const Dir* at = nullptr;
+    int w = EIO;  // not known: taken as held
+    try {
+      w = Walk(*mOps, mHotDir, rel, rel.size(), walk, at);
+    } catch (...) {
+    }
     for (const QByteArray& raw : g.fileBytes) {
       FileOps::Info i;
       // A copy has its source's size and time; a link sends the image it leads to.
@@ -482,6 +567,12 @@ std::vector<PlanItem> ThumbnailMover::PlanItems() {
       p.hotPath = rel + QList<QByteArray>{raw};
       p.size = i.size;
       p.mtimeNs = i.mtimeNs;
+      FileOps::Info there;
+      try {
+        p.held = w != ENOENT && (w != 0 || mOps->Stat(*at, raw, there) != ENOENT);
+      } catch (...) {
+        p.held = true;
+      }
       plan.push_back(std::move(p));
     }
   }
@@ -885,5 +976,10 @@ void ThumbnailMover::EndMoveBack() {
   const QString notRemoved = KeepWhatIsOut();
   const QString msg = MoveBackMessage(summary);
   if (!summary.lines.isEmpty()) SetErrMsg(msg);
-  ShowMoveBackSummary(msg, summary.lines.isEmpty(), notRemoved, summary.out);
+  ShowMoveBackSummary(msg, summary.lines.isEmpty(), notRemoved, summary.out, MoveBackDetails(summary));
+}
+
+QByteArray ThumbnailMover::FolderNotThere() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return NotTheSortsFolder(*mOps, mInputDir, mHotDir, mJournal);
 }

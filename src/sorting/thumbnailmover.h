@@ -124,6 +124,9 @@ public:
   int PendingEntries() const;
   // The images of those entries (an image copied into three galleries is one).
   int ImagesOut() const;
+  // The same in words, with the files of their copies: "27 images (40 files
+  // with their copies)".
+  QString ImagesOutText() const;
   // A sort that did not reach its end, or a move back that did not bring
   // everything back, with images still out: it stays reachable until they
   // are back or the photographer decides to leave them.
@@ -200,6 +203,13 @@ private:
   EntryRestorer Restorer() { return EntryRestorer(*mOps, mInputDir, mHotDir, mJournalFiles); }
   // Says what a journal read at start gave, when it was not read whole.
   void TellLoad(const MoveJournal::LoadResult& r);
+  // A journal of an earlier form, which no signature shows to be this
+  // installation's, with images out: the photographer takes it over (it is
+  // written anew, signed) or it is set aside untouched.
+  void TakeOverEarlierForm();
+  // The journal's input or hot folder (as opened for this job) when it is not
+  // the folder the sort used, as a share that is not mounted; else empty.
+  QByteArray FolderNotThere();
   // Settles the journal after a move back: gone when nothing is out, else
   // written anew with what is out. The message when it cannot be removed.
   QString KeepWhatIsOut();
@@ -210,9 +220,10 @@ private:
   // Settles what a move back came to and has it told.
   void EndMoveBack();
   // Tells the photographer what a move back came to (msg; allBack: nothing
-  // is missing), then what kept its journal (notRemoved), and lets the
-  // command follow the images still out.
-  void ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out);
+  // is missing; details: per file, in a scrolling list), then what kept its
+  // journal (notRemoved), and lets the command follow the images still out.
+  void ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out,
+                           const QString& details = QString());
   void CloseDialog();
   // A sort that did not start lets the journal go, unless this process
   // offers a sort of it to move back.

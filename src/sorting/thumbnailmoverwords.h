@@ -18,10 +18,40 @@ FENNICK_TEXT("ThumbnailMoverWords", YES, "yes")
 FENNICK_TEXT("ThumbnailMoverWords", NO, "no")
 // The end of every move back: how many images are back (%1) ...
 FENNICK_TEXT("ThumbnailMoverWords", TXT_IMAGES_BACK, "Images back in the source folder: %1")
-// ... and, when some stayed, this line, two line ends, one line per file left
-// in the hot folder: its path, ": " and what happened, in these words.
-FENNICK_TEXT("ThumbnailMoverWords", ERR_NOT_ALL_MOVED_BACK,
-             "Not every image could be moved back. These stay where they are:")
+// ... and, when some stayed, this line, two line ends, one headline per
+// reason (how many images, then why), and how to try again. Under them, in a
+// scrolling list, one line per file: its path, ": " and what happened.
+FENNICK_TEXT("ThumbnailMoverWords", ERR_NOT_ALL_MOVED_BACK, "Not every image could be moved back:")
+// A headline: how many images (%1 where many) and why (the last argument).
+FENNICK_TEXT("ThumbnailMoverWords", STAY_ONE, "1 image stays: %1")
+FENNICK_TEXT("ThumbnailMoverWords", STAY_MANY, "%1 images stay: %2")
+FENNICK_TEXT("ThumbnailMoverWords", BACK_ONE, "1 image is back; %1")
+FENNICK_TEXT("ThumbnailMoverWords", BACK_MANY, "%1 images are back; %2")
+FENNICK_TEXT("ThumbnailMoverWords", GONE_ONE,
+             "1 image is no longer in the hot folder \u2014 the hot folder\u2019s program took it")
+FENNICK_TEXT("ThumbnailMoverWords", GONE_MANY,
+             "%1 images are no longer in the hot folder \u2014 the hot folder\u2019s program took them")
+FENNICK_TEXT("ThumbnailMoverWords", UNNAMED_ONE,
+             "1 file is still in a folder the sort made, but the journal does not name it: please move it back "
+             "yourself")
+FENNICK_TEXT("ThumbnailMoverWords", UNNAMED_MANY,
+             "%1 files are still in folders the sort made, but the journal does not name them: please move them "
+             "back yourself")
+// The reasons of the headlines.
+FENNICK_TEXT("ThumbnailMoverWords", WHY_INPUT_NOT_WRITABLE, "the input folder cannot be written: %1 (%2)")
+FENNICK_TEXT("ThumbnailMoverWords", WHY_INPUT_FULL, "the disk of the input folder is full: %1")
+FENNICK_TEXT("ThumbnailMoverWords", WHY_NAME_TAKEN, "a different file of the same name lies in the input folder %1")
+FENNICK_TEXT("ThumbnailMoverWords", WHY_FOLDER, "a folder in the hot folder can\u2019t be opened (%1)")
+FENNICK_TEXT("ThumbnailMoverWords", WHY_FAILED, "moving back failed (%1)")
+FENNICK_TEXT("ThumbnailMoverWords", WHY_CHANGED,
+             "changed in the hot folder after the sort, so not the files the sort put there")
+FENNICK_TEXT("ThumbnailMoverWords", WHY_CHANGED_COPY, "a changed copy stayed in the hot folder")
+FENNICK_TEXT("ThumbnailMoverWords", WHY_COPY_NOT_REMOVED, "a copy in the hot folder can\u2019t be removed (%1)")
+FENNICK_TEXT("ThumbnailMoverWords", WHY_COPY_STAYED, "a copy stayed in the hot folder")
+// How many images are out: one, many (%1), and with the files of their copies (%1 the images, %2 the files).
+FENNICK_TEXT("ThumbnailMoverWords", IMAGES_ONE, "1 image")
+FENNICK_TEXT("ThumbnailMoverWords", IMAGES_MANY, "%1 images")
+FENNICK_TEXT("ThumbnailMoverWords", IMAGES_WITH_COPIES, "%1 (%2 files with their copies)")
 FENNICK_TEXT("ThumbnailMoverWords", STAYS_INPUT_NOT_WRITABLE, "stays: the input folder cannot be written: %1 (%2)")
 FENNICK_TEXT("ThumbnailMoverWords", STAYS_INPUT_FULL, "stays: the disk of the input folder is full: %1")
 FENNICK_TEXT("ThumbnailMoverWords", STAYS_NAME_TAKEN,
@@ -46,13 +76,13 @@ FENNICK_TEXT("ThumbnailMoverWords", TXT_RETRY_LATER,
              "Images still in the hot folder %2: %1. Press \u201Cmove back images\u201D again once the cause is "
              "cleared: they are moved back then.")
 // A sort that did not reach its end, found at start: when (%1), how many
-// images (%2), from which input folder (%3), into which hot folder (%4).
+// images (%2, in words: "27 images (40 files with their copies)"), from which
+// input folder (%3), into which hot folder (%4).
 FENNICK_TEXT("ThumbnailMoverWords", ASK_CUT_SHORT,
-             "A sort from %3 into the hot folder %4 was cut short on %1. Images in the hot folder: %2. Move them "
-             "back now?")
+             "A sort from %3 into the hot folder %4 was cut short on %1. In the hot folder: %2. Move them back now?")
 FENNICK_TEXT("ThumbnailMoverWords", ASK_PARTLY_BACK,
              "The move back of the sort of %1 from %3 into the hot folder %4 did not bring every image back. "
-             "Images still in the hot folder: %2. Move them back now?")
+             "Still in the hot folder: %2. Move them back now?")
 FENNICK_TEXT("ThumbnailMoverWords", MOVE_BACK_NOW, "Move back now")
 FENNICK_TEXT("ThumbnailMoverWords", LATER, "Later")
 // The input folder of a pending sort is loaded: how many images (%1) are
@@ -114,8 +144,23 @@ FENNICK_TEXT("ThumbnailMoverWords", STAYED_HOW,
              "images still in the hot folder back first.")
 // The journal at start is no file Fennick wrote: the limit in MB (%1).
 FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_REFUSED,
-             "The move-back journal was not read: it is not a file of yours of at most %1 MB (it may be a link, a "
-             "pipe, a device or another user\u2019s file). It was left untouched.")
+             "The move-back journal was not read: it is not a file of yours of at most %1 MB that only you can read "
+             "and write (it may be a link, a pipe, a device, another user\u2019s file or one others may change). It "
+             "was left untouched.")
+// The lock beside the journal cannot be taken (a pipe, a link or a folder in its place, or unreadable).
+FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_LOCK,
+             "The lock of the move-back journal can\u2019t be taken, so Fennick can\u2019t make sure that no other "
+             "Fennick sorts or moves back at the same time. Nothing was changed. Please remove what stands at the "
+             "lock\u2019s name (it should be a plain file of yours), then try again.")
+// A journal of an earlier version, without a signature, with images out: its
+// input folder (%1), hot folder (%2), how many images (%3).
+FENNICK_TEXT("ThumbnailMoverWords", ASK_EARLIER_JOURNAL,
+             "A move-back journal of an earlier version of Fennick was found. It says that %3 of a sort from %1 "
+             "are still in the hot folder %2. It carries no signature of this installation, so Fennick can\u2019t "
+             "tell whether it wrote it: take it over only if this was your sort. Set aside, it is kept beside the "
+             "journal and nothing is moved.")
+FENNICK_TEXT("ThumbnailMoverWords", TAKE_OVER, "Take it over")
+FENNICK_TEXT("ThumbnailMoverWords", SET_ASIDE, "Set it aside")
 // A journal that did not check out: where it was kept (%1), the entries read (%2).
 FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_DAMAGED,
              "The move-back journal is damaged. It was kept as %1. %2 of its entries could be read; their images "
@@ -131,6 +176,12 @@ FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_NOT_REMOVED,
 // reader or a share not mounted); the move back can be tried again later.
 FENNICK_TEXT("ThumbnailMoverWords", ERR_FOLDER_NOT_OPEN,
              "A folder of the move back can\u2019t be opened. The images stay where they are until it can.")
+// A folder of the move back is there, but not the folder the sort used (a
+// share or a card that is not mounted leaves its empty mount point).
+FENNICK_TEXT("ThumbnailMoverWords", ERR_FOLDER_NOT_MOUNTED,
+             "A folder of the move back is not the folder the sort used: it seems not to be mounted (a share or a "
+             "card that is not connected). Nothing was moved, and the images stay where they are. Press "
+             "\u201Cmove back images\u201D again once it is mounted.")
 // The folder name that a code or the server's data would give is unusable.
 FENNICK_TEXT("ThumbnailMoverWords", ERR_BAD_FOLDER_NAME,
              "A code or a customer or gallery number can\u2019t name a folder. Please correct it and sort again.")

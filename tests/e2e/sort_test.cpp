@@ -212,9 +212,11 @@ TEST_F(SortingApp, APartialMoveBackEndsWithOneSummaryAndTheGridReturnsWithWhatIs
   ASSERT_TRUE(QFile::remove(Hot("unknown/IMG_01.jpg")));
   ASSERT_TRUE(QFile::rename(Hot("ZZZZ9999Z/IMG_07.jpg"), Hot("ZZZZ9999Z/ok_IMG_07.jpg")));
   MoveBack();
+  // A headline per reason, then (apart, in the box's list) the files.
   EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(4) + '\n' +
-                                 ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() + Hot("unknown/IMG_01.jpg") +
-                                 ": " + ThumbnailMoverWords::GONE_TAKEN()});
+                                 ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() +
+                                 ThumbnailMoverWords::GONE_ONE() + '\n' + Hot("unknown/IMG_01.jpg") + ": " +
+                                 ThumbnailMoverWords::GONE_TAKEN()});
   for (const QString& n : {"IMG_03.jpg", "IMG_05.jpg", "IMG_07.jpg", "IMG_10.jpg"})
     EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), original[n]) << n.toStdString();
   EXPECT_TRUE(F::FilesBelow(hot).isEmpty()) << F::FilesBelow(hot).join('|').toStdString();
@@ -244,9 +246,11 @@ TEST_F(SortingApp, AHalfMovedBackShootIsSortedOnlyWhenThePhotographerLeavesTheRe
   MoveBack();
   ops.Clear();
   EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(9) + '\n' +
-                                 ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() + card + ": " +
-                                 ThumbnailMoverWords::STAYS_FAILED().arg(qt_error_string(EIO)) + DEOL() +
-                                 ThumbnailMoverWords::TXT_RETRY_LATER().arg(1).arg(hot)});
+                                 ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() +
+                                 ThumbnailMoverWords::STAY_ONE().arg(
+                                     ThumbnailMoverWords::WHY_FAILED().arg(qt_error_string(EIO))) +
+                                 DEOL() + ThumbnailMoverWords::TXT_RETRY_LATER().arg(1).arg(hot) + '\n' + card +
+                                 ": " + ThumbnailMoverWords::STAYS_FAILED().arg(qt_error_string(EIO))});
   EXPECT_FALSE(Names().contains("IMG_04.jpg"));
   // Sort stays off; the button and the menu item say what is out.
   EXPECT_FALSE(Shown(QStringLiteral("SortItem")));
@@ -322,7 +326,7 @@ TEST_F(SortingApp, ASortCutShortStaysReachableUntilItIsMovedBack) {
   ASSERT_EQ(Boxes().size(), 1);
   EXPECT_EQ(Boxes()[0], ThumbnailMoverWords::ASK_CUT_SHORT()
                             .arg(mover->JournalStartedText())
-                            .arg(out)
+                            .arg(mover->ImagesOutText())
                             .arg(folder, hot));
   EXPECT_EQ(testUi().choiceButtons.back(),
             (QStringList{ThumbnailMoverWords::MOVE_BACK_NOW(), ThumbnailMoverWords::LATER(),

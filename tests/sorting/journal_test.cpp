@@ -6,7 +6,10 @@
 
 #include "sort_fixture.h"
 
+#include "sorting/journalkey.h"
+
 #include <QDirIterator>
+
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,6 +22,16 @@ namespace {
 namespace W = ThumbnailMoverWords;
 
 QByteArray Bytes(const QString& s) { return QFile::encodeName(s); }
+
+// A line as the earlier version wrote it: the fields, then their CRC-32.
+QByteArray CrcLine(const QByteArray& fields) {
+  quint32 c = 0xFFFFFFFFu;
+  for (const char ch : fields) {
+    c ^= quint8(ch);
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return fields + ' ' + QByteArray::number(c ^ 0xFFFFFFFFu, 16).rightJustified(8, '0') + '\n';
+}
 
 struct Entry {
   ino_t ino = 0;
@@ -184,9 +197,14 @@ protected:
   void Restore(const QByteArray& bytes) {
     mover.ReleaseJournal();
     testUi().clear();
+    // The folders themselves stay: they are the ones the sort used.
     for (const QString& root : {in, hot}) {
-      QDir(root).removeRecursively();
-      QDir().mkpath(root);
+      for (const QFileInfo& i : QDir(root).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (i.isDir() && !i.isSymLink())
+          QDir(i.filePath()).removeRecursively();
+        else
+          QFile::remove(i.filePath());
+      }
     }
     for (const Kept& k : sorted) {
       QDir().mkpath(QFileInfo(k.path).path());
@@ -199,9 +217,7 @@ protected:
     const QString config = QFileInfo(mover.JournalFile()).path();
     for (const QString& n : QDir(config).entryList({QStringLiteral("*.damaged*")}, QDir::Files))
       QFile::remove(QDir(config).filePath(n));
-    QFile f(mover.JournalFile());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    WriteOwnerOnly(mover.JournalFile(), bytes);
   }
 
   // The next start with that journal, and its move back when one is offered.
@@ -258,6 +274,13 @@ TEST_F(DamagedJournal, CutAtAnyByteItLosesNothingAndPastItsPlanBringsEverythingB
     Restore(written);
     NextStart();
     ExpectNothingLostOrMisled(written, "cut at " + std::to_string(cut));
+    // A cut in a record is what a kill or a power cut leaves, never damage:
+    // no box says so. (Head and plan go to the disk in one piece.)
+    if (cut >= planEnd) {
+      EXPECT_FALSE(testUi().texts().join('|').contains(W::ERR_JOURNAL_DAMAGED().section(QLatin1Char('%'), 0, 0)))
+          << "cut at " << cut << ": " << Box().toStdString();
+      EXPECT_FALSE(testUi().texts().join('|').contains(W::LEFT_DAMAGED())) << "cut at " << cut;
+    }
     // The plan came to the disk with the head: every file the sort put there
     // is known, recorded or not.
     if (cut >= planEnd) EXPECT_TRUE(EverythingBack()) << "cut at " << cut;
@@ -277,32 +300,98 @@ TEST_F(DamagedJournal, AFlippedBitAnywhereIsSeenAndKeptAsideAndLosesNothing) {
     EXPECT_TRUE(testUi().texts().join('|').contains(W::ERR_JOURNAL_DAMAGED().section(QLatin1Char('%'), 0, 0)) ||
                 testUi().texts().join('|').contains(W::ERR_JOURNAL_DAMAGED_IN_PLACE().section(QLatin1Char('%'), 0, 0)))
         << "bit flipped at " << at << ": " << testUi().texts().join('|').toStdString();
-    if (at >= planEnd) EXPECT_TRUE(EverythingBack()) << "bit flipped at " << at;
+    // Wherever it hit (the head and the plan too), every image comes back.
+    EXPECT_TRUE(EverythingBack()) << "bit flipped at " << at;
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(DamagedJournal, AFlippedBitAndLaterStillOffersTheWayBackAtTheNextStart) {
+  for (qsizetype at = 0; at < journal.size(); ++at) {
+    QByteArray written = journal;
+    written[at] = char(written[at] ^ (1 << (at % 8)));
+    Restore(written);
+    // "Later": the start offers the move back and nothing more happens.
+    ASSERT_TRUE(mover.LoadJournal()) << "bit flipped at " << at;
+    mover.ReleaseJournal();
+    testUi().clear();
+    // The next start offers it again, and its move back brings everything home.
+    NextStart();
+    ExpectNothingLostOrMisled(written, "bit flipped at " + std::to_string(at) + ", later");
+    EXPECT_TRUE(EverythingBack()) << "bit flipped at " << at;
     if (HasFailure()) return;
   }
 }
 
 TEST_F(DamagedJournal, AnEditedHeadMovesNothingOfAnotherFolder) {
-  // Pointed at another shoot's folders, once without and once with a
-  // checksum made to fit.
+  // The head and its copy at the end of the plan pointed at another shoot's
+  // folders, once with the signature left and once signed anew by another
+  // installation (anyone without this one's secret).
   const qsizetype headEnd = journal.indexOf('\n') + 1;
-  const QByteArray head = journal.left(headEnd - 1);
-  const QList<QByteArray> f = head.split(' ');
-  ASSERT_EQ(f.size(), 8);
+  const qsizetype plannedAt = journal.indexOf("\nplanned ") + 1;
+  const qsizetype plannedEnd = journal.indexOf('\n', plannedAt) + 1;
+  const QList<QByteArray> f = journal.left(headEnd - 1).split(' ');
+  const QList<QByteArray> p = journal.mid(plannedAt, plannedEnd - plannedAt - 1).split(' ');
+  ASSERT_EQ(f.size(), 10);
+  ASSERT_EQ(p.size(), 8);
   const QByteArray otherEnc = Bytes(other).toPercentEncoding("/");
-  for (int field : {5, 6}) {
-    for (bool fitted : {false, true}) {
-      QList<QByteArray> g = f.mid(0, 7);
-      g[field] = otherEnc;
-      const QByteArray edited =
-          fitted ? MoveJournal::Line(g.join(' ')) : g.join(' ') + ' ' + f[7] + '\n';
-      const QByteArray written = edited + journal.mid(headEnd);
+  const auto forged = [](QList<QByteArray> fields, qsizetype at, const QByteArray& value, bool signAnew) {
+    const QByteArray sig = fields.takeLast();
+    fields[at] = value;
+    if (!signAnew) return fields.join(' ') + ' ' + sig + '\n';
+    JournalKey::SetSecretForTesting("fedcba9876543210fedcba9876543210");
+    const QByteArray line = MoveJournal::Line(fields.join(' '));
+    JournalKey::SetSecretForTesting(QByteArray());
+    return line;
+  };
+  for (int field : {0, 1}) {
+    for (bool signAnew : {false, true}) {
+      const QByteArray written = forged(f, 5 + field, otherEnc, signAnew) + journal.mid(headEnd, plannedAt - headEnd) +
+                                 forged(p, 3 + field, otherEnc, signAnew) + journal.mid(plannedEnd);
       Restore(written);
       NextStart();
-      ExpectNothingLostOrMisled(written, (field == 5 ? "input" : "hot") + std::string(fitted ? ", fitted" : ""));
+      ExpectNothingLostOrMisled(written, (field == 0 ? "input" : "hot") + std::string(signAnew ? ", signed anew" : ""));
       EXPECT_EQ(Snapshot(other), otherTree);
     }
   }
+}
+
+TEST_F(DamagedJournal, AJournalOfTheEarlierFormIsTakenOverOnlyWhenThePhotographerSaysSo) {
+  // What the earlier version wrote: a CRC-32 per line, no signature. A forger
+  // can make one point anywhere; so could that version's own sort.
+  MoveJournal read;
+  ASSERT_TRUE(read.ReadBytes(journal));
+  QByteArray earlier = CrcLine("Fennick move journal 2 1765000000 " + Bytes(in).toPercentEncoding("/") + ' ' +
+                               Bytes(hot).toPercentEncoding("/"));
+  earlier += CrcLine("planned 0");
+  for (const QList<QByteArray>& folder : read.Folders()) earlier += CrcLine("folder " + folder.join('/'));
+  const QByteArray records = read.Bytes().mid(read.Bytes().indexOf("\nmoved ") + 1);
+  for (const QByteArray& line : records.split('\n')) {
+    if (line.startsWith("moved ") || line.startsWith("copied "))
+      earlier += CrcLine(line.left(line.lastIndexOf(' ')));
+  }
+  earlier += CrcLine("end");
+  const QString question = W::ASK_EARLIER_JOURNAL().section(QLatin1Char('%'), 0, 0);
+  // Not answered (the default): set aside as it is, nothing moved.
+  Restore(earlier);
+  NextStart();
+  ExpectNothingLostOrMisled(earlier, "set aside");
+  ASSERT_EQ(testUi().texts().size(), 1) << Box().toStdString();
+  EXPECT_TRUE(testUi().texts()[0].startsWith(question)) << Box().toStdString();
+  EXPECT_TRUE(testUi().texts()[0].contains(W::IMAGES_WITH_COPIES().arg(W::IMAGES_MANY().arg(2), "4")));
+  EXPECT_EQ(Tree(hot), (QStringList{"K/a.jpg", "K/b.jpg", "L/a.jpg", "L/b.jpg"}));
+  EXPECT_EQ(ReadAll(mover.JournalFile() + ".earlier"), earlier);
+  EXPECT_FALSE(QFile::exists(mover.JournalFile()));
+  QFile::remove(mover.JournalFile() + ".earlier");
+  // Taken over (an update in the middle of a shoot): signed anew, and everything comes back.
+  Restore(earlier);
+  testUi().answers.push_back(Seams::kBtnOk);
+  ASSERT_TRUE(mover.LoadJournal());
+  EXPECT_FALSE(ReadAll(mover.JournalFile()).startsWith("Fennick move journal 2"));
+  mover.StartMove(true);
+  WaitIdle();
+  EXPECT_TRUE(EverythingBack());
+  EXPECT_FALSE(QFile::exists(mover.JournalFile()));
 }
 
 TEST_F(DamagedJournal, ASecondHeadIsDamageAndTheRecordsStillComeBack) {
@@ -315,7 +404,7 @@ TEST_F(DamagedJournal, ASecondHeadIsDamageAndTheRecordsStillComeBack) {
   ASSERT_EQ(boxes.size(), 2) << boxes.join('|').toStdString();
   EXPECT_EQ(boxes[0], W::ERR_JOURNAL_DAMAGED().arg(mover.JournalFile() + ".damaged", QStringLiteral("4")));
   // Every image is back, but a damaged journal never says that all is.
-  EXPECT_EQ(boxes[1], Stayed(2, {Said(hot, W::LEFT_DAMAGED())}).first());
+  EXPECT_EQ(boxes[1], Stayed(2, {Said(hot, W::LEFT_DAMAGED())}, {Said(hot, W::LEFT_DAMAGED())}).first());
   EXPECT_TRUE(EverythingBack());
   // The one kept aside stays; the journal of what came back is gone.
   EXPECT_TRUE(QFile::exists(mover.JournalFile() + ".damaged"));
@@ -325,8 +414,9 @@ TEST_F(DamagedJournal, ASecondHeadIsDamageAndTheRecordsStillComeBack) {
 TEST(JournalForm, WhatIsWrittenReadsBackTheSame) {
   MoveJournal j;
   const QByteArray bytes =
-      MoveJournal::Line("Fennick move journal 2 1765000000 /shoot%20one /hot") +
-      MoveJournal::Line("plan 10 20 K/a%20b.jpg") + MoveJournal::Line("planned 1") + MoveJournal::Line("folder K") +
+      MoveJournal::Line("Fennick move journal 3 1765000000 /shoot%20one /hot 1:2 3:4") +
+      MoveJournal::Line("plan 10 20 free K/a%20b.jpg") + MoveJournal::Line("planned 1 1765000000 /shoot%20one /hot 1:2 3:4") +
+      MoveJournal::Line("folder K") +
       MoveJournal::Line("moved 10 20 a%20b.jpg K/a%20b.jpg") + MoveJournal::Line("moved 3 4 c.jpg K/c.jpg") +
       MoveJournal::Line("drop 1") + MoveJournal::Line("end");
   ASSERT_TRUE(j.ReadBytes(bytes));
@@ -334,6 +424,9 @@ TEST(JournalForm, WhatIsWrittenReadsBackTheSame) {
   ASSERT_EQ(j.Entries().size(), 1u);
   EXPECT_EQ(j.Entries()[0].destination, "/hot/K/a b.jpg");
   EXPECT_EQ(j.GetState(), MoveJournal::State::Complete);
+  EXPECT_EQ(j.InputId(), (FolderId{1, 2, true}));
+  EXPECT_EQ(j.HotId(), (FolderId{3, 4, true}));
+  EXPECT_FALSE(j.IsUnsigned());
   MoveJournal again;
   ASSERT_TRUE(again.ReadBytes(j.Bytes()));
   EXPECT_EQ(again.Bytes(), j.Bytes());
@@ -341,13 +434,13 @@ TEST(JournalForm, WhatIsWrittenReadsBackTheSame) {
   for (const char* bad : {"moved 1 1 .. K/x.jpg", "moved 1 1 x.jpg ../x.jpg", "moved 1 1 x.jpg K/%2F/x.jpg",
                           "folder ..", "plan 1 1 /x.jpg"}) {
     MoveJournal k;
-    EXPECT_FALSE(k.ReadBytes(MoveJournal::Line("Fennick move journal 2 1 /in /hot") + MoveJournal::Line("planned 0") +
-                             MoveJournal::Line(bad)))
+    EXPECT_FALSE(k.ReadBytes(MoveJournal::Line("Fennick move journal 3 1 /in /hot - -") +
+                             MoveJournal::Line("planned 0 1 /in /hot - -") + MoveJournal::Line(bad)))
         << bad;
     EXPECT_TRUE(k.Entries().empty()) << bad;
   }
   // Folders of the head that are not plain absolute paths place nothing.
-  for (const char* head : {"Fennick move journal 2 1 in /hot", "Fennick move journal 2 1 /in/../etc /hot"}) {
+  for (const char* head : {"Fennick move journal 3 1 in /hot - -", "Fennick move journal 3 1 /in/../etc /hot - -"}) {
     MoveJournal k;
     EXPECT_FALSE(k.ReadBytes(MoveJournal::Line(head) + MoveJournal::Line("planned 0"))) << head;
     EXPECT_TRUE(k.Input().isEmpty()) << head;

@@ -65,7 +65,7 @@ TEST_F(Sorted, MarkedFilesComeBackUnderTheirOwnNameAndAnImageBackFromACopyIsNotM
 TEST_F(Sorted, AnImageGoneFromEveryGalleryIsNamedWithEachOfItsFiles) {
   for (const char* g : {"A", "B", "C"}) ASSERT_TRUE(QFile::remove(Hot(QString::fromLatin1(g) + "/z.jpg")));
   MoveBack();
-  EXPECT_EQ(testUi().texts(), Stayed(2, {Said(Hot("A/z.jpg"), W::GONE_TAKEN()), Said(Hot("B/z.jpg"), W::GONE_TAKEN()),
+  EXPECT_EQ(testUi().texts(), Stayed(2, {W::GONE_ONE()}, {Said(Hot("A/z.jpg"), W::GONE_TAKEN()), Said(Hot("B/z.jpg"), W::GONE_TAKEN()),
                                          Said(Hot("C/z.jpg"), W::GONE_TAKEN())}));
   EXPECT_EQ(Tree(in), (QStringList{"A.jpg", "B.jpg", "C.jpg", "x.jpg", "y.jpg"}));
   // Said once in words: its files are no longer in the hot folder, so the
@@ -85,7 +85,7 @@ TEST_F(Sorted, ADifferentFileInTheInputFolderStopsThatEntryAndBothStayUntilItIsG
   for (const QString& p : Tree(hot)) EXPECT_EQ(ReadAll(Hot(p)), original["x.jpg"]);
   const QString taken = W::STAYS_NAME_TAKEN().arg(QDir(in).filePath("x.jpg"));
   EXPECT_EQ(testUi().texts(),
-            Stayed(2, {Said(Hot("A/x.jpg"), taken), Said(Hot("B/x.jpg"), taken), Said(Hot("C/x.jpg"), taken)}, 1));
+            Stayed(2, {W::STAY_ONE().arg(W::WHY_NAME_TAKEN().arg(in))}, {Said(Hot("A/x.jpg"), taken), Said(Hot("B/x.jpg"), taken), Said(Hot("C/x.jpg"), taken)}, 1));
   EXPECT_EQ(ReadAll(QDir(in).filePath("y.jpg")), original["y.jpg"]);
   EXPECT_EQ(ReadAll(QDir(in).filePath("z.jpg")), original["z.jpg"]);
   // The way back stays: once the other picture is away, x comes back too.
@@ -128,7 +128,8 @@ TEST_P(MoveBackFailure, TheEntryStaysAndTheOthersStillGoBack) {
   // y's copies stood in for it; its own file stays in the hot folder, named
   // as the copy it now is.
   EXPECT_EQ(testUi().texts(),
-            Stayed(3, {Said(QDir(in).filePath("y.jpg"), W::BACK_COPY_STAYED().arg(Hot("A/y.jpg")))}));
+            Stayed(3, {W::BACK_ONE().arg(W::WHY_COPY_STAYED())},
+                   {Said(QDir(in).filePath("y.jpg"), W::BACK_COPY_STAYED().arg(Hot("A/y.jpg")))}));
   EXPECT_EQ(Tree(hot), QStringList{"A/y.jpg"});
   ExpectInputRestored();
   // Reported once, it is the photographer's now: a second move back has nothing to do.

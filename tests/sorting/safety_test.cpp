@@ -93,7 +93,7 @@ TEST_F(Marked, AnotherImagesFileIsNeverTakenForAMarkedOne) {
   MoveBack();
   EXPECT_FALSE(QFile::exists(QDir(in).filePath("x.jpg")));
   EXPECT_EQ(ReadAll(QDir(in).filePath("ok_x.jpg")), original["ok_x.jpg"]);
-  EXPECT_EQ(testUi().texts(), Stayed(1, {Said(Hot("K/x.jpg"), W::GONE_TAKEN())}));
+  EXPECT_EQ(testUi().texts(), Stayed(1, {W::GONE_ONE()}, {Said(Hot("K/x.jpg"), W::GONE_TAKEN())}));
 }
 
 TEST_F(SortTest, AMarkedFileThatIsNotTheImageStays) {
@@ -117,7 +117,11 @@ TEST_F(SortTest, AMarkedFileThatIsNotTheImageStays) {
   EXPECT_FALSE(QFile::exists(QDir(in).filePath("x.jpg")));
   EXPECT_EQ(Tree(hot), (QStringList{"K/mp_x.jpg", "K/ok_x.jpg"}));
   EXPECT_EQ(ReadAll(QDir(k).filePath("ok_x.jpg")), lookalike);
-  EXPECT_EQ(testUi().texts(), Stayed(0, {Said(QDir(k).filePath("x.jpg"), W::GONE_TAKEN())}));
+  // Still there under a marked name, changed: never said to be taken, and
+  // its way back stays.
+  EXPECT_EQ(testUi().texts(),
+            Stayed(0, {W::STAY_ONE().arg(W::WHY_CHANGED())}, {Said(QDir(k).filePath("ok_x.jpg"), W::STAYS_CHANGED())}, 1));
+  EXPECT_EQ(mover.ImagesOut(), 1);
 }
 
 TEST_F(Marked, AFileTheProgramMarkedComesBackUnderItsOwnName) {
@@ -156,7 +160,8 @@ TEST_F(SortTest, AFolderSwappedForALinkAfterItWasCheckedIsNeverFollowed) {
   ASSERT_FALSE(ImagingFixtures::WriteFile(elsewhere, QStringLiteral("a.jpg"), "not the image").isEmpty());
   MoveBack();
   const QString refused = W::STAYS_FOLDER().arg(qt_error_string(ELOOP));
-  EXPECT_EQ(testUi().texts(), Stayed(0, {Said(hot + "/K/a.jpg", refused), Said(hot + "/K/b.jpg", refused)}, 2));
+  EXPECT_EQ(testUi().texts(), Stayed(0, {W::STAY_MANY().arg("2", W::WHY_FOLDER().arg(qt_error_string(ELOOP)))},
+                                     {Said(hot + "/K/a.jpg", refused), Said(hot + "/K/b.jpg", refused)}, 2));
   EXPECT_EQ(Tree(in), QStringList{"card.jpg"});
   EXPECT_EQ(ReadAll(QDir(elsewhere).filePath("a.jpg")), "not the image");
 }
@@ -444,7 +449,7 @@ TEST_F(SortTest, DropRecordsOfEveryFormAreRead) {
                                "moved 1 1 a.jpg K/a.jpg\nmoved 1 1 b.jpg K/b.jpg\nmoved 1 1 c.jpg K/c.jpg\n"
                                "moved 1 1 d.jpg K/d.jpg\n" +
                                c.drop + "\nmoved 1 1 e.jpg L/e.jpg\n";
-    ASSERT_FALSE(ImagingFixtures::WriteFile(tmp.path(), QStringLiteral("journal"), journal).isEmpty());
+    WriteOwnerOnly(file, journal);
     EXPECT_EQ(OnDisk(file), c.left) << c.drop;
   }
 }

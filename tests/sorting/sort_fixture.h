@@ -120,13 +120,14 @@ protected:
   QStringList AllBack(int n) const {
     return {ThumbnailMoverWords::TXT_IMAGES_BACK().arg(n) + DEOL() + " (" + in + ")"};
   }
-  // The box of a move back that left files behind (detail lines in order),
-  // with the images still out in the hot folder, if any.
-  QStringList Stayed(int back, const QStringList& lines, int out = 0) const {
+  // The box of a move back that left files behind: a headline per reason,
+  // the images still out in the hot folder, if any, and under it the list of
+  // the files (detail lines in order).
+  QStringList Stayed(int back, const QStringList& headlines, const QStringList& lines, int out = 0) const {
     QString box = ThumbnailMoverWords::TXT_IMAGES_BACK().arg(back) + '\n' +
-                  ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() + lines.join('\n');
+                  ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() + headlines.join('\n');
     if (out > 0) box += DEOL() + ThumbnailMoverWords::TXT_RETRY_LATER().arg(out).arg(hot);
-    return {box};
+    return {box + '\n' + lines.join('\n')};
   }
   // One line of that box: the file, then what became of it.
   static QString Said(const QString& path, const QString& words) { return path + ": " + words; }
@@ -139,14 +140,20 @@ protected:
   // the records given (their fields; each line gets its checksum).
   void WriteJournal(const QList<QByteArray>& records, const QString& input = QString(),
                     const QString& hotFolder = QString()) const {
-    QByteArray bytes = MoveJournal::Line("Fennick move journal 2 1765000000 " +
-                                         QFile::encodeName(input.isEmpty() ? in : input).toPercentEncoding("/") + ' ' +
-                                         QFile::encodeName(hotFolder.isEmpty() ? hot : hotFolder).toPercentEncoding("/"));
-    bytes += MoveJournal::Line("planned 0");
+    const QByteArray head = "1765000000 " + QFile::encodeName(input.isEmpty() ? in : input).toPercentEncoding("/") +
+                            ' ' + QFile::encodeName(hotFolder.isEmpty() ? hot : hotFolder).toPercentEncoding("/") +
+                            " - -";
+    QByteArray bytes = MoveJournal::Line("Fennick move journal 3 " + head);
+    bytes += MoveJournal::Line("planned 0 " + head);
     for (const QByteArray& r : records) bytes += MoveJournal::Line(r);
-    QFile f(mover.JournalFile());
+    WriteOwnerOnly(mover.JournalFile(), bytes);
+  }
+  // A file as the journal is written: only its owner may read and write it.
+  static void WriteOwnerOnly(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
+    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
   }
   // The record of a file as the sort writes it, with the size and time of
   // the file that lies at path now.
@@ -165,6 +172,26 @@ protected:
   FaultyFileOps ops;
   Joined<RecordingMover> mover;
   unsigned seed = 0;
+};
+
+// Two images after a run of two cards: each is moved into A and copied into B.
+class TwoGalleries : public SortTest {
+public:
+  const QString& InFolder() const { return in; }
+
+protected:
+  void Shoot() {
+    Add(QStringLiteral("A.jpg"), QStringLiteral("A"));
+    Add(QStringLiteral("B.jpg"), QStringLiteral("B"));
+    Add(QStringLiteral("x.jpg"));
+    Add(QStringLiteral("y.jpg"));
+    Sort(false);
+    ASSERT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
+    ASSERT_EQ(Tree(hot), (QStringList{"A/x.jpg", "A/y.jpg", "B/x.jpg", "B/y.jpg"}));
+    mover.notes.clear();
+    testUi().clear();
+  }
+  QString Hot(const QString& rel) const { return QDir(hot).filePath(rel); }
 };
 
 }  // namespace SortTests

@@ -5,6 +5,7 @@
 #include "folder_conditions.h"
 #include "sort_fixture.h"
 
+#include "sorting/journalkey.h"
 #include "support/test_child.h"
 
 #include <QThread>
@@ -20,25 +21,6 @@ namespace W = ThumbnailMoverWords;
 
 QString Reason(int err) { return qt_error_string(err); }
 
-// Two images after a run of two cards: each is moved into A and copied into B.
-class TwoGalleries : public SortTest {
-public:
-  const QString& InFolder() const { return in; }
-
-protected:
-  void Shoot() {
-    Add(QStringLiteral("A.jpg"), QStringLiteral("A"));
-    Add(QStringLiteral("B.jpg"), QStringLiteral("B"));
-    Add(QStringLiteral("x.jpg"));
-    Add(QStringLiteral("y.jpg"));
-    Sort(false);
-    ASSERT_TRUE(testUi().texts().isEmpty()) << Box().toStdString();
-    ASSERT_EQ(Tree(hot), (QStringList{"A/x.jpg", "A/y.jpg", "B/x.jpg", "B/y.jpg"}));
-    mover.notes.clear();
-    testUi().clear();
-  }
-  QString Hot(const QString& rel) const { return QDir(hot).filePath(rel); }
-};
 
 // ---------------------------------------------------------------- a move back that fails
 
@@ -51,6 +33,8 @@ struct Blocker {
   std::function<QString(TwoGalleries&, SmallDisk&)> after;
   std::function<void(TwoGalleries&, SmallDisk&)> clear;
   std::function<QString(const QString& in)> words;
+  // The headline of the two images that stay.
+  std::function<QString(const QString& in)> headline;
   friend void PrintTo(const Blocker& b, std::ostream* os) { *os << b.what; }
 };
 
@@ -67,17 +51,20 @@ const Blocker kBlockers[] = {
     {"an immutable input folder", nullptr,
      [](TwoGalleries& t, SmallDisk&) { return SetImmutable(t.InFolder(), true); },
      [](TwoGalleries& t, SmallDisk&) { ASSERT_TRUE(SetImmutable(t.InFolder(), false).isEmpty()); },
-     [](const QString& in) { return W::STAYS_INPUT_NOT_WRITABLE().arg(in, Reason(EPERM)); }},
+     [](const QString& in) { return W::STAYS_INPUT_NOT_WRITABLE().arg(in, Reason(EPERM)); },
+     [](const QString& in) { return W::STAY_MANY().arg("2", W::WHY_INPUT_NOT_WRITABLE().arg(in, Reason(EPERM))); }},
     {"a read-only input folder",
      [](TwoGalleries& t, SmallDisk& d) { return d.Mount(t.InFolder(), 4 << 20); },
      [](TwoGalleries&, SmallDisk& d) { return d.SetReadOnly(true); },
      [](TwoGalleries&, SmallDisk& d) { ASSERT_TRUE(d.SetReadOnly(false).isEmpty()); },
-     [](const QString& in) { return W::STAYS_INPUT_NOT_WRITABLE().arg(in, Reason(EROFS)); }},
+     [](const QString& in) { return W::STAYS_INPUT_NOT_WRITABLE().arg(in, Reason(EROFS)); },
+     [](const QString& in) { return W::STAY_MANY().arg("2", W::WHY_INPUT_NOT_WRITABLE().arg(in, Reason(EROFS))); }},
     {"a full disk under the input folder",
      [](TwoGalleries& t, SmallDisk& d) { return d.Mount(t.InFolder(), 1 << 20); },
      [](TwoGalleries& t, SmallDisk& d) { return d.Fill(QStringLiteral(".filler")) ? QString() : QStringLiteral("fill"); },
      [](TwoGalleries& t, SmallDisk&) { ASSERT_TRUE(QFile::remove(QDir(t.InFolder()).filePath(".filler"))); },
-     [](const QString& in) { return W::STAYS_INPUT_FULL().arg(in); }},
+     [](const QString& in) { return W::STAYS_INPUT_FULL().arg(in); },
+     [](const QString& in) { return W::STAY_MANY().arg("2", W::WHY_INPUT_FULL().arg(in)); }},
 };
 
 TEST_P(FailedMoveBack, KeepsEveryImageOutForTheNextTryWhichBringsThemHome) {
@@ -90,7 +77,7 @@ TEST_P(FailedMoveBack, KeepsEveryImageOutForTheNextTryWhichBringsThemHome) {
   MoveBack();
   // Every file stays, each said in words, and how many images are still out.
   const QString words = b.words(in);
-  EXPECT_EQ(testUi().texts(), Stayed(0, {Said(Hot("A/x.jpg"), words), Said(Hot("A/y.jpg"), words),
+  EXPECT_EQ(testUi().texts(), Stayed(0, {b.headline(in)}, {Said(Hot("A/x.jpg"), words), Said(Hot("A/y.jpg"), words),
                                          Said(Hot("B/x.jpg"), words), Said(Hot("B/y.jpg"), words)},
                                      2));
   EXPECT_EQ(Tree(hot), (QStringList{"A/x.jpg", "A/y.jpg", "B/x.jpg", "B/y.jpg"}));
@@ -133,7 +120,8 @@ TEST_F(TwoGalleries, AChangedCopyIsSaidAndTheImageComesBackFromItsOtherFile) {
   ASSERT_FALSE(ImagingFixtures::WriteFile(hot, QStringLiteral("A/x.jpg"), "retouched by the hot folder's program").isEmpty());
   MoveBack();
   EXPECT_EQ(testUi().texts(),
-            Stayed(2, {Said(QDir(in).filePath("x.jpg"), W::BACK_CHANGED_COPY().arg(Hot("A/x.jpg")))}));
+            Stayed(2, {W::BACK_ONE().arg(W::WHY_CHANGED_COPY())},
+                   {Said(QDir(in).filePath("x.jpg"), W::BACK_CHANGED_COPY().arg(Hot("A/x.jpg")))}));
   EXPECT_EQ(ReadAll(QDir(in).filePath("x.jpg")), original["x.jpg"]);
   EXPECT_EQ(ReadAll(QDir(in).filePath("y.jpg")), original["y.jpg"]);
   EXPECT_EQ(Tree(hot), QStringList{"A/x.jpg"});
@@ -149,7 +137,7 @@ TEST_F(TwoGalleries, AFileChangedInItsOnlyPlaceIsNeverMovedNorTakenForTheImage) 
   testUi().clear();
   ASSERT_FALSE(ImagingFixtures::WriteFile(hot, QStringLiteral("K/z.jpg"), "another picture under its name").isEmpty());
   MoveBack();
-  EXPECT_EQ(testUi().texts(), Stayed(0, {Said(Hot("K/z.jpg"), W::STAYS_CHANGED())}, 1));
+  EXPECT_EQ(testUi().texts(), Stayed(0, {W::STAY_ONE().arg(W::WHY_CHANGED())}, {Said(Hot("K/z.jpg"), W::STAYS_CHANGED())}, 1));
   EXPECT_EQ(ReadAll(Hot("K/z.jpg")), "another picture under its name");
   EXPECT_FALSE(QFile::exists(QDir(in).filePath("z.jpg")));
   // It stays the photographer's to decide: the way back is kept.
@@ -204,15 +192,17 @@ TEST_F(SortTest, AMoveWhoseOldNameCannotGoIsACopyInTheJournalAndComesBackWhole) 
 TEST_F(TwoGalleries, ACopyCutShortLeavesNoTemporaryFileAndNoFolder) {
   Shoot();
   // A copy cut short where the file system has no unnamed temporary files.
-  ASSERT_FALSE(ImagingFixtures::WriteFile(hot, QStringLiteral("B/.fennick-3fa9c2d1e07b5a64.part"), "half a picture")
-                   .isEmpty());
-  // A hidden file of someone else's stays, and with it its folder.
+  const QString ours = ".fennick-" + QString::fromLatin1(JournalKey::CopyTag()) + "-3fa9c2d1e07b5a64.part";
+  ASSERT_FALSE(ImagingFixtures::WriteFile(hot, "B/" + ours, "half a picture").isEmpty());
+  // A hidden file of someone else's stays, and with it its folder: also the
+  // copy under way of another station that sorts into the same folder.
   ASSERT_FALSE(ImagingFixtures::WriteFile(hot, QStringLiteral("A/.fennick-notes.part"), "not ours").isEmpty());
+  ASSERT_FALSE(ImagingFixtures::WriteFile(hot, QStringLiteral("A/.fennick-3fa9c2d1e07b5a64.part"), "theirs").isEmpty());
   MoveBack();
   EXPECT_EQ(testUi().texts(), AllBack(2));
   EXPECT_EQ(QDir(hot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"A"});
   EXPECT_EQ(QDir(Hot("A")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-            QStringList{".fennick-notes.part"});
+            (QStringList{".fennick-3fa9c2d1e07b5a64.part", ".fennick-notes.part"}));
 }
 
 TEST_F(TwoGalleries, AJournalThatCannotBeRemovedIsSaidOnceAndNotOfferedAgain) {

@@ -54,7 +54,7 @@ bool RecordingUi::choosePrinter(QPrinter* printer) {
 
 QStringList RecordingUi::texts() const {
   QStringList out;
-  for (const auto& b : boxes) out << b.text;
+  for (const auto& b : boxes) out << (b.details.isEmpty() ? b.text : b.text + QLatin1Char('\n') + b.details);
   return out;
 }
 

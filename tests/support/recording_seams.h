@@ -17,6 +17,7 @@ struct ShownBox {
   int type = 0;
   QString title;
   bool error = false;  // shown through errorBox
+  QString details;     // the scrolling list of a details box
 };
 
 class RecordingUi : public Seams::Ui {
@@ -86,9 +87,16 @@ public:
     answers.pop_front();
     return a == Seams::kBtnOk;
   }
+  // Recorded as an error or note box with its details apart.
+  void detailsBox(const QString& msg, const QString& details, bool error) override {
+    if (onBox) onBox();
+    boxes.push_back({msg, error ? int(Seams::kCautionIcon) : int(Seams::kOkOnly | Seams::kNoteIcon),
+                     error ? QStringLiteral("Error") : QString(), error, details});
+  }
   void beep() override { ++beeps; }
   bool choosePrinter(QPrinter* printer) override;
 
+  // The text of each box, its details (if any) after a line end.
   QStringList texts() const;
   void clear();
 };
