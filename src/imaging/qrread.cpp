@@ -286,7 +286,14 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // A QR symbol: its finders framed it well, and its fixed parts show one
   // wherever they can be seen.
   out.framed = frames.front().residual <= kSymbolFit;
-  out.seen = out.framed && QrSymbols::IsQrSymbol(QrSymbols::Inspect(pic, frames.front()));
+  const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
+  out.seen = out.framed && QrSymbols::IsQrSymbol(e);
+  // A finder placed where the other two say, not traced: the symbol's own
+  // parts must show, a format copy or a stretch of timing modules, not only
+  // a flat stretch where a symbol could be.
+  if (at.c.washed >= 0)
+    out.seen = out.seen && ((e.formatSeen >= 1 && e.formatAgrees && e.formatErrors <= 1) ||
+                            (e.timingSeen >= 4 && e.timingWrong == 0));
   return {};
 }
 

@@ -817,14 +817,22 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
     c.dimension = 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
     const QPointF u = (c.topRight - c.topLeft) / std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y()) * m;
     const QPointF v = (c.bottomLeft - c.topLeft) / std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y()) * m;
-    // The pale finder, a little off where the others place it.
+    // The pale finder, a little off where the others place it: a finder's
+    // pattern, though far fainter than the two found (a finder as dark as
+    // they are would have been found; a mark that is one is no glare).
+    double found = 1e9;
+    for (const QPointF p : {pa, pb}) {
+      double contrast = 0;
+      finderLike(p, u, v, contrast);
+      found = std::min(found, contrast);
+    }
     bool pale = false;
     const QPointF third = g.third;
     for (double j = -1.5; j <= 1.5 && !pale; j += 0.5)
       for (double i = -1.5; i <= 1.5 && !pale; i += 0.5) {
         double contrast = 0;
         const double r = finderLike(third + u * i + v * j, u, v, contrast);
-        pale = r >= 0.55 && contrast >= 4;
+        pale = r >= 0.55 && contrast >= 4 && contrast <= 0.5 * found;
       }
     // The timing row between adjacent finders: three modules in from
     // their middles, alternating; the rows beside it, of data, not both.

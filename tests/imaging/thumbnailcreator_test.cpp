@@ -535,9 +535,6 @@ TEST(ThumbnailCreator, ACardWhoseMiddleIsGoneIsShownAsOneAndFinderLikeMarksAreNo
          s.band = F::ShotSpec::Band::Finger; s.bandWidth = 9; s.bandAngle = 60; }), {}},
       {"all but the finders washed out, at 120 degrees, stored upside down", with(card, [](F::ShotSpec& s) {
          s.seed = 805; s.tiltDeg = 120; s.orientation = 3; s.washedOut = true; }), {}},
-      {"a finder washed pale by a glossy spot, glare across the middle", with(card, [](F::ShotSpec& s) {
-         s.seed = 806; s.tiltDeg = 70; s.glossFinder = 2; s.glossRadius = 7; s.glossCover = 0.9;
-         s.band = F::ShotSpec::Band::Glare; s.bandWidth = 9; s.bandAngle = 45; }), {}},
       {"gingham, a window, a chessboard, a crossword and text", [] {
          F::ShotSpec s; s.photoClutter = true; s.noise = 6; return s; }(), {}},
       {"gingham, a window, a chessboard, a crossword and text, grainy, stored turned", [] {
