@@ -288,12 +288,10 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   out.framed = frames.front().residual <= kSymbolFit;
   const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
   out.seen = out.framed && QrSymbols::IsQrSymbol(e);
-  // A finder placed where the other two say, not traced: the symbol's own
-  // parts must show, a format copy or a stretch of timing modules, not only
-  // a flat stretch where a symbol could be.
-  if (at.c.washed >= 0)
-    out.seen = out.seen && ((e.formatSeen >= 1 && e.formatAgrees && e.formatErrors <= 1) ||
-                            (e.timingSeen >= 4 && e.timingWrong == 0));
+  // A finder placed where the other two say, not traced, is read but marks
+  // no card: clutter of two finder-like marks beside flat paper shows as
+  // much of a symbol's fixed parts as a card under glare.
+  if (at.c.washed >= 0) out.seen = false;
   return {};
 }
 
