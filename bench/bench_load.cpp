@@ -11,7 +11,13 @@
 //     (ImagingFixtures::RandomBandedShotSpec);
 //   - clutter only: shots of the hard mix without a card, every one full of
 //     finder-like marks, fake symbols, chequerboards, stripes and text;
-//   - the hardest cards of the usual mix: symbols of 6-9 % of the short edge.
+//   - the hardest cards of the usual mix: symbols of 6-9 % of the short edge;
+//   - rough shots, seeded: glossy spots over a finder, paper bent into a
+//     curve or a wave, camera shake, high-ISO grain at JPEG quality 40-60,
+//     small symbols under grain, cards turned 60-120 degrees, each alone and
+//     in pairs, at 12, 24 and 45 MP, stored with EXIF 1, 3, 6 and 8; and
+//     photos of gingham, window grids, chessboards, crosswords and text
+//     under the same conditions (ImagingFixtures::RoughShotSpec).
 // Prints, measured in one run:
 //   - for every mix: cards read, marked unread and neither, wrong codes,
 //     and shots without a card marked unread (false unread), with the reads
@@ -25,13 +31,15 @@
 //     else, on one thread and on as many threads as the pipeline's workers;
 //   - the time from Cancel to the end of a load.
 //
-// Usage: bench_load [--count N] [--hard H] [--banded B] [--clutter C] [--small S] [--rounds R]
+// Usage: bench_load [--count N] [--hard H] [--banded B] [--clutter C] [--small S] [--rough G] [--rounds R]
 //                   [--distinct D] [--size WxH] [--workers W] [--dir DIR] [--parallel-only] [--list]
 //   --count     shots of the usual mix (default 240)
 //   --hard      shots of the hard mix (default 600: 400 cards); 0: none
 //   --banded    cards that lost their middle (default 30); 0: none
 //   --clutter   shots of clutter only (default 200); 0: none
 //   --small     shots of the hardest usual cards (default 1000); 0: none
+//   --rough     rough cards (default 420: 15 of each condition alone and of
+//               each pair), and a quarter as many photos; 0: none
 //   --rounds    turns of the one-worker runs; the fastest of each counts (default 2)
 //   --distinct  distinct shots of the usual mix; the rest are hard links to these,
 //               so that a large shoot needs little disk (default: all)
@@ -160,7 +168,10 @@ Mix makeMix(const char* title, const QDir& parent, const QString& sub, int count
   std::atomic<qint64> bytes{0};
   m.seconds = onThreads(distinct, std::max(1, QThread::idealThreadCount()), [&](int i) {
     const auto& s = m.specs[size_t(i)];
-    const QByteArray jpeg = ImagingFixtures::Jpeg(ImagingFixtures::Shot(width, height, s), s.orientation, s.quality);
+    // A shot of its own size where it has one.
+    const QByteArray jpeg = ImagingFixtures::Jpeg(
+        ImagingFixtures::Shot(s.width > 0 ? s.width : width, s.width > 0 ? s.height : height, s), s.orientation,
+        s.quality);
     bytes += jpeg.size();
     ImagingFixtures::WriteFile(m.dir.path(), shotName(i), jpeg);
   });
@@ -205,7 +216,7 @@ const char* readsName(Reads r) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int count = 240, hard = 600, banded = 30, clutter = 200, small = 1000, distinct = -1, width = 6000, height = 4000,
+  int count = 240, hard = 600, banded = 30, clutter = 200, small = 1000, rough = 420, distinct = -1, width = 6000, height = 4000,
       workers = 0, rounds = 2;
   bool parallelOnly = false, list = false;
   QString dirArg;
@@ -217,6 +228,7 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--banded")) banded = std::max(0, value().toInt());
     else if (a == QLatin1String("--clutter")) clutter = std::max(0, value().toInt());
     else if (a == QLatin1String("--small")) small = std::max(0, value().toInt());
+    else if (a == QLatin1String("--rough")) rough = std::max(0, value().toInt());
     else if (a == QLatin1String("--rounds")) rounds = std::max(1, value().toInt());
     else if (a == QLatin1String("--distinct")) distinct = value().toInt();
     else if (a == QLatin1String("--workers")) workers = value().toInt();
@@ -233,7 +245,7 @@ int main(int argc, char** argv) {
     }
   }
   if (workers <= 0) workers = TimerThreadIterator::DefaultParallelWorkers();
-  if (parallelOnly) hard = banded = clutter = small = 0;
+  if (parallelOnly) hard = banded = clutter = small = rough = 0;
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -281,8 +293,21 @@ int main(int argc, char** argv) {
     return s;
   }, width, height);
 
+  // Each condition alone, then each pair, in turn; the photos after the cards.
+  std::vector<std::pair<int, int>> conditions;
+  for (int a = 1; a <= F::kRoughConditions; ++a) conditions.push_back({a, 0});
+  for (int a = 1; a <= F::kRoughConditions; ++a)
+    for (int b = a + 1; b <= F::kRoughConditions; ++b) conditions.push_back({a, b});
+  const int roughPhotos = rough / 4;
+  const Mix roughMix = makeMix("rough", dir, QStringLiteral("rough"), rough + roughPhotos, -1, [&](int i) {
+    const unsigned seed = unsigned(500001 + i);
+    if (i >= rough) return F::RoughShotSpec(seed, QString(), (i - rough) % (F::kRoughConditions + 1));
+    const auto [a, b] = conditions[size_t(i) % conditions.size()];
+    return F::RoughShotSpec(seed, F::RandomCode(seed), a, b);
+  }, width, height);
+
   std::printf("shots of %d x %d, generated:\n", width, height);
-  for (const Mix* m : {&usual, &hardMix, &bandedMix, &clutterMix, &smallMix})
+  for (const Mix* m : {&usual, &hardMix, &bandedMix, &clutterMix, &smallMix, &roughMix})
     if (m->count > 0)
       std::printf("  %-14s %5d shots (%d distinct, %.1f MB each on average), %d cards, in %.0f s\n", m->title, m->count,
                   int(m->specs.size()), double(m->bytes) / double(m->specs.size()) / 1e6, int(m->cards.size()),
@@ -385,7 +410,7 @@ int main(int argc, char** argv) {
   // The other mixes on all workers, with the reads of before and with every read.
   std::map<const Mix*, Run> every;
   bool ok = all.loaded == count && all.read == int(usual.cards.size()) && all.wrong == 0 && all.unreadNoCard == 0;
-  for (const Mix* m : {&hardMix, &bandedMix, &clutterMix, &smallMix}) {
+  for (const Mix* m : {&hardMix, &bandedMix, &clutterMix, &smallMix, &roughMix}) {
     if (m->count == 0) continue;
     std::printf("%s\n", m->title);
     const Run before = pipeline(*m, workers, Reads::AsBefore);
@@ -397,6 +422,10 @@ int main(int argc, char** argv) {
     every[m] = now;
     const int cards = int(m->cards.size());
     ok = ok && now.loaded == m->count && now.wrong == 0 && now.unreadNoCard == 0 && now.read + now.unreadCards == cards;
+    if (m == &roughMix) {
+      std::printf("  read %.1f %% of the cards (goal >= 98 %%)\n", 100.0 * now.read / std::max(1, cards));
+      ok = ok && now.read * 100 >= cards * 98;
+    }
   }
 
   // Cancel in the middle of a load: how long until the job has ended.

@@ -24,6 +24,11 @@ class Image;
 // A GraphicsMagick image shared by reference; null is "no image".
 using GMImagePtr = std::shared_ptr<Magick::Image>;
 
+namespace QrSymbols {
+struct Grey;
+struct Frame;
+}  // namespace QrSymbols
+
 class ImageProcessing {
 public:
   ImageProcessing();
@@ -131,6 +136,8 @@ private:
     bool framed = false, noSymbol = false, seen = false;
   };
   QString ReadFramed(const Located& at, Framing& out);
+  // The modules of frame f sampled and read as the frame places them.
+  QString ReadPlainly(const QrSymbols::Grey& pic, const QrSymbols::Frame& f);
   // The closer reads of one picture: the symbols three of its finders form,
   // then those two form whose third it does not show.
   struct Closer;

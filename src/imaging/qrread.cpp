@@ -228,6 +228,17 @@ bool ImageProcessing::MayHoldSymbol(const QImage& larger) {
   }
 }
 
+QString ImageProcessing::ReadPlainly(const QrSymbols::Grey& pic, const QrSymbols::Frame& f) {
+  const std::vector<double> levels = QrSymbols::SampleModules(pic, f);
+  // Module by module, the softer the picture the more each module's
+  // neighbours are taken back out of it.
+  for (const double sharpen : {0.0, 0.8, 1.6}) {
+    const QImage drawn = DrawModules(QrSymbols::Classify(levels, f.dimension, sharpen), f.dimension);
+    if (QString text = readText(lumView(drawn), mReader->moduleHints); !text.isEmpty()) return text;
+  }
+  return ReadAround(Squared(pic, f, 6), 6);
+}
+
 QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   out = Framing();
   const QrSymbols::Grey pic = GreyView(at.grey);
@@ -249,21 +260,38 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
       return {};
     }
   }
-  for (size_t i = 0; i < frames.size() && i < 2 && frames[i].residual <= kLooseFit; ++i) {
+  // Paper that does not lie flat bends the finders' squares out of one
+  // projective frame: the grid that follows the modules reads it.
+  constexpr double kBentFit = 1.5;
+  for (size_t i = 0; i < frames.size() && i < 2 && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
-    const std::vector<double> levels = QrSymbols::SampleModules(pic, f);
-    // Module by module, the softer the picture the more each module's
-    // neighbours are taken back out of it.
-    for (const double sharpen : {0.0, 0.8, 1.6}) {
-      const QImage drawn = DrawModules(QrSymbols::Classify(levels, f.dimension, sharpen), f.dimension);
-      if (QString text = readText(lumView(drawn), mReader->moduleHints); !text.isEmpty()) return text;
+    if (f.residual <= kLooseFit) {
+      if (QString text = ReadPlainly(pic, f); !text.isEmpty()) return text;
     }
-    if (QString text = ReadAround(Squared(pic, f, 6), 6); !text.isEmpty()) return text;
+    // Grain: every pixel of a module's middle counts; paper that does not
+    // lie flat: the grid follows the modules where the picture shows them.
+    // Modules under a glossy spot are taken as unknown, not guessed.
+    for (const bool follow : {false, true}) {
+      const std::vector<double> around =
+          QrSymbols::SampleAround(pic, f, follow ? QrSymbols::FollowedCentres(pic, f) : QrSymbols::Centres(f));
+      const std::vector<uint8_t> unknown = QrSymbols::HiddenModules(pic, f, around);
+      for (const double sharpen : {0.0, 0.8, 1.6}) {
+        const std::vector<uint8_t> modules = QrSymbols::Classify(around, f.dimension, sharpen);
+        if (QString text = readText(lumView(DrawModules(modules, f.dimension)), mReader->moduleHints); !text.isEmpty())
+          return text;
+        if (QString text = QrSymbols::DecodeModules(modules, unknown, f.dimension); !text.isEmpty()) return text;
+      }
+    }
   }
   // A QR symbol: its finders framed it well, and its fixed parts show one
   // wherever they can be seen.
   out.framed = frames.front().residual <= kSymbolFit;
-  out.seen = out.framed && QrSymbols::IsQrSymbol(QrSymbols::Inspect(pic, frames.front()));
+  const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
+  out.seen = out.framed && QrSymbols::IsQrSymbol(e);
+  // A finder placed where the other two say, not traced, is read but marks
+  // no card: clutter of two finder-like marks beside flat paper shows as
+  // much of a symbol's fixed parts as a card under glare.
+  if (at.c.washed >= 0) out.seen = false;
   return {};
 }
 
@@ -304,7 +332,10 @@ struct ImageProcessing::Closer {
   }
   // A mirrored picture shows the symbol mirrored: its reading order is the other way round.
   QrSymbols::Candidate InReadingOrder(QrSymbols::Candidate c) const {
-    if (mirrored) std::swap(c.topRight, c.bottomLeft);
+    if (mirrored) {
+      std::swap(c.topRight, c.bottomLeft);
+      if (c.washed > 0) c.washed = 3 - c.washed;
+    }
     return c;
   }
 };
@@ -391,7 +422,11 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
     QrSymbols::Finder a = at.finders[p.a], b = at.finders[p.b];
     const QPointF pa(a.x, a.y), pb(b.x, b.y);
     if (std::min(a.module, b.module) >= 2 * kTraceableModule) {  // the larger picture has the pixels
-      if (readIn(at.whole, QrSymbols::Completed(GreyView(at.whole), a, b)) && !text.isEmpty()) return text;
+      if (readIn(at.whole, QrSymbols::Completed(GreyView(at.whole), a, b))) {
+        if (!text.isEmpty()) return text;
+        continue;
+      }
+      if (readIn(at.whole, QrSymbols::Washed(GreyView(at.whole), a, b)) && !text.isEmpty()) return text;
       continue;
     }
     if (std::any_of(at.regions.begin(), at.regions.end(), [&](const QRectF& r) { return r.contains(pa) && r.contains(pb); }))
@@ -420,7 +455,11 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       f->y = f->y * at.scale - origin.y();
       f->module *= at.scale;
     }
-    if (readIn(fine, QrSymbols::Completed(GreyView(fine), a, b)) && !text.isEmpty()) return text;
+    if (readIn(fine, QrSymbols::Completed(GreyView(fine), a, b))) {
+      if (!text.isEmpty()) return text;
+      continue;
+    }
+    if (readIn(fine, QrSymbols::Washed(GreyView(fine), a, b)) && !text.isEmpty()) return text;
   }
   return {};
 }

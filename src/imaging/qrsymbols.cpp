@@ -278,6 +278,8 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
 
 double Distance(const Finder& a, const Finder& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+}  // namespace
+
 // The 32 valid format words (BCH(15,5), masked with 0x5412).
 const std::array<int, 32>& FormatWords() {
   static const std::array<int, 32> words = [] {
@@ -292,6 +294,20 @@ const std::array<int, 32>& FormatWords() {
   }();
   return words;
 }
+
+std::array<std::vector<std::pair<int, int>>, 2> FormatCopies(int n) {
+  std::array<std::vector<std::pair<int, int>>, 2> copies;
+  for (int i = 0; i < 6; ++i) copies[0].push_back({i, 8});
+  copies[0].push_back({7, 8});
+  copies[0].push_back({8, 8});
+  copies[0].push_back({8, 7});
+  for (int j = 5; j >= 0; --j) copies[0].push_back({8, j});
+  for (int j = n - 1; j >= n - 7; --j) copies[1].push_back({8, j});
+  for (int i = n - 8; i < n; ++i) copies[1].push_back({i, 8});
+  return copies;
+}
+
+namespace {
 
 // ------------------------------------------------------------ finder squares
 
@@ -504,6 +520,64 @@ std::optional<Matrix3> FitProjective(const std::vector<QPointF>& from, const std
   return Multiply(ttInverse, Multiply(hn, tf));
 }
 
+// The affine map that takes from[i] nearest to to[i] (least squares, at
+// least three points not on one line).
+std::optional<Matrix3> FitAffine(const std::vector<QPointF>& from, const std::vector<QPointF>& to) {
+  double m[3][3] = {}, rx[3] = {}, ry[3] = {};
+  for (size_t i = 0; i < from.size(); ++i) {
+    const double p[3] = {from[i].x(), from[i].y(), 1};
+    for (int j = 0; j < 3; ++j) {
+      for (int k = 0; k < 3; ++k) m[j][k] += p[j] * p[k];
+      rx[j] += p[j] * to[i].x();
+      ry[j] += p[j] * to[i].y();
+    }
+  }
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (std::abs(det) < 1e-9) return std::nullopt;
+  auto solve = [&](const double r[3]) {  // Cramer's rule
+    std::array<double, 3> x{};
+    for (int col = 0; col < 3; ++col) {
+      double a[3][3];
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) a[j][k] = k == col ? r[j] : m[j][k];
+      x[size_t(col)] = (a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                        a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0])) / det;
+    }
+    return x;
+  };
+  const auto x = solve(rx), y = solve(ry);
+  return Matrix3{x[0], x[1], x[2], y[0], y[1], y[2], 0, 0, 1};
+}
+
+// Where the third finder of a symbol may stand beside two found ones, a and
+// b: beside either of them (which is then the top left), or on either side
+// of their middle (the top left, a and b across the diagonal).
+struct Guess {
+  QPointF third;
+  int corner;  // which of a (0), b (1) and the third (2) is the top left
+};
+std::array<Guess, 6> Guesses(QPointF pa, QPointF pb) {
+  const QPointF d = pb - pa, perp(-d.y(), d.x());
+  return {{{pa + perp, 0}, {pa - perp, 0}, {pb + perp, 1}, {pb - perp, 1},
+           {(pa + pb) / 2 + perp / 2, 2}, {(pa + pb) / 2 - perp / 2, 2}}};
+}
+// The symbol of the finders at a, b and third, g.corner at the top left, in
+// reading order (its right lies clockwise of its bottom); clockwise tells
+// whether a turn clockwise from the first of the others reaches the second.
+Candidate ReadingOrder(const Guess& g, QPointF pa, QPointF pb, QPointF third, double module, bool& clockwise) {
+  const QPointF found[3] = {pa, pb, third};
+  const QPointF first = found[g.corner];
+  const QPointF q1 = found[(g.corner + 1) % 3], q2 = found[(g.corner + 2) % 3];
+  clockwise = (q1.x() - first.x()) * (q2.y() - first.y()) - (q1.y() - first.y()) * (q2.x() - first.x()) > 0;
+  Candidate c;
+  c.topLeft = first;
+  c.topRight = clockwise ? q1 : q2;
+  c.bottomLeft = clockwise ? q2 : q1;
+  c.module = module;
+  return c;
+}
+
 }  // namespace
 
 double Level(const Grey& pic, double x, double y) {
@@ -646,16 +720,10 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
     return l > 0 ? v / l : v;
   };
   const QPointF pa(a.x, a.y), pb(b.x, b.y);
-  const QPointF d = pb - pa, perp(-d.y(), d.x());
-  struct Guess {
-    QPointF third;
-    int corner;  // which of a (0), b (1) and the third (2) is the top left
-  };
-  const Guess guesses[] = {{pa + perp, 0}, {pa - perp, 0}, {pb + perp, 1}, {pb - perp, 1},
-                           {(pa + pb) / 2 + perp / 2, 2}, {(pa + pb) / 2 - perp / 2, 2}};
+  const QPointF d = pb - pa;
   const double reach = 0.25 * std::hypot(d.x(), d.y()) + 2 * m;
   const double stride = std::max(1.0, m / 3);
-  for (const Guess& g : guesses) {
+  for (const Guess& g : Guesses(pa, pb)) {
     const QPointF corners[3] = {pa, pb, g.third};
     const QPointF tl = corners[g.corner], p = corners[(g.corner + 1) % 3];
     // The symbol's axes, along which the third finder's squares lie.
@@ -685,22 +753,118 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
         }
       }
     if (best < kMinContrast) continue;
-    const QPointF found[3] = {pa, pb, at};
-    const QPointF first = found[g.corner];
-    const QPointF q1 = found[(g.corner + 1) % 3], q2 = found[(g.corner + 2) % 3];
-    // Reading order: the symbol's right lies clockwise of its bottom.
-    const double cross = (q1.x() - first.x()) * (q2.y() - first.y()) - (q1.y() - first.y()) * (q2.x() - first.x());
-    Candidate c;
-    c.topLeft = first;
-    c.topRight = cross > 0 ? q1 : q2;
-    c.bottomLeft = cross > 0 ? q2 : q1;
-    c.module = m;
+    bool clockwise = false;
+    Candidate c = ReadingOrder(g, pa, pb, at, m, clockwise);
+    const QPointF first = c.topLeft;
     // The third finder must be one: its square traced where it was found.
     if (!TraceSquare(pic, at, m, unit(c.topRight - c.topLeft), unit(c.bottomLeft - c.topLeft))) continue;
     const double span = (std::hypot(c.topRight.x() - first.x(), c.topRight.y() - first.y()) +
                          std::hypot(c.bottomLeft.x() - first.x(), c.bottomLeft.y() - first.y())) / 2 / m;
     c.dimension = 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
     out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b) {
+  std::vector<Candidate> out;
+  const double m = (a.module + b.module) / 2;
+  if (!pic.data || m < 1) return out;
+  const QPointF pa(a.x, a.y), pb(b.x, b.y);
+  const double apart = std::hypot(pb.x() - pa.x(), pb.y() - pa.y());
+  // The level of the module at (i, j) of axes u, v from origin: nine points about its middle.
+  auto level = [&](QPointF origin, QPointF u, QPointF v, double i, double j) {
+    double sum = 0;
+    for (const double s : {-0.25, 0.0, 0.25})
+      for (const double t : {-0.25, 0.0, 0.25}) {
+        const QPointF p = origin + u * (i + s) + v * (j + t);
+        sum += Level(pic, p.x(), p.y());
+      }
+    return sum / 9;
+  };
+  // How closely the 9 x 9 modules about c follow a finder with its light
+  // separator (correlation, 1 at best), and how far its dark lies below its light.
+  auto finderLike = [&](QPointF c, QPointF u, QPointF v, double& contrast) {
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, dark = 0, light = 0;
+    int darks = 0;
+    for (int j = -4; j <= 4; ++j)
+      for (int i = -4; i <= 4; ++i) {
+        const int ring = std::max(std::abs(i), std::abs(j));
+        const double want = ring == 2 || ring == 4 ? 1 : 0;
+        const double got = level(c, u, v, i, j);
+        sx += want;
+        sy += got;
+        sxx += want * want;
+        syy += got * got;
+        sxy += want * got;
+        if (want > 0) light += got;
+        else {
+          dark += got;
+          ++darks;
+        }
+      }
+    constexpr int kCount = 81;
+    contrast = light / (kCount - darks) - dark / darks;
+    const double cov = sxy - sx * sy / kCount, vx = sxx - sx * sx / kCount, vy = syy - sy * sy / kCount;
+    return vx > 0 && vy > 1e-6 ? cov / std::sqrt(vx * vy) : 0.0;
+  };
+  for (const Guess& g : Guesses(pa, pb)) {
+    bool clockwise = false;
+    Candidate c = ReadingOrder(g, pa, pb, g.third, m, clockwise);
+    c.washed = g.corner == 2 ? 0 : (clockwise ? 2 : 1);
+    const double span = (g.corner == 2 ? apart / M_SQRT2 : apart) / m;
+    if (span < 10 || span > 50) continue;
+    c.dimension = 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
+    const QPointF u = (c.topRight - c.topLeft) / std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y()) * m;
+    const QPointF v = (c.bottomLeft - c.topLeft) / std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y()) * m;
+    // The pale finder, a little off where the others place it: a finder's
+    // pattern, though far fainter than the two found (a finder as dark as
+    // they are would have been found; a mark that is one is no glare).
+    double found = 1e9;
+    for (const QPointF p : {pa, pb}) {
+      double contrast = 0;
+      finderLike(p, u, v, contrast);
+      found = std::min(found, contrast);
+    }
+    bool pale = false;
+    const QPointF third = g.third;
+    for (double j = -1.5; j <= 1.5 && !pale; j += 0.5)
+      for (double i = -1.5; i <= 1.5 && !pale; i += 0.5) {
+        double contrast = 0;
+        const double r = finderLike(third + u * i + v * j, u, v, contrast);
+        pale = r >= 0.55 && contrast >= 4 && contrast <= 0.5 * found;
+      }
+    // The timing row between adjacent finders: three modules in from
+    // their middles, alternating; the rows beside it, of data, not both.
+    bool timing = false;
+    if (g.corner != 2) {
+      const QPointF origin = c.topLeft - u * 3.5 - v * 3.5;  // module (0, 0)'s corner
+      const bool alongRows = c.washed == 2;  // top left and top right found: row 6
+      const int n = int(std::lround(apart / m)) + 7;
+      auto moduleLevel = [&](int along, int row) {
+        return alongRows ? level(origin, u, v, along + 0.5, row + 0.5) : level(origin, u, v, row + 0.5, along + 0.5);
+      };
+      auto alternates = [&](int row) {
+        int count = 0, wrong = 0;
+        for (int i = 8; i <= n - 9; ++i) {
+          const double here = moduleLevel(i, row), mean = (moduleLevel(i - 1, row) + moduleLevel(i + 1, row)) / 2;
+          ++count;
+          if ((here < mean) != (i % 2 == 0)) ++wrong;
+        }
+        return count >= 5 && wrong == 0;
+      };
+      // Data rows alternate as a chessboard does only by chance, in either phase.
+      auto chequered = [&](int row) {
+        int even = 0, odd = 0;
+        for (int i = 8; i <= n - 9; ++i) {
+          const bool darker = moduleLevel(i, row) < (moduleLevel(i - 1, row) + moduleLevel(i + 1, row)) / 2;
+          (darker == (i % 2 == 0) ? odd : even) += 1;
+        }
+        return even == 0 || odd == 0;
+      };
+      timing = alternates(6) && !(chequered(5) && chequered(7));
+    }
+    if (pale || timing) out.push_back(c);
   }
   return out;
 }
@@ -732,6 +896,7 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
   std::array<std::array<QPointF, 4>, 3> squares;
   const QPointF centres[3] = {c.topLeft, c.topRight, c.bottomLeft};
   for (int i = 0; i < 3; ++i) {
+    if (i == c.washed) continue;
     const auto s = TraceSquare(pic, centres[i], c.module, u, v);
     if (!s) return out;
     squares[size_t(i)] = *s;
@@ -740,14 +905,20 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
   // between the squares give in those modules.
   auto length = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
   auto middle = [](const std::array<QPointF, 4>& s) { return (s[0] + s[1] + s[2] + s[3]) / 4; };
-  double modules[3];
+  double modules[3] = {c.module, c.module, c.module};
   for (int i = 0; i < 3; ++i) {
+    if (i == c.washed) continue;
     const auto& s = squares[size_t(i)];
     modules[i] = (length(s[0], s[1]) + length(s[1], s[2]) + length(s[2], s[3]) + length(s[3], s[0])) / 24;
   }
-  const double across = length(middle(squares[0]), middle(squares[1])) / ((modules[0] + modules[1]) / 2);
-  const double down = length(middle(squares[0]), middle(squares[2])) / ((modules[0] + modules[2]) / 2);
-  const double estimate = (across + down) / 2 + 7;
+  double estimate = 0;
+  if (c.washed == 0) {  // the two others lie across the diagonal
+    estimate = length(middle(squares[1]), middle(squares[2])) / ((modules[1] + modules[2]) / 2) / M_SQRT2 + 7;
+  } else {
+    const double across = length(middle(squares[0]), middle(squares[1])) / ((modules[0] + modules[1]) / 2);
+    const double down = length(middle(squares[0]), middle(squares[2])) / ((modules[0] + modules[2]) / 2);
+    estimate = (c.washed == 1 ? down : c.washed == 2 ? across : (across + down) / 2) + 7;
+  }
   const int version = std::clamp(int(std::lround((estimate - 17) / 4)), 1, 40);
   for (int ver : {version, version - 1, version + 1}) {
     if (ver < 1 || ver > 40) continue;
@@ -755,12 +926,16 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
     std::vector<QPointF> from, to;
     const QPointF origins[3] = {QPointF(0, 0), QPointF(n - 7, 0), QPointF(0, n - 7)};
     const QPointF inSquare[4] = {QPointF(0.5, 0.5), QPointF(6.5, 0.5), QPointF(6.5, 6.5), QPointF(0.5, 6.5)};
-    for (int i = 0; i < 3; ++i)
+    std::vector<double> pointModules;
+    for (int i = 0; i < 3; ++i) {
+      if (i == c.washed) continue;
       for (int k = 0; k < 4; ++k) {
         from.push_back(origins[i] + inSquare[k]);
         to.push_back(squares[size_t(i)][size_t(k)]);
+        pointModules.push_back(modules[i]);
       }
-    const auto h = FitProjective(from, to);
+    }
+    const auto h = c.washed >= 0 ? FitAffine(from, to) : FitProjective(from, to);
     if (!h) continue;
     Frame f;
     f.h = *h;
@@ -768,7 +943,7 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
     double sum = 0;
     for (size_t i = 0; i < from.size(); ++i) {
       const QPointF p = f.Map(from[i].x(), from[i].y());
-      const double d = length(p, to[i]) / modules[i / 4];
+      const double d = length(p, to[i]) / pointModules[i];
       sum += d * d;
     }
     f.residual = std::sqrt(sum / double(from.size()));
@@ -794,6 +969,180 @@ std::vector<double> SampleModules(const Grey& pic, const Frame& f) {
         sum += Level(pic, p.x(), p.y());
       }
       out[size_t(row) * size_t(n) + size_t(column)] = sum / 5;
+    }
+  return out;
+}
+
+std::vector<QPointF> Centres(const Frame& f) {
+  const int n = f.dimension;
+  std::vector<QPointF> out(size_t(n) * size_t(n));
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) out[size_t(row) * size_t(n) + size_t(column)] = f.Map(column + 0.5, row + 0.5);
+  return out;
+}
+
+std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
+  const int n = f.dimension;
+  if (!pic.data || n < 21) return Centres(f);
+  // Points about two and a half modules apart, from a module and a half in
+  // from one edge to as far from the other: paper bends most at its edges.
+  const int k = std::max(2, int(std::lround((n - 3) / 2.5)) + 1);
+  auto node = [&](int i) { return 1.5 + (n - 3) * double(i) / (k - 1); };
+  // The modules every symbol has: finders with their separators, timing
+  // rows, the alignment pattern; 1 dark, 0 light, -1 data.
+  std::vector<int8_t> fixed(size_t(n) * size_t(n), -1);
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      int8_t& m = fixed[size_t(row) * size_t(n) + size_t(column)];
+      for (const auto& [ox, oy] : {std::pair{3, 3}, std::pair{n - 4, 3}, std::pair{3, n - 4}}) {
+        const int ring = std::max(std::abs(column - ox), std::abs(row - oy));
+        if (ring <= 4) m = int8_t(ring == 2 || ring == 4 ? 0 : 1);
+      }
+      if (m < 0 && (row == 6 || column == 6)) m = int8_t((row + column) % 2 == 0 ? 1 : 0);
+      if (m < 0 && n >= 25) {
+        const int ring = std::max(std::abs(column - (n - 7)), std::abs(row - (n - 7)));
+        if (ring <= 2) m = int8_t(ring == 1 ? 0 : 1);
+      }
+    }
+  // How clearly dark or light the modules within three and a half of
+  // (u, v) read with the grid shifted by s (in modules): the spread of their
+  // levels, each from nine points about its middle; and where fixed modules
+  // lie there, how much lighter their light ones read than their dark ones,
+  // which tells a grid a whole module off from the right one.
+  auto clarity = [&](double u, double v, QPointF s) {
+    double sum = 0, squares = 0, light = 0, dark = 0;
+    int count = 0, lights = 0, darks = 0;
+    for (int row = std::max(0, int(v - 3.5)); row <= std::min(n - 1, int(v + 3.0)); ++row)
+      for (int column = std::max(0, int(u - 3.5)); column <= std::min(n - 1, int(u + 3.0)); ++column) {
+        double level = 0;
+        for (const double a : {-0.2, 0.0, 0.2})
+          for (const double b : {-0.2, 0.0, 0.2}) {
+            const QPointF p = f.Map(column + 0.5 + s.x() + a, row + 0.5 + s.y() + b);
+            level += Level(pic, p.x(), p.y());
+          }
+        level /= 9;
+        sum += level;
+        squares += level * level;
+        ++count;
+        const int8_t want = fixed[size_t(row) * size_t(n) + size_t(column)];
+        if (want == 1) {
+          dark += level;
+          ++darks;
+        } else if (want == 0) {
+          light += level;
+          ++lights;
+        }
+      }
+    if (count == 0) return 0.0;
+    const double mean = sum / count;
+    double score = squares / count - mean * mean;
+    if (darks >= 3 && lights >= 3) {
+      const double d = light / lights - dark / darks;
+      score += d * std::abs(d);
+    }
+    return std::max(0.0, score);
+  };
+  // Coarse, then fine, about where the neighbours are; a shift far from
+  // theirs must read clearly better to be taken.
+  auto search = [&](double u, double v, QPointF prior, double reach) {
+    QPointF best = prior;
+    double bestScore = -1;
+    auto tryShift = [&](QPointF s) {
+      const QPointF d = s - prior;
+      const double score = clarity(u, v, s) * (1 - 0.25 * (d.x() * d.x() + d.y() * d.y()));
+      if (score > bestScore) {
+        bestScore = score;
+        best = s;
+      }
+    };
+    const double coarse = reach / 3;
+    for (int i = -3; i <= 3; ++i)
+      for (int j = -3; j <= 3; ++j) tryShift(prior + QPointF(i * coarse, j * coarse));
+    const QPointF centre = best;
+    const double fine = coarse / 3;
+    for (int i = -2; i <= 2; ++i)
+      for (int j = -2; j <= 2; ++j)
+        if (i || j) tryShift(centre + QPointF(i * fine, j * fine));
+    return best;
+  };
+  std::vector<QPointF> shift(size_t(k) * size_t(k));
+  std::vector<uint8_t> solved(shift.size(), 0);
+  auto at = [&](int i, int j) { return size_t(j) * size_t(k) + size_t(i); };
+  // The finders' middles first: the frame was fitted to their squares, as
+  // closely as its residual says.
+  const double finderReach = std::clamp(1.5 * f.residual, 0.3, 0.9);
+  for (const auto& [i, j] : {std::pair{0, 0}, std::pair{k - 1, 0}, std::pair{0, k - 1}}) {
+    shift[at(i, j)] = search(node(i), node(j), QPointF(), finderReach);
+    solved[at(i, j)] = 1;
+  }
+  // Then outwards: each point next to solved ones, from the mean of theirs.
+  for (bool progress = true; progress;) {
+    progress = false;
+    std::vector<std::pair<int, int>> next;
+    for (int j = 0; j < k; ++j)
+      for (int i = 0; i < k; ++i) {
+        if (solved[at(i, j)]) continue;
+        int around = 0;
+        for (int dj = -1; dj <= 1; ++dj)
+          for (int di = -1; di <= 1; ++di) {
+            const int ni = i + di, nj = j + dj;
+            if ((di || dj) && ni >= 0 && nj >= 0 && ni < k && nj < k && solved[at(ni, nj)] == 1) ++around;
+          }
+        if (around > 0) next.push_back({i, j});
+      }
+    for (const auto& [i, j] : next) {
+      QPointF prior;
+      int around = 0;
+      for (int dj = -1; dj <= 1; ++dj)
+        for (int di = -1; di <= 1; ++di) {
+          const int ni = i + di, nj = j + dj;
+          if ((di || dj) && ni >= 0 && nj >= 0 && ni < k && nj < k && solved[at(ni, nj)] == 1) {
+            prior += shift[at(ni, nj)];
+            ++around;
+          }
+        }
+      shift[at(i, j)] = search(node(i), node(j), prior / around, 0.6);
+      solved[at(i, j)] = 2;  // counts for the next ring only
+      progress = true;
+    }
+    for (uint8_t& s : solved)
+      if (s == 2) s = 1;
+  }
+  std::vector<QPointF> out(size_t(n) * size_t(n));
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      // Beyond the outer points the shift goes on as it changes between them.
+      const double ti = (column + 0.5 - 1.5) / (n - 3) * (k - 1);
+      const double tj = (row + 0.5 - 1.5) / (n - 3) * (k - 1);
+      const int i0 = std::clamp(int(std::floor(ti)), 0, k - 2), j0 = std::clamp(int(std::floor(tj)), 0, k - 2);
+      const double fi = ti - i0, fj = tj - j0;
+      const QPointF s = (shift[at(i0, j0)] * (1 - fi) + shift[at(i0 + 1, j0)] * fi) * (1 - fj) +
+                        (shift[at(i0, j0 + 1)] * (1 - fi) + shift[at(i0 + 1, j0 + 1)] * fi) * fj;
+      out[size_t(row) * size_t(n) + size_t(column)] = f.Map(column + 0.5 + s.x(), row + 0.5 + s.y());
+    }
+  return out;
+}
+
+std::vector<double> SampleAround(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres) {
+  const int n = f.dimension;
+  std::vector<double> out(size_t(n) * size_t(n));
+  if (centres.size() != out.size()) return out;
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      // The module's own axes on the picture, and as many points as its pixels allow.
+      const QPointF across = f.Map(column + 1, row + 0.5) - f.Map(column, row + 0.5);
+      const QPointF down = f.Map(column + 0.5, row + 1) - f.Map(column + 0.5, row);
+      const double pixels = std::sqrt(std::abs(across.x() * down.y() - across.y() * down.x()));
+      const int points = std::clamp(int(pixels * 0.6) + 1, 2, 6);
+      const QPointF c = centres[size_t(row) * size_t(n) + size_t(column)];
+      double sum = 0;
+      for (int a = 0; a < points; ++a)
+        for (int b = 0; b < points; ++b) {
+          const double ta = -0.32 + 0.64 * a / (points - 1), tb = -0.32 + 0.64 * b / (points - 1);
+          const QPointF p = c + across * ta + down * tb;
+          sum += Level(pic, p.x(), p.y());
+        }
+      out[size_t(row) * size_t(n) + size_t(column)] = sum / (points * points);
     }
   return out;
 }
@@ -827,15 +1176,13 @@ std::vector<uint8_t> Classify(const std::vector<double>& levels, int n, double s
   return out;
 }
 
-Evidence Inspect(const Grey& pic, const Frame& f) {
-  Evidence e;
+namespace {
+// The difference between the symbol's dark and light as its finder patterns
+// show them: their middles, and the lighter of their light rings and the
+// margin beyond them (blur darkens a ring one module wide).
+double SymbolContrast(const Grey& pic, const Frame& f, const std::vector<double>& levels) {
   const int n = f.dimension;
-  if (n < 21) return e;
-  const std::vector<double> levels = SampleModules(pic, f);
   auto level = [&](int column, int row) { return levels[size_t(row) * size_t(n) + size_t(column)]; };
-  // Dark and light as the finder patterns show them: their middles, and the
-  // lighter of their light rings and the margin beyond them (blur darkens
-  // a ring one module wide).
   double dark = 0, ring = 0;
   std::vector<double> margin;
   for (const auto& [ox, oy] : {std::pair{0, 0}, std::pair{n - 7, 0}, std::pair{0, n - 7}}) {
@@ -850,13 +1197,14 @@ Evidence Inspect(const Grey& pic, const Frame& f) {
     margin.push_back(Level(pic, p.x(), p.y()));
   }
   std::sort(margin.begin(), margin.end());
-  const double light = std::max(ring, margin[margin.size() / 2]);
-  const double contrast = light - dark;
-  if (contrast < 8) return e;
+  return std::max(ring, margin[margin.size() / 2]) - dark;
+}
 
-  // Hidden: a stretch of the symbol as flat as the surface of glare or a
-  // finger, where modules, however random, are never flat for long. Modules
-  // next to it are half hidden and tell nothing either.
+// Hidden: a stretch of the symbol as flat as the surface of glare or a
+// finger, where modules, however random, are never flat for long. Only
+// stretches of six flat modules or more count; hidden counts their modules.
+std::vector<uint8_t> FlatStretches(const std::vector<double>& levels, int n, double contrast, int& hiddenCount) {
+  auto level = [&](int column, int row) { return levels[size_t(row) * size_t(n) + size_t(column)]; };
   auto inFinder = [&](int column, int row) {
     return (column < 8 && row < 8) || (column >= n - 8 && row < 8) || (column < 8 && row >= n - 8);
   };
@@ -872,10 +1220,10 @@ Evidence Inspect(const Grey& pic, const Frame& f) {
         }
       flat[size_t(row) * size_t(n) + size_t(column)] = hi - lo < 0.3 * contrast;
     }
-  // Only stretches of six flat modules or more count.
   std::vector<uint8_t> hidden(levels.size(), 0);
   std::vector<int> stack, region;
   std::vector<uint8_t> visited(levels.size(), 0);
+  hiddenCount = 0;
   for (size_t start = 0; start < flat.size(); ++start) {
     if (!flat[start] || visited[start]) continue;
     region.clear();
@@ -896,9 +1244,31 @@ Evidence Inspect(const Grey& pic, const Frame& f) {
         }
     }
     if (region.size() < 6) continue;
-    e.hidden += int(region.size());
+    hiddenCount += int(region.size());
     for (int i : region) hidden[size_t(i)] = 1;
   }
+  return hidden;
+}
+}  // namespace
+
+std::vector<uint8_t> HiddenModules(const Grey& pic, const Frame& f, const std::vector<double>& levels) {
+  const int n = f.dimension;
+  if (n < 21 || levels.size() != size_t(n) * size_t(n)) return std::vector<uint8_t>(levels.size(), 0);
+  const double contrast = SymbolContrast(pic, f, levels);
+  int count = 0;
+  if (contrast < 8) return std::vector<uint8_t>(levels.size(), 0);
+  return FlatStretches(levels, n, contrast, count);
+}
+
+Evidence Inspect(const Grey& pic, const Frame& f) {
+  Evidence e;
+  const int n = f.dimension;
+  if (n < 21) return e;
+  const std::vector<double> levels = SampleModules(pic, f);
+  auto level = [&](int column, int row) { return levels[size_t(row) * size_t(n) + size_t(column)]; };
+  const double contrast = SymbolContrast(pic, f, levels);
+  if (contrast < 8) return e;
+  const std::vector<uint8_t> hidden = FlatStretches(levels, n, contrast, e.hidden);
   auto seen = [&](int column, int row) {
     for (int r = std::max(0, row - 1); r <= std::min(n - 1, row + 1); ++r)
       for (int c = std::max(0, column - 1); c <= std::min(n - 1, column + 1); ++c)
@@ -922,14 +1292,7 @@ Evidence Inspect(const Grey& pic, const Frame& f) {
   // The two copies of the format information, each seen whole or not at all.
   const std::vector<uint8_t> bits = Classify(levels, n, 0.5);
   auto bit = [&](int column, int row) { return bits[size_t(row) * size_t(n) + size_t(column)] != 0; };
-  std::vector<std::pair<int, int>> copies[2];
-  for (int i = 0; i < 6; ++i) copies[0].push_back({i, 8});
-  copies[0].push_back({7, 8});
-  copies[0].push_back({8, 8});
-  copies[0].push_back({8, 7});
-  for (int j = 5; j >= 0; --j) copies[0].push_back({8, j});
-  for (int j = n - 1; j >= n - 7; --j) copies[1].push_back({8, j});
-  for (int i = n - 8; i < n; ++i) copies[1].push_back({i, 8});
+  const auto copies = FormatCopies(n);
   std::vector<int> words;
   for (const auto& copy : copies) {
     int word = 0;

@@ -10,9 +10,11 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace QrSymbols {
@@ -43,6 +45,9 @@ struct Candidate {
   double module = 0;                       // pixels per module
   int dimension = 0;                       // modules per side (21, 25, ...)
   std::array<int, 3> finders{-1, -1, -1};  // indexes of its finders among those it was formed of
+  // The finder (0 top left, 1 top right, 2 bottom left) that glare has
+  // washed pale, placed where the other two say it stands; -1: none.
+  int washed = -1;
   // The symbol with its quiet zone (four modules), as the finders span it.
   QRectF Bounds(double quietModules = 4) const;
   // The same symbol in a picture that shows this one's region from origin
@@ -72,6 +77,12 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
 // picture shows it, though the search did not find it there (a finger or
 // glare about it, too soft): each place where it could stand looked at.
 std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b);
+// The symbols whose finders a and b are and whose third a glossy spot has
+// washed pale, so that it cannot be traced: where the third stands, the
+// pale pattern of a finder (its concentric squares, however faint), or,
+// between a and b, the timing row of a symbol (alternating modules, the rows
+// beside it not). Each symbol as from its top left corner.
+std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b);
 // Both steps at once, each finder in one symbol only (the earlier search).
 std::vector<Candidate> Locate(const Grey& pic, int maxCandidates = 6, const Search& search = {});
 // The cheap test whether a symbol may be there at all: two finders of a
@@ -88,12 +99,27 @@ struct Frame {
 };
 // The frames of c in pic: each finder pattern's square traced on pic, and the
 // frame that fits the three squares for each dimension near c's estimate,
-// best fit first. Empty when a square cannot be traced.
+// best fit first. Empty when a square cannot be traced; for a candidate with
+// a washed finder, the frame that fits the other two squares (no perspective
+// across them).
 std::vector<Frame> Frames(const Grey& pic, const Candidate& c);
 
 // The grey level of every module (row by row), each from points about its
 // middle.
 std::vector<double> SampleModules(const Grey& pic, const Frame& f);
+// The middle of every module (row by row) as the frame places it.
+std::vector<QPointF> Centres(const Frame& f);
+// The middles moved to where the picture shows the modules: a grid that
+// follows paper that does not lie flat (bowed, wavy) where one projective
+// frame cannot. At a few points across the symbol the grid is shifted to
+// where the modules around the point read most clearly dark or light,
+// starting at the finders and each point starting from its neighbours'
+// shift; between the points the shift is interpolated.
+std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f);
+// The grey level of every module, averaged over its middle part (about a
+// third of a module each way) around the given centres: under heavy grain
+// every pixel of a module counts.
+std::vector<double> SampleAround(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres);
 // Dark modules (1) and light (0), row by row: each module against the mean
 // of the modules around it, after taking back sharpen times the spread of
 // its neighbours into it (the blur of a soft picture).
@@ -110,6 +136,20 @@ struct Evidence {
   int hidden = 0;                       // modules under something flat
 };
 Evidence Inspect(const Grey& pic, const Frame& f);
+// The 32 valid format words (BCH(15,5), masked with 0x5412), and the
+// modules (column, row) of the two copies of a symbol of dimension n, the
+// word's highest bit first.
+const std::array<int, 32>& FormatWords();
+std::array<std::vector<std::pair<int, int>>, 2> FormatCopies(int n);
+// The modules (row by row, 1 where hidden) that lie under something flat,
+// glare or a finger, by the levels sampled for frame f: they cannot be told
+// dark or light.
+std::vector<uint8_t> HiddenModules(const Grey& pic, const Frame& f, const std::vector<double>& levels);
+// The text of a symbol of dimension n (versions 1 to 6) from its modules,
+// dark 1 (row by row), with the modules marked in unknown taken as unknown:
+// Reed-Solomon decoding with erasures, every block checked. "" when it does
+// not decode.
+QString DecodeModules(const std::vector<uint8_t>& dark, const std::vector<uint8_t>& unknown, int n);
 // True when the fixed parts show a QR symbol; where part of it is hidden,
 // when what can be seen shows one without a fault. Random modules between
 // three finder-like marks pass about once in ten thousand, also when a card

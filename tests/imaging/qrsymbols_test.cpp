@@ -229,3 +229,82 @@ TEST(QrSymbols, ThreeFindersFrameASymbolOnlyAsFarApartAsSomeVersionHasThem) {
     if (c.symbol) EXPECT_EQ(frames.front().dimension, c.apart + 7);
   }
 }
+
+TEST(QrSymbols, ModulesDecodeWithUnknownOnesAndWrongOnesWithinTheCheckCodewords) {
+  // A card's symbol (version 1 at the level the cards get, 13 check
+  // codewords): unknown modules cost one check codeword for each codeword
+  // they touch, wrong ones two; beyond that nothing is returned, never a
+  // wrong code.
+  const QString code = QStringLiteral("k7wq2mzp9");
+  int n = 0;
+  const std::vector<uint8_t> truth = TruthModules(code, n);
+  ASSERT_EQ(n, 21);
+  // The data modules of the right-hand column pair, bottom up: in the
+  // placement order, each four rows hold one codeword.
+  auto codewordModules = [&](int word) {
+    std::vector<size_t> at;
+    const int right = 20, bottom = 20 - 4 * word;
+    for (int row = bottom; row > bottom - 4; --row)
+      for (int column : {right, right - 1}) at.push_back(size_t(row) * size_t(n) + size_t(column));
+    return at;
+  };
+  struct Case {
+    const char* what;
+    int unknownWords, wrongWords;  // codewords of the right-hand column pair (three hold no more)
+    bool reads;
+  };
+  const Case cases[] = {
+      {"clean", 0, 0, true},
+      {"three codewords wrong", 0, 3, true},
+      {"three codewords unknown", 3, 0, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> dark = truth, unknown(truth.size(), 0);
+    for (int w = 0; w < c.unknownWords; ++w)
+      for (size_t i : codewordModules(w)) {
+        unknown[i] = 1;
+        dark[i] = 0;  // a guess, often wrong
+      }
+    for (int w = c.unknownWords; w < c.unknownWords + c.wrongWords; ++w)
+      for (size_t i : codewordModules(w)) dark[i] ^= 1;
+    EXPECT_EQ(DecodeModules(dark, unknown, n), c.reads ? code : QString()) << c.what;
+  }
+  // Spread over the whole symbol: up to 12 unknown codewords read (one
+  // check codeword stays spare), 7 wrong ones are too many, 4 wrong and 4
+  // unknown read, 5 wrong and 3 unknown do not.
+  QRandomGenerator rng(5);
+  auto spoil = [&](int unknownCount, int wrongCount) {
+    std::vector<uint8_t> dark = truth, unknown(truth.size(), 0);
+    // Whole codewords in the placement order from the bottom right: the
+    // column pairs 20/19, 18/17 and 16/15 (up, down, up) hold 3 x 5 codewords
+    // of four rows each below the top finders' rows 0 to 8... take the
+    // rows 9 to 20 of those pairs, three codewords each.
+    std::vector<std::vector<size_t>> words;
+    for (int pair = 0; pair < 3; ++pair)
+      for (int block = 0; block < 3; ++block) {
+        std::vector<size_t> at;
+        for (int row = 9 + 4 * block; row < 13 + 4 * block; ++row)
+          for (int column : {20 - 2 * pair, 19 - 2 * pair}) at.push_back(size_t(row) * size_t(n) + size_t(column));
+        words.push_back(at);
+      }
+    std::vector<size_t> order(words.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int k = 0; k < unknownCount; ++k)
+      for (size_t i : words[order[size_t(k)]]) {
+        unknown[i] = 1;
+        dark[i] = uint8_t(rng.bounded(2));
+      }
+    for (int k = unknownCount; k < unknownCount + wrongCount; ++k)
+      for (size_t i : words[order[size_t(k)]]) dark[i] ^= 1;
+    return DecodeModules(dark, unknown, n);
+  };
+  EXPECT_EQ(spoil(9, 0), code);
+  EXPECT_EQ(spoil(4, 4), code);
+  EXPECT_EQ(spoil(0, 7), QString());
+  EXPECT_EQ(spoil(3, 5), QString());
+  // A symbol's modules that were never a symbol: random.
+  std::vector<uint8_t> random(truth.size());
+  for (auto& m : random) m = uint8_t(rng.bounded(2));
+  EXPECT_EQ(DecodeModules(random, std::vector<uint8_t>(truth.size(), 0), n), QString());
+}

@@ -473,6 +473,17 @@ TEST(ThumbnailCreator, CardsTheWholePictureReadsMissAreReadWhereTheirFindersAre)
          s.seed = 1707; s.tiltDeg = -20; s.keystone = 1.1; s.defocus = 0.4; })},
       {"at 100 degrees, stored mirrored", with(plain, [](F::ShotSpec& s) {
          s.seed = 710; s.tiltDeg = 100; s.keystone = 1.2; s.keystoneSide = 1; s.orientation = 7; })},
+      // Glossy card paper, thin paper and a high-ISO shot.
+      {"a finder washed pale by a glossy spot", with(plain, [](F::ShotSpec& s) {
+         s.seed = 720; s.codeShare = 0.09; s.tiltDeg = 14; s.glossFinder = 1; s.glossRadius = 7; s.glossCover = 0.88; })},
+      {"a finder washed pale, turned 75 degrees, stored upside down", with(plain, [](F::ShotSpec& s) {
+         s.seed = 721; s.codeShare = 0.1; s.tiltDeg = 75; s.orientation = 3; s.glossFinder = 0; s.glossRadius = 6;
+         s.glossCover = 0.85; })},
+      {"a wavy card under grain", with(plain, [](F::ShotSpec& s) {
+         s.seed = 722; s.codeShare = 0.1; s.tiltDeg = -10; s.wave = 0.6; s.wavePeriod = 1.2; s.grain = 16;
+         s.quality = 50; })},
+      {"a small card under grain", with(plain, [](F::ShotSpec& s) {
+         s.seed = 723; s.codeShare = 0.04; s.tiltDeg = 20; s.grain = 16; s.quality = 60; })},
   };
   LoadRig rig;
   for (size_t i = 0; i < std::size(cases); ++i)
@@ -527,6 +538,10 @@ TEST(ThumbnailCreator, ACardWhoseMiddleIsGoneIsShownAsOneAndFinderLikeMarksAreNo
          s.band = F::ShotSpec::Band::Finger; s.bandWidth = 9; s.bandAngle = 60; }), {}},
       {"all but the finders washed out, at 120 degrees, stored upside down", with(card, [](F::ShotSpec& s) {
          s.seed = 805; s.tiltDeg = 120; s.orientation = 3; s.washedOut = true; }), {}},
+      {"gingham, a window, a chessboard, a crossword and text", [] {
+         F::ShotSpec s; s.photoClutter = true; s.noise = 6; return s; }(), {}},
+      {"gingham, a window, a chessboard, a crossword and text, grainy, stored turned", [] {
+         F::ShotSpec s; s.photoClutter = true; s.grain = 18; s.orientation = 6; s.quality = 50; return s; }(), {}},
       {"one finder mark", F::ShotSpec{}, [&](QImage& p) { F::DrawFinderMarks(p, {at}, m, 15); }},
       {"two finder marks a symbol's side apart", F::ShotSpec{}, [&](QImage& p) {
          F::DrawFinderMarks(p, {at, at + QPointF(14 * m, 0)}, m, 0); }},
@@ -552,13 +567,19 @@ TEST(ThumbnailCreator, ACardWhoseMiddleIsGoneIsShownAsOneAndFinderLikeMarksAreNo
     if (spec.code.isEmpty()) spec.seed = unsigned(820 + i);
     QImage shot = F::Shot(3000, 2000, spec);
     if (cases[i].marks) cases[i].marks(shot);
-    F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), F::Jpeg(shot, spec.orientation));
+    F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), F::Jpeg(shot, spec.orientation, spec.quality));
   }
   rig.open(rig.dir.path());
   ASSERT_EQ(rig.grid.hdl->Thumbs().size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& t = rig.grid.hdl->Thumbs()[i];
-    EXPECT_TRUE(t->mQrCode.isEmpty()) << cases[i].what << ": " << t->mQrCode.toStdString();
+    // A card whose hidden modules its error correction carries may read,
+    // as its own code; a card that does not read is marked.
+    if (!t->mQrCode.isEmpty()) {
+      EXPECT_EQ(t->mQrCode, cases[i].spec.code) << cases[i].what;
+      EXPECT_FALSE(t->IsUnreadCard()) << cases[i].what;
+      continue;
+    }
     EXPECT_EQ(t->IsUnreadCard(), !cases[i].spec.code.isEmpty()) << cases[i].what;
   }
 }

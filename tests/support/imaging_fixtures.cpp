@@ -323,6 +323,143 @@ void CoverMiddle(QImage& qr, int module, const ShotSpec& spec) {
   }
 }
 
+
+// A glossy hot spot over one finder pattern of qr (module pixels a module, a
+// quiet zone of four): everything under it washed towards white, palest in
+// the middle, with a soft edge.
+void GlossOver(QImage& qr, int module, const ShotSpec& spec) {
+  const int n = qr.width() / module - 8;
+  const double cx = 4 + (spec.glossFinder == 1 ? n - 3.5 : 3.5);
+  const double cy = 4 + (spec.glossFinder == 2 ? n - 3.5 : 3.5);
+  for (int y = 0; y < qr.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(qr.scanLine(y));
+    for (int x = 0; x < qr.width(); ++x) {
+      const double d = std::hypot((x + 0.5) / module - cx, (y + 0.5) / module - cy) / spec.glossRadius;
+      if (d >= 1) continue;
+      const double t = d < 0.6 ? 1.0 : 1 - (d - 0.6) / 0.4;
+      const double cover = spec.glossCover * t * t * (3 - 2 * t);
+      const QRgb c = line[x];
+      line[x] = qRgb(int(qRed(c) * (1 - cover) + 252 * cover), int(qGreen(c) * (1 - cover) + 252 * cover),
+                     int(qBlue(c) * (1 - cover) + 249 * cover));
+    }
+  }
+}
+
+// Thin card paper that does not lie flat: each column of the card moved up
+// or down (bilinear), by a bow that is largest in the middle or by a wave.
+void BendCard(QImage& card, double module, double symbolPixels, const ShotSpec& spec, double phase) {
+  const QImage flat = card.copy();
+  const int w = card.width(), h = card.height();
+  for (int x = 0; x < w; ++x) {
+    const double u = (x - w / 2.0) / std::max(1.0, symbolPixels / 2);  // -1 .. 1 across the symbol
+    double dy = spec.bow * module * (1 - u * u);
+    if (spec.wave > 0) dy += spec.wave * module * std::sin(2 * M_PI * x / (spec.wavePeriod * symbolPixels) + phase);
+    for (int y = 0; y < h; ++y) {
+      const double sy = std::clamp(y - dy, 0.0, h - 1.001);
+      const int y0 = int(sy);
+      const double f = sy - y0;
+      const QRgb a = flat.pixel(x, y0), b = flat.pixel(x, std::min(h - 1, y0 + 1));
+      card.setPixel(x, y, qRgb(int(qRed(a) * (1 - f) + qRed(b) * f), int(qGreen(a) * (1 - f) + qGreen(b) * f),
+                               int(qBlue(a) * (1 - f) + qBlue(b) * f)));
+    }
+  }
+}
+
+// Camera shake: the region of pic smeared evenly along a line of length
+// pixels at angle degrees.
+void Smear(QImage& pic, QRect region, double length, double angle) {
+  region &= pic.rect();
+  if (length < 1 || region.isEmpty()) return;
+  const QImage before = pic.copy(region);
+  const int steps = std::max(2, int(std::ceil(length)) + 1);
+  const double dx = std::cos(angle * M_PI / 180) * length, dy = std::sin(angle * M_PI / 180) * length;
+  for (int y = 0; y < region.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(pic.scanLine(region.y() + y)) + region.x();
+    for (int x = 0; x < region.width(); ++x) {
+      int r = 0, g = 0, b = 0;
+      for (int k = 0; k < steps; ++k) {
+        const double t = double(k) / (steps - 1) - 0.5;
+        const int sx = std::clamp(x + int(std::lround(t * dx)), 0, region.width() - 1);
+        const int sy = std::clamp(y + int(std::lround(t * dy)), 0, region.height() - 1);
+        const QRgb c = reinterpret_cast<const QRgb*>(before.constScanLine(sy))[sx];
+        r += qRed(c);
+        g += qGreen(c);
+        b += qBlue(c);
+      }
+      line[x] = qRgb(r / steps, g / steps, b / steps);
+    }
+  }
+}
+
+// What a photo holds that has rows of light and dark but no card: gingham,
+// window grids, a chessboard, a crossword and lines of text.
+void drawPhotoClutter(QPainter& p, int w, int h, XorShift& rng) {
+  const double s = std::min(w, h);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, true);
+  for (int i = 0; i < 5; ++i) {
+    const double side = s * rng.range(0.12, 0.3);
+    const double cy = rng.range(side, h - side);
+    const QPointF c(rng.range(side, w - side), cy);
+    p.save();
+    p.translate(c);
+    p.rotate(rng.range(-40, 40));
+    p.translate(-side / 2, -side / 2);
+    switch (i) {
+      case 0: {  // gingham: see-through stripes crossing
+        const double u = side / rng.range(8, 20);
+        p.fillRect(QRectF(0, 0, side, side), QColor(250, 250, 245));
+        const QColor ink(30, 40, 150, 120);
+        for (double x = 0; x < side; x += 2 * u) p.fillRect(QRectF(x, 0, u, side), ink);
+        for (double y = 0; y < side; y += 2 * u) p.fillRect(QRectF(0, y, side, u), ink);
+        break;
+      }
+      case 1: {  // a window: panes in a dark frame
+        const int panes = 2 + int(rng.next() % 4);
+        const double u = side / panes, bar = u * rng.range(0.08, 0.2);
+        p.fillRect(QRectF(0, 0, side, side), QColor(35, 30, 28));
+        for (int y = 0; y < panes; ++y)
+          for (int x = 0; x < panes; ++x)
+            p.fillRect(QRectF(x * u + bar / 2, y * u + bar / 2, u - bar, u - bar), QColor(200, 215, 235));
+        break;
+      }
+      case 2: {  // a chessboard
+        const double u = side / 8.0;
+        p.fillRect(QRectF(0, 0, side, side), QColor(235, 230, 215));
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x)
+            if ((x + y) % 2) p.fillRect(QRectF(x * u, y * u, u, u), QColor(20, 20, 20));
+        break;
+      }
+      case 3: {  // a crossword: a grid of light cells, some black
+        const int cells = 11 + int(rng.next() % 6);
+        const double u = side / cells;
+        p.fillRect(QRectF(0, 0, side, side), QColor(248, 248, 244));
+        p.setPen(QPen(Qt::black, std::max(1.0, u * 0.08)));
+        for (int y = 0; y < cells; ++y)
+          for (int x = 0; x < cells; ++x) {
+            const QRectF cell(x * u, y * u, u, u);
+            if (rng.next() % 5 == 0) p.fillRect(cell, Qt::black);
+            else p.drawRect(cell);
+          }
+        break;
+      }
+      default: {  // text
+        p.fillRect(QRectF(0, 0, side, side), QColor(248, 248, 244));
+        QFont f;
+        f.setPixelSize(std::max(6, int(side / 14)));
+        p.setFont(f);
+        p.setPen(Qt::black);
+        for (int line = 0; line < 12; ++line)
+          p.drawText(QPointF(0, (line + 1) * side / 13), QStringLiteral("Sommerfest 2026  Gruppe %1 ■ □ ■").arg(rng.next() % 100));
+        break;
+      }
+    }
+    p.restore();
+  }
+  p.restore();
+}
+
 }  // namespace
 
 QString ShotSpec::Describe() const {
@@ -340,6 +477,14 @@ QString ShotSpec::Describe() const {
                  .arg(bandWidth, 0, 'f', 1)
                  .arg(bandAngle, 0, 'f', 0);
   if (washedOut) extra += QStringLiteral(" washed out");
+  if (glossFinder >= 0)
+    extra += QStringLiteral(" gloss over finder %1 (%2 modules, %3)").arg(glossFinder).arg(glossRadius, 0, 'f', 1).arg(glossCover, 0, 'f', 2);
+  if (bow != 0) extra += QStringLiteral(" bow %1").arg(bow, 0, 'f', 2);
+  if (wave > 0) extra += QStringLiteral(" wave %1 period %2").arg(wave, 0, 'f', 2).arg(wavePeriod, 0, 'f', 2);
+  if (shake > 0) extra += QStringLiteral(" shake %1 px at %2").arg(shake, 0, 'f', 1).arg(shakeAngle, 0, 'f', 0);
+  if (grain > 0) extra += QStringLiteral(" grain %1").arg(grain);
+  if (photoClutter) extra += QStringLiteral(" photo clutter");
+  if (width > 0) extra += QStringLiteral(" %1 x %2").arg(width).arg(height);
   return QStringLiteral("%1 symbol %2% tilt %3 keystone %4%5 blur %6 noise %7 light %8%9 exif %10")
       .arg(code.isEmpty() ? QStringLiteral("no card") : QStringLiteral("card"))
       .arg(codeShare * 100, 0, 'f', 1)
@@ -351,6 +496,63 @@ QString ShotSpec::Describe() const {
       .arg(light, 0, 'f', 2)
       .arg(clutter ? QStringLiteral(" clutter") : QString())
       .arg(orientation) + extra;
+}
+
+ShotSpec RoughShotSpec(unsigned seed, const QString& code, int condition, int second) {
+  XorShift rng(uint64_t(seed) * 15485863 + 101);
+  ShotSpec s;
+  s.code = code;
+  s.seed = seed;
+  static const int kSizes[3][2] = {{4240, 2832}, {6000, 4000}, {8256, 5504}};
+  const int size = int(rng.next() % 3);
+  s.width = kSizes[size][0];
+  s.height = kSizes[size][1];
+  s.codeShare = rng.range(0.06, 0.16);
+  s.tiltDeg = rng.range(-30, 30);
+  s.keystone = rng.range(1.0, 1.1);
+  s.keystoneSide = int(rng.next() % 2);
+  s.noise = 3 + int(rng.next() % 4);
+  s.light = rng.range(0.0, 0.4);
+  s.quality = 75 + int(rng.next() % 16);
+  s.clutter = rng.next() % 2 == 0;
+  static const int kOrientations[4] = {1, 3, 6, 8};
+  s.orientation = kOrientations[rng.next() % 4];
+  s.photoClutter = code.isEmpty() || rng.next() % 3 == 0;
+  const double megapixels = double(s.width) * s.height / 24e6;
+  for (const int c : {condition, second}) {
+    switch (c) {
+      case 1:
+        s.glossFinder = int(rng.next() % 3);
+        s.glossRadius = rng.range(5.0, 8.0);
+        s.glossCover = rng.range(0.8, 0.92);
+        break;
+      case 2: s.bow = rng.range(0.8, 1.8) * (rng.next() % 2 ? 1 : -1); break;
+      case 3:
+        s.wave = rng.range(0.5, 1.0);
+        s.wavePeriod = rng.range(0.7, 1.4);
+        break;
+      case 4:
+        s.shake = rng.range(3.0, 12.0) * std::sqrt(megapixels);
+        s.shakeAngle = rng.range(0, 180);
+        break;
+      case 5:
+        s.grain = 14 + int(rng.next() % 11);
+        s.quality = 40 + int(rng.next() % 21);
+        break;
+      case 6:
+        s.codeShare = rng.range(0.03, 0.045);
+        s.grain = std::max(s.grain, 10 + int(rng.next() % 9));
+        s.quality = std::min(s.quality, 60 + int(rng.next() % 21));
+        break;
+      case 7: s.tiltDeg = rng.range(60, 120) * (rng.next() % 2 ? 1 : -1); break;
+      default: break;
+    }
+  }
+  // A person reads a card smeared over at most about a module and a third:
+  // the shake of the small cards is kept to that.
+  const double modulePixels = s.codeShare * std::min(s.width, s.height) / 21;
+  s.shake = std::min(s.shake, 1.3 * modulePixels);
+  return s;
 }
 
 QString RandomCode(unsigned seed) {
@@ -416,6 +618,7 @@ ShotSpec RandomBandedShotSpec(unsigned seed, const QString& code) {
 
 QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
   XorShift rng(spec.seed);
+  QRect cardRect;
   // The scene: the photo-like background without its own noise (added last).
   QImage pic(w, h, QImage::Format_RGB32);
   {
@@ -436,6 +639,7 @@ QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
       p.drawEllipse(QPointF(rng.range(0, w), y), r, r);
     }
     if (spec.clutter) drawClutter(p, w, h, rng);
+    if (spec.photoClutter) drawPhotoClutter(p, w, h, rng);
 
     if (!spec.code.isEmpty()) {
       // The card: white paper around the symbol, drawn from a picture whose
@@ -469,6 +673,7 @@ QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
           }
       }
       if (spec.band != ShotSpec::Band::None || spec.washedOut) CoverMiddle(qr, srcModule, spec);
+      if (spec.glossFinder >= 0) GlossOver(qr, srcModule, spec);
       QImage card(int(qr.width() * 1.5), int(qr.height() * 1.8), QImage::Format_RGB32);
       card.fill(QColor(250, 250, 246));
       {
@@ -485,6 +690,8 @@ QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
         cp.drawText(QRectF(0, qr.height() * 1.3, card.width(), qr.height() * 0.4), Qt::AlignCenter,
                     QStringLiteral("Your photos online: ") + spec.code);
       }
+      if (spec.bow != 0 || spec.wave > 0)
+        BendCard(card, srcModule, qr.width() - 8.0 * srcModule, spec, rng.range(0, 2 * M_PI));
       GaussianBlur(card, spec.defocus * srcModule);
       const double scale = targetModule / srcModule;
       // Foreshortened along the direction whose edges the keystone makes unequal.
@@ -519,6 +726,7 @@ QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawImage(QPointF(0, 0), card);
         p.restore();
+        cardRect = target.boundingRect().toAlignedRect();
       }
     }
 
@@ -530,6 +738,10 @@ QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
       p.setRenderHint(QPainter::Antialiasing, false);
       p.fillRect(pic.rect(), shade);
     }
+  }
+  if (spec.shake > 0 && !cardRect.isEmpty()) {  // only the card's surroundings: nothing else is read
+    const int reach = int(std::ceil(spec.shake)) + 2;
+    Smear(pic, cardRect.adjusted(-reach, -reach, reach, reach), spec.shake, spec.shakeAngle);
   }
   if (spec.exposure != 1.0) {  // the light level of the whole shot, before the sensor's noise
     const int f = int(std::lround(spec.exposure * 256));
@@ -551,6 +763,22 @@ QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
         const QRgb c = line[x];
         line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
                        std::clamp(qBlue(c) + n, 0, 255));
+      }
+    }
+  }
+  if (spec.grain > 0) {  // high-ISO grain: luminance noise and colour noise of its own in every channel
+    XorShift grainRng(uint64_t(spec.seed) * 31 + 5);
+    const int span = 2 * spec.grain + 1, colour = spec.grain * 2 / 3, colourSpan = 2 * colour + 1;
+    for (int y = 0; y < h; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(pic.scanLine(y));
+      for (int x = 0; x < w; ++x) {
+        const uint32_t r = grainRng.next();
+        const int n = int(r % unsigned(span)) - spec.grain;
+        const int cr = int((r >> 8) % unsigned(colourSpan)) - colour;
+        const int cb = int((r >> 20) % unsigned(colourSpan)) - colour;
+        const QRgb c = line[x];
+        line[x] = qRgb(std::clamp(qRed(c) + n + cr, 0, 255), std::clamp(qGreen(c) + n - (cr + cb) / 2, 0, 255),
+                       std::clamp(qBlue(c) + n + cb, 0, 255));
       }
     }
   }

@@ -71,6 +71,18 @@ struct ShotSpec {
   double bandWidth = 0;
   double bandAngle = 0;
   bool washedOut = false;  // everything but the three finder patterns is washed out
+  // Conditions of glossy, thin card paper and of high-ISO, handheld shots:
+  int glossFinder = -1;     // a glossy hot spot over this finder (0 top left, 1 top right, 2 bottom left)
+  double glossRadius = 0;   // its radius in modules, from the finder's centre
+  double glossCover = 0;    // how pale it washes the finder (0 .. 1 all white)
+  double bow = 0;           // paper bent into a curve: the rows bow by this many modules at the middle
+  double wave = 0;          // paper bent into a wave: amplitude in modules
+  double wavePeriod = 1;    // the wave's period, in symbol widths
+  double shake = 0;         // camera shake: length of the smear in pixels of the shot
+  double shakeAngle = 0;    // its direction, degrees
+  int grain = 0;            // high-ISO grain: +- grey levels of luminance and colour noise
+  bool photoClutter = false; // gingham, window grids, a chessboard, a crossword and text (no card-like marks)
+  int width = 0, height = 0; // the shot's own size (0: the caller's)
   unsigned seed = 1;
   // "code 9 chars, symbol 12% , tilt -20, keystone 1.10, ..." for reports.
   QString Describe() const;
@@ -91,6 +103,15 @@ ShotSpec RandomHardShotSpec(unsigned seed, const QString& code);
 // A card of the hard ranges whose symbol lost its middle to a band of glare
 // or a finger (all three finder patterns whole).
 ShotSpec RandomBandedShotSpec(unsigned seed, const QString& code);
+// A shot of the rough shoots: bent, glossy, shaken and grainy cards, small
+// ones, cards turned 60-120 degrees, at 12, 24 and 45 MP. condition (and
+// second, when not 0) choose what makes the shot hard: 1 a glossy spot over
+// a finder, 2 a curve, 3 a wave, 4 shake, 5 grain at JPEG quality 40-60, 6 a
+// small symbol under grain, 7 a card turned 60-120 degrees; 0 none. Shots
+// without a code are photos of gingham, window grids, chessboards,
+// crosswords and text under the same conditions.
+ShotSpec RoughShotSpec(unsigned seed, const QString& code, int condition, int second = 0);
+inline constexpr int kRoughConditions = 7;
 // A code as the program makes them: 9 characters of lower-case letters
 // without "l" and the digits 1-9.
 QString RandomCode(unsigned seed);
