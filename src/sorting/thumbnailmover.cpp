@@ -372,40 +372,38 @@ bool ThumbnailMover::SelHotfolder() {
 }
 
 void ThumbnailMover::DoSort() {
+  const QString stop = SortUpToJob();
+  // Whatever stopped the sort before its job, a look at the questions or the
+  // folder chooser holds nothing: another running Fennick may need the
+  // journal meanwhile. It goes before the message, which may stay open long.
+  if (!IsRunning()) LetGoUnlessOffered();
+  if (!stop.isEmpty()) JobViews::Tell(stop);
+}
+
+QString ThumbnailMover::SortUpToJob() {
   const std::vector<SortRecord> records = mRecords ? mRecords() : std::vector<SortRecord>();
-  if (records.empty()) return;
-  if (mInputFolderItem.isEmpty()) {
-    JobViews::Tell(QStringLiteral("FATAL ERROR: input folder item is NIL!"));
-    return;
-  }
+  if (records.empty()) return {};
+  if (mInputFolderItem.isEmpty()) return QStringLiteral("FATAL ERROR: input folder item is NIL!");
   if (IsRunning()) {
     Seams::ui().beep();
-    return;
+    return {};
   }
   const std::vector<StayReason> stays = StayingRecords(records);
-  if (!MaySort(int(std::count(stays.begin(), stays.end(), StayReason::CardAway)))) return LetGoUnlessOffered();
+  if (!MaySort(int(std::count(stays.begin(), stays.end(), StayReason::CardAway)))) return {};
   const bool qrToo = mAskQrToo && mAskQrToo();
   mPlan = MakeSortPlan(records, qrToo);
-  if (!SelHotfolder()) {
-    // A look at the folder chooser holds nothing: another running Fennick
-    // may need the journal meanwhile.
-    LetGoUnlessOffered();
-    if (const QString msg = ErrMsg(); !msg.isEmpty()) JobViews::Tell(msg);
-    return;
-  }
+  if (!SelHotfolder()) return ErrMsg();
   // A name that cannot be a folder stops the sort before anything moves; the
   // message says where each folder would have gone.
   if (!mPlan.badFolderNames.isEmpty()) {
     mPlan.badFolderNames.removeDuplicates();
     QStringList paths;
     for (const QString& n : std::as_const(mPlan.badFolderNames)) paths << FileNames::Display(mHotfolder) + '/' + n;
-    LetGoUnlessOffered();
-    JobViews::Tell(W::ERR_BAD_FOLDER_NAME() + DEOL() + QStringLiteral(" (") + paths.join(QStringLiteral(", ")) +
-              QStringLiteral(")"));
-    return;
+    return W::ERR_BAD_FOLDER_NAME() + DEOL() + QStringLiteral(" (") + paths.join(QStringLiteral(", ")) +
+           QStringLiteral(")");
   }
   StartMove(false);
-  if (!IsRunning()) LetGoUnlessOffered();
+  return {};
 }
 
 bool ThumbnailMover::MaySort(int away) {

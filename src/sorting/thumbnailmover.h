@@ -228,6 +228,9 @@ private:
   // A sort that did not start lets the journal go, unless this process
   // offers a sort of it to move back.
   void LetGoUnlessOffered();
+  // The sort command up to the start of its job: what stopped it before
+  // (empty when it started, or stopped with nothing to say).
+  QString SortUpToJob();
   // What a sort that ended left in the input folder, and why; empty for nothing.
   QString StayedNote() const;
 
