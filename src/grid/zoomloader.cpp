@@ -16,15 +16,12 @@ QSize ImageSize(const std::shared_ptr<Magick::Image>& img) {
   return QSize(static_cast<int>(img->columns()), static_cast<int>(img->rows()));
 }
 
-QString TooLargeText(QSize size) {
-  return ZoomWords::ERR_TOO_LARGE_FOR_ONE2ONE()
-      .arg(size.width())
-      .arg(size.height())
-      .arg(ZoomWindow::sMaxOne2OnePixels / 1000000);
+QString TooLargeText(QSize size, int64_t maxPixels) {
+  return ZoomWords::ERR_TOO_LARGE_FOR_ONE2ONE().arg(size.width()).arg(size.height()).arg(maxPixels / 1000000);
 }
 
-bool TooLargeForOne2One(QSize size) {
-  return int64_t(size.width()) * int64_t(size.height()) > ZoomWindow::sMaxOne2OnePixels;
+bool TooLargeForOne2One(QSize size, int64_t maxPixels) {
+  return int64_t(size.width()) * int64_t(size.height()) > maxPixels;
 }
 
 QSize ShownSize(const QString& mode, QSize upright, int32_t cw, int32_t ch) {
@@ -140,6 +137,7 @@ void ZoomWindow::StartReadAhead() {
     req.mode = mViewing;
     req.cw = cw;
     req.ch = ch;
+    req.maxOne2OnePixels = mMaxOne2OnePixels;
     reqs.push_back(req);
   }
   if (mRA->IsStarted()) {
@@ -183,6 +181,7 @@ void ZoomWindow::StartJob() {
   req.cw = CanvasSize().width();
   req.ch = CanvasSize().height();
   req.generation = mGeneration;
+  req.maxOne2OnePixels = mMaxOne2OnePixels;
   mZL->Start(this, req, mLoadFn);
 }
 
@@ -197,7 +196,7 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
     const bool turned = ImageProcessing::TurnsQuarter(service.GetImageOrientation(header));
     r.fullSize = turned ? stored.transposed() : stored;
     if (one2one) {
-      tooLarge = TooLargeForOne2One(r.fullSize);
+      tooLarge = TooLargeForOne2One(r.fullSize, req.maxOne2OnePixels);
       return tooLarge ? QSize(1, 1) : QSize();  // refused below: decoded as small as may be
     }
     const QSize shown = ShownSize(req.mode, r.fullSize, req.cw, req.ch);
@@ -209,7 +208,7 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
     return r;
   }
   if (tooLarge) {
-    r.error = TooLargeText(r.fullSize);
+    r.error = TooLargeText(r.fullSize, req.maxOne2OnePixels);
     return r;
   }
   auto superseded = [&req] { return req.cancelled && req.cancelled(); };

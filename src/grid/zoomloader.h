@@ -25,9 +25,10 @@ class Image;
 namespace ZoomPics {
 // The size of an image as held (none for no image).
 QSize ImageSize(const std::shared_ptr<Magick::Image>& img);
-// The message, and the test, of an image too large for "one2one".
-QString TooLargeText(QSize size);
-bool TooLargeForOne2One(QSize size);
+// The message, and the test, of an image too large for "one2one" with at
+// most maxPixels shown at 1:1.
+QString TooLargeText(QSize size, int64_t maxPixels);
+bool TooLargeForOne2One(QSize size, int64_t maxPixels);
 // The size mode shows an image of size upright in a canvas of cw x ch.
 QSize ShownSize(const QString& mode, QSize upright, int32_t cw, int32_t ch);
 // Makes the display picture of mode from img with service; a canvas without a

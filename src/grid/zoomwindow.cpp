@@ -142,8 +142,6 @@ private:
 // ---------------------------------------------------------------- the window
 
 
-int64_t ZoomWindow::sMaxOne2OnePixels = 50LL * 1000 * 1000;
-
 QSize ZoomWindow::DecodedSize() const { return ImageSize(mImg); }
 
 ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
@@ -281,10 +279,10 @@ void ZoomWindow::SetZoomBtn(const QString& mode) {
 
 void ZoomWindow::zoomTypeBtn_Action(int index) {
   const QString mode = ModeOfButton(index);
-  if (mode == QLatin1String("one2one") && mImg && TooLargeForOne2One(mFullSize)) {
+  if (mode == QLatin1String("one2one") && mImg && TooLargeForOne2One(mFullSize, mMaxOne2OnePixels)) {
     const QString current = mViewing;  // SetZoomBtn clears mViewing first
     SetZoomBtn(current);               // the view stays as it is
-    ErrMsgBox(TooLargeText(mFullSize));
+    ErrMsgBox(TooLargeText(mFullSize, mMaxOne2OnePixels));
     return;
   }
   mOne2One = mode == QLatin1String("one2one");

@@ -95,6 +95,9 @@ public:
   QScrollBar* VScrollBar() const { return vScrollBar; }
   QScrollBar* HScrollBar() const { return hScrollBar; }
 
+  // The most pixels shown at 1:1 unless the window is given another limit.
+  static constexpr int64_t kDefaultMaxOne2OnePixels = 50LL * 1000 * 1000;
+
   // What one load needs, copied when the job starts, so the worker never reads the window.
   struct LoadRequest {
     QByteArray folder;
@@ -103,6 +106,8 @@ public:
     int32_t cw = 0;
     int32_t ch = 0;
     uint64_t generation = 0;
+    // The most pixels the window shows at 1:1 (MaxOne2OnePixels when asked).
+    int64_t maxOne2OnePixels = kDefaultMaxOne2OnePixels;
     // True once the load was superseded: the work stops at its next step.
     std::function<bool()> cancelled;
   };
@@ -116,7 +121,8 @@ public:
   };
   // At 1:1 an image holds its picture twice (decoded and shown); beyond this
   // many pixels it could take gigabytes, so 1:1 refuses it with a message.
-  static int64_t sMaxOne2OnePixels;
+  int64_t MaxOne2OnePixels() const { return mMaxOne2OnePixels; }
+  void SetMaxOne2OnePixels(int64_t pixels) { mMaxOne2OnePixels = pixels; }
   // Reads the neighbours of the selection ahead (on by default).
   bool ReadAhead() const { return mReadAhead; }
   void SetReadAhead(bool on) { mReadAhead = on; }
@@ -192,6 +198,7 @@ private:
   QScrollBar* vScrollBar = nullptr;
   QScrollBar* hScrollBar = nullptr;
   bool mReadAhead = true;
+  int64_t mMaxOne2OnePixels = kDefaultMaxOne2OnePixels;
   std::shared_ptr<Magick::Image> mImg;
   QSize mFullSize;           // the shown image's whole size, upright
   std::unique_ptr<ImageProcessing> mIProc;

@@ -278,8 +278,9 @@ TEST(EnlargedView, FitModesDecodeReducedAndOneToOneHasItsLimit) {
   EXPECT_EQ(w.DisplayPic().size(), QSize(600, 400));
 
   // Beyond the pixel limit 1:1 is refused with a message; the view stays.
-  const int64_t limit = ZoomWindow::sMaxOne2OnePixels;
-  ZoomWindow::sMaxOne2OnePixels = 5 * 1000 * 1000;
+  const int64_t limit = w.MaxOne2OnePixels();
+  EXPECT_EQ(limit, 50LL * 1000 * 1000);
+  w.SetMaxOne2OnePixels(5 * 1000 * 1000);
   w.zoomTypeBtn_Action(0);
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_TRUE(testUi().boxes[0].text.contains(QStringLiteral("3000 \u00d7 2000"))) << testUi().boxes[0].text.toStdString();
@@ -287,13 +288,13 @@ TEST(EnlargedView, FitModesDecodeReducedAndOneToOneHasItsLimit) {
   EXPECT_TRUE(w.ZoomTypeButton(2)->isChecked());
   EXPECT_EQ(w.DisplayPic().size(), QSize(600, 400));
   // A load asked for at 1:1 is refused the same way, without decoding the image whole.
-  ZoomWindow::sMaxOne2OnePixels = limit;
+  w.SetMaxOne2OnePixels(limit);
   w.zoomTypeBtn_Action(0);
   ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
-  ZoomWindow::sMaxOne2OnePixels = 5 * 1000 * 1000;
+  w.SetMaxOne2OnePixels(5 * 1000 * 1000);
   w.Load(folder, "big.jpg");
   ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
-  ZoomWindow::sMaxOne2OnePixels = limit;
+  w.SetMaxOne2OnePixels(limit);
   ASSERT_EQ(testUi().boxes.size(), 2u);
   EXPECT_TRUE(testUi().boxes[1].text.contains(QStringLiteral("3000 \u00d7 2000")));
   EXPECT_FALSE(w.HasImage());
