@@ -1,7 +1,7 @@
 #include "base/iohelper.h"
 
 #include "base/fileio.h"
-#include "base/globals.h"
+#include "base/globals.h"  // DEOL
 
 #include <QDir>
 #include <QFile>
@@ -43,8 +43,6 @@ QString linkTarget(const QString& path) {
 
 }  // namespace
 
-ioHelper::ioHelper(bool showErrors) : mShowErrors(showErrors) {}
-
 int ioHelper::openOnce(QByteArray& path, bool createTemp) {
   if (createTemp) return ::mkostemp(path.data(), O_CLOEXEC);
   return OpenForReading(path);
@@ -66,50 +64,37 @@ int ioHelper::openWithRetries(QByteArray& path, bool createTemp, int& err) {
   return fd;
 }
 
-bool ioHelper::ReadFileBytes(const QString& folder, const QString& name, QByteArray& bytes) {
-  bytes.clear();
-  if (folder.isEmpty()) {
-    ShowReadError(QStringLiteral("folderitem is nil for reading"), name);
-    return false;
-  }
+IoResult<QByteArray> ioHelper::ReadFileBytes(const QString& folder, const QString& name) {
+  if (folder.isEmpty()) return ReadError(QStringLiteral("folderitem is nil for reading"), name);
   const QString target = targetPath(folder, name);
-  if (!QFileInfo::exists(target)) return true;
+  if (!QFileInfo::exists(target)) return QByteArray();
 
   QByteArray path = QFile::encodeName(target);
   int err = 0;
   const int fd = openWithRetries(path, false, err);
-  if (fd < 0) {
-    ShowReadError(detail(err), target);
-    return false;
-  }
+  if (fd < 0) return ReadError(detail(err), target);
   WholeFile f = ReadRegularFile(fd, kMaxFileBytes);
   ::close(fd);
   switch (f.outcome) {
     case WholeFile::Read:
       if (f.size == 0) break;
-      bytes = QByteArray(reinterpret_cast<const char*>(f.bytes.get()), qsizetype(f.size));
-      return true;
+      return QByteArray(reinterpret_cast<const char*>(f.bytes.get()), qsizetype(f.size));
     case WholeFile::Failed: err = f.err; break;
-    case WholeFile::NotRegular:
-      ShowReadError(QStringLiteral("(not a regular file)"), target);
-      return false;
+    case WholeFile::NotRegular: return ReadError(QStringLiteral("(not a regular file)"), target);
     case WholeFile::TooLarge:
-      ShowReadError(QStringLiteral("(larger than %1 MiB)").arg(kMaxFileBytes >> 20), target);
-      return false;
+      return ReadError(QStringLiteral("(larger than %1 MiB)").arg(kMaxFileBytes >> 20), target);
     case WholeFile::NoMemory: err = ENOMEM; break;
   }
-  ShowReadError(detail(err), target);
-  return false;
+  return ReadError(detail(err), target);
 }
 
-bool ioHelper::ReadTextFile(const QString& folder, const QString& name, QString& text) {
-  text.clear();
-  QByteArray data;
-  if (!ReadFileBytes(folder, name, data)) return false;
-  text = QString::fromUtf8(data);
+IoResult<QString> ioHelper::ReadTextFile(const QString& folder, const QString& name) {
+  const IoResult<QByteArray> data = ReadFileBytes(folder, name);
+  if (!data) return Failing(data.error());
+  QString text = QString::fromUtf8(*data);
   // A byte-order mark from some editor is not part of the text.
   if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  return true;
+  return text;
 }
 
 uid_t ioHelper::currentUser() const { return ::geteuid(); }
@@ -130,37 +115,25 @@ QString ioHelper::WriteRefusal(const QString& named, const QString& target) cons
   return QStringLiteral("(") + which + QStringLiteral(" is ") + why + QStringLiteral(")");
 }
 
-bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const QString& text) {
-  if (folder.isEmpty()) {
-    ShowWriteError(QStringLiteral("folderitem is nil for writing"), name);
-    return false;
-  }
+IoResult<void> ioHelper::WriteTextFile(const QString& folder, const QString& name, const QString& text) {
+  if (folder.isEmpty()) return WriteError(QStringLiteral("folderitem is nil for writing"), name);
   // A file kept as a link elsewhere (settings under version control, a synced
   // folder not mounted yet) stays a link: the new text replaces or creates
   // the file it points to.
   const QString named = targetPath(folder, name);
   const QString target = linkTarget(named);
-  if (target.isEmpty()) {
-    ShowWriteError(detail(ELOOP), named);
-    return false;
-  }
+  if (target.isEmpty()) return WriteError(detail(ELOOP), named);
   // The rename below would put a regular file in place of whatever the link
   // leads to: a device, a FIFO, a folder's entry or another user's file must
   // stay as it is.
   QString refusal = WriteRefusal(named, target);
-  if (!refusal.isEmpty()) {
-    ShowWriteError(refusal, named);
-    return false;
-  }
+  if (!refusal.isEmpty()) return WriteError(refusal, named);
   const QFileInfo fi(target);
   QByteArray tmp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
                                      QStringLiteral(".XXXXXX"));
   int err = 0;
   const int fd = openWithRetries(tmp, true, err);
-  if (fd < 0) {
-    ShowWriteError(detail(err), target);
-    return false;
-  }
+  if (fd < 0) return WriteError(detail(err), target);
   const QByteArray bytes = text.toUtf8();
   err = ::WriteAll(fd, bytes.constData(), size_t(bytes.size()));
   bool ok = err == 0;
@@ -184,28 +157,21 @@ bool ioHelper::WriteTextFile(const QString& folder, const QString& name, const Q
   }
   if (!ok || !refusal.isEmpty()) {
     ::unlink(tmp.constData());
-    ShowWriteError(refusal.isEmpty() ? detail(err) : refusal, refusal.isEmpty() ? target : named);
-    return false;
+    return WriteError(refusal.isEmpty() ? detail(err) : refusal, refusal.isEmpty() ? target : named);
   }
   // Make the rename itself durable; a failure here loses nothing already written.
   (void)SyncFolder(QFile::encodeName(fi.absolutePath()));
-  return true;
+  return {};
 }
 
-void ioHelper::ShowError(const QString& message, const QString& path) {
-  if (!mShowErrors) return;
-  QString m = message;
+ErrorOf<IoError> ioHelper::Error(const QString& text, const QString& d, const QString& path) {
+  mAdditionalErrorInfo = d;
+  QString m = text + DEOL() + d;
   const qsizetype at = m.indexOf(QStringLiteral("%s"));
   if (at >= 0) m.replace(at, 2, path);
-  ErrMsgBox(ERROR() + QLatin1Char('\n') + m);
+  return Failing(IoError{d, ERROR() + QLatin1Char('\n') + m});
 }
 
-void ioHelper::ShowReadError(const QString& d, const QString& path) {
-  mAdditionalErrorInfo = d;
-  ShowError(ERR_READ() + DEOL() + d, path);
-}
+ErrorOf<IoError> ioHelper::ReadError(const QString& d, const QString& path) { return Error(ERR_READ(), d, path); }
 
-void ioHelper::ShowWriteError(const QString& d, const QString& path) {
-  mAdditionalErrorInfo = d;
-  ShowError(ERR_WRITE() + DEOL() + d, path);
-}
+ErrorOf<IoError> ioHelper::WriteError(const QString& d, const QString& path) { return Error(ERR_WRITE(), d, path); }

@@ -3,10 +3,11 @@
 //
 // A missing file reads as empty text; opening is retried for a short while
 // (kOpenRetries more attempts, kOpenRetryMs apart) while the system reports a
-// passing condition (IsPassingError in shell/fileio.h); every failure
-// leaves its detail in mAdditionalErrorInfo, either "folderitem is nil for
-// reading"/"... for writing" or "(<errno>, <system message>)", and, when the
-// object was made with showErrors, also shows it in the error box.
+// passing condition (IsPassingError in base/fileio.h). Every failure comes
+// back as an IoError: its detail, either "folderitem is nil for reading"/
+// "... for writing" or "(<errno>, <system message>)", and the message the
+// caller shows in the error box when it shows one (nothing here shows it).
+// The detail is also left in AdditionalErrorInfo.
 //
 // Only regular files are read (checked on the opened descriptor, opened
 // without blocking): a FIFO or a link to a device would hang the program or
@@ -28,11 +29,22 @@
 // An empty file name makes the folder path itself the target.
 
 #include "base/localize.h"
+#include "base/result.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <sys/types.h>
+
+// Why a file could not be read or written.
+struct IoError {
+  QString detail;
+  // "Error:", a line end, the read or write text naming the file, an empty
+  // line and the detail: what the error box shows.
+  QString message;
+};
+template <typename T>
+using IoResult = Result<T, IoError>;
 
 class ioHelper {
 public:
@@ -43,20 +55,20 @@ public:
   // The largest file read: no text file of the program comes near it.
   static constexpr qint64 kMaxFileBytes = 16LL * 1024 * 1024;
 
-  explicit ioHelper(bool showErrors);
+  ioHelper() = default;
 
   virtual ~ioHelper() = default;
 
-  // True when text holds the file's content, or the file does not exist (text
-  // empty). False on failure, including an existing file of zero bytes.
-  virtual bool ReadTextFile(const QString& folder, const QString& name, QString& text);
+  // The file's content, or empty text when the file does not exist. A
+  // failure, including an existing file of zero bytes, is an error.
+  virtual IoResult<QString> ReadTextFile(const QString& folder, const QString& name);
   // As ReadTextFile, but the file's bytes as they are (for a reader that
   // honours an encoding the file declares).
-  virtual bool ReadFileBytes(const QString& folder, const QString& name, QByteArray& bytes);
+  virtual IoResult<QByteArray> ReadFileBytes(const QString& folder, const QString& name);
   // Creates or replaces the file with exactly text (atomically, owner-only).
-  virtual bool WriteTextFile(const QString& folder, const QString& name, const QString& text);
+  virtual IoResult<void> WriteTextFile(const QString& folder, const QString& name, const QString& text);
 
-  // The detail of the last failure; a later success leaves it unchanged.
+  // The detail of this object's last failure; a later success leaves it unchanged.
   const QString& AdditionalErrorInfo() const { return mAdditionalErrorInfo; }
 
 protected:
@@ -74,10 +86,10 @@ private:
   // Why the file at target (reached from named) must not be replaced, as a
   // detail; empty when it may be.
   QString WriteRefusal(const QString& named, const QString& target) const;
-  void ShowError(const QString& message, const QString& path);
-  void ShowReadError(const QString& detail, const QString& path);
-  void ShowWriteError(const QString& detail, const QString& path);
+  // The failure of a read or a write of path, with its detail.
+  ErrorOf<IoError> ReadError(const QString& detail, const QString& path);
+  ErrorOf<IoError> WriteError(const QString& detail, const QString& path);
+  ErrorOf<IoError> Error(const QString& text, const QString& detail, const QString& path);
 
-  bool mShowErrors = false;
   QString mAdditionalErrorInfo;
 };

@@ -128,7 +128,7 @@ void SysPrefsHdl::ReadPrefs() {
   if (::access(f.constData(), W_OK | X_OK) != 0 || ::access(f.constData(), R_OK) != 0)
     quit(QStringLiteral("FATAL ERROR: Preferences folder isn't readable or writeable, must quit!"));
 
-  ioHelper reader(false);
+  ioHelper reader;
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
       name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
     quit(QStringLiteral("FATAL ERROR: Can't access preferences file ") + name +
@@ -138,9 +138,9 @@ void SysPrefsHdl::ReadPrefs() {
   // that the photographer can repair it or move it away.
   const QString kept = DEOL() + GeneralWords::PREFS_FILE_KEPT().arg(QDir::toNativeSeparators(QDir(folder).filePath(name)));
   // Parsed from the bytes, so that an encoding the file declares holds.
-  QByteArray bytes;
-  if (!reader.ReadFileBytes(folder, name, bytes))
-    quit(GeneralWords::ERR_CANT_READ_PREFS() + DEOL() + reader.AdditionalErrorInfo() + kept);
+  const IoResult<QByteArray> read = reader.ReadFileBytes(folder, name);
+  if (!read) quit(GeneralWords::ERR_CANT_READ_PREFS() + DEOL() + read.error().detail + kept);
+  const QByteArray& bytes = *read;
   if (isBlank(bytes)) {
     mReadIncomplete = false;
     return;
@@ -177,7 +177,6 @@ void SysPrefsHdl::WritePrefs() {
   if (err.isError()) quit(GeneralWords::ERR_XML_PREFS() + DEOL() + xmlDetail(err, "write"));
   if (text.isEmpty()) quit(QStringLiteral("FATAL ERROR: sysPrefs as XML String is empty!"));
   const QString folder = folderOrQuit();
-  ioHelper writer(false);
-  if (!writer.WriteTextFile(folder, mSysPrefsFName, text))
-    quit(GeneralWords::ERR_CANT_WRITE_PREFS() + DEOL() + writer.AdditionalErrorInfo());
+  const IoResult<void> written = ioHelper().WriteTextFile(folder, mSysPrefsFName, text);
+  if (!written) quit(GeneralWords::ERR_CANT_WRITE_PREFS() + DEOL() + written.error().detail);
 }

@@ -63,16 +63,16 @@ void PasswordGen::StoreOffset() const {
 QString PasswordGen::InstallationSecret(const QString& folder) {
   static const QRegularExpression kForm(QStringLiteral("^[0-9a-f]{32}$"));
   const QString name = QString::fromLatin1(kSecretFileName);
-  ioHelper io(false);
+  ioHelper io;
   if (!folder.isEmpty()) {
-    QString text;
-    if (io.ReadTextFile(folder, name, text) && kForm.match(text.trimmed()).hasMatch()) {
+    const IoResult<QString> text = io.ReadTextFile(folder, name);
+    if (text && kForm.match(text->trimmed()).hasMatch()) {
       // Whoever made the file, only its owner may read it.
       QFile::setPermissions(QDir(folder).filePath(name), QFile::ReadOwner | QFile::WriteOwner);
-      return text.trimmed();
+      return text->trimmed();
     }
   }
   const QString secret = QString::fromLatin1(Seams::random().bytes(16).toHex());
-  if (!folder.isEmpty()) io.WriteTextFile(folder, name, secret + QLatin1Char('\n'));
+  if (!folder.isEmpty()) (void)io.WriteTextFile(folder, name, secret + QLatin1Char('\n'));
   return secret;
 }

@@ -73,30 +73,30 @@ protected:
 
 TEST(IoHelper, MissingFileReadsAsEmptyTextWithoutMessage) {
   QTemporaryDir dir;
-  ioHelper io(true);
-  QString text = QStringLiteral("stale");
-  EXPECT_TRUE(io.ReadTextFile(dir.path(), QStringLiteral("nope.txt"), text));
-  EXPECT_EQ(text, QString());
+  ioHelper io;
+  const IoResult<QString> text = io.ReadTextFile(dir.path(), QStringLiteral("nope.txt"));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, QString());
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_EQ(io.AdditionalErrorInfo(), QString());
 }
 
 TEST(IoHelper, WriteThenReadKeepsTextExactly) {
   QTemporaryDir dir;
-  ioHelper io(false);
+  ioHelper io;
   const QString text = QStringLiteral("line 1\r\nline 2\nÄrger „x“ …\n");
   ASSERT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("f.txt"), text));
   EXPECT_EQ(readBytes(dir.filePath("f.txt")), text.toUtf8());  // no BOM, line ends untouched
-  QString back;
-  EXPECT_TRUE(io.ReadTextFile(dir.path(), QStringLiteral("f.txt"), back));
-  EXPECT_EQ(back, text);
+  const IoResult<QString> back = io.ReadTextFile(dir.path(), QStringLiteral("f.txt"));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, text);
 }
 
 TEST(IoHelper, WrittenFileIsOwnerOnlyAndNoTemporaryStays) {
   QTemporaryDir dir;
   writeBytes(dir.filePath("f.txt"), "old");
   ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("f.txt")).constData(), 0644), 0);
-  ioHelper io(false);
+  ioHelper io;
   ASSERT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("f.txt"), QStringLiteral("new")));
   ASSERT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("g.txt"), QStringLiteral("g")));
   for (const char* name : {"f.txt", "g.txt"}) {
@@ -112,39 +112,42 @@ TEST(IoHelper, WrittenFileIsOwnerOnlyAndNoTemporaryStays) {
 TEST(IoHelper, ZeroByteFileIsAReadFailureWithItsDetail) {
   QTemporaryDir dir;
   writeBytes(dir.filePath("empty.txt"), "");
-  ioHelper io(true);
-  QString text;
-  EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("empty.txt"), text));
+  ioHelper io;
+  const IoResult<QString> text = io.ReadTextFile(dir.path(), QStringLiteral("empty.txt"));
+  ASSERT_FALSE(text);
   EXPECT_EQ(io.AdditionalErrorInfo(), QStringLiteral("(0, )"));
-  ASSERT_EQ(testUi().boxes.size(), 1u);
-  EXPECT_TRUE(testUi().boxes[0].error);
-  EXPECT_EQ(testUi().boxes[0].text,
+  EXPECT_EQ(text.error().detail, QStringLiteral("(0, )"));
+  // The caller shows the message; the reader itself shows nothing.
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_EQ(text.error().message,
             QStringLiteral("Error:\nThe file ") + QDir(dir.path()).absoluteFilePath("empty.txt") +
                 QStringLiteral(" could not be read!\n\n(0, )"));
 }
 
 TEST(IoHelper, WritingEmptyTextCreatesAFileThatReadsAsFailure) {
   QTemporaryDir dir;
-  ioHelper io(false);
+  ioHelper io;
   EXPECT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("e.txt"), QString()));
   EXPECT_TRUE(QFile::exists(dir.filePath("e.txt")));
-  QString text;
-  EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("e.txt"), text));
-  EXPECT_TRUE(testUi().boxes.empty());  // no boxes when made without them
+  EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("e.txt")));
+  EXPECT_TRUE(testUi().boxes.empty());  // the reader never shows a box
   EXPECT_EQ(io.AdditionalErrorInfo(), QStringLiteral("(0, )"));
 }
 
 TEST(IoHelper, NoFolderGivesNilDetailAndNamesTheFile) {
-  ioHelper io(true);
-  QString text;
-  EXPECT_FALSE(io.ReadTextFile(QString(), QStringLiteral("x.txt"), text));
+  ioHelper io;
+  const IoResult<QString> read = io.ReadTextFile(QString(), QStringLiteral("x.txt"));
+  ASSERT_FALSE(read);
   EXPECT_EQ(io.AdditionalErrorInfo(), QStringLiteral("folderitem is nil for reading"));
-  EXPECT_FALSE(io.WriteTextFile(QString(), QStringLiteral("x.txt"), QStringLiteral("t")));
+  EXPECT_EQ(read.error().detail, QStringLiteral("folderitem is nil for reading"));
+  const IoResult<void> written = io.WriteTextFile(QString(), QStringLiteral("x.txt"), QStringLiteral("t"));
+  ASSERT_FALSE(written);
   EXPECT_EQ(io.AdditionalErrorInfo(), QStringLiteral("folderitem is nil for writing"));
-  ASSERT_EQ(testUi().boxes.size(), 2u);
-  EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("Error:\nThe file x.txt could not be read!\n\n"
-                                                   "folderitem is nil for reading"));
-  EXPECT_EQ(testUi().boxes[1].text,
+  EXPECT_EQ(written.error().detail, QStringLiteral("folderitem is nil for writing"));
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_EQ(read.error().message, QStringLiteral("Error:\nThe file x.txt could not be read!\n\n"
+                                                 "folderitem is nil for reading"));
+  EXPECT_EQ(written.error().message,
             QStringLiteral("Error:\nThe file x.txt could not be written to disk!\n\n"
                            "folderitem is nil for writing"));
 }
@@ -152,21 +155,23 @@ TEST(IoHelper, NoFolderGivesNilDetailAndNamesTheFile) {
 TEST(IoHelper, EmptyNameUsesTheGivenPathItself) {
   QTemporaryDir dir;
   const QString file = dir.filePath("self.txt");
-  ioHelper io(false);
+  ioHelper io;
   ASSERT_TRUE(io.WriteTextFile(file, QString(), QStringLiteral("me")));
-  QString text;
-  EXPECT_TRUE(io.ReadTextFile(file, QString(), text));
-  EXPECT_EQ(text, QStringLiteral("me"));
+  const IoResult<QString> text = io.ReadTextFile(file, QString());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, QStringLiteral("me"));
 }
 
 TEST(IoHelper, FailedWriteLeavesOldFileAndKeepsDetailAfterSuccess) {
   QTemporaryDir dir;
   writeBytes(dir.filePath("target"), "old");
   // The temporary file is made, but writing into it fails.
-  ReadOnlyTemp io(false);
-  EXPECT_FALSE(io.WriteTextFile(dir.path(), QStringLiteral("target"), QStringLiteral("x")));
+  ReadOnlyTemp io;
+  const IoResult<void> failed = io.WriteTextFile(dir.path(), QStringLiteral("target"), QStringLiteral("x"));
+  ASSERT_FALSE(failed);
   EXPECT_EQ(io.AdditionalErrorInfo(),
             QStringLiteral("(%1, %2)").arg(EBADF).arg(QString::fromLocal8Bit(strerror(EBADF))));
+  EXPECT_EQ(failed.error().detail, io.AdditionalErrorInfo());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{"target"});  // the temporary file is gone
   EXPECT_EQ(readBytes(dir.filePath("target")), QByteArray("old"));
@@ -178,7 +183,7 @@ TEST(IoHelper, FailedWriteLeavesOldFileAndKeepsDetailAfterSuccess) {
 
 TEST(IoHelper, WriteIntoMissingFolderFails) {
   QTemporaryDir dir;
-  ioHelper io(false);
+  ioHelper io;
   EXPECT_FALSE(
       io.WriteTextFile(dir.filePath("missing"), QStringLiteral("f.txt"), QStringLiteral("x")));
   EXPECT_EQ(io.AdditionalErrorInfo(),
@@ -188,14 +193,13 @@ TEST(IoHelper, WriteIntoMissingFolderFails) {
 TEST(IoHelper, PassingOpenFailureIsRetriedFiveTimes) {
   QTemporaryDir dir;
   writeBytes(dir.filePath("busy.txt"), "content");
-  BusyIo io(false);
-  QString text;
-  EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("busy.txt"), text));
+  BusyIo io;
+  EXPECT_FALSE(io.ReadTextFile(dir.path(), QStringLiteral("busy.txt")));
   EXPECT_EQ(io.attempts, 6);
   EXPECT_EQ(io.pauses, 5);
   EXPECT_TRUE(io.AdditionalErrorInfo().startsWith(QStringLiteral("(%1, ").arg(EBUSY)));
 
-  BusyIo denied(false);
+  BusyIo denied;
   denied.errnoToReport = EACCES;  // a lasting error ends the attempts at once
   EXPECT_FALSE(denied.WriteTextFile(dir.path(), QStringLiteral("busy.txt"), QStringLiteral("x")));
   EXPECT_EQ(denied.attempts, 1);
@@ -210,13 +214,13 @@ TEST(IoHelper, WritingThroughALinkKeepsTheLinkAndReplacesItsFile) {
   writeBytes(real, "old");
   const QString link = dir.filePath("prefs.xml");
   ASSERT_TRUE(QFile::link(real, link));
-  ioHelper io(false);
+  ioHelper io;
   ASSERT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("prefs.xml"), QStringLiteral("new")));
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(readBytes(real), QByteArray("new"));
-  QString text;
-  EXPECT_TRUE(io.ReadTextFile(dir.path(), QStringLiteral("prefs.xml"), text));
-  EXPECT_EQ(text, QStringLiteral("new"));
+  const IoResult<QString> text = io.ReadTextFile(dir.path(), QStringLiteral("prefs.xml"));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, QStringLiteral("new"));
 }
 
 TEST(IoHelper, OnlyRegularFilesAreReadAndNeverAboveTheLimit) {
@@ -248,15 +252,13 @@ TEST(IoHelper, OnlyRegularFilesAreReadAndNeverAboveTheLimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testUi().clear();
-    ioHelper io(true);
-    QString text;
-    EXPECT_EQ(io.ReadTextFile(dir.path(), QString::fromLatin1(c.name), text), c.ok);
+    ioHelper io;
+    const IoResult<QString> text = io.ReadTextFile(dir.path(), QString::fromLatin1(c.name));
+    EXPECT_EQ(text.ok(), c.ok);
     EXPECT_EQ(io.AdditionalErrorInfo(), c.detail);
     if (!c.ok) {
-      EXPECT_TRUE(text.isEmpty());
-      ASSERT_EQ(testUi().boxes.size(), 1u);
-      EXPECT_TRUE(testUi().texts().first().contains(c.detail)) << testUi().texts().first().toStdString();
+      EXPECT_EQ(text.error().detail, c.detail);
+      EXPECT_TRUE(text.error().message.contains(c.detail)) << text.error().message.toStdString();
     }
   }
 }
@@ -268,10 +270,10 @@ TEST(IoHelper, ADanglingLinkIsWrittenThroughAndStaysALink) {
   const QString link = dir.filePath("prefs.xml");
   const QString real = dir.filePath("synced/prefs.xml");
   ASSERT_TRUE(QFile::link(real, link));
-  ioHelper io(false);
-  QString text;
-  EXPECT_TRUE(io.ReadTextFile(dir.path(), QStringLiteral("prefs.xml"), text));  // as a missing file
-  EXPECT_TRUE(text.isEmpty());
+  ioHelper io;
+  const IoResult<QString> text = io.ReadTextFile(dir.path(), QStringLiteral("prefs.xml"));  // as a missing file
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->isEmpty());
   ASSERT_TRUE(io.WriteTextFile(dir.path(), QStringLiteral("prefs.xml"), QStringLiteral("new")));
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(readBytes(real), QByteArray("new"));
@@ -312,13 +314,13 @@ TEST(IoHelper, OnlyARegularFileOfThisUserIsReplaced) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testUi().clear();
-    ioHelper io(true);
-    EXPECT_FALSE(io.WriteTextFile(dir.path(), QString::fromLatin1(c.name), QStringLiteral("new")));
+    ioHelper io;
+    const IoResult<void> written = io.WriteTextFile(dir.path(), QString::fromLatin1(c.name), QStringLiteral("new"));
+    ASSERT_FALSE(written);
     EXPECT_EQ(io.AdditionalErrorInfo(), c.detail);
-    ASSERT_EQ(testUi().boxes.size(), 1u);
-    EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("Error:\nThe file ") + full(c.name) +
-                                          QStringLiteral(" could not be written to disk!\n\n") + c.detail);
+    EXPECT_EQ(written.error().detail, c.detail);
+    EXPECT_EQ(written.error().message, QStringLiteral("Error:\nThe file ") + full(c.name) +
+                                           QStringLiteral(" could not be written to disk!\n\n") + c.detail);
   }
   // Everything is as it was: the FIFO a FIFO, the folder empty, the links links.
   struct stat st {};
@@ -337,7 +339,7 @@ TEST(IoHelper, AFileOfAnotherUserIsNotReplacedThroughALink) {
   const QString real = dir.filePath("theirs/prefs.xml");
   writeBytes(real, "theirs");
   ASSERT_TRUE(QFile::link(real, dir.filePath("prefs.xml")));
-  OtherUser io(false);
+  OtherUser io;
   EXPECT_FALSE(io.WriteTextFile(dir.path(), QStringLiteral("prefs.xml"), QStringLiteral("mine")));
   EXPECT_EQ(io.AdditionalErrorInfo(), QStringLiteral("(%1, a link to %2 is a file of another user)")
                                          .arg(QDir(dir.path()).absoluteFilePath("prefs.xml"), real));

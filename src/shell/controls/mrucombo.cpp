@@ -1,5 +1,6 @@
 #include "shell/controls/mrucombo.h"
 
+#include "base/globals.h"
 #include "base/iohelper.h"
 #include "base/numbers.h"
 #include "base/seams.h"
@@ -91,16 +92,16 @@ QString MruCombo::ValueOf(const QString& entry) { return entry.section(QLatin1Ch
 
 bool MruCombo::ReadAndSetEntries() {
   mEntries.clear();
-  QString text;
-  ioHelper reader(true);
-  if (!reader.ReadTextFile(SysPrefsHdl::PreferencesFolder(), FileName(), text)) {
+  const IoResult<QString> text = ioHelper().ReadTextFile(SysPrefsHdl::PreferencesFolder(), FileName());
+  if (!text) {
+    ErrMsgBox(text.error().message);
     mChosenRow = -1;
     mCombo->clear();
     mLabel->clear();
     return false;
   }
   static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-  for (const QString& line : text.split(lineEnd)) {
+  for (const QString& line : text->split(lineEnd)) {
     const QString l = line.trimmed();
     if (!l.isEmpty()) mEntries << l;
   }
@@ -140,8 +141,11 @@ bool MruCombo::WriteYoungestKept() {
   const QStringList kept = mEntries.mid(std::max<qsizetype>(0, mEntries.size() - 10));
   QString text;
   for (const QString& e : kept) text += e + QLatin1Char('\n');
-  ioHelper writer(true);
-  if (!writer.WriteTextFile(SysPrefsHdl::PreferencesFolder(), FileName(), text)) return false;
+  const IoResult<void> written = ioHelper().WriteTextFile(SysPrefsHdl::PreferencesFolder(), FileName(), text);
+  if (!written) {
+    ErrMsgBox(written.error().message);
+    return false;
+  }
   mEntries = kept;
   FillEntries();
   return true;

@@ -222,10 +222,18 @@ TEST_F(MruComboTest, FailuresAreShownAndLoseNothingInMemory) {
   MruCombo c;
   EXPECT_FALSE(c.ReadAndSetEntries());
   EXPECT_TRUE(rows(c).isEmpty());
-  EXPECT_EQ(testUi().boxes.size(), 1u);
+  ASSERT_EQ(testUi().boxes.size(), 1u);
+  const QString file = QFileInfo(path()).absoluteFilePath();
+  EXPECT_TRUE(testUi().boxes[0].error);
+  EXPECT_EQ(testUi().boxes[0].text,
+            QStringLiteral("Error:\nThe file ") + file + QStringLiteral(" could not be read!\n\n(not a regular file)"));
 
   EXPECT_FALSE(c.AddEntry(QStringLiteral("4711")));
-  EXPECT_EQ(testUi().boxes.size(), 2u);
+  ASSERT_EQ(testUi().boxes.size(), 2u);
+  EXPECT_TRUE(testUi().boxes[1].error);
+  EXPECT_EQ(testUi().boxes[1].text, QStringLiteral("Error:\nThe file ") + file +
+                                        QStringLiteral(" could not be written to disk!\n\n(") + file +
+                                        QStringLiteral(" is not a regular file)"));
   ASSERT_EQ(c.Entries().size(), 1);
   EXPECT_TRUE(c.Entries()[0].startsWith(QStringLiteral("4711|")));
 }
