@@ -1,6 +1,8 @@
 #include "shell/qtseams.h"
 
 #include "imaging/ui/progresswin.h"
+#include "shell/app.h"
+#include "shell/window1.h"
 #include "update/ui/updatewindow.h"
 
 #include <QAbstractButton>
@@ -272,6 +274,11 @@ void InstallQtUi() {
   // The engines know these windows only by their faces.
   ProgressWin::InstallAsJobView();
   UpdateWindow::RegisterWithEngine();
+  UpdateWindow::SetSurroundings({[]() -> QWidget* { return TheApp::MainWindow(); },
+                                 []() -> QTimer* {
+                                   App* app = App::instance();
+                                   return app ? app->FrontTimer() : nullptr;
+                                 }});
 }
 
 }  // namespace Seams

@@ -270,7 +270,7 @@ void Window1::ActionHdl(Command command) {
       break;
     }
     case Command::Update: {
-      UpdCtlWin dlg(MainWindow(this));
+      UpdCtlWin dlg(TheApp::Updater(), MainWindow(this));
       Seams::ui().execDialog(&dlg);
       break;
     }

@@ -18,38 +18,25 @@ namespace {
 QString gBase;
 
 QString SysError(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
-
-void SetErr(QString* err, const QString& text) {
-  if (err) *err = text;
-}
 }  // namespace
 
 void SetBaseForTesting(const QString& base) { gBase = base; }
 
-QString Path(QString* err) {
+Result<QString> Path() {
   const QString base = gBase.isEmpty() ? QDir::tempPath() : gBase;
   const QString path =
       QDir(base).filePath(QStringLiteral("fennick-update-%1").arg(qulonglong(::getuid())));
   const QByteArray native = QFile::encodeName(path);
-  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-    SetErr(err, path + QStringLiteral(": ") + SysError(errno));
-    return {};
-  }
+  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    return Failing(path + QStringLiteral(": ") + SysError(errno));
   // An existing entry must be our own real folder; a link or another user's
   // folder could hand the installer to someone else.
   struct stat st {};
-  if (::lstat(native.constData(), &st) != 0) {
-    SetErr(err, path + QStringLiteral(": ") + SysError(errno));
-    return {};
-  }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-    SetErr(err, path + QStringLiteral(": not a private folder of this user"));
-    return {};
-  }
-  if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
-    SetErr(err, path + QStringLiteral(": ") + SysError(errno));
-    return {};
-  }
+  if (::lstat(native.constData(), &st) != 0) return Failing(path + QStringLiteral(": ") + SysError(errno));
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    return Failing(path + QStringLiteral(": not a private folder of this user"));
+  if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+    return Failing(path + QStringLiteral(": ") + SysError(errno));
   return path;
 }
 
@@ -61,19 +48,17 @@ QString NumberedName(const char* stem, int n, const char* extension) {
 
 // Tries names 0 to kMaxNumber in folder with take, which gives 0 when it took
 // the name, EEXIST when the name is in use, or another errno. Returns the
-// path taken; empty with err set when none could be.
+// path taken; an error when none could be.
 template <typename Take>
-QString FirstFree(const QString& folder, QString (*name)(int), Take take, QString* err) {
+Result<QString> FirstFree(const QString& folder, QString (*name)(int), Take take) {
   for (int n = 0; n <= kMaxNumber; ++n) {
     const QString path = QDir(folder).filePath(name(n));
     const int e = take(path);
     if (e == 0) return path;
     if (e == EEXIST) continue;
-    SetErr(err, path + QStringLiteral(": ") + SysError(e));
-    return {};
+    return Failing(path + QStringLiteral(": ") + SysError(e));
   }
-  SetErr(err, folder + QStringLiteral(": no free name for the installer"));
-  return {};
+  return Failing(folder + QStringLiteral(": no free name for the installer"));
 }
 }  // namespace
 
@@ -81,21 +66,21 @@ QString CandidateName(int n) { return NumberedName("install", n, ".exe"); }
 
 QString PartialName(int n) { return NumberedName("download", n, ".part"); }
 
-QString CreatePartial(QFile& file, QString* err) {
-  const QString folder = Path(err);
-  if (folder.isEmpty()) return {};
-  return FirstFree(folder, PartialName, [&](const QString& path) {
+Result<QString> CreatePartial(QFile& file) {
+  const Result<QString> folder = Path();
+  if (!folder) return folder;
+  return FirstFree(*folder, PartialName, [&](const QString& path) {
     return CreateNewFile(AT_FDCWD, QFile::encodeName(path), 0600, [&](int fd) {
       return file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle) ? 0 : EIO;
     }, NewFileFd::FillKeepsFd);
-  }, err);
+  });
 }
 
-QString GiveFinalName(const QString& partialPath, QString* err) {
+Result<QString> GiveFinalName(const QString& partialPath) {
   const QByteArray from = QFile::encodeName(partialPath);
   const QString folder = QFileInfo(partialPath).absolutePath();
   return FirstFree(folder, CandidateName,
-                   [&](const QString& p) { return RenameNoReplace(from, QFile::encodeName(p)); }, err);
+                   [&](const QString& p) { return RenameNoReplace(from, QFile::encodeName(p)); });
 }
 
 }  // namespace DownloadFolder

@@ -6,6 +6,8 @@
 // ...); only once it has passed its checks does it get the installer's name:
 // "install.exe", "install1.exe", "install2.exe", ..., the first free one.
 
+#include "base/result.h"
+
 #include <QString>
 
 class QFile;
@@ -15,9 +17,8 @@ namespace DownloadFolder {
 // The highest number tried after "install.exe": 1,000 names in all.
 inline constexpr int kMaxNumber = 999;
 
-// The private folder, created when missing; empty with err set when it cannot
-// be made safe.
-QString Path(QString* err = nullptr);
+// The private folder, created when missing; an error when it cannot be made safe.
+Result<QString> Path();
 // Puts another folder in the place of the system's temporary folder (tests);
 // empty goes back to the system's.
 void SetBaseForTesting(const QString& base);
@@ -29,12 +30,12 @@ QString PartialName(int n);
 
 // Opens file on a new, empty file of the private folder under the first free
 // partial name, created exclusively with mode 0600, for reading and writing.
-// Returns its path; empty with err set when no such file can be made.
-QString CreatePartial(QFile& file, QString* err);
+// Returns its path; an error when no such file can be made.
+Result<QString> CreatePartial(QFile& file);
 
 // Moves the file at partialPath to the first free candidate name in the same
-// folder, never replacing a file. Returns the new path; empty with err set
-// when that fails, and the file then keeps its name.
-QString GiveFinalName(const QString& partialPath, QString* err);
+// folder, never replacing a file. Returns the new path; an error when that
+// fails, and the file then keeps its name.
+Result<QString> GiveFinalName(const QString& partialPath);
 
 }  // namespace DownloadFolder

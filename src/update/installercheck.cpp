@@ -8,31 +8,30 @@
 
 namespace InstallerCheck {
 
-Result Check(QFile& file, qint64 length, const QString& md5, const QString& signature, QString* why) {
-  const qint64 size = file.size();
-  if (size != length) return Result::Length;
-  uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-  if (size > 0 && !mapped) {
-    *why = file.errorString();
-    return Result::Unreadable;
-  }
-  const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), size);
-  Result result = Result::Passed;
+namespace {
+// The checks of the mapped bytes: checksum, then signature.
+Result<void, Refusal> CheckBytes(QByteArrayView bytes, const QString& md5, const QString& signature) {
   if (!md5.isEmpty()) {
     QCryptographicHash hash(QCryptographicHash::Md5);
     hash.addData(bytes);
     if (QString::fromLatin1(hash.result().toHex()).compare(md5.trimmed(), Qt::CaseInsensitive) != 0)
-      result = Result::Checksum;
+      return Failing(Refusal{Refusal::Checksum, QString()});
   }
   // Length and checksum only show that the file arrived whole; the signature
   // shows that it is the maker's.
-  if (result == Result::Passed) {
-    const QByteArray key = UpdateSignature::TrustedKey();
-    if (key.isEmpty())
-      result = Result::NoKey;
-    else if (!UpdateSignature::Verify(bytes, signature, key))
-      result = Result::Signature;
-  }
+  const QByteArray key = UpdateSignature::TrustedKey();
+  if (key.isEmpty()) return Failing(Refusal{Refusal::NoKey, QString()});
+  if (!UpdateSignature::Verify(bytes, signature, key)) return Failing(Refusal{Refusal::Signature, QString()});
+  return {};
+}
+}  // namespace
+
+Result<void, Refusal> Check(QFile& file, qint64 length, const QString& md5, const QString& signature) {
+  const qint64 size = file.size();
+  if (size != length) return Failing(Refusal{Refusal::Length, QString()});
+  uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+  if (size > 0 && !mapped) return Failing(Refusal{Refusal::Unreadable, file.errorString()});
+  Result<void, Refusal> result = CheckBytes(QByteArrayView(reinterpret_cast<const char*>(mapped), size), md5, signature);
   if (mapped) file.unmap(mapped);
   return result;
 }

@@ -58,14 +58,13 @@ void UpdateDownload::Start() {
 bool UpdateDownload::StartPartial() {
   Discard();
   auto file = std::make_unique<QFile>();
-  QString err;
-  const QString path = DownloadFolder::CreatePartial(*file, &err);
-  if (path.isEmpty()) {
-    Fail(Failure::NotStored, 0, err);
+  const Result<QString> path = DownloadFolder::CreatePartial(*file);
+  if (!path) {
+    Fail(Failure::NotStored, 0, path.error());
     return false;
   }
   mPartial = std::move(file);
-  mPartialPath = path;
+  mPartialPath = *path;
   mSock->SetBodyFile(mPartial.get());
   return true;
 }
@@ -101,34 +100,35 @@ void UpdateDownload::ReplyArrived(const QUrl& url, int httpStatus, const UpdateH
 
 void UpdateDownload::SockPageReceived() {
   if (!mPartial) return;
-  QString why;
-  switch (InstallerCheck::Check(*mPartial, mLength, mCheckSum, mSignature, &why)) {
-    case InstallerCheck::Result::Passed:
-      mVerified = true;
-      emit Verified();
-      break;
-    case InstallerCheck::Result::Length: Fail(Failure::Length); break;
-    case InstallerCheck::Result::Checksum: Fail(Failure::Checksum); break;
-    case InstallerCheck::Result::NoKey: Fail(Failure::NoKey); break;
-    case InstallerCheck::Result::Signature: Fail(Failure::Signature); break;
-    case InstallerCheck::Result::Unreadable:
-      Fail(Failure::NotStored, 0, mPartialPath + QStringLiteral(": ") + why);
-      break;
+  const Result<void, InstallerCheck::Refusal> checked =
+      InstallerCheck::Check(*mPartial, mLength, mCheckSum, mSignature);
+  if (checked) {
+    mVerified = true;
+    emit Verified();
+    return;
+  }
+  using R = InstallerCheck::Refusal;
+  switch (checked.error().kind) {
+    case R::Length: Fail(Failure::Length); break;
+    case R::Checksum: Fail(Failure::Checksum); break;
+    case R::NoKey: Fail(Failure::NoKey); break;
+    case R::Signature: Fail(Failure::Signature); break;
+    case R::Unreadable: Fail(Failure::NotStored, 0, mPartialPath + QStringLiteral(": ") + checked.error().why); break;
   }
 }
 
-QString UpdateDownload::Finish(QString* err) {
+Result<QString> UpdateDownload::Finish() {
   mVerified = false;
   // On disk for good before anything starts it.
   if (::fsync(mPartial->handle()) != 0) {
-    *err = mPartialPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    const QString why = mPartialPath + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
     Discard();
-    return {};
+    return Failing(why);
   }
-  const QString path = DownloadFolder::GiveFinalName(mPartialPath, err);
-  if (path.isEmpty()) {
+  const Result<QString> path = DownloadFolder::GiveFinalName(mPartialPath);
+  if (!path) {
     Discard();
-    return {};
+    return path;
   }
   // The file has its final name now and stays, whatever follows.
   mSock->SetBodyFile(nullptr);

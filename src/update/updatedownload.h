@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/result.h"
 #include "update/updatehttpsocket.h"
 
 class UpdateDownload : public QObject {
@@ -60,9 +61,9 @@ public:
   // Stops a transfer under way and removes what had arrived, checked or not.
   void Discard();
   // The checked download, on disk for good, under the first free installer
-  // name; empty with err set when that fails (the file is then kept for
-  // Discard). The file is no longer this object's afterwards.
-  QString Finish(QString* err);
+  // name; an error when that fails (the file is then kept for Discard). The
+  // file is no longer this object's afterwards.
+  Result<QString> Finish();
 
   bool IsVerified() const { return mVerified; }
   // Where the download under way is written; empty when there is none.

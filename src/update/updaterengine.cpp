@@ -2,7 +2,6 @@
 
 #include "base/appservices.h"
 #include "base/globals.h"
-#include "base/seams.h"
 #include "update/updatehttpsocket.h"
 
 #include <QCoreApplication>
@@ -28,8 +27,6 @@ QSettings Store() {
   return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessmark"),
                    QStringLiteral("Fennick"));
 }
-
-void PlainBox(const QString& text) { Seams::ui().messageBox(text, Seams::kOkOnly, QString()); }
 }  // namespace
 
 void UpdaterEngine::SetOfferWindow(OfferWindow window) { Offers() = std::move(window); }
@@ -98,7 +95,15 @@ void UpdaterEngine::SetSocketProxy(UpdateGetSocket& socket, const QUrl& url) {
   }
 }
 
-void UpdaterEngine::DisplayError(const QString& text) { PlainBox(kFailedToFindUpdate() + DEOL() + text); }
+QString UpdaterEngine::FailureText(const QString& detail) { return kFailedToFindUpdate() + DEOL() + detail; }
+
+void UpdaterEngine::Tell(const QString& text) {
+  const OfferWindow& window = Offers();
+  if (window.tell)
+    window.tell(text);
+  else
+    Log(QStringLiteral("Updater: ") + text);
+}
 
 QString UpdaterEngine::findDomainName(const QString& url) {
   const qsizetype start = url.indexOf(QLatin1String("//"));
@@ -156,7 +161,7 @@ void UpdaterEngine::SearchUpdate() {
 
 void UpdaterEngine::HostLookedUp(bool found) {
   if (!found) {
-    if (mOnRequest) DisplayError(kNoInternetConnection());
+    if (mOnRequest) Tell(FailureText(kNoInternetConnection()));
     EndCheck();
     return;
   }
@@ -165,7 +170,7 @@ void UpdaterEngine::HostLookedUp(bool found) {
   SetSocketProxy(*mUpdateSocket, QUrl(URL));
   if (!mUpdateSocket->Get(QUrl(URL))) {
     // The feed address is not a secure one: nothing is read from it.
-    if (mOnRequest) DisplayError(kInsecureAddress());
+    if (mOnRequest) Tell(FailureText(kInsecureAddress()));
     EndCheck();
   }
 }
@@ -189,26 +194,33 @@ void UpdaterEngine::EndCheck() {
 
 void UpdaterEngine::FeedFailed(const QString& detail) {
   EndCheck();
-  DisplayError(detail);
+  Tell(FailureText(detail));
 }
 
 void UpdaterEngine::FeedUnreachable(const QString& detail) {
   const bool report = mOnRequest;
   EndCheck();
-  if (report) DisplayError(detail);
+  if (report) Tell(FailureText(detail));
+}
+
+Result<std::optional<UpdateFeed::Offer>> UpdaterEngine::ReadFeed(const QByteArray& content) {
+  const std::unique_ptr<UpdateFeed::Node> doc = UpdateFeed::Parse(content);
+  if (!doc) return Failing(kFailedToFindUpdate());
+  return UpdateFeed::Walk(doc.get(), ShortVersion(), kLanguage());
 }
 
 void UpdaterEngine::GotXML(const QByteArray& content) {
   const bool report = mOnRequest;
   EndCheck();
-  const std::unique_ptr<UpdateFeed::Node> doc = UpdateFeed::Parse(content);
-  if (!doc) {
-    PlainBox(kFailedToFindUpdate());
+  // Text that is no feed is told also after a check at start.
+  const Result<std::optional<UpdateFeed::Offer>> found = ReadFeed(content);
+  if (!found) {
+    Tell(found.error());
     return;
   }
-  const std::optional<UpdateFeed::Offer> offer = UpdateFeed::Walk(doc.get(), ShortVersion(), kLanguage());
+  const std::optional<UpdateFeed::Offer>& offer = *found;
   if (!offer) {
-    if (report) PlainBox(kNoNewerVersion().arg(mAppname, ShortVersion()));
+    if (report) Tell(kNoNewerVersion().arg(mAppname, ShortVersion()));
     return;
   }
   const OfferWindow& window = Offers();

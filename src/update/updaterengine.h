@@ -3,7 +3,8 @@
 // version, keeps the updater's three values in the per-application settings,
 // requests the update feed and hands a newer version to whoever offers it:
 // the update window registers itself for that (SetOfferWindow), the engine
-// knows no window.
+// knows no window and shows nothing itself: what a check has to tell the user
+// goes to the registered window as text.
 //
 // There is no system update framework on this platform, so every check is the
 // program's own: at start from the second start on while automatic checks are
@@ -11,6 +12,7 @@
 // feed request are asynchronous and never hold up the start.
 
 #include "base/localize.h"
+#include "base/result.h"
 #include "update/updatefeed.h"
 
 #include <QObject>
@@ -39,7 +41,8 @@ public:
   static FENNICK_TEXT("UpdaterEngine", kInsecureAddress,
                       "The update address is not a secure (https) address, so nothing was read from it.")
 
-  // What the engine needs of the window that offers a newer version.
+  // What the engine needs of the window that offers a newer version and
+  // tells what a check found.
   struct OfferWindow {
     // True while a download is under way: a later offer does not interrupt it.
     std::function<bool()> downloading;
@@ -47,8 +50,11 @@ public:
     std::function<void()> bringToFront;
     // Offers the version (fills the window and shows it, not modal).
     std::function<void(const UpdateFeed::Offer& offer, const QString& appname)> offer;
+    // Tells the user what a check found, when it has something to say: a
+    // plain message with an OK button.
+    std::function<void(const QString& text)> tell;
   };
-  // Registers the window for every engine; empty callbacks offer nothing.
+  // Registers the window for every engine; empty callbacks offer and tell nothing.
   static void SetOfferWindow(OfferWindow window);
 
   explicit UpdaterEngine(QObject* parent = nullptr);
@@ -65,6 +71,9 @@ public:
 
   // Parses and walks a feed text; offers the first newer version.
   void GotXML(const QByteArray& content);
+  // What a feed text holds for the running version: the first newer version,
+  // none, or (when the text is no feed) the failure text to show.
+  static Result<std::optional<UpdateFeed::Offer>> ReadFeed(const QByteArray& content);
   // The feed could not be read (redirect refused, body too large): the text
   // follows the general failure message.
   void FeedFailed(const QString& detail);
@@ -91,8 +100,9 @@ public:
   // Gives socket the system's HTTP proxy for url (before the GET), when one is
   // switched on and url is not on this machine.
   static void SetSocketProxy(UpdateGetSocket& socket, const QUrl& url);
-  // A plain message box: kFailedToFindUpdate, two line ends, text.
-  static void DisplayError(const QString& text);
+  // The text of a failure to find an update: kFailedToFindUpdate, two line
+  // ends, detail.
+  static QString FailureText(const QString& detail);
   // The host part of an address: between the first "//" and the next "/";
   // empty without "//". A port or user information stays in it.
   static QString findDomainName(const QString& url);
@@ -120,6 +130,8 @@ private:
   // What the feed socket reports comes here.
   void ConnectFeedSocket(UpdateHTTPSocket& socket);
   void EndCheck();
+  // Hands text to the registered window to show.
+  static void Tell(const QString& text);
 
   QString URL;
   QString domainName;

@@ -79,9 +79,10 @@ TEST_F(DownloadTest, AGenuineInstallerWaitsUnderItsPartialNameUntilFinishNamesIt
   ASSERT_FALSE(Run(d, server.url(kInstallerPath), Genuine(data)).has_value());
   EXPECT_EQ(DownloadedFiles(), QStringList{QStringLiteral("download.part")});
 
-  QString err;
-  const QString path = d.Finish(&err);
-  ASSERT_EQ(path, QDir(DownloadFolder::Path()).filePath(QStringLiteral("install.exe"))) << err.toStdString();
+  const Result<QString> finished = d.Finish();
+  ASSERT_TRUE(finished) << finished.error().toStdString();
+  const QString path = *finished;
+  ASSERT_EQ(path, QDir(DownloadFolder::Path().valueOr(QString())).filePath(QStringLiteral("install.exe")));
   EXPECT_FALSE(d.IsVerified());
   // The installer is no longer the download's: discarding leaves it in place.
   d.Discard();

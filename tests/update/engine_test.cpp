@@ -246,6 +246,26 @@ TEST_F(EngineTest, ACheckOnRequestReportsWhatItFound) {
   EXPECT_TRUE(testUi().texts().first().startsWith(UpdaterEngine::kFailedToFindUpdate()));
 }
 
+TEST_F(EngineTest, WhatACheckFindsGoesToTheRegisteredWindowAsText) {
+  // The engine shows nothing itself: the window it was given tells the user.
+  ServeFeed(FeedXml({{{.version = "1.4"}}}));
+  QStringList told;
+  UpdaterEngine::OfferWindow recording;
+  recording.tell = [&](const QString& text) { told << text; };
+  UpdaterEngine::SetOfferWindow(recording);
+  struct Restore {
+    ~Restore() { UpdateWindow::RegisterWithEngine(); }
+  } restore;
+  auto engine = StartEngine();
+  engine->CheckForUpdates();
+  WaitForCheck(*engine);
+  engine->FeedFailed(UpdaterEngine::kFeedTooLarge());
+  EXPECT_EQ(told, QStringList({QStringLiteral("You have the newest version of Fennick (1.5)."),
+                               UpdaterEngine::kFailedToFindUpdate() + QStringLiteral("\n\n") +
+                                   UpdaterEngine::kFeedTooLarge()}));
+  EXPECT_TRUE(testUi().boxes.empty());
+}
+
 TEST_F(EngineTest, AFeedOnAPlainHttpServerElsewhereIsNeverRequested) {
   auto engine = std::make_unique<UpdaterEngine>();
   engine->Init(QStringLiteral("http://192.0.2.1/up/fennick/appcast.xml"), QStringLiteral("Fennick"));

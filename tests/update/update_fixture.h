@@ -154,7 +154,7 @@ struct UpdaterSlate {
 
   // The private download folder's file names.
   static QStringList DownloadedFiles() {
-    return QDir(DownloadFolder::Path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return QDir(DownloadFolder::Path().valueOr(QString())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
   }
 
   QTemporaryDir tmp;

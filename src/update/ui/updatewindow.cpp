@@ -1,9 +1,7 @@
 #include "update/ui/updatewindow.h"
 
-#include "shell/app.h"
 #include "base/globals.h"
 #include "base/seams.h"
-#include "shell/window1.h"
 #include "update/installerlaunch.h"
 #include "update/updatehttpsocket.h"
 #include "update/updaterengine.h"
@@ -24,6 +22,13 @@
 
 namespace {
 QPointer<UpdateWindow> gWindow;
+
+UpdateWindow::Surroundings& Around() {
+  static UpdateWindow::Surroundings around;
+  return around;
+}
+
+void PlainMessage(const QString& text) { Seams::ui().messageBox(text, Seams::kOkOnly, QString()); }
 
 // Release notes larger than this are not shown.
 constexpr qint64 kNotesLimit = 1024 * 1024;
@@ -82,17 +87,18 @@ void UpdateWindow::RegisterWithEngine() {
   window.offer = [](const UpdateFeed::Offer& offer, const QString& appname) {
     Instance()->Init(offer.version, offer.notesURL, offer.url, offer.length, offer.md5, appname, offer.signature);
   };
+  window.tell = PlainMessage;
   UpdaterEngine::SetOfferWindow(std::move(window));
 }
 
+void UpdateWindow::SetSurroundings(Surroundings around) { Around() = std::move(around); }
+
 // The main window is its parent when there is one, so that the offer stays in
 // front of it (the main window comes to the front on its own shortly after start).
-static QWidget* MainWindowOrNull() {
-  return TheApp::MainWindow();
-}
+static QWidget* OwnerOrNull() { return Around().owner ? Around().owner() : nullptr; }
 
 UpdateWindow::UpdateWindow()
-    : QDialog(MainWindowOrNull(), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QDialog(OwnerOrNull(), Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint) {
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
@@ -207,7 +213,7 @@ void UpdateWindow::NotesReceived(const QUrl& url, int status, const UpdateHeader
 
 UpdateWindow::~UpdateWindow() { StopAll(); }
 
-void UpdateWindow::Message(const QString& text) { Seams::ui().messageBox(text, Seams::kOkOnly, QString()); }
+void UpdateWindow::Message(const QString& text) { PlainMessage(text); }
 
 void UpdateWindow::StopAll() {
   mClosed = true;
@@ -255,8 +261,9 @@ void UpdateWindow::Init(const QString& version, const QString& notesURL, const Q
   activateWindow();
   // At start the main window is brought to the front a moment later; the
   // offer comes to the front again after it.
-  if (App* app = App::instance(); app && app->FrontTimer() && app->FrontTimer()->isActive())
-    connect(app->FrontTimer(), &QTimer::timeout, this, [this] {
+  QTimer* front = Around().frontTimer ? Around().frontTimer() : nullptr;
+  if (front && front->isActive())
+    connect(front, &QTimer::timeout, this, [this] {
       if (mClosed) return;
       raise();
       activateWindow();
@@ -347,9 +354,9 @@ void UpdateWindow::DownloadFailed(const UpdateDownload::Failure& failure) {
     case F::NoKey: Message(kNoUpdateKey()); break;
     case F::Signature: Message(kBadSignature()); break;
     case F::TooManyRedirects:
-      UpdaterEngine::DisplayError(QStringLiteral("Too many redirects on download."));
+      Message(UpdaterEngine::FailureText(QStringLiteral("Too many redirects on download.")));
       break;
-    case F::NoLocation: UpdaterEngine::DisplayError(QStringLiteral("No new location in redirect.")); break;
+    case F::NoLocation: Message(UpdaterEngine::FailureText(QStringLiteral("No new location in redirect."))); break;
   }
 }
 
@@ -377,12 +384,11 @@ void UpdateWindow::InstallWhenIdle() {
 }
 
 void UpdateWindow::WriteAndLaunch() {
-  QString err;
-  const QString path = mDownload->Finish(&err);
-  if (path.isEmpty()) {
-    ShowWriteFailure(err);
+  const Result<QString> path = mDownload->Finish();
+  if (!path) {
+    ShowWriteFailure(path.error());
     return;
   }
-  const int code = InstallerLaunch::HandOver(path);
+  const int code = InstallerLaunch::HandOver(*path);
   if (code != 0) Message(ReplaceFirst(kFailedToLaunchUpdater(), QStringLiteral("%"), QString::number(code)));
 }

@@ -5,6 +5,9 @@
 // (installerlaunch.h); it shows how far that got and what failed. Not modal;
 // at most one exists (Instance()). Closing it by any means stops the download
 // and removes what had arrived, and nothing that arrives afterwards is acted on.
+// It also shows what a check of the update engine has to tell. What it needs
+// of the program around it (the window it stays in front of, the start's
+// timer) it is given (SetSurroundings); it knows no window of the program.
 
 #include "base/localize.h"
 #include "update/updatedownload.h"
@@ -15,6 +18,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -69,8 +73,21 @@ public:
   static UpdateWindow* Instance();
   // The open update window, or null.
   static UpdateWindow* Current();
-  // Makes the update window the one the update engine offers newer versions in.
+  // Makes the update window the one the update engine offers newer versions
+  // in, and has what a check finds shown in plain message boxes.
   static void RegisterWithEngine();
+
+  // What the window takes from the program around it.
+  struct Surroundings {
+    // The window an offer stays in front of; null when there is none.
+    std::function<QWidget*()> owner;
+    // A timer that brings the main window to the front a moment after the
+    // start; while it runs, an offer comes to the front again after it. Null
+    // when there is none.
+    std::function<QTimer*()> frontTimer;
+  };
+  // Given once by the program, before any offer; empty callbacks stand for none.
+  static void SetSurroundings(Surroundings around);
 
   ~UpdateWindow() override;
 

@@ -1,10 +1,7 @@
 #include "update/ui/updctlwin.h"
 #include "shell/controls/centering.h"
 
-#include "shell/app.h"
 #include "base/generalwords.h"
-#include "base/utilfuncs.h"
-#include "update/ui/updatewindow.h"
 #include "update/updaterengine.h"
 
 #include <QCheckBox>
@@ -12,8 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-UpdCtlWin::UpdCtlWin(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+UpdCtlWin::UpdCtlWin(UpdaterEngine* updater, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), mUpdater(updater) {
   setWindowTitle(GeneralWords::CHECK_FOR_UPDATES());
   setFixedSize(413, 176);
   setSizeGripEnabled(false);
@@ -42,10 +39,6 @@ UpdCtlWin::UpdCtlWin(QWidget* parent)
   Event_Open();
 }
 
-UpdaterEngine* UpdCtlWin::Updater() const {
-  return TheApp::Updater();
-}
-
 void UpdCtlWin::Event_Open() {
   mCurrVsLbl->setText(GeneralWords::CURR_VERS() + QStringLiteral(" ") + UpdaterEngine::ShortVersion());
   mIgnoreCheckBox = true;
@@ -55,7 +48,7 @@ void UpdCtlWin::Event_Open() {
 }
 
 void UpdCtlWin::PushButton1_Action() {
-  if (UpdaterEngine* upd = Updater()) upd->CheckForUpdates();
+  if (mUpdater) mUpdater->CheckForUpdates();
   accept();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The check-for-updates dialog behind "UpdateMItem": the running version, a
 // button that checks at once, and the switch for the automatic check at start.
-// The check and the switch belong to the update engine.
+// The check and the switch belong to the update engine, which the caller
+// hands over (none: check now only closes).
 
 #include <QDialog>
 
@@ -13,7 +14,7 @@ class UpdaterEngine;
 class UpdCtlWin : public QDialog {
   Q_OBJECT
 public:
-  explicit UpdCtlWin(QWidget* parent = nullptr);
+  explicit UpdCtlWin(UpdaterEngine* updater = nullptr, QWidget* parent = nullptr);
 
   void Event_Open();
   void PushButton1_Action();
@@ -28,8 +29,7 @@ public:
   QLabel* currVsLbl() const { return mCurrVsLbl; }
 
 private:
-  UpdaterEngine* Updater() const;
-
+  UpdaterEngine* mUpdater = nullptr;
   QPushButton* mPushButton1 = nullptr;
   QLabel* mLabel1 = nullptr;
   QCheckBox* mAutoCB = nullptr;

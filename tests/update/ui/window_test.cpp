@@ -249,8 +249,9 @@ TEST_F(WindowTest, ReleaseNotesAreShownAsTextWithoutLoadingAnythingElse) {
 }
 
 TEST_F(WindowTest, TheDownloadFolderIsPrivateAndNamesAreBounded) {
-  const QString folder = DownloadFolder::Path();
-  ASSERT_FALSE(folder.isEmpty());
+  const Result<QString> made = DownloadFolder::Path();
+  ASSERT_TRUE(made) << made.error().toStdString();
+  const QString folder = *made;
   struct stat st {};
   ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -259,13 +260,14 @@ TEST_F(WindowTest, TheDownloadFolderIsPrivateAndNamesAreBounded) {
     QFile f(QDir(folder).filePath(DownloadFolder::CandidateName(n)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
-  QString err;
   QFile part;
-  const QString partial = DownloadFolder::CreatePartial(part, &err);
-  ASSERT_FALSE(partial.isEmpty()) << err.toStdString();
+  const Result<QString> created = DownloadFolder::CreatePartial(part);
+  ASSERT_TRUE(created) << created.error().toStdString();
+  const QString partial = *created;
   part.close();
-  EXPECT_TRUE(DownloadFolder::GiveFinalName(partial, &err).isEmpty());
-  EXPECT_FALSE(err.isEmpty());
+  const Result<QString> named = DownloadFolder::GiveFinalName(partial);
+  ASSERT_FALSE(named);
+  EXPECT_FALSE(named.error().isEmpty());
   // Without a free name the download keeps its own and no installer is replaced.
   EXPECT_TRUE(QFileInfo::exists(partial));
   EXPECT_EQ(ReadFile(QDir(folder).filePath(DownloadFolder::CandidateName(0))), QByteArray());
@@ -274,9 +276,9 @@ TEST_F(WindowTest, TheDownloadFolderIsPrivateAndNamesAreBounded) {
   QTemporaryDir other;
   QDir(folder).removeRecursively();
   ASSERT_TRUE(QFile::link(other.path(), folder));
-  EXPECT_TRUE(DownloadFolder::Path(&err).isEmpty());
+  EXPECT_FALSE(DownloadFolder::Path());
   QFile nowhere;
-  EXPECT_TRUE(DownloadFolder::CreatePartial(nowhere, &err).isEmpty());
+  EXPECT_FALSE(DownloadFolder::CreatePartial(nowhere));
   EXPECT_TRUE(QDir(other.path()).isEmpty());
 }
 
@@ -286,7 +288,7 @@ TEST_F(WindowTest, TheDownloadFolderIsPrivateAndNamesAreBounded) {
 QString PartialFile() {
   const QStringList files = UpdaterSlate::DownloadedFiles();
   if (files.size() != 1 || !files.first().endsWith(QLatin1String(".part"))) return {};
-  return QDir(DownloadFolder::Path()).filePath(files.first());
+  return QDir(DownloadFolder::Path().valueOr(QString())).filePath(files.first());
 }
 
 // A server that sends the installer's bytes without end, announcing 2 GiB.
@@ -418,7 +420,7 @@ using InstallTest = AppUpdaterTest;
 
 TEST_F(InstallTest, TheGenuineInstallerIsWrittenUnderTheFirstFreeNameHandedOverAndTheProgramQuits) {
   Start();
-  const QString folder = DownloadFolder::Path();
+  const QString folder = DownloadFolder::Path().valueOr(QString());
   for (const char* name : {"install.exe", "install1.exe"}) WriteFile(QDir(folder).filePath(QLatin1String(name)), "old");
   const QByteArray data = Payload(100 * 1024);
   Offer(data, Genuine(data))->InstallButton()->click();
