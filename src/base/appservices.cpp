@@ -17,12 +17,16 @@ void SetServerConfigured(bool on) {
   if (gServices) gServices->SetServerConfigured(on);
 }
 
-void NotifyCommand(Command command, bool state) {
-  if (gServices) gServices->NotifyCommand(command, state);
+void GridChanged(const GridState& state, std::initializer_list<Command> commands) {
+  if (gServices) gServices->GridChanged(state, commands);
 }
 
-void NotifyItem(const QString& itemName, bool state) {
-  if (gServices) gServices->NotifyItem(itemName, state);
+void MoverChanged(const MoverState& state) {
+  if (gServices) gServices->MoverChanged(state);
+}
+
+void LoadingChanged(bool loading) {
+  if (gServices) gServices->LoadingChanged(loading);
 }
 
 bool CommandEnabled(Command command) { return gServices && gServices->CommandEnabled(command); }

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <memory>
 
 class GvAsyncComm;
@@ -19,12 +20,15 @@ class AppServices {
 public:
   virtual ~AppServices() = default;
   virtual bool ServerConfigured() const = 0;
+  // The server setting changed: configured or not.
   virtual void SetServerConfigured(bool on) = 0;
-  // Records a command's availability for all its entries together.
-  virtual void NotifyCommand(Command command, bool state) = 0;
-  // One entry alone (the move-back menu item, which can stay where the button goes).
-  virtual void NotifyItem(const QString& itemName, bool state) = 0;
-  // The recorded state of a command's menu entry (its only entry without one).
+  // What the commands' availability follows from, said by its owners: the
+  // grid's state (for the commands named, whose state may have changed), the
+  // mover's job and the loader's. The application decides the commands.
+  virtual void GridChanged(const GridState& state, std::initializer_list<Command> commands) = 0;
+  virtual void MoverChanged(const MoverState& state) = 0;
+  virtual void LoadingChanged(bool loading) = 0;
+  // Whether a command is available now.
   virtual bool CommandEnabled(Command command) const = 0;
   // Hands a command to the main window's dispatcher.
   virtual void Dispatch(Command command) = 0;
@@ -46,8 +50,9 @@ namespace TheApp {
 bool Running();
 bool ServerConfigured();
 void SetServerConfigured(bool on);
-void NotifyCommand(Command command, bool state);
-void NotifyItem(const QString& itemName, bool state);
+void GridChanged(const GridState& state, std::initializer_list<Command> commands);
+void MoverChanged(const MoverState& state);
+void LoadingChanged(bool loading);
 bool CommandEnabled(Command command);
 void Dispatch(Command command);
 void WritePreferences();

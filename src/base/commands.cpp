@@ -58,7 +58,23 @@ bool GridCommandEnabled(Command c, const GridState& s) {
     case Command::Validate: return s.serverConfigured && s.records && s.gridShowsFolder;
     case Command::Sort: return s.records && s.gridShowsFolder && !s.sortHeld;
     case Command::Insert: return s.loaded;
-    case Command::MoveBack: return s.moveBackOffered;
+    case Command::MoveBack: return s.moveBackOffered || s.imagesOut;
     default: return true;
+  }
+}
+
+bool GridMoveBackShown(const GridState& s) { return s.moveBackOffered; }
+
+std::optional<bool> MoverCommandEnabled(Command c, const MoverState& m) {
+  switch (c) {
+    case Command::Sort:
+    case Command::Validate:
+      if (m.gridAway) return false;
+      return std::nullopt;
+    case Command::UndoRemove:
+      if (m.sortBegun) return false;
+      return std::nullopt;
+    case Command::MoveBack: return m.wayBack;
+    default: return std::nullopt;
   }
 }

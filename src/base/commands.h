@@ -9,6 +9,7 @@
 #include <QLatin1StringView>
 #include <QStringList>
 
+#include <iterator>
 #include <optional>
 
 namespace Cmd {
@@ -63,6 +64,14 @@ enum class Command {
   ZoomWin,
 };
 
+// Every command, in the order of the enumeration.
+inline constexpr Command kCommands[] = {
+    Command::Remove, Command::UndoRemove, Command::Open,   Command::Validate, Command::Sort,
+    Command::Print,  Command::Create,     Command::Edit,   Command::Insert,   Command::MoveBack,
+    Command::Prefs,  Command::About,      Command::Update, Command::FennickWin, Command::ZoomWin,
+};
+inline constexpr int kCommandCount = int(std::size(kCommands));
+
 // The item names of the entries that offer a command, its toolbar item first
 // and then its menu item (or the move-back button, then its menu item). A
 // change of availability is told to all of them together.
@@ -82,11 +91,37 @@ struct GridState {
   bool gridShowsFolder = true;   // not a shoot that a sort took away
   bool sortHeld = false;         // images of this shoot are still in the hot folder
   bool moveBackOffered = false;  // the move-back button is offered
+  bool imagesOut = false;        // images of a sort are in the hot folder, offered on the grid or not
 };
 
 // Whether a command of the grid is available in state s; the one rule for all
 // of them (commands that do not depend on the grid are always available here).
+// Moving back is available wherever images are out; its button under the grid
+// shows only while the grid offers it (GridMoveBackShown).
 bool GridCommandEnabled(Command c, const GridState& s);
+bool GridMoveBackShown(const GridState& s);
+
+// What the mover's job means for the commands, as the mover last said it.
+struct MoverState {
+  bool sortBegun = false;  // a sort has begun: what was removed from its grid stays away
+  bool gridAway = false;   // the grid's images are (partly) in the hot folder: no shoot to sort or validate
+  bool wayBack = false;    // images are out and can be moved back
+
+  // A sort has started.
+  static MoverState SortStarted() { return {true, true, true}; }
+  // A move back stopped before its end (cancelled) with images still out.
+  static MoverState MoveBackStopped() { return {false, true, true}; }
+  // A move back could not begin (a folder not there): the way back stays.
+  static MoverState MoveBackHeld() { return {false, false, true}; }
+  // A move back has ended; images may still be out.
+  static MoverState MoveBackEnded(bool imagesOut) { return {false, false, imagesOut}; }
+};
+
+// The mover's say on a command in state m: none where its job does not decide
+// it. The commands it may decide, in the order they are told.
+std::optional<bool> MoverCommandEnabled(Command c, const MoverState& m);
+inline constexpr Command kMoverCommands[] = {Command::Sort, Command::Validate, Command::MoveBack,
+                                             Command::UndoRemove};
 
 // Item names compare without regard to case.
 inline bool SameItemName(const QString& a, const QString& b) {

@@ -1,6 +1,7 @@
 #pragma once
-// Whatever follows a command's availability: the application keeps the state
-// table and tells every observer; each acts only on its own name.
+// A control that follows one command entry's availability by its item name
+// and acts only on its own name (the move-back button under the grid, which
+// is visible only while moving back is offered there).
 
 #include <QString>
 

@@ -58,13 +58,11 @@ GridState ThumbnailHdl::GridStateNow() const {
   s.gridShowsFolder = mGridShowsFolder;
   s.sortHeld = mSortHeld;
   s.moveBackOffered = mMoveBackOffered;
+  s.imagesOut = mImagesOut;
   return s;
 }
 
-void ThumbnailHdl::Publish(std::initializer_list<Command> commands) {
-  const GridState s = GridStateNow();
-  for (Command c : commands) TheApp::NotifyCommand(c, GridCommandEnabled(c, s));
-}
+void ThumbnailHdl::Publish(std::initializer_list<Command> commands) { TheApp::GridChanged(GridStateNow(), commands); }
 
 QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->InputFolder() : QByteArray(); }
 
@@ -479,10 +477,10 @@ void ThumbnailHdl::RefreshMoveBack(bool onlyPending) {
   const bool on = out > 0 && (!onlyPending || mMover->Pending());
   if (myThumbspane) myThumbspane->SetMoveBackCount(on ? out : 0);
   mMoveBackOffered = on;
-  Publish({Command::MoveBack});
   // The menu item reaches every sort with images out, also one that ended
   // normally and whose button went with the grid.
-  if (out > 0 && !on) TheApp::NotifyItem(Cmd::MoveBackMItem, true);
+  mImagesOut = out > 0;
+  Publish({Command::MoveBack});
 }
 
 bool ThumbnailHdl::LoadDespitePendingSort(const QByteArray& folder) {

@@ -189,6 +189,7 @@ private:
   // A load has ended since the grid was last emptied (Insert).
   bool mLoaded = false;
   bool mMoveBackOffered = false;
+  bool mImagesOut = false;  // as the mover said at the last look
   // Moves the selected record to stand at index pos of the list as it is now.
   void MoveSelectedTo(int32_t pos);
   QPointer<ZoomWindow> mZoomWindow;

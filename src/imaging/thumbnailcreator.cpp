@@ -54,7 +54,7 @@ bool ThumbnailCreator::FolderAllows(const QByteArray& folder, int mode) const {
   return ::access(folder.constData(), mode) == 0;
 }
 
-void ThumbnailCreator::EnableOpen(bool on) { TheApp::NotifyCommand(Command::Open, on); }
+void ThumbnailCreator::EnableOpen(bool on) { TheApp::LoadingChanged(!on); }
 
 QString ThumbnailCreator::FileTypeOf(const QString& fileName) {
   for (const char* ext : {".jpe", ".jpeg", ".jpg"})

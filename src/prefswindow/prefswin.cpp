@@ -228,17 +228,8 @@ void PrefsWin::PrefPanel_Change() {
 void PrefsWin::linkTxt_LostFocus() {
   const QString url = mLinkTxt->text().trimmed();
   SetPref(PrefKey::kGalvoraUrl, url);
-  if (!TheApp::Running()) return;
-  if (!url.isEmpty()) {
-    TheApp::SetServerConfigured(true);
-    TheApp::NotifyCommand(Command::Create, true);
-    ThumbnailHdl* model = MainModel();
-    if (model && !model->Thumbs().empty()) model->Publish({Command::Validate});
-  } else {
-    TheApp::SetServerConfigured(false);
-    TheApp::NotifyCommand(Command::Validate, false);
-    TheApp::NotifyCommand(Command::Create, false);
-  }
+  // The commands that need a server follow the setting there.
+  TheApp::SetServerConfigured(!url.isEmpty());
 }
 
 void PrefsWin::keltcodeTxt_LostFocus() { ReadKeltcodeTxt(); }

@@ -7,10 +7,11 @@
 #include "grid/zoomwindow.h"
 #include "prefswindow/prefswin.h"
 #include "server/gvasynccomm.h"
-#include "shell/enableobserver.h"
+#include "base/enableobserver.h"
 #include "grid/enabledvpb.h"
 #include "base/globals.h"
-#include "shell/mainmenubar.h"
+#include "shell/commandactions.h"
+#include "shell/commandstates.h"
 #include "base/numbers.h"
 #include "base/sysprefshdl.h"
 #include "base/utilfuncs.h"
@@ -21,7 +22,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -91,8 +91,10 @@ void BringToFront::Event_Action() {
 
 // ------------------------------------------------------------------ App
 
-App::App() {
+App::App() : mStates(std::make_unique<CommandStates>(CommandActions::instance())) {
   gApp = this;
+  // Menus about to open find the decided states on their actions.
+  connect(CommandActions::instance(), &CommandActions::RefreshWanted, mStates.get(), &CommandStates::Refresh);
   SetAppServices(this);
   Grid::SetHost(this);
   // The program ends when the main window closes, never because the last
@@ -112,7 +114,6 @@ App::~App() {
   // The windows go before the model they show.
   if (mWindowsMade) delete MainWindow();
   delete mZoomWindow.data();
-  mEObservers.clear();
   mThumbnailHdl.reset();
   if (gApp == this) {
     gApp = nullptr;
@@ -168,8 +169,6 @@ void App::Event_Open() {
   // Logging only when the preference says "yes", in any letter case.
   SetLoggingEnabled(gPrefsDict->str(PrefKey::kLogging).compare(QLatin1String("yes"),
                                                                         Qt::CaseInsensitive) == 0);
-  // An empty command-state table, filled when the windows exist.
-  mItemStates.clear();
   // The one gallery-server client every requester shares.
   mGvAsyncComm = std::make_shared<GvAsyncComm>();
   // A server is configured when its address is not empty; blanks count.
@@ -235,85 +234,33 @@ void App::Quit() {
 
 // ------------------------------------------------------------------ command states
 
-void App::AttachEObserver(EnableObserver* observer, const QString& name, bool enabled) {
-  if (!observer) return;
-  observer->setItemName(name);
-  mEObservers.push_back(observer);
-  mItemStates.insert(name.toLower(), enabled);
-  // An observer that is a control may go with its window before the run ends.
-  if (auto* obj = dynamic_cast<QObject*>(observer)) {
-    connect(obj, &QObject::destroyed, this, [this, observer] { DetachObserver(observer); });
-  }
+void App::GridChanged(const GridState& state, std::initializer_list<Command> commands) {
+  mStates->GridChanged(state, commands);
 }
 
-void App::DetachObserver(EnableObserver* observer) {
-  std::erase(mEObservers, observer);
+void App::MoverChanged(const MoverState& state) { mStates->MoverChanged(state); }
+
+void App::LoadingChanged(bool loading) { mStates->LoadingChanged(loading); }
+
+void App::SetServerConfigured(bool on) {
+  mWithGalvora = on;
+  std::optional<GridState> grid;
+  if (ThumbnailHdl* model = MainModel()) grid = model->GridStateNow();
+  mStates->ServerChanged(on, grid);
 }
 
-void App::NotifyEButton(const QString& itemName, bool state) {
-  mItemStates.insert(itemName.toLower(), state);
-  const std::vector<EnableObserver*> observers = mEObservers;
-  for (EnableObserver* o : observers) o->notify(itemName, state);
-}
-
-void App::NotifyCommand(Command command, bool state) {
-  for (const QString& name : CommandItemNames(command)) NotifyEButton(name, state);
-}
-
-bool App::IsItemEnabled(const QString& itemName) const {
-  return mItemStates.value(itemName.toLower(), false);
-}
+bool App::IsItemEnabled(const QString& itemName) const { return mStates->ItemEnabled(itemName); }
 
 void App::AttachAllItems() {
-  enum Kind { TB, MI };
-  const bool create = !SysPref(PrefKey::kGalvoraUrl).isEmpty();
-  struct Row {
-    QLatin1StringView name;
-    Kind kind;
-    bool on;
-  };
-  const Row rows[] = {
-      {Cmd::RemoveItem, TB, false},      {Cmd::UndoRemoveItem, TB, false}, {Cmd::RemoveMItem, MI, false},
-      {Cmd::UndoRemoveMItem, MI, false}, {Cmd::OpenItem, TB, true},        {Cmd::OpenMItem, MI, true},
-      {Cmd::ValidateItem, TB, false},    {Cmd::ValidateMItem, MI, false},  {Cmd::SortItem, TB, false},
-      {Cmd::SortMItem, MI, false},       {Cmd::PrintItem, TB, true},       {Cmd::PrintMItem, MI, true},
-      {Cmd::CreateItem, TB, create},     {Cmd::CreateMItem, MI, create},   {Cmd::EditMItem, MI, false},
-      {Cmd::InsertMItem, MI, false},     {Cmd::AboutMItem, MI, true},      {Cmd::UpdateMItem, MI, true},
-      {Cmd::fennickWinMItem, MI, true},  {Cmd::zoomWinMItem, MI, true},   {Cmd::MoveBackMItem, MI, false},
-  };
-  for (const Row& r : rows) {
-    std::unique_ptr<EnableObserver> o;
-    if (r.kind == TB)
-      o = std::make_unique<EnabledTBItem>();
-    else
-      o = std::make_unique<EnabledMItem>();
-    AttachEObserver(o.get(), r.name, r.on);
-    mOwnedObservers.push_back(std::move(o));
-  }
-  const std::vector<EnableObserver*> observers = mEObservers;
-  for (EnableObserver* o : observers) {
-    const QString name = o->getItemName();
-    o->notify(name, mItemStates.value(name.toLower(), false));
-  }
-  // The move-back button is not notified: it stays invisible as laid out.
+  mStates->Start(!SysPref(PrefKey::kGalvoraUrl).isEmpty());
+  // The move-back button is told only of later changes: it stays invisible as laid out.
   if (Window1* main = MainWindow(); main && main->theThumbsPane()) {
     if (auto* btn = dynamic_cast<EnableObserver*>(main->theThumbsPane()->MoveBackButton()))
-      AttachEObserver(btn, Cmd::movebackEVPBtn, false);
+      mStates->FollowMoveBackButton(btn);
   }
 }
 
-void App::Event_EnableMenuItems() {
-  MainMenuBar* bar = MainMenuBar::existing();
-  if (!bar) return;
-  for (const QString& menuName : MainMenuBar::MenuNames()) {
-    QMenu* menu = bar->Menu(menuName);
-    if (!menu) continue;
-    for (QAction* item : menu->actions()) {
-      auto it = mItemStates.constFind(item->objectName().toLower());
-      if (it != mItemStates.constEnd()) item->setEnabled(it.value());
-    }
-  }
-}
+void App::Event_EnableMenuItems() { mStates->Refresh(); }
 
 // ------------------------------------------------------------------ window placement
 
@@ -405,10 +352,7 @@ void App::KeepWindowsPosition(QWidget* w) {
 
 // ------------------------------------------------------------------ services
 
-bool App::CommandEnabled(Command command) const {
-  const QStringList names = CommandItemNames(command);
-  return !names.isEmpty() && IsItemEnabled(names.last());
-}
+bool App::CommandEnabled(Command command) const { return mStates->Enabled(command); }
 
 void App::Dispatch(Command command) {
   if (Window1* main = MainWindow()) main->ActionHdl(command);

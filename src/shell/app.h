@@ -1,14 +1,13 @@
 #pragma once
 // The single application object: creates at start-up everything that lives for
-// the whole run, keeps the command-state table with its observers, places the
-// windows from their stored bounds and writes the preferences when it closes.
+// the whole run, decides the commands' availability, places the windows from
+// their stored bounds and writes the preferences when it closes.
 
 #include "base/appservices.h"
 #include "base/commands.h"
 #include "grid/gridhost.h"
 #include "shell/controls/apptexts.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -20,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-class EnableObserver;
+class CommandStates;
 class GvAsyncComm;
 class PasswordGen;
 class SysPrefsHdl;
@@ -49,7 +48,7 @@ public:
 
   // Start-up: creates and links everything that lives for the whole run.
   virtual void Event_Open();
-  // Refreshes the enabled state of the menu items from the command-state table.
+  // Puts the decided states on the command actions again.
   virtual void Event_EnableMenuItems();
   // Shutdown: stores the code counter and writes the preferences file (once).
   virtual void Event_Close();
@@ -60,19 +59,19 @@ public:
   virtual void PosZW();
   virtual void KeepWindowsPosition(QWidget* w);
 
-  // Command-state table and its observers.
-  virtual void AttachEObserver(EnableObserver* observer, const QString& name, bool enabled);
-  // Records the availability of one item name and tells every observer.
-  virtual void NotifyEButton(const QString& itemName, bool state);
-  // Records a command's availability for all its entries (toolbar and menu) together.
-  void NotifyCommand(Command command, bool state) override;
-  void NotifyItem(const QString& itemName, bool state) override { NotifyEButton(itemName, state); }
+  // The commands' availability: decided in one place from what the grid, the
+  // mover, the loader and the server setting say.
+  void GridChanged(const GridState& state, std::initializer_list<Command> commands) override;
+  void MoverChanged(const MoverState& state) override;
+  void LoadingChanged(bool loading) override;
   bool CommandEnabled(Command command) const override;
   void Dispatch(Command command) override;
   bool JobRunning() const override;
+  // The first states of the run, and the move-back button under the main grid.
   virtual void AttachAllItems();
-  // The recorded state of an item name (compared without regard to case); false when unknown.
+  // The state of an entry's item name (compared without regard to case); false when unknown.
   virtual bool IsItemEnabled(const QString& itemName) const;
+  CommandStates& States() const { return *mStates; }
 
   // Ends the run: stores the main window's bounds, then the enlarged view's,
   // then quits the event loop. Safe to call more than once.
@@ -85,7 +84,8 @@ public:
   // A gallery server is configured: its address was not empty at start, or
   // the preferences window has set it since.
   bool ServerConfigured() const override { return mWithGalvora; }
-  void SetServerConfigured(bool on) override { mWithGalvora = on; }
+  // The preferences set or clear it; creating and validating follow.
+  void SetServerConfigured(bool on) override;
 
   // Writes the preference dictionary to the preferences file; nothing before
   // the preferences were read without failure.
@@ -121,10 +121,9 @@ private:
   void ResetStoredPositions();
   // After a reset the defaults are applied untested, so placement always ends.
   void RestartPlacement();
-  void DetachObserver(EnableObserver* observer);
 
   std::unique_ptr<BringToFront> mBring2Front;
-  std::vector<EnableObserver*> mEObservers;
+  std::unique_ptr<CommandStates> mStates;
   std::unique_ptr<SysPrefsHdl> mSysPrefsHdl;
   bool mWithGalvora = false;
   std::shared_ptr<PasswordGen> mPasswordGen;
@@ -133,8 +132,6 @@ private:
   std::shared_ptr<GvAsyncComm> mGvAsyncComm;
   std::unique_ptr<UpdaterEngine> mUpdater;
 
-  QHash<QString, bool> mItemStates;  // keys lower case: names compare without regard to case
-  std::vector<std::unique_ptr<EnableObserver>> mOwnedObservers;
   std::optional<QRect> mScreenAreaOverride;
   bool mPrefsReady = false;   // the preferences were read without failure
   bool mClosed = false;       // Event_Close has run

@@ -1,7 +1,8 @@
 #include "shell/mainmenubar.h"
 
 #include "grid/zoomwindow.h"
-#include "shell/app.h"
+#include "shell/controls/apptexts.h"
+#include "shell/commandactions.h"
 #include "base/commands.h"
 #include "base/generalwords.h"
 
@@ -35,10 +36,8 @@ MainMenuBar::MainMenuBar() : CommandMenuBar(QStringLiteral("MainMenuBar")) {
 
 QMenu* MainMenuBar::AddMenu(const QString& name, const QString& title) {
   QMenu* menu = CommandMenuBar::AddMenu(name, title);
-  // Menus read the command-state table whenever they are about to open.
-  connect(menu, &QMenu::aboutToShow, this, [] {
-    if (App* app = App::instance()) app->Event_EnableMenuItems();
-  });
+  // Menus show the decided states whenever they are about to open.
+  connect(menu, &QMenu::aboutToShow, this, [] { CommandActions::instance()->Refresh(); });
   return menu;
 }
 
@@ -51,19 +50,29 @@ QAction* MainMenuBar::AddItem(const QString& menuName, const QString& name, Kind
     case Kind::Prefs: role = QAction::PreferencesRole; break;
     case Kind::Quit: role = QAction::QuitRole; break;
   }
+  // A command's item is its action, the one the toolbar and the shortcuts share.
+  if (QAction* action = CommandActions::instance()->Named(name)) {
+    QMenu* menu = Menu(menuName);
+    if (!menu) return nullptr;
+    action->setText(text);
+    action->setMenuRole(role);
+    action->setShortcut(shortcut);
+    menu->addAction(action);
+    return action;
+  }
   return NewItem(Menu(menuName), name, text, role, shortcut);
 }
 
 void MainMenuBar::Untitled0() {
   AddMenu(QStringLiteral("FileMenu"), GeneralWords::FILES());
   AddItem(QStringLiteral("FileMenu"), Cmd::OpenMItem, Kind::Plain,
-          GeneralWords::LOAD_IMAGES(), ShortcutFromConstant(App::OPEN_KEY()));
+          GeneralWords::LOAD_IMAGES(), ShortcutFromConstant(AppTexts::OPEN_KEY()));
   AddItem(QStringLiteral("FileMenu"), Cmd::CreateMItem, Kind::Plain,
           GeneralWords::CNG_MCREATE());
   AddItem(QStringLiteral("FileMenu"), QStringLiteral("UntitledSeparator"), Kind::AppMenu,
           QStringLiteral("-"));
   QAction* quit = AddItem(QStringLiteral("FileMenu"), QStringLiteral("FileQuit"), Kind::Quit,
-                          App::QUIT(), ShortcutFromConstant(App::QUIT_KEY()));
+                          AppTexts::QUIT(), ShortcutFromConstant(AppTexts::QUIT_KEY()));
   connect(quit, &QAction::triggered, this, [] { QuitApplication(); });
 }
 
@@ -79,7 +88,7 @@ void MainMenuBar::Untitled1() {
   QAction* copy = AddItem(QStringLiteral("EditMenu"), QStringLiteral("EditCopy"), Kind::Plain,
                           QStringLiteral("&Copy"), ShortcutFromText(QStringLiteral("Cmd+C")));
   QAction* paste = AddItem(QStringLiteral("EditMenu"), QStringLiteral("EditPaste"), Kind::Plain,
-                           QStringLiteral("&Paste"), ShortcutFromConstant(App::PASTE_KEY()));
+                           QStringLiteral("&Paste"), ShortcutFromConstant(AppTexts::PASTE_KEY()));
   connect(copy, &QAction::triggered, this, [] { ApplyToFocus(EditCmd::Copy); });
   connect(paste, &QAction::triggered, this, [] { ApplyToFocus(EditCmd::Paste); });
 }

@@ -2,6 +2,7 @@
 
 #include "base/commands.h"
 #include "base/generalwords.h"
+#include "shell/commandactions.h"
 #include "shell/controls/pictures.h"
 
 #include <QAction>
@@ -34,26 +35,32 @@ W1Toolbar::W1Toolbar(QWidget* parent) : QToolBar(parent) {
 }
 
 QAction* W1Toolbar::AddPushItem(const QString& name, const QString& caption, const QPixmap& icon) {
-  auto* item = new QAction(this);
-  item->setObjectName(name);
-  item->setEnabled(true);
-  item->setText(caption);
+  // The command's action, which its menu item and shortcut share; its state
+  // is decided elsewhere and left as it is.
+  QAction* item = CommandActions::instance()->Named(name);
+  if (!item) return nullptr;
   // The tool button shows the icon text with the access-key convention intact
-  // ("&&" displays one "&").
+  // ("&&" displays one "&"); the menu shows the action's text.
   item->setIconText(caption);
-  item->setToolTip(QString());
+  // Its tip is the caption as shown, not the menu's longer text.
+  QString tip;
+  for (int i = 0; i < caption.size(); ++i) {
+    if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) ++i;
+    tip += caption[i];
+  }
+  item->setToolTip(tip);
   if (!icon.isNull()) item->setIcon(QIcon(icon));
+  // The icon is the toolbar's: menus show texts only.
+  item->setIconVisibleInMenu(false);
   addAction(item);
   return item;
 }
 
+QString W1Toolbar::ItemName(const QAction* item) { return CommandActions::ToolbarName(item); }
+
 QAction* W1Toolbar::Item(const QString& name) const {
   for (QAction* a : actions()) {
-    if (SameItemName(a->objectName(), name)) return a;
+    if (SameItemName(ItemName(a), name)) return a;
   }
   return nullptr;
-}
-
-void CustomToolBar::EnableItem(const QString& name, bool enabled) {
-  if (QAction* a = Item(name)) a->setEnabled(enabled);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's toolbar: Cust. & Gals., Print QR-codes and Load images at
 // its leading end, a flexible space, then Remove, Undo remove, Validate and
-// Sort at the far end. Every item carries its item name as its object name.
+// Sort at the far end. Each push item is its command's action, shared with the
+// menu bar; it answers to its toolbar item name.
 
 #include <QToolBar>
 
@@ -14,6 +15,8 @@ public:
 
   // The item of that name (compared without regard to case); null when none.
   QAction* Item(const QString& name) const;
+  // The toolbar item name of one of its items.
+  static QString ItemName(const QAction* item);
 
 private:
   QAction* AddPushItem(const QString& name, const QString& caption, const QPixmap& icon);
@@ -32,6 +35,4 @@ class CustomToolBar : public W1Toolbar {
   Q_OBJECT
 public:
   using W1Toolbar::W1Toolbar;
-  // Enables or disables the first item of that name; no match changes nothing.
-  void EnableItem(const QString& name, bool enabled);
 };

@@ -14,7 +14,7 @@
 #include "prefswindow/prefswin.h"
 #include "shell/aboutwin.h"
 #include "shell/app.h"
-#include "shell/enableobserver.h"
+#include "shell/commandactions.h"
 #include "base/globals.h"
 #include "shell/mainmenubar.h"
 #include "base/seams.h"
@@ -69,20 +69,15 @@ void Window1::CreateControls() {
   mThumbsPane->setToolTip(QString());
   setCentralWidget(mThumbsPane);
 
+  // A press on a tool item triggers its command's action, which reaches the
+  // dispatcher once, whether from the toolbar, the menu or a shortcut.
   mToolBar = new CustomToolBar(this);
   addToolBar(Qt::TopToolBarArea, mToolBar);
-  connect(mToolBar, &QToolBar::actionTriggered, this,
-          [this](QAction* item) { MyToolBar_Action(mToolBar, item); });
 }
 
 void Window1::MyToolBar_Action(CustomToolBar* bar, QAction* item) {
   Q_UNUSED(bar);
-  if (item) ActionHdl(item->objectName());
-}
-
-QAction* Window1::MenuItem(const QString& name) const {
-  auto* bar = qobject_cast<MainMenuBar*>(menuBar());
-  return bar ? bar->Item(name) : nullptr;
+  if (item) ActionHdl(W1Toolbar::ItemName(item));
 }
 
 namespace {
@@ -95,18 +90,18 @@ Window1* MainWindow(Window1* self) {
 }  // namespace
 
 void Window1::AddMenuHandlers() {
-  // Every command item passes its command to the dispatcher; the two window
-  // items show their windows themselves.
-  for (Command c : {Command::Open, Command::Remove, Command::UndoRemove, Command::Validate,
-                    Command::Edit, Command::Insert, Command::Print, Command::Sort, Command::Prefs,
-                    Command::About, Command::Update, Command::Create, Command::MoveBack}) {
-    if (QAction* item = MenuItem(CommandItemNames(c).last()))
+  // Every command's action passes its command to the dispatcher; the two
+  // window items show their windows themselves.
+  CommandActions* actions = CommandActions::instance();
+  for (Command c : kCommands) {
+    QAction* item = actions->Action(c);
+    if (c == Command::FennickWin)
+      connect(item, &QAction::triggered, this, [this] { _fennickWinMItem_Action(); });
+    else if (c == Command::ZoomWin)
+      connect(item, &QAction::triggered, this, [this] { _zoomWinMItem_Action(); });
+    else
       connect(item, &QAction::triggered, this, [this, c] { MainWindow(this)->ActionHdl(c); });
   }
-  if (QAction* item = MenuItem(Cmd::fennickWinMItem))
-    connect(item, &QAction::triggered, this, [this] { _fennickWinMItem_Action(); });
-  if (QAction* item = MenuItem(Cmd::zoomWinMItem))
-    connect(item, &QAction::triggered, this, [this] { _zoomWinMItem_Action(); });
 }
 
 bool Window1::_fennickWinMItem_Action() {

@@ -71,7 +71,6 @@ private:
   void EditFlow();
   void InsertFlow();
   void PrefsFlow();
-  QAction* MenuItem(const QString& name) const;
 
   Thumbspane* mThumbsPane = nullptr;
   CustomToolBar* mToolBar = nullptr;

@@ -17,6 +17,6 @@ void ThumbnailMover::ShowMoveBackSummary(const QString& msg, bool allBack, const
     Seams::ui().detailsBox(msg, details, !allBack);
   if (!notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   // Images still out keep their way back: the button stays, with how many.
-  TheApp::NotifyCommand(Command::MoveBack, out > 0);
+  TheApp::MoverChanged(MoverState::MoveBackEnded(out > 0));
   if (mOnMovedBack) mOnMovedBack();
 }

@@ -458,7 +458,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
     if (const QByteArray absent = FolderNotThere(); !absent.isEmpty()) {
       JobViews::Tell(W::ERR_FOLDER_NOT_MOUNTED() + DEOL() + QStringLiteral(" (") + FileNames::Display(absent) +
                      QStringLiteral(")"));
-      TheApp::NotifyCommand(Command::MoveBack, true);
+      TheApp::MoverChanged(MoverState::MoveBackHeld());
       return;
     }
     std::lock_guard<std::mutex> lock(mMutex);
@@ -510,11 +510,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
   mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
   // Its images, and the way back, are this process's from here.
   mOffered = true;
-  if (!moveBack) {
-    for (Command c : {Command::Sort, Command::Validate}) TheApp::NotifyCommand(c, false);
-    TheApp::NotifyCommand(Command::MoveBack, true);
-    TheApp::NotifyCommand(Command::UndoRemove, false);
-  }
+  if (!moveBack) TheApp::MoverChanged(MoverState::SortStarted());
   mIterator->Start(this, count);
 }
 
@@ -638,8 +634,7 @@ void ThumbnailMover::MoveCancel() {
   // The move back did not finish: the images still in the hot folder keep
   // their way back, and a cancel shows nothing but a journal that cannot go.
   if (const QString notRemoved = KeepWhatIsOut(); !notRemoved.isEmpty()) JobViews::Tell(notRemoved);
-  for (Command c : {Command::Sort, Command::Validate}) TheApp::NotifyCommand(c, false);
-  TheApp::NotifyCommand(Command::MoveBack, true);
+  TheApp::MoverChanged(MoverState::MoveBackStopped());
   if (mOnMovedBack) mOnMovedBack();
 }
 

@@ -5,7 +5,6 @@
 #include "grid/enabledvpb.h"
 #include "e2e_fixture.h"
 
-#include "shell/enableobserver.h"
 #include "sorting/ui/moveqwin.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"

@@ -2,7 +2,6 @@
 #include "support/grid_fixtures.h"
 
 #include "grid/thumbscanvas.h"
-#include "shell/enableobserver.h"
 
 #include <QScrollBar>
 #include <QTest>

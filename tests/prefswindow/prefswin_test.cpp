@@ -236,8 +236,10 @@ TEST_F(PrefsTest, LeavingTheAddressFieldStoresItTrimmedAndSwitchesTheServerComma
 TEST_F(PrefsTest, EmptyingTheAddressTurnsOffCreateAndValidateEvenWithImagesLoaded) {
   OpenPrefs(PrefsXml({{"galvora_url", "127.0.0.1:1"}}));
   LoadImages(3);
-  app->NotifyEButton(QStringLiteral("ValidateItem"), true);
-  app->NotifyEButton(QStringLiteral("ValidateMItem"), true);
+  // The grid says what it holds now: validating comes on.
+  pane()->Model()->Publish({Command::Validate});
+  ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("ValidateItem")));
+  ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("ValidateMItem")));
   ASSERT_TRUE(app->ServerConfigured());
   ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("CreateItem")));
   prefs->PrefPanel()->setCurrentIndex(1);

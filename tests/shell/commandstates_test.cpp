@@ -1,9 +1,11 @@
-#include "shell/enableobserver.h"
 #include "grid/enabledvpb.h"
+#include "grid/thumbnail.h"
 #include "support/shell_app_fixture.h"
 
 #include <QMenu>
 #include <QPushButton>
+
+#include <functional>
 
 namespace {
 
@@ -60,39 +62,50 @@ TEST_F(ShellAppTest, CreateStartsEnabledWhenTheServerAddressIsOnlyBlanks) {
   EXPECT_TRUE(app->MainWindow()->MyToolBar()->Item(QStringLiteral("CreateItem"))->isEnabled());
 }
 
-TEST_F(ShellAppTest, ANotificationReachesOnlyTheElementOfItsName) {
+TEST_F(ShellAppTest, ADecisionReachesOnlyTheEntriesOfItsCommand) {
   Start();
-  app->NotifyEButton(QStringLiteral("SortItem"), true);
+  GridState s;
+  s.records = true;
+  app->GridChanged(s, {Command::Sort});
+  // The toolbar item and the menu item are one action: one state for both.
+  EXPECT_EQ(toolItem(QStringLiteral("SortItem")), menuItem(QStringLiteral("SortMItem")));
   EXPECT_TRUE(toolItem(QStringLiteral("SortItem"))->isEnabled());
-  EXPECT_FALSE(menuItem(QStringLiteral("SortMItem"))->isEnabled());
+  EXPECT_TRUE(menuItem(QStringLiteral("SortMItem"))->isEnabled());
   EXPECT_FALSE(toolItem(QStringLiteral("ValidateItem"))->isEnabled());
 
-  app->NotifyEButton(QStringLiteral("SortMItem"), true);
-  EXPECT_TRUE(menuItem(QStringLiteral("SortMItem"))->isEnabled());
-
-  // Other letter case reaches the same observer and the same tool item.
-  app->NotifyEButton(QStringLiteral("removeitem"), true);
-  EXPECT_TRUE(toolItem(QStringLiteral("RemoveItem"))->isEnabled());
+  // Other letter case finds the same entry.
+  s.selection = true;
+  app->GridChanged(s, {Command::Remove});
+  EXPECT_TRUE(toolItem(QStringLiteral("removeitem"))->isEnabled());
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("REMOVEITEM")));
-  app->NotifyEButton(QStringLiteral("REMOVEMITEM"), true);
+  EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("REMOVEMITEM")));
   EXPECT_TRUE(menuItem(QStringLiteral("RemoveMItem"))->isEnabled());
 }
 
-TEST_F(ShellAppTest, IsItemEnabledGivesTheLastStateNotified) {
+TEST_F(ShellAppTest, IsItemEnabledGivesTheLastStateDecided) {
   Start();
   EXPECT_FALSE(app->IsItemEnabled(QStringLiteral("RemoveMItem")));
-  app->NotifyEButton(QStringLiteral("RemoveMItem"), true);
+  GridState s;
+  s.selection = true;
+  app->GridChanged(s, {Command::Remove});
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("RemoveMItem")));
-  app->NotifyEButton(QStringLiteral("RemoveMItem"), false);
+  s.selection = false;
+  app->GridChanged(s, {Command::Remove});
   EXPECT_FALSE(app->IsItemEnabled(QStringLiteral("RemoveMItem")));
   // A name nobody registered reads as unavailable rather than failing.
   EXPECT_FALSE(app->IsItemEnabled(QStringLiteral("NoSuchItem")));
+  EXPECT_FALSE(app->IsItemEnabled(QStringLiteral("moveback")));
 }
 
-TEST_F(ShellAppTest, AMoveBackNameWithoutObserverIsOnlyRecorded) {
+TEST_F(ShellAppTest, TheMoveBackMenuItemCanStayWhileTheButtonIsHidden) {
   Start();
-  app->NotifyEButton(QStringLiteral("moveback"), true);
-  EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("moveback")));
+  // Another folder shown while a finished sort still has images out.
+  GridState s;
+  s.imagesOut = true;
+  app->GridChanged(s, {Command::MoveBack});
+  EXPECT_TRUE(menuItem(QStringLiteral("MoveBackMItem"))->isEnabled());
+  EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("MoveBackMItem")));
+  EXPECT_FALSE(app->IsItemEnabled(QStringLiteral("movebackEVPBtn")));
   EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
   for (const char* name : {"RemoveItem", "UndoRemoveItem", "ValidateItem", "SortItem"})
     EXPECT_FALSE(toolItem(name)->isEnabled()) << name;
@@ -101,10 +114,10 @@ TEST_F(ShellAppTest, AMoveBackNameWithoutObserverIsOnlyRecorded) {
 TEST_F(ShellAppTest, TheMoveBackButtonIsShownOnlyWhileEnabled) {
   Start();
   window()->show();
-  app->NotifyEButton(QStringLiteral("movebackEVPBtn"), true);
+  app->MoverChanged(MoverState::MoveBackHeld());
   EXPECT_TRUE(pane()->MoveBackButton()->isVisible());
   EXPECT_TRUE(pane()->MoveBackButton()->isEnabled());
-  app->NotifyEButton(QStringLiteral("MOVEBACKEVPBTN"), false);
+  app->MoverChanged(MoverState::MoveBackEnded(false));
   EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
   EXPECT_FALSE(pane()->MoveBackButton()->isEnabled());
 }
@@ -120,13 +133,85 @@ TEST_F(ShellAppTest, MenusReadTheTableWhenTheyOpen) {
   EXPECT_FALSE(menuItem(QStringLiteral("FileQuit"))->isEnabled());
 }
 
-TEST_F(ShellAppTest, AnObserverThatGoesWithItsWindowIsNoLongerCalled) {
+TEST_F(ShellAppTest, AMoveBackButtonThatGoesWithItsWindowIsNoLongerCalled) {
   Start();
-  auto* extra = new EnabledVPB(window());
-  app->AttachEObserver(extra, QStringLiteral("ExtraBtn"), false);
-  delete extra;
-  app->NotifyEButton(QStringLiteral("ExtraBtn"), true);
-  EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("ExtraBtn")));
+  delete pane()->MoveBackButton();
+  app->MoverChanged(MoverState::MoveBackHeld());
+  EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("movebackEVPBtn")));
+  EXPECT_TRUE(menuItem(QStringLiteral("MoveBackMItem"))->isEnabled());
+}
+
+// Each owner decides only its own commands, and a command follows the last say on it.
+TEST_F(ShellAppTest, EachCommandFollowsTheLastSayOfTheOwnersThatDecideIt) {
+  Start(PrefsXml({{QStringLiteral("galvora_url"), QStringLiteral("127.0.0.1:1")}}));
+  GridState grid;
+  grid.serverConfigured = true;
+  grid.records = grid.selection = grid.undo = grid.loaded = true;
+  app->GridChanged(grid, {Command::Validate, Command::Sort, Command::UndoRemove, Command::Remove, Command::Edit,
+                          Command::Insert, Command::MoveBack});
+  struct Step {
+    const char* what;
+    std::function<void(App&)> say;
+    QList<QPair<const char*, bool>> want;
+  };
+  const QList<Step> steps = {
+      {"a sort starts", [](App& a) { a.MoverChanged(MoverState::SortStarted()); },
+       {{"SortItem", false}, {"ValidateItem", false}, {"UndoRemoveItem", false}, {"movebackEVPBtn", true},
+        {"MoveBackMItem", true}, {"RemoveItem", true}, {"EditMItem", true}, {"InsertMItem", true}}},
+      {"a move back stops short", [](App& a) { a.MoverChanged(MoverState::MoveBackStopped()); },
+       {{"SortItem", false}, {"ValidateItem", false}, {"movebackEVPBtn", true}, {"UndoRemoveItem", false}}},
+      {"the grid returns", [grid](App& a) { a.GridChanged(grid, {Command::Sort, Command::Validate}); },
+       {{"SortItem", true}, {"ValidateItem", true}, {"UndoRemoveItem", false}, {"movebackEVPBtn", true}}},
+      {"a move back ends with nothing out", [](App& a) { a.MoverChanged(MoverState::MoveBackEnded(false)); },
+       {{"movebackEVPBtn", false}, {"MoveBackMItem", false}, {"SortItem", true}}},
+      {"a load starts", [](App& a) { a.LoadingChanged(true); }, {{"OpenItem", false}, {"OpenMItem", false}}},
+      {"the load ends", [](App& a) { a.LoadingChanged(false); }, {{"OpenItem", true}, {"OpenMItem", true}}},
+      {"the server address is cleared", [](App& a) { a.SetServerConfigured(false); },
+       {{"CreateItem", false}, {"CreateMItem", false}, {"ValidateItem", false}, {"SortItem", true}}},
+      {"the server address is set again", [](App& a) { a.SetServerConfigured(true); },
+       {{"CreateItem", true}, {"CreateMItem", true}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.say(*app);
+    for (const auto& [name, on] : step.want) {
+      EXPECT_EQ(app->IsItemEnabled(QString::fromLatin1(name)), on) << name;
+      if (QAction* a = window()->MyToolBar()->Item(QString::fromLatin1(name))) EXPECT_EQ(a->isEnabled(), on) << name;
+      if (QAction* a = menuItem(QString::fromLatin1(name))) EXPECT_EQ(a->isEnabled(), on) << name;
+    }
+  }
+}
+
+TEST_F(ShellAppTest, SettingTheServerAddressTurnsValidatingOnOnlyOverAGridWithRecords) {
+  for (int images : {0, 2}) {
+    SCOPED_TRACE(images);
+    Start();
+    for (int i = 0; i < images; ++i) app->Model()->AddThumb(std::make_shared<Thumbnail>(100, 100));
+    app->SetServerConfigured(true);
+    EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("CreateMItem")));
+    EXPECT_EQ(app->IsItemEnabled(QStringLiteral("ValidateMItem")), images > 0);
+    EXPECT_EQ(menuItem(QStringLiteral("ValidateMItem"))->isEnabled(), images > 0);
+    EndRun();
+  }
+}
+
+TEST_F(ShellAppTest, EveryCommandHasOneActionThatItsEntriesShare) {
+  Start();
+  for (Command c : kCommands) {
+    const QStringList names = CommandItemNames(c);
+    QAction* menu = menuItem(names.last());
+    ASSERT_NE(menu, nullptr) << names.last().toStdString();
+    if (QAction* tool = window()->MyToolBar()->Item(names.first())) {
+      EXPECT_EQ(tool, menu) << names.first().toStdString();
+      // The toolbar's icon stays out of the menu.
+      EXPECT_FALSE(tool->isIconVisibleInMenu()) << names.first().toStdString();
+    }
+  }
+  // The toolbar's caption and tip are its own; the menu keeps its longer text.
+  QAction* create = toolItem(QStringLiteral("CreateItem"));
+  EXPECT_EQ(create->text(), QStringLiteral("Create Custs. && Galleries\u2026"));
+  EXPECT_EQ(create->iconText(), QStringLiteral("Cust. && Gals."));
+  EXPECT_EQ(create->toolTip(), QStringLiteral("Cust. & Gals."));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(ShellAppTest, ToolbarShowsItsItemsInOrderWithTheFlexibleGap) {
                           "Remove",        "Undo remove",    "Validate",    "Sort"};
   ASSERT_EQ(items.size(), names.size());
   for (int i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(items[i]->objectName(), names[i]);
+    EXPECT_EQ(W1Toolbar::ItemName(items[i]), names[i]);
     if (names[i] == QLatin1String("ToolItem6")) {
       // An empty item that takes up the free width.
       QWidget* space = bar->widgetForAction(items[i]);
@@ -258,14 +258,18 @@ TEST_F(ShellAppTest, ToolbarPressesAndMenuItemsReachTheDispatcher) {
   EXPECT_EQ(hdl->calls, (QStringList{"DoSort", "LoadThumbs"}));
 }
 
-TEST_F(ShellAppTest, EnablingAToolItemNobodyHasChangesNothing) {
+TEST_F(ShellAppTest, AToolItemNobodyHasIsNoneAndPressingItChangesNothing) {
   Start();
+  CommandLogHdl* hdl = UseCommandLog();
   QList<bool> before;
   for (QAction* a : window()->MyToolBar()->actions()) before << a->isEnabled();
-  window()->MyToolBar()->EnableItem(QStringLiteral("NoSuchItem"), false);
+  EXPECT_EQ(window()->MyToolBar()->Item(QStringLiteral("NoSuchItem")), nullptr);
+  // The flexible space is an item, but no command.
+  window()->MyToolBar_Action(window()->MyToolBar(), window()->MyToolBar()->Item(QStringLiteral("ToolItem6")));
   QList<bool> after;
   for (QAction* a : window()->MyToolBar()->actions()) after << a->isEnabled();
   EXPECT_EQ(after, before);
+  EXPECT_TRUE(hdl->calls.isEmpty());
 }
 
 TEST_F(ShellAppTest, CopyAndPasteActOnTheFocusedTextField) {

@@ -13,7 +13,6 @@
 #include "grid/thumbspane.h"
 #include "shell/app.h"
 #include "base/commands.h"
-#include "shell/enableobserver.h"
 #include "shell/mainmenubar.h"
 #include "shell/window1.h"
 #include "sorting/ui/moveqwin.h"

@@ -1,24 +1,12 @@
 #include "support/app_standin.h"
 
-#include "shell/enableobserver.h"
+#include "shell/commandstates.h"
 
-// Follows no item of its own: it sees every notification and keeps it.
-class AppStandIn::Recorder : public EnableObserver {
-public:
-  explicit Recorder(QStringList& notes) : mNotes(notes) {}
-  void notify(const QString& name, bool enabled) override {
-    mNotes << name + (enabled ? QStringLiteral(" on") : QStringLiteral(" off"));
-  }
-  QString getItemName() const override { return {}; }
-  void setItemName(const QString&) override {}
-
-private:
-  QStringList& mNotes;
-};
-
-AppStandIn::AppStandIn() : mRecorder(std::make_unique<Recorder>(notes)), mApp(std::make_unique<App>()) {
-  mApp->AttachEObserver(mRecorder.get(), QString(), false);
+AppStandIn::AppStandIn() : mApp(std::make_unique<App>()) {
+  // Every entry a decision reaches, in order.
+  QObject::connect(&mApp->States(), &CommandStates::Applied, &mApp->States(), [this](const QString& name, bool on) {
+    notes << name + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
+  });
 }
 
-// The application goes before the observer it calls (members in reverse order).
 AppStandIn::~AppStandIn() = default;

@@ -1,9 +1,9 @@
 #pragma once
 // An application object without windows for the tests of parts that tell the
-// application a command's availability or ask it whether a gallery server is
-// configured: it records every notification, in order, through an observer of
-// its own, and its server flag is set by the test. While it lives (and no
-// later one was made) it is App::instance().
+// application what a command's availability follows from or ask it whether a
+// gallery server is configured: it records every command entry its decisions
+// reach, in order, and its server flag is set by the test. While it lives (and
+// no later one was made) it is App::instance().
 
 #include "shell/app.h"
 
@@ -21,11 +21,9 @@ public:
   App& app() { return *mApp; }
   void SetServerConfigured(bool on) { mApp->SetServerConfigured(on); }
 
-  // Every item name notified, in order: "Name on" / "Name off".
+  // Every item name a decision reached, in order: "Name on" / "Name off".
   QStringList notes;
 
 private:
-  class Recorder;
-  std::unique_ptr<Recorder> mRecorder;
   std::unique_ptr<App> mApp;
 };
