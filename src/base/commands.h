@@ -1,7 +1,8 @@
 #pragma once
 // The command vocabulary. Every toolbar item, menu item and the move-back
-// button carries one of these item names: as its object name, as the key of
-// the command-state table and as the name the dispatcher is called with. The
+// button carries one of these item names: the name it is found by, the name
+// its state is asked for and the name the dispatcher is called with. A
+// command's entries share one action, named by its menu item. The
 // names are stored as they are and compared without regard to case where a
 // name arrives from outside (a toolbar press, a typed name); our own code
 // spells them only through these constants, so a misspelt name does not compile.
