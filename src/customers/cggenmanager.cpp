@@ -6,31 +6,12 @@
 #include "base/appservices.h"
 #include "base/custnolists.h"
 #include "base/globals.h"
+#include "server/custgalreply.h"
+#include "server/galleryclient.h"
 #include "base/sametext.h"
 #include "base/utilfuncs.h"
 
 namespace {
-
-using Exchange = CGGenManager::Exchange;
-
-// The request types of an exchange: its connect and its requests.
-struct ExchangeTypes {
-  Exchange exchange;
-  QString connect;
-  QString comm;
-};
-
-const ExchangeTypes kExchanges[] = {
-    {Exchange::Create, QStringLiteral("create_connect"), QStringLiteral("create_custgals")},
-    {Exchange::Names, QStringLiteral("update_name_event_connect"), QStringLiteral("update_name_event")},
-    {Exchange::Data, QStringLiteral("cust_gal_data_connect"), QStringLiteral("cust_gal_data")},
-};
-
-const ExchangeTypes& TypesOf(Exchange exchange) {
-  for (const ExchangeTypes& t : kExchanges)
-    if (t.exchange == exchange) return t;
-  return kExchanges[0];
-}
 
 QString Key(const char* k) { return QString::fromLatin1(k); }
 
@@ -45,62 +26,9 @@ bool IsCustomerEntry(const DictPtr& c) { return c && HasAll(c, {"id", "no", "pas
 
 }  // namespace
 
-// ---- adapter ---------------------------------------------------------------
-
-GvCommResponse::GvCommResponse(std::shared_ptr<CGGenManager> mgr, const QString& responseType)
-    : mCGGenMgr(std::move(mgr)), mResponseType(responseType) {}
-
-void GvCommResponse::ResponseHandler(int32_t /*code*/, const DictPtr& reply) {
-  CGGenManager* m = mCGGenMgr.get();
-  // The window has gone: the answer has nobody left to act for.
-  if (!m || m->IsWindowClosed()) return;
-  m->ClearError();
-  Deliver(true, reply ? reply : Dict::create(), QStringLiteral("ResponseHandler"));
-}
-
-void GvCommResponse::ErrorHandler(int32_t code, const QString& msg, const QString& detail) {
-  CGGenManager* m = mCGGenMgr.get();
-  if (!m || m->IsWindowClosed()) return;
-  m->SetError(code, msg, detail);
-  Deliver(false, Dict::create(), QStringLiteral("ErrorHandler"));
-}
-
-void GvCommResponse::Deliver(bool ok, const DictPtr& reply, const QString& handler) {
-  for (const ExchangeTypes& t : kExchanges) {
-    for (const bool connect : {true, false}) {
-      if (!SameText(mResponseType, connect ? t.connect : t.comm)) continue;
-      mCGGenMgr->Answer(t.exchange, connect, ok, reply);
-      return;
-    }
-  }
-  mCGGenMgr->ShowFatal(QStringLiteral("FATAL: Unknown type of GvCommResponse (") + handler + QStringLiteral(")!"));
-}
-
-void CGGenManager::Answer(Exchange exchange, bool connect, bool ok, const DictPtr& reply) {
-  switch (exchange) {
-    case Exchange::Create:
-      if (connect)
-        CreateConnectResponse(ok);
-      else
-        CreateCommResponse(ok, reply);
-      break;
-    case Exchange::Names:
-      if (connect)
-        UNConnectResponse(ok);
-      else
-        UNCommResponse(ok);
-      break;
-    case Exchange::Data:
-      if (connect)
-        CGDataConnectResponse(ok);
-      else
-        CGDataCommResponse(ok, reply);
-      break;
-  }
-}
-
 // ---- set-up ----------------------------------------------------------------
 
+CGGenManager::CGGenManager() = default;
 CGGenManager::~CGGenManager() = default;
 
 DictPtr CGGenManager::DefaultRequestData() {
@@ -117,17 +45,16 @@ DictPtr CGGenManager::DefaultRequestData() {
 void CGGenManager::Start(std::shared_ptr<GvAsyncComm> client) {
   mRequestData = DefaultRequestData();
   mBadNosCSV.clear();
-  mGvAsyncComm = std::move(client);
-  if (!mGvAsyncComm) mGvAsyncComm = TheApp::ServerClient();
-  if (mGvAsyncComm) mGvAsyncComm->SetParams(gPrefsDict);
+  mClient = std::make_unique<GalleryClient>(std::move(client));
+  // Without a session client every exchange is refused.
+  if (!mClient->Comm()) mClient.reset();
 }
 
 void CGGenManager::WindowClosed() {
   if (mClosed) return;
   mClosed = true;
   // The request under way is this window's: nothing may come of it now.
-  if (mBusy && mGvAsyncComm) mGvAsyncComm->AbortRequest();
-  if (mGvAsyncComm) mGvAsyncComm->ReleaseResponseObject(mLastResponse.lock().get());
+  if (mClient) mClient->Cancel();
   mBusy = false;
 }
 
@@ -135,7 +62,7 @@ void CGGenManager::SetError(int32_t code, const QString& msg, const QString& det
   mErrCode = code;
   mErrText = msg;
   mErrDetail = detail;
-  mErrMsg = msg + DEOL() + QStringLiteral("(") + QString::number(code) + QStringLiteral(") ") + detail;
+  mErrMsg = ServerError{code, msg, detail}.Text();
 }
 
 void CGGenManager::ClearError() {
@@ -147,14 +74,25 @@ void CGGenManager::ClearError() {
 
 // ---- exchanges -------------------------------------------------------------
 
-void CGGenManager::Respond(const QString& responseType) {
-  auto response = std::make_shared<GvCommResponse>(shared_from_this(), responseType);
-  mLastResponse = response;
-  mGvAsyncComm->SetGvResponseObject(GvCommResponsePtr(std::move(response)));
+template <typename T>
+std::function<void(const ServerResult<T>&)> CGGenManager::Answer(std::function<void(CGGenManager&, bool, const T&)> step) {
+  return [weak = weak_from_this(), step = std::move(step)](const ServerResult<T>& r) {
+    const std::shared_ptr<CGGenManager> m = weak.lock();
+    // The window has gone: the answer has nobody left to act for.
+    if (!m || m->IsWindowClosed()) return;
+    if (r) {
+      m->ClearError();
+      step(*m, true, r.value());
+    } else {
+      const ServerError& e = r.error();
+      m->SetError(e.code, e.message, e.detail);
+      step(*m, false, T());
+    }
+  };
 }
 
 bool CGGenManager::BeginExchange(Exchange exchange) {
-  if (mBusy || mClosed || !mGvAsyncComm) {
+  if (mBusy || mClosed || !mClient) {
     ExchangeRefused();
     if (!mClosed) ExchangeFinished(exchange, false);
     return false;
@@ -165,14 +103,19 @@ bool CGGenManager::BeginExchange(Exchange exchange) {
 }
 
 void CGGenManager::Connect(Exchange exchange) {
-  Respond(TypesOf(exchange).connect);
-  mGvAsyncComm->Connect();
-}
-
-void CGGenManager::Send(Exchange exchange, const DictPtr& data) {
-  const QString& type = TypesOf(exchange).comm;
-  Respond(type);
-  mGvAsyncComm->Comm(type, data);
+  mClient->Connect(Answer<ServerDone>([exchange](CGGenManager& m, bool ok, const ServerDone&) {
+    switch (exchange) {
+      case Exchange::Create:
+        m.CreateConnectResponse(ok);
+        break;
+      case Exchange::Names:
+        m.UNConnectResponse(ok);
+        break;
+      case Exchange::Data:
+        m.CGDataConnectResponse(ok);
+        break;
+    }
+  }));
 }
 
 bool CGGenManager::Connected(Exchange exchange, bool ok) {
@@ -215,7 +158,11 @@ void CGGenManager::CreateConnectResponse(bool ok) {
     CreateEnd();
 }
 
-void CGGenManager::CreateCommRequest() { Send(Exchange::Create, mRequestData); }
+void CGGenManager::CreateCommRequest() {
+  mClient->CreateCustGals(mRequestData, Answer<DictPtr>([](CGGenManager& m, bool ok, const DictPtr& reply) {
+                            m.CreateCommResponse(ok, reply ? reply : Dict::create());
+                          }));
+}
 
 void CGGenManager::CreateCommResponse(bool ok, const DictPtr& reply) {
   if (!ok) {
@@ -286,42 +233,22 @@ void CGGenManager::ListCreated(int32_t partlyCreated) {
 // ---- reading replies -------------------------------------------------------
 
 bool CGGenManager::CnGFromResponse(const DictPtr& reply, bool withGalleries) {
-  mCustRecs.clear();
-  mGalRecs.clear();
-  if (!reply) return true;
-  for (const QString& key : reply->keys()) {
-    const DictValue v = reply->value(key);
-    if (v.isString()) continue;
-    const DictPtr c = v.toDict();
-    if (!IsCustomerEntry(c)) return false;
-    auto rec = std::make_shared<CustRec>();
-    rec->id = ReplyNumber(c->str(Key("id")));
-    rec->no = ReplyNumber(c->str(Key("no")));
-    rec->password = c->str(Key("password"));
-    rec->lastname = c->str(Key("lastname"));
-    rec->eventname = c->str(Key("eventname"));
-    CustRec::AppendIfNotExists(mCustRecs, rec);
-    if (withGalleries) {
-      if (!c->hasKey(Key("galleries"))) return false;
-      const DictValue gals = c->value(Key("galleries"));
-      if (gals.isDict()) AppendGalleries(gals.toDict());
-    }
-  }
-  return true;
+  return CnGFromReply(DecodeCustGalReply(reply), withGalleries);
 }
 
-void CGGenManager::AppendGalleries(const DictPtr& galleries) {
-  for (const QString& key : galleries->keys()) {
-    const DictPtr g = galleries->value(key).toDict();
-    if (!g || !HasAll(g, {"id", "no", "cust_id", "password"})) continue;
-    auto rec = std::make_shared<GalRec>();
-    rec->id = ReplyNumber(g->str(Key("id")));
-    rec->no = ReplyNumber(g->str(Key("no")));
-    rec->cust_id = ReplyNumber(g->str(Key("cust_id")));
-    rec->password = g->str(Key("password"));
-    rec->application = g->str(Key("application"));
-    GalRec::AppendIfNotExists(mGalRecs, rec);
+bool CGGenManager::CnGFromReply(const CustGalReply& decoded, bool withGalleries) {
+  mCustRecs.clear();
+  mGalRecs.clear();
+  // One bad customer spoils the whole reply; a bad gallery is passed over.
+  for (const CustEntry& c : decoded.customers) {
+    if (c.notACustomer || !c.absent.isEmpty()) return false;
+    CustRec::AppendIfNotExists(mCustRecs, c.rec);
+    if (!withGalleries) continue;
+    if (!c.hasGalleries) return false;
+    for (const GalEntry& g : c.galleries)
+      if (g.absent.isEmpty()) GalRec::AppendIfNotExists(mGalRecs, g.rec);
   }
+  return true;
 }
 
 void CGGenManager::SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs) {
@@ -369,7 +296,9 @@ void CGGenManager::UNCommRequest() {
     one->set(Key("eventname"), mCustRecs[i]->eventname);
     names->set(QStringLiteral("c") + QString::number(i), one);
   }
-  Send(Exchange::Names, names);
+  mClient->UpdateNameEvent(names, Answer<ServerDone>([](CGGenManager& m, bool ok, const ServerDone&) {
+                             m.UNCommResponse(ok);
+                           }));
 }
 
 void CGGenManager::UNCommResponse(bool ok) {
@@ -390,17 +319,22 @@ void CGGenManager::CGDataConnectResponse(bool ok) {
 }
 
 void CGGenManager::CGDataCommRequest() {
-  DictPtr data = Dict::create();
-  data->set(Key("cust_csv"), mCustNosCSV);
-  Send(Exchange::Data, data);
+  mClient->CustGalData(QStringLiteral("cust_csv"), mCustNosCSV,
+                       Answer<CustGalReply>([](CGGenManager& m, bool ok, const CustGalReply& reply) {
+                         m.CGDataCommResult(ok, reply);
+                       }));
 }
 
 void CGGenManager::CGDataCommResponse(bool ok, const DictPtr& reply) {
+  CGDataCommResult(ok, DecodeCustGalReply(reply));
+}
+
+void CGGenManager::CGDataCommResult(bool ok, const CustGalReply& reply) {
   if (!ok) {
     Fail(Exchange::Data, mErrMsg);
     return;
   }
-  if (!CnGFromResponse(reply, true)) {
+  if (!CnGFromReply(reply, true)) {
     Fail(Exchange::Data, CGGenStrings::ERR_IN_CUST_GAL_DATA());
     return;
   }

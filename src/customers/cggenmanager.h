@@ -4,41 +4,28 @@
 // renaming, fetching by customer number), the customer and gallery records of
 // the last parsed reply and the customer-number lists the panels read.
 //
-// Every request gets its own GvCommResponse, which routes the client's answer
-// back here by request type. One exchange runs at a time: a second one is
+// Every request is a typed call of the gallery-server client whose answer
+// goes to the step of the exchange that asked for it. One exchange runs at a time: a second one is
 // refused while the first is under way. What becomes of an exchange is told
 // through the hooks below, which do nothing here: the window's side decides
 // what to show. When the window closes during an exchange the request is
 // dropped and no hook is called any more.
 
-#include "server/gvcommresponsebase.h"
 #include "base/dict.h"
+#include "server/custgalreply.h"
 #include "server/custrec.h"
+#include "server/serverresult.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
-class CGGenManager;
+class GalleryClient;
 class GvAsyncComm;
-
-class GvCommResponse : public GvCommResponseBase {
-public:
-  GvCommResponse(std::shared_ptr<CGGenManager> mgr, const QString& responseType);
-  void ErrorHandler(int32_t code, const QString& msg, const QString& detail) override;
-  void ResponseHandler(int32_t code, const DictPtr& reply) override;
-
-private:
-  // Hands the answer to the step of the exchange that asked for it.
-  void Deliver(bool ok, const DictPtr& reply, const QString& handler);
-
-  // Keeps the manager alive until the answer has been delivered.
-  std::shared_ptr<CGGenManager> mCGGenMgr;
-  QString mResponseType;
-};
 
 class CGGenManager : public std::enable_shared_from_this<CGGenManager> {
 public:
@@ -48,7 +35,7 @@ public:
   // Creations of more customers than this ask for confirmation first.
   static constexpr int32_t kConfirmAbove = 100;
 
-  CGGenManager() = default;
+  CGGenManager();
   virtual ~CGGenManager();
 
   // The creation form's data as every opening of the window starts with them.
@@ -74,6 +61,7 @@ public:
   virtual void CGDataConnectResponse(bool ok);
   virtual void CGDataCommRequest();
   virtual void CGDataCommResponse(bool ok, const DictPtr& reply);
+  void CGDataCommResult(bool ok, const CustGalReply& reply);
 
   // True while an exchange runs; no second one may start meanwhile.
   bool IsBusy() const { return mBusy; }
@@ -89,6 +77,7 @@ public:
   // Reads a reply dictionary into mCustRecs (and mGalRecs with galleries);
   // false at the first customer that cannot be read.
   bool CnGFromResponse(const DictPtr& reply, bool withGalleries);
+  bool CnGFromReply(const CustGalReply& reply, bool withGalleries);
   // The numbers of the customers held, condensed into mCustNosCSV.
   void FillCustNosCSV();
   // The spreadsheet of the current records as the writer's rows, heading first.
@@ -133,25 +122,21 @@ protected:
   virtual void ShowError(const QString& msg) { (void)msg; }
   // An exchange was refused because another one runs or the window is gone.
   virtual void ExchangeRefused() {}
-  // An answer came for a request type no exchange sends: a fault of the program.
-  virtual void ShowFatal(const QString& msg) { (void)msg; }
   // mRequestData changed.
   virtual void ShowRequestData() {}
   // The customers a creation made are in mCustRecs and mCustNosCSV.
   virtual void ShowCreated() {}
 
 private:
-  friend class GvCommResponse;
-
-  // Routes an answer: the connect of the exchange or one of its requests.
-  void Answer(Exchange exchange, bool connect, bool ok, const DictPtr& reply);
+  // The callback of a typed request: step gets the outcome (a default value
+  // on failure, with the error held) unless the window has gone meanwhile.
+  template <typename T>
+  std::function<void(const ServerResult<T>&)> Answer(std::function<void(CGGenManager&, bool, const T&)> step);
   // Starts an exchange; false (after a beep, and the exchange finished as
   // failed) while another one runs.
   bool BeginExchange(Exchange exchange);
   // The connect that opens every exchange.
   void Connect(Exchange exchange);
-  // One request of the exchange with its data.
-  void Send(Exchange exchange, const DictPtr& data);
   // The answer of the connect; false (the exchange failed) when it failed.
   bool Connected(Exchange exchange, bool ok);
   // Ends the exchange with the failure msg told.
@@ -159,15 +144,12 @@ private:
   // Ends the exchange successfully.
   void Succeed(Exchange exchange);
   void EndExchange();
-  // Makes the request's callback object and hands it to the client.
-  void Respond(const QString& responseType);
   // A creation that stopped at its step mCGCreateCounter: tells the user what
   // was created and ends it.
   void CreateFailed();
   // Lists the customers the creation replies hold (partlyCreated of them when
   // it stopped early) and ends the creation.
   void ListCreated(int32_t partlyCreated);
-  void AppendGalleries(const DictPtr& galleries);
 
   std::vector<CustRecPtr> mCustRecs;
   DictPtr mRequestData;
@@ -176,7 +158,7 @@ private:
   std::vector<GalRecPtr> mGalRecs;
   int32_t mCGCreateCounter = 0;
   int32_t mCGCreateCustNum = 0;
-  std::shared_ptr<GvAsyncComm> mGvAsyncComm;
+  std::unique_ptr<GalleryClient> mClient;
   DictPtr mCreateCommResponses;
   bool mNamesChanged = false;
   int32_t mPartlyCreated = 0;
@@ -187,7 +169,4 @@ private:
   QString mErrDetail;
   bool mBusy = false;
   bool mClosed = false;
-  // The callback object of the last request: it holds this manager, so the
-  // client must let go of it once the window has closed.
-  std::weak_ptr<GvCommResponseBase> mLastResponse;
 };

@@ -20,6 +20,7 @@
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "sorting/ui/moveqwin.h"
+#include "grid/thumbfacts.h"
 #include "validation/qrcodehdl.h"
 
 #include <QFile>
@@ -142,7 +143,7 @@ void ThumbnailHdl::SetSelectedQR(const QString& code) {
   // A typed code makes an unread card a card like any other.
   if (!code.isEmpty()) t->mCardUnread = false;
   // With server records at hand the card shows at once whether its new code is known.
-  if (mQrCodeHdl->Qualifyable()) mQrCodeHdl->QualifyThumbnail(*t);
+  if (mQrCodeHdl->Qualifyable()) QualifyThumbnail(*mQrCodeHdl, *t);
   PlaceThumbnails();
   ShowZoom();
 }
@@ -369,12 +370,12 @@ bool ThumbnailHdl::QualifyThumbnails() {
     return false;
   }
   // Otherwise, whatever the outcome: after a failure no records are held and every code becomes unknown.
-  for (auto& t : mThumbs) mQrCodeHdl->QualifyThumbnail(*t);
+  for (auto& t : mThumbs) QualifyThumbnail(*mQrCodeHdl, *t);
   return true;
 }
 
-void ThumbnailHdl::BuildValidationReport(RichTAwPrint* report) {
-  mQrCodeHdl->BuildValidationReport(report, mThumbs);
+ValidationReport ThumbnailHdl::BuildValidationReport() const {
+  return mQrCodeHdl->BuildValidationReport(FactsOf(mThumbs));
 }
 
 // ---------------------------------------------------------------- inserting, sorting
@@ -389,7 +390,7 @@ void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
     ErrMsgBox(mCreator->ErrorMsg());
     return;
   }
-  if (mQrCodeHdl->Qualifyable()) mQrCodeHdl->QualifyThumbnail(*mThumbs.back());
+  if (mQrCodeHdl->Qualifyable()) QualifyThumbnail(*mQrCodeHdl, *mThumbs.back());
   DeselectAll();
   SetSelected(static_cast<int32_t>(mThumbs.size()) - 1);
   InsertBefore(p < 0 ? 0 : p);
@@ -691,7 +692,7 @@ void ThumbnailHdl::DrawThumbnails(QPainter& g) {
   mPainter->StartCellsAt(mThumbs.front()->Left, mThumbs.front()->Top);
   for (const auto& t : mThumbs) {
     if (mStructuredView) {
-      mQrCodeHdl->BuildHeadline(t, continuing, headline, colour);
+      BuildHeadline(*mQrCodeHdl, t, continuing, headline, colour);
       continuing = !t->mQrCode.isEmpty();
       if (t->mCardAway && t->mQrCode.isEmpty() && !t->IsUnreadCard()) {
         headline = GeneralWords::CARD_IN_HOT_FOLDER();

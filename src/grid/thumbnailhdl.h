@@ -5,6 +5,7 @@
 // work (loading pipeline, cell painter, sorter, validation handler).
 
 #include "grid/thumbnail.h"
+#include "validation/codefacts.h"
 #include "imaging/loadtarget.h"
 #include "base/commands.h"
 
@@ -20,7 +21,6 @@
 
 class QPainter;
 class QrCodeHdl;
-class RichTAwPrint;
 class ThumbnailCreator;
 class ThumbnailMover;
 class ThumbPainter;
@@ -80,7 +80,7 @@ public:
   virtual bool Scroll2Selected();
   virtual QString GetSelectedQR() const;
   virtual void SetSelectedQR(const QString& code);
-  virtual void BuildValidationReport(RichTAwPrint* report);
+  virtual ValidationReport BuildValidationReport() const;
   virtual void InsertQRThumbnail(const QString& code);
   virtual void DoSort();
   virtual void MoveBack();

@@ -78,7 +78,7 @@ void Thumbspane::Validate() {
   if (!mThumbsHdl->QualifyThumbnails()) return;
   thePane->MyInvalidate(false);
   // The report follows every validation, whatever its outcome.
-  ValidateResultWindow report(mThumbsHdl, CenteringAnchor());
+  ValidateResultWindow report(mThumbsHdl->BuildValidationReport(), CenteringAnchor());
   Seams::ui().execDialog(&report);
 }
 

@@ -8,12 +8,13 @@
 #include "prefswindow/prefsmenubar.h"
 #include "prefswindow/prefwords.h"
 #include "prefswindow/printprefcontrol.h"
+#include "server/galleryclient.h"
 #include "server/gvasynccomm.h"
+#include "server/gvcommwords.h"
 #include "grid/gridhost.h"
 #include "base/appservices.h"
 #include "base/globals.h"
 #include "base/utilfuncs.h"
-#include "validation/qrcodehdl.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -257,17 +258,18 @@ void PrefsWin::testConnBtn_Action() {
 }
 
 void PrefsWin::CheckConnectivity() {
-  // The test must reach the server: a session opened earlier, even with these
-  // very values, says nothing about the server now.
-  if (const std::shared_ptr<GvAsyncComm> client = TheApp::ServerClient())
-    client->DropSession(QStringLiteral("connection test"));
-  ThumbnailHdl* model = MainModel();
-  if (!model || !model->QrHandler()) return;
-  const std::shared_ptr<QrCodeHdl> h = model->QrHandler();
-  h->Init(false);
+  // The test must reach the server: the client drops a session opened
+  // earlier, even with these very values, as it says nothing about the server now.
+  GalleryClient client;
   // The please-wait window and the result box belong to this window: the
   // main window must not come up over it while the photographer waits.
-  RunUnderWaitWin(*h, QStringLiteral("check_connectivity"), this);
+  RunUnderWaitWin(
+      [&client](const WaitEnd& end) {
+        client.CheckConnectivity([end](const ServerResult<ServerDone>& r) {
+          end(r.ok(), r.ok() ? GvCommWords::GV_CONN_SUCCESS() : r.error().Text());
+        });
+      },
+      [&client] { client.Cancel(); }, this);
   // In front again, so that the fields can be corrected and tested again.
   raise();
   activateWindow();

@@ -1,5 +1,7 @@
 #include "validation/qrcodehdl.h"
 
+#include "server/custgalreply.h"
+#include "server/galleryclient.h"
 #include "server/gvasynccomm.h"
 #include "server/gvcommwords.h"
 #include "base/appservices.h"
@@ -10,38 +12,11 @@
 #include "base/sametext.h"
 #include "base/utilfuncs.h"
 #include "validation/editwords.h"
-#include "validation/ui/richtawprint.h"
 
-namespace {
-// The text under key; false when the member is missing or not text (the entry is then abandoned).
-bool ReadText(const DictPtr& d, const char* key, QString& out) {
-  const QString k = QString::fromLatin1(key);
-  if (!d->hasKey(k)) return false;
-  const DictValue v = d->value(k);
-  if (!v.isString()) return false;
-  out = v.toString();
-  return true;
-}
 
-// The leading number of the text under key, under the same rule.
-bool ReadNumber(const DictPtr& d, const char* key, int64_t& out) {
-  QString text;
-  if (!ReadText(d, key, text)) return false;
-  out = ReplyNumber(text);
-  return true;
-}
+QrCodeHdl::QrCodeHdl() = default;
 
-// The members of d that are dictionaries, in their order.
-std::vector<DictPtr> ChildDicts(const DictPtr& d) {
-  std::vector<DictPtr> children;
-  for (const QString& key : d->keys())
-    if (DictPtr c = d->value(key).toDict()) children.push_back(c);
-  return children;
-}
-
-}  // namespace
-
-// The client only borrows the handler: an outcome that arrives after it is gone is dropped.
+// A request still under way is given up with the handler: nothing of it comes afterwards.
 QrCodeHdl::~QrCodeHdl() = default;
 
 void QrCodeHdl::Init(bool clear) {
@@ -56,52 +31,68 @@ void QrCodeHdl::Init(bool clear) {
   mKeepLastPassword = false;
 }
 
+std::shared_ptr<GvAsyncComm> QrCodeHdl::SessionClient() {
+  if (std::shared_ptr<GvAsyncComm> client = TheApp::ServerClient()) mGvAsyncComm = std::move(client);
+  return mGvAsyncComm;
+}
+
 bool QrCodeHdl::KnownCommType(const QString& type) {
   return SameText(type, QStringLiteral("cust_gal_data")) || SameText(type, QStringLiteral("create_gal")) ||
          SameText(type, QStringLiteral("check_connectivity"));
+}
+
+QString QrCodeHdl::RequestField(const QString& key) const {
+  return mRequestDict ? mRequestDict->str(key) : QString();
 }
 
 void QrCodeHdl::Connect() {
   mCommPhase = QStringLiteral("connect");
   if (!KnownCommType(mCommType)) Seams::FatalQuit(QStringLiteral("FATAL: unknown comm type in QrCodeHdl."));
   if (!mGvAsyncComm) {
-    ErrorHandler(GvAsyncComm::kNotConfigured, GvCommWords::ERR_NO_GV_CONN(),
-                 QStringLiteral("No gallery-server client."));
+    Failed(ServerError{GvAsyncComm::kNotConfigured, GvCommWords::ERR_NO_GV_CONN(),
+                       QStringLiteral("No gallery-server client.")});
     return;
   }
-  // Borrowed: the client drops the outcome should this handler be gone by then.
-  mGvAsyncComm->SetGvResponseObject(static_cast<GvCommResponseBase*>(this));
-  mGvAsyncComm->Connect();
-}
-
-void QrCodeHdl::ResponseHandler(int32_t /*code*/, const DictPtr& reply) {
-  if (SameText(mCommType, QStringLiteral("cust_gal_data")) || SameText(mCommType, QStringLiteral("create_gal"))) {
-    if (mCommPhase == QLatin1String("connect")) {
-      mCommPhase = QStringLiteral("comm");
-      mGvAsyncComm->SetGvResponseObject(static_cast<GvCommResponseBase*>(this));
-      mGvAsyncComm->Comm(mCommType.toLower(), mRequestDict);
+  if (!mClient || mClient->Comm() != mGvAsyncComm) mClient = std::make_unique<GalleryClient>(mGvAsyncComm);
+  auto records = [this](const ServerResult<CustGalReply>& r) {
+    mCommPhase.clear();
+    if (!r) {
+      Failed(r.error());
       return;
     }
-    mCommPhase.clear();
-    AppendFromResponse(reply);
+    AppendFromReply(r.value());
     EndWait(true);
-    return;
+  };
+  if (SameText(mCommType, QStringLiteral("cust_gal_data"))) {
+    const QString field = mRequestDict && mRequestDict->hasKey(QStringLiteral("gal_csv")) ? QStringLiteral("gal_csv")
+                                                                                          : QStringLiteral("cust_csv");
+    mClient->CustGalData(field, RequestField(field), records);
+  } else if (SameText(mCommType, QStringLiteral("create_gal"))) {
+    mClient->CreateGal(RequestField(QStringLiteral("cust_no")), RequestField(QStringLiteral("gal_appid")),
+                       RequestField(QStringLiteral("gal_pass")) == QLatin1String("yes"), records);
+  } else {
+    // A session that is still fresh answers the connect: the preferences
+    // window drops it first where the server itself must answer.
+    mClient->Connect([this](const ServerResult<ServerDone>& r) {
+      mCommPhase.clear();
+      if (!r) {
+        Failed(r.error());
+        return;
+      }
+      EndWait(true, GvCommWords::GV_CONN_SUCCESS());
+    });
   }
-  if (SameText(mCommType, QStringLiteral("check_connectivity"))) {
-    mCommPhase.clear();
-    EndWait(true, GvCommWords::GV_CONN_SUCCESS());
-    return;
-  }
-  Seams::FatalQuit(QStringLiteral("FATAL: unknown comm type in QrCodeHdl."));
+  if (mClient && mClient->Running()) mCommPhase = mClient->Phase();
 }
 
-void QrCodeHdl::ErrorHandler(int32_t code, const QString& msg, const QString& detail) {
-  EndWait(false, msg + DEOL() + QLatin1Char('(') + QString::number(code) + QStringLiteral(") ") + detail);
+void QrCodeHdl::Failed(const ServerError& error) {
+  mCommPhase.clear();
+  EndWait(false, error.Text());
 }
 
 void QrCodeHdl::CancelRequest() {
   // Only a request of this handler's is dropped: the client serves others too.
-  if (mGvAsyncComm && mGvAsyncComm->IsRequestRunningFor(this)) mGvAsyncComm->AbortRequest();
+  if (mClient) mClient->Cancel();
   // The next request starts again at the connect exchange.
   mCommPhase.clear();
   mCancelled = true;
@@ -122,76 +113,74 @@ void QrCodeHdl::BeginWait(WaitEnd end, const QString& commType) {
   mCommType = commType;
 }
 
-void QrCodeHdl::BuildValidationReport(RichTAwPrint* report,
-                                      const std::vector<std::shared_ptr<Thumbnail>>& thumbs) {
-  BuildValidationReport(report, thumbs, TheApp::ServerConfigured());
+ValidationReport QrCodeHdl::BuildValidationReport(const std::vector<CodeFacts>& thumbs) const {
+  return BuildValidationReport(thumbs, TheApp::ServerConfigured());
 }
 
-void QrCodeHdl::BuildValidationReport(RichTAwPrint* report,
-                                      const std::vector<std::shared_ptr<Thumbnail>>& thumbs,
-                                      bool withServer) const {
-  if (!report) return;
+ValidationReport QrCodeHdl::BuildValidationReport(const std::vector<CodeFacts>& thumbs, bool withServer) const {
   const QString eol = QStringLiteral("\n");
   const QString normal = QStringLiteral("normal");
-  report->Init(withServer);
+  ValidationReport out;
+  ValidationReport* report = &out;
+  report->withServer = withServer;
   if (thumbs.empty()) {
-    report->AddText(EditWords::NO_INSPECTION_REPORT() + eol, QStringLiteral("gray"));
-    return;
+    report->Add(EditWords::NO_INSPECTION_REPORT() + eol, QStringLiteral("gray"));
+    return out;
   }
   QStringList found;
   auto isFound = [&found](const QString& code) { return found.contains(code, Qt::CaseInsensitive); };
 
   // Cards whose code could not be read, by file name, under the unknown
   // codes: the photographer types their codes before sorting.
-  auto unreadLine = [&](const Thumbnail& t) {
-    report->AddText(QStringLiteral("* ") + EditWords::UNREAD_CARD().arg(t.Caption) + eol, normal);
+  auto unreadLine = [&](const CodeFacts& t) {
+    report->Add(QStringLiteral("* ") + EditWords::UNREAD_CARD().arg(t.caption) + eol, normal);
   };
   if (!withServer) {
     bool anyUnread = false;
     for (const auto& t : thumbs) {
-      if (!t->IsUnreadCard()) continue;
-      if (!anyUnread) report->AddText(EditWords::UNKNOWN_CODES() + eol, QStringLiteral("head"));
+      if (!t.unreadCard) continue;
+      if (!anyUnread) report->Add(EditWords::UNKNOWN_CODES() + eol, QStringLiteral("head"));
       anyUnread = true;
-      unreadLine(*t);
+      unreadLine(t);
     }
-    if (anyUnread) report->AddText(QStringLiteral(" ") + eol, normal);
+    if (anyUnread) report->Add(QStringLiteral(" ") + eol, normal);
     for (const auto& t : thumbs)
-      if (!t->mQrCode.isEmpty() && !isFound(t->mQrCode)) found << t->mQrCode;
+      if (!t.code.isEmpty() && !isFound(t.code)) found << t.code;
     natsorter().sort(found);
-    report->AddText(EditWords::FOUND_QRCODES() + eol, QStringLiteral("head"));
-    for (const QString& code : found) report->AddText(code + eol, normal);
-    return;
+    report->Add(EditWords::FOUND_QRCODES() + eol, QStringLiteral("head"));
+    for (const QString& code : found) report->Add(code + eol, normal);
+    return out;
   }
 
   // Unknown codes, each once at its first place; every code counts as found.
   bool anyUnknown = false;
   for (const auto& t : thumbs) {
-    if (t->IsUnreadCard()) {
-      if (!anyUnknown) report->AddText(EditWords::UNKNOWN_CODES() + eol, QStringLiteral("head"));
+    if (t.unreadCard) {
+      if (!anyUnknown) report->Add(EditWords::UNKNOWN_CODES() + eol, QStringLiteral("head"));
       anyUnknown = true;
-      unreadLine(*t);
+      unreadLine(t);
       continue;
     }
-    if (t->mQrCode.isEmpty()) continue;
-    if (t->mQrKnown == CodeUnknown) {
-      if (!anyUnknown) report->AddText(EditWords::UNKNOWN_CODES() + eol, QStringLiteral("head"));
+    if (t.code.isEmpty()) continue;
+    if (t.known == CodeState::Unknown) {
+      if (!anyUnknown) report->Add(EditWords::UNKNOWN_CODES() + eol, QStringLiteral("head"));
       anyUnknown = true;
-      if (!isFound(t->mQrCode)) report->AddText(QStringLiteral("* ") + t->mQrCode + eol, normal);
+      if (!isFound(t.code)) report->Add(QStringLiteral("* ") + t.code + eol, normal);
     }
-    found << t->mQrCode;
+    found << t.code;
   }
-  if (anyUnknown) report->AddText(QStringLiteral(" ") + eol, normal);
+  if (anyUnknown) report->Add(QStringLiteral(" ") + eol, normal);
 
-  report->AddText(EditWords::KNOWN_CODES() + eol, QStringLiteral("head"));
+  report->Add(EditWords::KNOWN_CODES() + eol, QStringLiteral("head"));
   auto mark = [&isFound](const QString& code) { return isFound(code) ? QStringLiteral("* ") : QStringLiteral("  "); };
   for (const auto& c : mCustRecs) {
     if (!c) continue;
-    report->AddText(c->lastname + QLatin1Char(' ') + GeneralWords::NR() + QLatin1Char(' ') + QString::number(c->no) +
+    report->Add(c->lastname + QLatin1Char(' ') + GeneralWords::NR() + QLatin1Char(' ') + QString::number(c->no) +
                         QStringLiteral(" - ") + c->password + eol,
                     QStringLiteral("subhead"));
     for (const auto& g : mGalRecs) {
       if (g && g->password.isEmpty() && g->cust_id == c->id) {
-        report->AddText(mark(c->password) + c->password + QStringLiteral(" - g") + QString::number(g->no) +
+        report->Add(mark(c->password) + c->password + QStringLiteral(" - g") + QString::number(g->no) +
                             QLatin1Char(' ') + GeneralWords::GROUP_IMAGES() + eol,
                         normal);
         break;
@@ -199,19 +188,20 @@ void QrCodeHdl::BuildValidationReport(RichTAwPrint* report,
     }
     for (const auto& g : mGalRecs) {
       if (g && !g->password.isEmpty() && g->cust_id == c->id)
-        report->AddText(mark(g->password) + g->password + QStringLiteral(" - g") + QString::number(g->no) + eol,
+        report->Add(mark(g->password) + g->password + QStringLiteral(" - g") + QString::number(g->no) + eol,
                         normal);
     }
   }
-  report->AddText(eol + EditWords::RECOGNIZED_LEGEND() + eol, QStringLiteral("small"));
+  report->Add(eol + EditWords::RECOGNIZED_LEGEND() + eol, QStringLiteral("small"));
+  return out;
 }
 
-void QrCodeHdl::QualifyThumbnail(Thumbnail& t) const {
-  if (t.mQrCode.isEmpty()) {
-    t.ClearQrCodeData();
-    return;
+CodeFacts QrCodeHdl::Qualify(CodeFacts t) const {
+  if (t.code.isEmpty()) {
+    t.Clear();
+    return t;
   }
-  const QString code = t.mQrCode;
+  const QString code = t.code;
 
   // A customer's password stands for the customer's group gallery.
   CustRecPtr cust;
@@ -221,8 +211,8 @@ void QrCodeHdl::QualifyThumbnail(Thumbnail& t) const {
       break;
     }
   if (cust) {
-    t.ClearQrCodeData();
-    t.mQrCode = cust->password;
+    t.Clear();
+    t.code = cust->password;
     GalRecPtr group;
     for (const auto& g : mGalRecs)
       if (g && g->password.isEmpty() && g->cust_id == cust->id) {
@@ -230,15 +220,15 @@ void QrCodeHdl::QualifyThumbnail(Thumbnail& t) const {
         break;
       }
     if (group) {
-      t.mQrKnown = CodeKnown;
-      t.mCustNo = QString::number(cust->no);
-      t.mCustLastName = cust->lastname;
-      t.mGalNo = QString::number(group->no);
-      t.mGalPassword.clear();
+      t.known = CodeState::Known;
+      t.custNo = QString::number(cust->no);
+      t.custLastName = cust->lastname;
+      t.galNo = QString::number(group->no);
+      t.galPassword.clear();
     } else {
-      t.mQrKnown = CodeUnknown;
+      t.known = CodeState::Unknown;
     }
-    return;
+    return t;
   }
 
   // Otherwise a gallery with its own password.
@@ -249,13 +239,13 @@ void QrCodeHdl::QualifyThumbnail(Thumbnail& t) const {
       break;
     }
   if (!gal) {
-    t.ClearQrCodeData();
-    t.mQrCode = code;
-    t.mQrKnown = CodeUnknown;
-    return;
+    t.Clear();
+    t.code = code;
+    t.known = CodeState::Unknown;
+    return t;
   }
-  t.ClearQrCodeData();
-  t.mQrCode = gal->password;
+  t.Clear();
+  t.code = gal->password;
   CustRecPtr owner;
   for (const auto& c : mCustRecs)
     if (c && c->id == gal->cust_id) {
@@ -263,30 +253,30 @@ void QrCodeHdl::QualifyThumbnail(Thumbnail& t) const {
       break;
     }
   if (!owner) {
-    t.mQrKnown = CodeUnknown;
-    return;
+    t.known = CodeState::Unknown;
+    return t;
   }
-  t.mQrKnown = CodeKnown;
-  t.mCustNo = QString::number(owner->no);
-  t.mCustLastName = owner->lastname;
-  t.mGalNo = QString::number(gal->no);
-  t.mGalPassword = gal->password;
+  t.known = CodeState::Known;
+  t.custNo = QString::number(owner->no);
+  t.custLastName = owner->lastname;
+  t.galNo = QString::number(gal->no);
+  t.galPassword = gal->password;
+  return t;
 }
 
-void QrCodeHdl::BuildHeadline(const std::shared_ptr<Thumbnail>& t, bool continuing,
-                              QString& headline, QColor& colour) {
+void QrCodeHdl::BuildHeadline(const CodeFacts* t, bool continuing, QString& headline, QColor& colour) {
   headline.clear();
   colour = GreyBand();
-  if (!t || t->mQrCode.isEmpty()) {
+  if (!t || t->code.isEmpty()) {
     mHeadlineThumbs.clear();
-    if (t && t->IsUnreadCard()) {
+    if (t && t->unreadCard) {
       headline = GeneralWords::CARD_NOT_READ();
       colour = RedBand();
     }
     return;
   }
   if (!continuing) mHeadlineThumbs.clear();
-  mHeadlineThumbs.push_back(t);
+  mHeadlineThumbs.push_back(*t);
   ComposeHeadlineFromParts(headline, colour);
 }
 
@@ -296,19 +286,19 @@ void QrCodeHdl::ComposeHeadlineFromParts(QString& headline, QColor& colour) cons
   if (mHeadlineThumbs.empty()) return;
 
   if (mHeadlineThumbs.size() == 1) {
-    const Thumbnail& t = *mHeadlineThumbs.front();
-    headline = t.mQrCode;
-    if (t.mQrKnown == CodeKnown) {
+    const CodeFacts& t = mHeadlineThumbs.front();
+    headline = t.code;
+    if (t.known == CodeState::Known) {
       QString prefix;
-      if (t.mGalPassword.isEmpty()) {
+      if (t.galPassword.isEmpty()) {
         colour = BlueBand();
         prefix = GeneralWords::GROUP_IMAGES() + QStringLiteral(": ");
       } else {
         colour = GreenBand();
       }
-      headline += QStringLiteral(" - g") + t.mGalNo + QStringLiteral("  ") + prefix +
-                  t.mCustLastName + QLatin1Char(' ') + GeneralWords::NR() + QLatin1Char(' ') + t.mCustNo;
-    } else if (t.mQrKnown == CodeUnknown) {
+      headline += QStringLiteral(" - g") + t.galNo + QStringLiteral("  ") + prefix +
+                  t.custLastName + QLatin1Char(' ') + GeneralWords::NR() + QLatin1Char(' ') + t.custNo;
+    } else if (t.known == CodeState::Unknown) {
       colour = RedBand();
     }
     return;
@@ -317,17 +307,16 @@ void QrCodeHdl::ComposeHeadlineFromParts(QString& headline, QColor& colour) cons
   // Several cards: red wins over blue, blue over green, green over grey.
   const QColor none(0xFF, 0xFF, 0xFF);
   QColor c = none;
-  for (const auto& tp : mHeadlineThumbs) {
-    const Thumbnail& t = *tp;
-    headline += t.mQrCode;
-    if (t.mQrKnown == CodeKnown) {
-      headline += QStringLiteral("-g") + t.mGalNo;
+  for (const CodeFacts& t : mHeadlineThumbs) {
+    headline += t.code;
+    if (t.known == CodeState::Known) {
+      headline += QStringLiteral("-g") + t.galNo;
       if (c != RedBand() && c != BlueBand()) c = GreenBand();
-      if (t.mGalPassword.isEmpty()) {
+      if (t.galPassword.isEmpty()) {
         headline += QStringLiteral(" (") + GeneralWords::GROUP() + QLatin1Char(')');
         if (c != RedBand()) c = BlueBand();
       }
-    } else if (t.mQrKnown == CodeUnknown) {
+    } else if (t.known == CodeState::Unknown) {
       c = RedBand();
     } else if (c == none) {
       c = GreyBand();
@@ -338,35 +327,9 @@ void QrCodeHdl::ComposeHeadlineFromParts(QString& headline, QColor& colour) cons
   colour = (c == none) ? GreyBand() : c;
 }
 
-void QrCodeHdl::AppendFromResponse(const DictPtr& reply) {
-  mLastCreatedPassword.clear();
-  if (!reply) return;
-  for (const DictPtr& c : ChildDicts(reply)) {
-    // A malformed customer is abandoned at its first missing member; what it
-    // did before stays done.
-    auto cust = std::make_shared<CustRec>();
-    if (!ReadNumber(c, "id", cust->id) || !ReadNumber(c, "no", cust->no)) continue;
-    if (!ReadText(c, "password", cust->password)) continue;
-    if (mKeepLastPassword) mLastCreatedPassword = cust->password;
-    if (!ReadText(c, "lastname", cust->lastname)) continue;
-    if (!ReadText(c, "eventname", cust->eventname)) continue;
-    CustRec::AppendIfNotExists(mCustRecs, cust);
-    const DictValue gals = c->value(QStringLiteral("galleries"));
-    if (gals.isDict()) AppendGalleries(gals.toDict());
-  }
-}
+void QrCodeHdl::AppendFromResponse(const DictPtr& reply) { AppendFromReply(DecodeCustGalReply(reply)); }
 
-void QrCodeHdl::AppendGalleries(const DictPtr& galleries) {
-  if (!galleries) return;
-  for (const DictPtr& g : ChildDicts(galleries)) {
-    auto gal = std::make_shared<GalRec>();
-    if (!ReadNumber(g, "id", gal->id) || !ReadNumber(g, "no", gal->no) ||
-        !ReadNumber(g, "cust_id", gal->cust_id))
-      continue;
-    if (!ReadText(g, "password", gal->password)) continue;
-    if (g->hasKey(QStringLiteral("application")) && !ReadText(g, "application", gal->application))
-      continue;
-    if (!gal->password.isEmpty() && mKeepLastPassword) mLastCreatedPassword = gal->password;
-    GalRec::AppendIfNotExists(mGalRecs, gal);
-  }
+void QrCodeHdl::AppendFromReply(const CustGalReply& reply) {
+  mLastCreatedPassword.clear();
+  AppendReadable(reply, mCustRecs, mGalRecs, mKeepLastPassword ? &mLastCreatedPassword : nullptr);
 }

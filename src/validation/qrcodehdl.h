@@ -14,10 +14,11 @@
 // already. Afterwards CustRecs(), GalRecs() and LastCreatedPassword() hold the
 // results. The handler must outlive the call; the client only borrows it.
 
-#include "grid/thumbnail.h"
-#include "server/gvcommresponsebase.h"
 #include "base/dict.h"
+#include "server/custgalreply.h"
 #include "server/custrec.h"
+#include "server/serverresult.h"
+#include "validation/codefacts.h"
 
 #include <QColor>
 #include <QPointer>
@@ -27,17 +28,16 @@
 #include <memory>
 #include <vector>
 
+class GalleryClient;
 class GvAsyncComm;
 class QWidget;
-class RichTAwPrint;
 
-class QrCodeHdl : public GvCommResponseBase {
+class QrCodeHdl {
 public:
-  QrCodeHdl() = default;
-  ~QrCodeHdl() override;
-
-  void ErrorHandler(int32_t code, const QString& msg, const QString& detail) override;
-  void ResponseHandler(int32_t code, const DictPtr& reply) override;
+  QrCodeHdl();
+  virtual ~QrCodeHdl();
+  QrCodeHdl(const QrCodeHdl&) = delete;
+  QrCodeHdl& operator=(const QrCodeHdl&) = delete;
 
   // Band colours of the group headlines.
   static QColor GreyBand() { return QColor(0xD0, 0xD0, 0xD0); }
@@ -48,17 +48,15 @@ public:
   // Prepares one request; clear drops the records of earlier requests. Binds
   // the application's server client with the current preferences.
   virtual void Init(bool clear);
-  // Rewrites the thumbnail's validation fields from the records held.
-  virtual void QualifyThumbnail(Thumbnail& t) const;
-  // Headline and band colour of t within the current run of cards.
-  virtual void BuildHeadline(const std::shared_ptr<Thumbnail>& t, bool continuing, QString& headline,
-                             QColor& colour);
-  // Writes the validation report into report: the server form when a gallery
-  // server is configured, else the distinct codes in natural order.
-  virtual void BuildValidationReport(RichTAwPrint* report,
-                                     const std::vector<std::shared_ptr<Thumbnail>>& thumbs);
-  void BuildValidationReport(RichTAwPrint* report, const std::vector<std::shared_ptr<Thumbnail>>& thumbs,
-                             bool withServer) const;
+  // The code's validation fields rewritten from the records held.
+  virtual CodeFacts Qualify(CodeFacts facts) const;
+  // Headline and band colour of t (none: an image that is no card) within
+  // the current run of cards.
+  virtual void BuildHeadline(const CodeFacts* t, bool continuing, QString& headline, QColor& colour);
+  // The validation report of the images in their order: the server form when
+  // a gallery server is configured, else the distinct codes in natural order.
+  virtual ValidationReport BuildValidationReport(const std::vector<CodeFacts>& thumbs) const;
+  ValidationReport BuildValidationReport(const std::vector<CodeFacts>& thumbs, bool withServer) const;
   // Records from the server are held.
   virtual bool Qualifyable() const;
   virtual void SetRequest(const DictPtr& fields);
@@ -77,12 +75,16 @@ public:
 
   // Reads a "cust_gal_data" or "create_gal" reply into the record lists.
   void AppendFromResponse(const DictPtr& reply);
+  // The same for a reply read already: a bad customer is passed over.
+  void AppendFromReply(const CustGalReply& reply);
 
   // The next reply's last customer or gallery password is kept (a gallery
   // just created); Init turns it off again.
   void SetKeepLastPassword(bool keep) { mKeepLastPassword = keep; }
   bool KeepLastPassword() const { return mKeepLastPassword; }
   const QString& LastCreatedPassword() const { return mLastCreatedPassword; }
+  // The session client requests go through: the application's, else the one set.
+  std::shared_ptr<GvAsyncComm> SessionClient();
   // Where no application object hands one over (tests), the client to use.
   void SetClient(std::shared_ptr<GvAsyncComm> client) { mGvAsyncComm = std::move(client); }
   // Empty between requests; "connect" or "comm" while one runs.
@@ -103,11 +105,12 @@ public:
 private:
   std::vector<CustRecPtr> mCustRecs;
   std::vector<GalRecPtr> mGalRecs;
-  std::vector<std::shared_ptr<Thumbnail>> mHeadlineThumbs;
+  std::vector<CodeFacts> mHeadlineThumbs;
   DictPtr mRequestDict;
   QString mLastCreatedPassword;
   bool mKeepLastPassword = false;
   std::shared_ptr<GvAsyncComm> mGvAsyncComm;
+  std::unique_ptr<GalleryClient> mClient;
   WaitEnd mWaitEnd;
   QString mCommType;
   QString mCommPhase;
@@ -116,6 +119,7 @@ private:
   // Tells the please-wait window the outcome and closes it; the window shows
   // the note to the photographer.
   void EndWait(bool ok, const QString& note = QString());
-  void AppendGalleries(const DictPtr& galleries);
+  void Failed(const ServerError& error);
+  QString RequestField(const QString& key) const;
   void ComposeHeadlineFromParts(QString& headline, QColor& colour) const;
 };

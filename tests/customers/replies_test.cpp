@@ -2,6 +2,8 @@
 #include "customers/cggenstrings.h"
 #include "customers/ui/cngwinmanager.h"
 #include "base/localize.h"
+#include "server/custgalreply.h"
+#include "validation/qrcodehdl.h"
 #include "support/recording_seams.h"
 
 #include <QJsonDocument>
@@ -81,15 +83,45 @@ TEST(CustomerReplies, AreReadIntoRecordsByTheRulesOfTheServer) {
   }
 }
 
-TEST(CustomerReplies, AnAnswerOfAnUnknownRequestTypeIsReportedAndGoesNoFurther) {
-  auto mgr = std::make_shared<CnGWinManager>();
-  GvCommResponse odd(mgr, QStringLiteral("rename_all"));
-  odd.ResponseHandler(0, Dict::create());
-  odd.ErrorHandler(5, QStringLiteral("m"), QStringLiteral("d"));
-  EXPECT_EQ(testUi().texts(), (QStringList{"FATAL: Unknown type of GvCommResponse (ResponseHandler)!",
-                                           "FATAL: Unknown type of GvCommResponse (ErrorHandler)!"}));
-  EXPECT_FALSE(testUi().boxes[0].error);
-  EXPECT_EQ(mgr->ErrMsg(), "m\n\n(5) d");
+// The customers-and-galleries window and the validation read one reply with
+// the same reader and apply their own rule to a bad customer: the window
+// refuses the whole reply, the validation passes over the bad customer.
+TEST(CustomerReplies, OneReaderTwoRulesForABadCustomer) {
+  const char* json = R"({
+      "a":{"id":1,"no":1,"password":"A","lastname":"A","eventname":"A","galleries":{
+          "g1":{"id":5,"no":1,"cust_id":1,"password":""},
+          "g2":{"id":6,"no":2,"password":"X"}}},
+      "b":{"id":2,"no":2,"password":"B","lastname":"B"},
+      "c":{"id":3,"no":3,"password":"C","lastname":"C","eventname":"C","galleries":{
+          "g3":{"id":7,"no":1,"cust_id":3,"password":"G3"}}},
+      "status":"ok"})";
+  const DictPtr reply = Reply(json);
+
+  const CustGalReply decoded = DecodeCustGalReply(reply);
+  ASSERT_EQ(decoded.customers.size(), 3u);
+  EXPECT_TRUE(decoded.customers[0].Readable());
+  EXPECT_FALSE(decoded.customers[1].Readable());
+  EXPECT_EQ(decoded.customers[1].absent, "eventname");
+  EXPECT_TRUE(decoded.customers[1].passwordRead);
+  EXPECT_FALSE(decoded.customers[0].galleries[1].Readable());
+  EXPECT_EQ(decoded.Faults(), (QStringList{"gallery a/g2: cust_id missing or not text",
+                                           "customer b: eventname missing or not text"}));
+
+  auto ids = [](const std::vector<CustRecPtr>& custs, const std::vector<GalRecPtr>& gals) {
+    QStringList out;
+    for (const CustRecPtr& c : custs) out << QStringLiteral("c%1").arg(c->id);
+    for (const GalRecPtr& g : gals) out << QStringLiteral("g%1").arg(g->id);
+    return out;
+  };
+  CGGenManager window;
+  EXPECT_FALSE(window.CnGFromResponse(reply, true));
+  EXPECT_EQ(ids(window.CustRecs(), window.GalRecs()), (QStringList{"c1", "g5"}));
+
+  QrCodeHdl validation;
+  validation.SetKeepLastPassword(true);
+  validation.AppendFromResponse(reply);
+  EXPECT_EQ(ids(validation.CustRecs(), validation.GalRecs()), (QStringList{"c1", "c3", "g5", "g7"}));
+  EXPECT_EQ(validation.LastCreatedPassword(), "G3");
 }
 
 TEST(CustomerTexts, TwoTextsOfTheSameWordingAreTranslatedApart) {

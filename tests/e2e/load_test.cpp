@@ -1,3 +1,4 @@
+#include "grid/thumbfacts.h"
 #include "e2e_fixture.h"
 #include "imaging/thumbnailcreatorwords.h"
 
@@ -54,7 +55,7 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
   EXPECT_GT(t[3]->Top, t[2]->Top + t[2]->Height);
   QString headline;
   QColor colour;
-  model()->QrHandler()->BuildHeadline(t[3], false, headline, colour);
+  BuildHeadline(*model()->QrHandler(), t[3], false, headline, colour);
   EXPECT_EQ(headline, kCodeB);
   // On screen: a grey band across the grid above each card's row; beside the cells the rows stay white.
   const QImage shot = pane()->Canvas()->grab().toImage();

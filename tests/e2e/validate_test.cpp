@@ -2,6 +2,7 @@
 // gallery server (a fake one on 127.0.0.1), the grid shows which are known
 // and the report window lists them; new codes from the edit dialog.
 
+#include "grid/thumbfacts.h"
 #include "e2e_fixture.h"
 
 #include "server/gvasynccomm.h"
@@ -65,7 +66,7 @@ protected:
   std::pair<QString, QColor> Headline(int index) {
     QString text;
     QColor colour;
-    model()->QrHandler()->BuildHeadline(model()->Thumbs()[index], false, text, colour);
+    BuildHeadline(*model()->QrHandler(), model()->Thumbs()[index], false, text, colour);
     return {text, colour};
   }
 

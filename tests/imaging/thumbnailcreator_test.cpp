@@ -1,6 +1,7 @@
 // The loading pipeline: folder choice and listing, the loading job with its
 // progress window, its three ends, and QR-card insertion.
 
+#include "grid/thumbfacts.h"
 #include "imaging/thumbnailcreator.h"
 
 #include "grid/thumbpainter.h"
@@ -627,7 +628,7 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   EXPECT_EQ(card->Left, hdl.Thumbs()[1]->Left);
   QString headline;
   QColor colour;
-  hdl.QrHandler()->BuildHeadline(card, false, headline, colour);
+  BuildHeadline(*hdl.QrHandler(), card, false, headline, colour);
   EXPECT_EQ(headline, QStringLiteral("card not read \u2013 open Edit to type its code"));
   EXPECT_EQ(colour, QrCodeHdl::RedBand());
   QImage canvas(670, 700, QImage::Format_RGB32);
@@ -649,7 +650,7 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
 
   // The report names it in its unknown part.
   RichTAwPrint report;
-  hdl.QrHandler()->BuildValidationReport(&report, hdl.Thumbs(), true);
+  report.Show(hdl.QrHandler()->BuildValidationReport(FactsOf(hdl.Thumbs()), true));
   EXPECT_TRUE(report.theTArea()->toPlainText().contains(QStringLiteral("Unknown QR-codes:\n* IMG_4.jpg (card not read)")))
       << report.theTArea()->toPlainText().toStdString();
 
@@ -669,7 +670,7 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   hdl.SetSelectedQR(QStringLiteral("ben9xw4pd"));
   EXPECT_FALSE(card->IsUnreadCard());
   EXPECT_EQ(card->mQrCode, QStringLiteral("ben9xw4pd"));
-  hdl.QrHandler()->BuildHeadline(card, false, headline, colour);
+  BuildHeadline(*hdl.QrHandler(), card, false, headline, colour);
   EXPECT_EQ(headline, QStringLiteral("ben9xw4pd"));
   testUi().clear();
   hdl.DoSort();

@@ -1,3 +1,4 @@
+#include "grid/thumbfacts.h"
 #include "support/grid_fixtures.h"
 #include "validation/qrcodehdl.h"
 
@@ -15,13 +16,11 @@ std::shared_ptr<Thumbnail> Card(const QString& code) {
 // no 5, "hillpw") without a group gallery; a second "x" customer (id 3);
 // Gallery "own" (no 9) of Lake; gallery "orphan" of an unknown customer; a
 // gallery sharing Lake's password.
-QrCodeHdl MakeHandler() {
-  QrCodeHdl h;
+void FillHandler(QrCodeHdl& h) {
   h.SetRecords({GridCust(1, 42, "x", "Lake"), GridCust(2, 5, "hillpw", "Hill"),
                  GridCust(3, 77, "X", "Other")},
                {GridGal(10, 7, 1, ""), GridGal(11, 8, 1, ""), GridGal(12, 9, 1, "Own"),
                 GridGal(13, 4, 99, "orphan"), GridGal(14, 3, 2, "x")});
-  return h;
 }
 
 TEST(CodeMatching, RulesInOrder) {
@@ -38,12 +37,13 @@ TEST(CodeMatching, RulesInOrder) {
       {"nothing", CodeUnknown, "nothing", "", "", "", ""},
       {"", CodeUnchecked, "", "", "", "", ""},
   };
-  const QrCodeHdl h = MakeHandler();
+  QrCodeHdl h;
+  FillHandler(h);
   for (const auto& c : cases) {
     auto t = Card(c.code);
     t->mCustNo = "stale";
     t->mQrKnown = CodeKnown;
-    h.QualifyThumbnail(*t);
+    QualifyThumbnail(h, *t);
     EXPECT_EQ(t->mQrKnown, c.state) << c.code.toStdString();
     EXPECT_EQ(t->mQrCode, c.code2);
     EXPECT_EQ(t->mCustNo, c.custNo);
@@ -54,7 +54,7 @@ TEST(CodeMatching, RulesInOrder) {
   // After a failed request nothing is held: codes stay, all unknown.
   QrCodeHdl empty;
   auto t = Card("Abc");
-  empty.QualifyThumbnail(*t);
+  QualifyThumbnail(empty, *t);
   EXPECT_EQ(t->mQrCode, "Abc");
   EXPECT_EQ(t->mQrKnown, CodeUnknown);
   EXPECT_FALSE(empty.Qualifyable());
@@ -87,7 +87,7 @@ TEST(GroupHeadlines, SingleCardsByState) {
     QrCodeHdl h;
     QString headline = "junk";
     QColor colour;
-    h.BuildHeadline(c.t, false, headline, colour);
+    BuildHeadline(h, c.t, false, headline, colour);
     EXPECT_EQ(headline, c.headline);
     EXPECT_EQ(colour, c.colour) << c.headline.toStdString();
   }
@@ -120,7 +120,7 @@ TEST(GroupHeadlines, RunsOfCards) {
     QColor colour;
     bool continuing = false;
     for (const auto& t : c.run) {
-      h.BuildHeadline(t, continuing, headline, colour);
+      BuildHeadline(h, t, continuing, headline, colour);
       continuing = true;
     }
     EXPECT_EQ(headline, c.headline);
@@ -130,11 +130,11 @@ TEST(GroupHeadlines, RunsOfCards) {
   QrCodeHdl h;
   QString headline;
   QColor colour;
-  h.BuildHeadline(State("A", CodeUnknown), false, headline, colour);
-  h.BuildHeadline(Card(""), true, headline, colour);
+  BuildHeadline(h, State("A", CodeUnknown), false, headline, colour);
+  BuildHeadline(h, Card(""), true, headline, colour);
   EXPECT_TRUE(headline.isEmpty());
   EXPECT_EQ(colour, QrCodeHdl::GreyBand());
-  h.BuildHeadline(State("B", CodeUnchecked), false, headline, colour);
+  BuildHeadline(h, State("B", CodeUnchecked), false, headline, colour);
   EXPECT_EQ(headline, "B");
 }
 

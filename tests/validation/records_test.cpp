@@ -1,3 +1,4 @@
+#include "grid/thumbfacts.h"
 #include "validation/qrcodehdl.h"
 
 #include "base/commutil.h"
@@ -111,7 +112,7 @@ TEST(ReplyRecords, ReadFromTheServersJsonText) {
   // The customer's code now matches, ignoring case.
   Thumbnail t(128, 140);
   t.mQrCode = "PW";
-  h.QualifyThumbnail(t);
+  QualifyThumbnail(h, t);
   EXPECT_EQ(t.mQrKnown, CodeKnown);
   EXPECT_EQ(t.mQrCode, "pw");
   EXPECT_EQ(t.mCustNo, "42");

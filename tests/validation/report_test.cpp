@@ -1,8 +1,9 @@
 // The validation report, its styled text and its printing.
 
+#include "grid/thumbfacts.h"
 #include "validation/qrcodehdl.h"
 #include "validation/ui/richtawprint.h"
-#include "validation/richtext.h"
+#include "validation/ui/richtext.h"
 #include "validation/ui/validateresultwindow.h"
 
 #include "support/grid_fixtures.h"
@@ -55,10 +56,10 @@ struct ReportRig {
       h.AddGalRec(GridGal(12, 9, 1, ""));    // a second group gallery: not listed
       h.AddGalRec(GridGal(13, 5, 99, "x"));  // no such customer: listed nowhere
     }
-    for (auto& t : rig.hdl->Thumbs()) h.QualifyThumbnail(*t);
+    for (auto& t : rig.hdl->Thumbs()) QualifyThumbnail(h, *t);
   }
   QStringList Build(bool withServer) {
-    rig.hdl->QrHandler()->BuildValidationReport(&report, rig.hdl->Thumbs(), withServer);
+    report.Show(rig.hdl->QrHandler()->BuildValidationReport(FactsOf(rig.hdl->Thumbs()), withServer));
     return Lines(report);
   }
   GridRig rig;
@@ -110,7 +111,7 @@ TEST(ValidationReport, AfterAFailedRequestEveryCodeIsUnknownAndNothingKnown) {
   GridRig fresh;
   fresh.Add({"abc"});
   RichTAwPrint report;
-  fresh.hdl->QrHandler()->BuildValidationReport(&report, fresh.hdl->Thumbs(), true);
+  report.Show(fresh.hdl->QrHandler()->BuildValidationReport(FactsOf(fresh.hdl->Thumbs()), true));
   EXPECT_EQ(Lines(report), (QStringList{"QR-codes known:", "", "(*) these QR codes are found in the images", ""}));
 }
 
@@ -145,7 +146,7 @@ TEST(ValidationReport, ServerTextsAreShownAsTheyAre) {
 
 TEST(ReportWindow, ShowsTheModelsReportWithAnOkButton) {
   ReportRig r({"abc", "zzz"});
-  ValidateResultWindow w(r.rig.hdl.get());
+  ValidateResultWindow w(r.rig.hdl->BuildValidationReport());
   EXPECT_EQ(w.size(), QSize(360, 306));
   EXPECT_EQ(w.windowTitle(), "Result of last Inspection");
   EXPECT_EQ(w.richTA()->geometry(), QRect(20, 12, 320, 242));
@@ -171,7 +172,7 @@ TEST(ReportWindow, OpensAtItsTopWithReturnOnOkAndTheTextStillEditable) {
   ReportRig r(ManyCodes(), false);
   for (const bool returnKey : {true, false}) {
     SCOPED_TRACE(returnKey ? "Return" : "click into the text");
-    ValidateResultWindow w(r.rig.hdl.get());
+    ValidateResultWindow w(r.rig.hdl->BuildValidationReport());
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTextEdit* area = w.richTA()->theTArea();

@@ -1,6 +1,7 @@
 // The validation handler's requests under the please-wait window, against the
 // fake gallery server on 127.0.0.1.
 
+#include "grid/thumbfacts.h"
 #include "validation/qrcodehdl.h"
 #include "validation/ui/qrgenwin.h"
 #include "validation/ui/waitrpcwin.h"
@@ -349,7 +350,7 @@ TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
   QrCodeHdl& h = *rig.hdl->QrHandler();
   h.AddCustRec(GridCust(1, 42, "abc", "Lake"));
   h.AddGalRec(GridGal(10, 7, 1, ""));
-  for (auto& t : rig.hdl->Thumbs()) h.QualifyThumbnail(*t);
+  for (auto& t : rig.hdl->Thumbs()) QualifyThumbnail(h, *t);
   const auto card = rig.hdl->Thumbs()[2];
   rig.hdl->SetSelected(2);
   struct Case {

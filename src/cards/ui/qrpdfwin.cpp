@@ -6,7 +6,7 @@
 #include "base/dict.h"
 #include "base/globals.h"
 #include "shell/controls/mrucombo.h"
-#include "validation/qrcodehdl.h"
+#include "server/galleryclient.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -14,7 +14,7 @@
 #include <QSet>
 
 QrPdfWin::QrPdfWin(QWidget* parent)
-    : QrPdfChoices(parent, 230, PdfWords::QRPDF_INTRO(), 60, 125, 157), mQrCodeHdl(std::make_unique<QrCodeHdl>()) {
+    : QrPdfChoices(parent, 230, PdfWords::QRPDF_INTRO(), 60, 125, 157) {
   mCustNosCombo = new MruCombo(this);
   mCustNosCombo->setObjectName(QStringLiteral("custNosCombo"));
   mCustNosCombo->setGeometry(20, 89, 360, 24);
@@ -56,16 +56,28 @@ void QrPdfWin::genBtn_Action() {
 
 void QrPdfWin::DoGen(const QString& custCsv) {
   if (custCsv.isEmpty()) return;
-  mQrCodeHdl->Init(true);
   mCustRecs.clear();
   mGalRecs.clear();
   mBadNosCSV.clear();
-  DictPtr request = Dict::create();
-  request->set(QStringLiteral("cust_csv"), custCsv);
-  mQrCodeHdl->SetRequest(request);
-  if (RunUnderWaitWin(*mQrCodeHdl, QStringLiteral("cust_gal_data"), this)) {
-    mCustRecs = mQrCodeHdl->CustRecs();
-    mGalRecs = mQrCodeHdl->GalRecs();
+  GalleryClient client;
+  std::vector<CustRecPtr> custs;
+  std::vector<GalRecPtr> gals;
+  const bool ok = RunUnderWaitWin(
+      [&](const WaitEnd& end) {
+        client.CustGalData(QStringLiteral("cust_csv"), custCsv, [&, end](const ServerResult<CustGalReply>& r) {
+          if (!r) {
+            end(false, r.error().Text());
+            return;
+          }
+          // A customer the reply garbles is passed over: the others still get their cards.
+          AppendReadable(r.value(), custs, gals);
+          end(true, QString());
+        });
+      },
+      [&client] { client.Cancel(); }, this);
+  if (ok) {
+    mCustRecs = std::move(custs);
+    mGalRecs = std::move(gals);
     BadCustNos(custCsv);
     mGenFailed = false;
   } else {

@@ -15,7 +15,6 @@
 #include <vector>
 
 class MruCombo;
-class QrCodeHdl;
 
 class QrPdfWin : public QrPdfChoices {
   Q_OBJECT
@@ -48,7 +47,6 @@ public:
   }
 
 private:
-  std::unique_ptr<QrCodeHdl> mQrCodeHdl;
   std::vector<CustRecPtr> mCustRecs;
   std::vector<GalRecPtr> mGalRecs;
   QString mBadNosCSV;

@@ -140,7 +140,6 @@ void CnGWinManager::ShowError(const QString& msg) { ErrMsgBox(msg); }
 
 void CnGWinManager::ExchangeRefused() { Seams::ui().beep(); }
 
-void CnGWinManager::ShowFatal(const QString& msg) { MyMsgBox(msg, Seams::kOkOnly); }
 
 void CnGWinManager::ShowCreated() {
   FillCGNameList();

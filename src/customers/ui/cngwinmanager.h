@@ -52,7 +52,6 @@ protected:
   void ExchangeFinished(Exchange exchange, bool ok) override;
   void ShowError(const QString& msg) override;
   void ExchangeRefused() override;
-  void ShowFatal(const QString& msg) override;
   void ShowRequestData() override { SetInputFields(); }
   void ShowCreated() override;
 

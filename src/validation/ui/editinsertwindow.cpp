@@ -54,7 +54,7 @@ EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
   mCode = mThumbsHdl ? mThumbsHdl->GetSelectedQR() : QString();
   mCodeTxt->setText(mCode);
   mCodeTxt->setFocus(Qt::OtherFocusReason);  // typing goes into the code from the start
-  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(mRichTA);
+  if (mThumbsHdl) mRichTA->Show(mThumbsHdl->BuildValidationReport());
   mCanceled = false;
 }
 
@@ -105,5 +105,5 @@ void EditInsertWindow::newBtn_Action() {
     mCodeTxt->setText(gen->Gen(-1));
     gen->StoreOffset();
   }
-  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(mRichTA);
+  if (mThumbsHdl) mRichTA->Show(mThumbsHdl->BuildValidationReport());
 }

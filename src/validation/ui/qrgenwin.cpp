@@ -8,6 +8,7 @@
 #include "base/utilfuncs.h"
 #include "validation/editwords.h"
 #include "validation/qrcodehdl.h"
+#include "server/galleryclient.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -75,14 +76,22 @@ void QrGenWin::genBtn_Action() {
 void QrGenWin::DoGen(const QString& custNo) {
   if (custNo.isEmpty() || !mQrCodeHdl) return;
   mQrCode.clear();
-  // The records held stay: the new gallery joins them.
-  mQrCodeHdl->Init(false);
-  mQrCodeHdl->SetKeepLastPassword(true);
-  DictPtr request = Dict::create();
-  request->set(QStringLiteral("cust_no"), custNo);
-  request->set(QStringLiteral("gal_appid"), mForApplicationTxt->text().trimmed());
-  request->set(QStringLiteral("gal_pass"), QStringLiteral("no"));
-  if (mWithPasswordCB->isChecked()) request->set(QStringLiteral("gal_pass"), QStringLiteral("yes"));
-  mQrCodeHdl->SetRequest(request);
-  if (RunUnderWaitWin(*mQrCodeHdl, QStringLiteral("create_gal"))) mQrCode = mQrCodeHdl->LastCreatedPassword();
+  GalleryClient client(mQrCodeHdl->SessionClient());
+  RunUnderWaitWin(
+      [&](const WaitEnd& end) {
+        client.CreateGal(custNo, mForApplicationTxt->text().trimmed(), mWithPasswordCB->isChecked(),
+                         [&, end](const ServerResult<CustGalReply>& r) {
+                           if (!r) {
+                             end(false, r.error().Text());
+                             return;
+                           }
+                           // The records held stay: the new gallery joins them, and its code is kept.
+                           mQrCodeHdl->SetKeepLastPassword(true);
+                           mQrCodeHdl->AppendFromReply(r.value());
+                           mQrCodeHdl->SetKeepLastPassword(false);
+                           mQrCode = mQrCodeHdl->LastCreatedPassword();
+                           end(true, QString());
+                         });
+      },
+      [&client] { client.Cancel(); });
 }

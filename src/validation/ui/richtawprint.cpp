@@ -1,6 +1,6 @@
 #include "validation/ui/richtawprint.h"
 
-#include "validation/richtext.h"
+#include "validation/ui/richtext.h"
 #include "base/globals.h"
 
 #include <QFont>
@@ -68,6 +68,11 @@ void RichTAwPrint::AddText(const QString& text, const QString& style) {
   // The pieces before keep their styles: styling them all again for every
   // line would make a long report quadratic.
   if (mRichText->Runs().size() > before) mRichText->ApplyRun(mRichText->Runs().back());
+}
+
+void RichTAwPrint::Show(const ValidationReport& report) {
+  Init(report.withServer);
+  for (const ReportLine& line : report.lines) AddText(line.text, line.style);
 }
 
 bool RichTAwPrint::printBtn_Action() {

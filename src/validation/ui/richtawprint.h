@@ -4,6 +4,7 @@
 // Init and AddText.
 
 #include "base/localize.h"
+#include "validation/codefacts.h"
 
 #include <QWidget>
 
@@ -32,6 +33,8 @@ public:
   void Init(bool withServer);
   // Appends one piece of the report in the given style.
   void AddText(const QString& text, const QString& style);
+  // Shows the report, replacing what was shown.
+  void Show(const ValidationReport& report);
   // Prints the report; false when printing failed.
   bool printBtn_Action();
 

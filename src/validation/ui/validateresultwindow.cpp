@@ -1,15 +1,13 @@
 #include "validation/ui/validateresultwindow.h"
 #include "shell/controls/centering.h"
 
-#include "grid/thumbnailhdl.h"
 #include "base/generalwords.h"
 #include "base/utilfuncs.h"
 #include "validation/ui/richtawprint.h"
 
 #include <QPushButton>
 
-ValidateResultWindow::ValidateResultWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
-    : QDialog(parent), mThumbsHdl(thumbsHdl) {
+ValidateResultWindow::ValidateResultWindow(const ValidationReport& report, QWidget* parent) : QDialog(parent) {
   setWindowTitle(GeneralWords::VALIDATION_REPORT());
   setFixedSize(360, 306);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -25,7 +23,7 @@ ValidateResultWindow::ValidateResultWindow(ThumbnailHdl* thumbsHdl, QWidget* par
 
   // Opening.
   CenterAboveWindow1(this);
-  if (mThumbsHdl) mThumbsHdl->BuildValidationReport(mRichTA);
+  mRichTA->Show(report);
 }
 
 void ValidateResultWindow::okBtn_Action() { accept(); }

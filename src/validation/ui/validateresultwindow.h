@@ -1,17 +1,18 @@
 #pragma once
 // The window that shows the validation report after each validation.
 
+#include "validation/codefacts.h"
+
 #include <QDialog>
 
 class QPushButton;
 class RichTAwPrint;
-class ThumbnailHdl;
 
 class ValidateResultWindow : public QDialog {
   Q_OBJECT
 public:
-  // Builds the report of thumbsHdl while it opens; the caller shows it modally.
-  explicit ValidateResultWindow(ThumbnailHdl* thumbsHdl, QWidget* parent = nullptr);
+  // Shows report; the caller shows the window modally.
+  explicit ValidateResultWindow(const ValidationReport& report, QWidget* parent = nullptr);
 
   void okBtn_Action();
 
@@ -19,7 +20,6 @@ public:
   QPushButton* okBtn() const { return mOkBtn; }
 
 private:
-  ThumbnailHdl* mThumbsHdl = nullptr;
   RichTAwPrint* mRichTA = nullptr;
   QPushButton* mOkBtn = nullptr;
 };

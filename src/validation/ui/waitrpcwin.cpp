@@ -16,7 +16,20 @@
 #include <QTimer>
 
 WaitRPCWin::WaitRPCWin(QrCodeHdl* handler, const QString& commType, QWidget* parent)
-    : QDialog(parent), mQrCodeHdl(handler), mType(commType) {
+    : WaitRPCWin(
+          [handler] {
+            if (handler) handler->Connect();
+          },
+          // The handler ends the wait itself.
+          [handler] {
+            if (handler) handler->CancelRequest();
+          },
+          parent) {
+  Q_UNUSED(commType);
+}
+
+WaitRPCWin::WaitRPCWin(std::function<void()> start, std::function<void()> cancel, QWidget* parent)
+    : QDialog(parent), mStart(std::move(start)), mCancel(std::move(cancel)) {
   setWindowTitle(GeneralWords::TITLE_PLEASE_WAIT());
   setFixedSize(kWidth, kHeight);
   setModal(true);
@@ -71,7 +84,7 @@ void WaitRPCWin::paintEvent(QPaintEvent*) {
 
 void WaitRPCWin::DelayedFunc() {
   if (mTimer) mTimer->stop();
-  if (mQrCodeHdl) mQrCodeHdl->Connect();
+  if (mStart) mStart();
 }
 
 void WaitRPCWin::cancelBtn_Action() {
@@ -81,10 +94,9 @@ void WaitRPCWin::cancelBtn_Action() {
     Finish(false);
     return;
   }
-  if (mQrCodeHdl)
-    mQrCodeHdl->CancelRequest();
-  else
-    Finish(false);
+  if (mCancel) mCancel();
+  // Whatever the request did about it, the wait is over, without success.
+  if (isVisible()) Finish(false);
 }
 
 void WaitRPCWin::Finish(bool ok, const QString& note) {
@@ -107,6 +119,24 @@ bool RunUnderWaitWin(QrCodeHdl& handler, const QString& commType, QWidget* paren
         if (open) open->Finish(ok, note);
       },
       commType);
+  // Not through the dialog seam: nobody answers this window, the request ends it.
+  win.exec();
+  return win.Succeeded();
+}
+
+bool RunUnderWaitWin(const std::function<void(WaitEnd end)>& start, const std::function<void()>& cancel,
+                     QWidget* parent) {
+  if (!parent) parent = CenteringAnchor();
+  WaitRPCWin* opened = nullptr;
+  WaitRPCWin win(
+      [&start, &opened] {
+        const QPointer<WaitRPCWin> open(opened);
+        start([open](bool ok, const QString& note) {
+          if (open) open->Finish(ok, note);
+        });
+      },
+      cancel, parent);
+  opened = &win;
   // Not through the dialog seam: nobody answers this window, the request ends it.
   win.exec();
   return win.Succeeded();

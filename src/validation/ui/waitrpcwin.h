@@ -1,12 +1,14 @@
 #pragma once
-// The modal please-wait window of a validation-handler request. It starts the
-// handler's request 300 ms after it opens; the handler ends it, telling it the
+// The modal please-wait window of a gallery-server request. It starts the
+// request 300 ms after it opens; the request's end closes it, telling it the
 // outcome first (Finish). Its Cancel button ends the wait at once as a failed
-// request: the handler drops the request, so that nothing of a late reply
-// reaches anybody. Callers use RunUnderWaitWin.
+// request: the request is dropped, so that nothing of a late reply reaches
+// anybody. Callers use RunUnderWaitWin.
 
 #include <QDialog>
 #include <QString>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -21,6 +23,8 @@ public:
   static constexpr int kHeight = 112;
 
   WaitRPCWin(QrCodeHdl* handler, const QString& commType, QWidget* parent = nullptr);
+  // start sends the request; cancel drops it.
+  WaitRPCWin(std::function<void()> start, std::function<void()> cancel, QWidget* parent = nullptr);
 
   QLabel* introLbl() const { return mIntroLbl; }
   SpinWheel* theWheel() const { return mWheel; }
@@ -48,9 +52,9 @@ protected:
   void paintEvent(QPaintEvent* e) override;
 
 private:
-  QrCodeHdl* mQrCodeHdl = nullptr;
+  std::function<void()> mStart;
+  std::function<void()> mCancel;
   bool succsess = false;
-  QString mType;
   QTimer* mTimer = nullptr;
   QLabel* mIntroLbl = nullptr;
   SpinWheel* mWheel = nullptr;
@@ -62,3 +66,11 @@ private:
 // (parent: the window it belongs to; none: the main window) and returns its
 // outcome once the request has ended or the photographer gave it up.
 bool RunUnderWaitWin(QrCodeHdl& handler, const QString& commType, QWidget* parent = nullptr);
+
+// What ends a wait: the outcome and the note to show (an error box when the
+// request failed, else a plain box; none when empty).
+using WaitEnd = std::function<void(bool ok, const QString& note)>;
+// The same for any request: start sends it and has end called once its
+// outcome is known; cancel drops it, and end is then never called.
+bool RunUnderWaitWin(const std::function<void(WaitEnd end)>& start, const std::function<void()>& cancel,
+                     QWidget* parent = nullptr);

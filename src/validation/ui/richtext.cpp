@@ -1,4 +1,4 @@
-#include "validation/richtext.h"
+#include "validation/ui/richtext.h"
 
 #include "base/globals.h"
 #include "base/seams.h"

@@ -1,0 +1,42 @@
+#include "grid/thumbfacts.h"
+
+#include "validation/qrcodehdl.h"
+
+CodeFacts FactsOf(const Thumbnail& t) {
+  CodeFacts f;
+  f.caption = t.Caption;
+  f.code = t.mQrCode;
+  f.unreadCard = t.IsUnreadCard();
+  f.known = t.mQrKnown;
+  f.custNo = t.mCustNo;
+  f.custLastName = t.mCustLastName;
+  f.galNo = t.mGalNo;
+  f.galPassword = t.mGalPassword;
+  return f;
+}
+
+std::vector<CodeFacts> FactsOf(const std::vector<ThumbnailPtr>& thumbs) {
+  std::vector<CodeFacts> facts;
+  facts.reserve(thumbs.size());
+  for (const ThumbnailPtr& t : thumbs) facts.push_back(FactsOf(*t));
+  return facts;
+}
+
+void QualifyThumbnail(const QrCodeHdl& hdl, Thumbnail& t) {
+  const CodeFacts f = hdl.Qualify(FactsOf(t));
+  t.mQrCode = f.code;
+  t.mQrKnown = f.known;
+  t.mCustNo = f.custNo;
+  t.mCustLastName = f.custLastName;
+  t.mGalNo = f.galNo;
+  t.mGalPassword = f.galPassword;
+}
+
+void BuildHeadline(QrCodeHdl& hdl, const ThumbnailPtr& t, bool continuing, QString& headline, QColor& colour) {
+  if (!t) {
+    hdl.BuildHeadline(nullptr, continuing, headline, colour);
+    return;
+  }
+  const CodeFacts f = FactsOf(*t);
+  hdl.BuildHeadline(&f, continuing, headline, colour);
+}
