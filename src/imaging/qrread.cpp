@@ -253,9 +253,13 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   constexpr double kSymbolFit = 0.3;
   // Clutter of three finder-like marks around random modules, well framed,
   // whose fixed parts plainly show it is no symbol: no decoder need look.
+  // Paper that does not lie flat shows its format copies only to a grid
+  // that follows it.
   if (frames.front().residual <= kSymbolFit) {
-    const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
-    if (e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees) {
+    const QrSymbols::Frame& f = frames.front();
+    const QrSymbols::Evidence e = QrSymbols::Inspect(pic, f);
+    if (e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees &&
+        !QrSymbols::ShowsSymbol(QrSymbols::ReadSigns(pic, f, QrSymbols::FollowedCentres(pic, f)))) {
       out.framed = out.noSymbol = true;
       return {};
     }
@@ -288,10 +292,19 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   out.framed = frames.front().residual <= kSymbolFit;
   const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
   out.seen = out.framed && QrSymbols::IsQrSymbol(e);
-  // A finder placed where the other two say, not traced, is read but marks
-  // no card: clutter of two finder-like marks beside flat paper shows as
-  // much of a symbol's fixed parts as a card under glare.
+  // A finder placed where the other two say, not traced, is no sign alone:
+  // clutter of two finder-like marks beside flat paper shows as much of a
+  // symbol's fixed parts as a card under glare.
   if (at.c.washed >= 0) out.seen = false;
+  // Bent paper, grain, a finder washed pale: the symbol's own parts, on the
+  // frame's grid or on one that follows the paper, must agree on a symbol,
+  // each part where it can be seen (timing, a format word, the dark module,
+  // data about half dark). Clutter shows them together about never.
+  for (size_t i = 0; !out.seen && i < frames.size() && i < 2 && frames[i].residual <= kBentFit; ++i) {
+    const QrSymbols::Frame& f = frames[i];
+    out.seen = QrSymbols::ShowsSymbol(QrSymbols::ReadSigns(pic, f, QrSymbols::Centres(f))) ||
+               QrSymbols::ShowsSymbol(QrSymbols::ReadSigns(pic, f, QrSymbols::FollowedCentres(pic, f)));
+  }
   return {};
 }
 

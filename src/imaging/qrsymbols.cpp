@@ -834,6 +834,7 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
         const double r = finderLike(third + u * i + v * j, u, v, contrast);
         pale = r >= 0.55 && contrast >= 4 && contrast <= 0.5 * found;
       }
+
     // The timing row between adjacent finders: three modules in from
     // their middles, alternating; the rows beside it, of data, not both.
     bool timing = false;
@@ -1340,6 +1341,116 @@ bool IsQrSymbol(const Evidence& e) {
   // as a symbol has it. Clutter that a card half covers shows random
   // modules there.
   return e.timingWrong == 0 && e.formatErrors <= e.formatSeen;
+}
+
+Signs ReadSigns(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres) {
+  Signs s;
+  const int n = f.dimension;
+  if (n < 21 || centres.size() != size_t(n) * size_t(n)) return s;
+  const std::vector<double> levels = SampleAround(pic, f, centres);
+  auto level = [&](int column, int row) { return levels[size_t(row) * size_t(n) + size_t(column)]; };
+  const double contrast = SymbolContrast(pic, f, levels);
+  if (contrast < 8) return s;
+  int hiddenCount = 0;
+  const std::vector<uint8_t> hidden = FlatStretches(levels, n, contrast, hiddenCount);
+  auto seen = [&](int column, int row) {
+    for (int r = std::max(0, row - 1); r <= std::min(n - 1, row + 1); ++r)
+      for (int c = std::max(0, column - 1); c <= std::min(n - 1, column + 1); ++c)
+        if (hidden[size_t(r) * size_t(n) + size_t(c)]) return false;
+    return true;
+  };
+  // Darker (lighter) than the middle of its two neighbours along the line:
+  // blur and uneven light change neither.
+  auto darker = [&](int column, int row, bool across) {
+    const double a = across ? level(column - 1, row) : level(column, row - 1);
+    const double b = across ? level(column + 1, row) : level(column, row + 1);
+    return level(column, row) < (a + b) / 2;
+  };
+  int lines = 0, alternating = 0;  // lines beside the timing patterns; of them alternating as they do
+  for (const bool across : {true, false}) {
+    const int k = across ? 0 : 1;
+    int besideEven[2] = {0, 0}, besideOdd[2] = {0, 0}, beside = 0;
+    for (int i = 8; i <= n - 9; ++i) {
+      const int column = across ? i : 6, row = across ? 6 : i;
+      if (!seen(column, row)) continue;
+      ++s.timingSeen[k];
+      if (darker(column, row, across) != (i % 2 == 0)) ++s.timingWrong[k];
+      // Rows 5 and 7 (columns 5 and 7) hold data: they alternate only by chance.
+      ++beside;
+      for (int side = 0; side < 2; ++side) {
+        const int c = across ? i : 5 + 2 * side, r = across ? 5 + 2 * side : i;
+        (darker(c, r, across) == (i % 2 == 0) ? besideEven : besideOdd)[side] += 1;
+      }
+    }
+    if (beside < 4) continue;
+    for (int side = 0; side < 2; ++side) {
+      ++lines;
+      if (besideEven[side] == beside || besideOdd[side] == beside) ++alternating;
+    }
+  }
+  // A real symbol's data beside a short timing pattern may alternate by
+  // chance (or by its mask), one line or two; a chessboard's all do.
+  s.chequered = lines >= 2 && alternating == lines;
+  const std::vector<uint8_t> bits = Classify(levels, n, 0.5);
+  auto bit = [&](int column, int row) { return bits[size_t(row) * size_t(n) + size_t(column)] != 0; };
+  const auto copies = FormatCopies(n);
+  for (size_t k = 0; k < copies.size(); ++k) {
+    int word = 0;
+    bool whole = true;
+    for (const auto& [column, row] : copies[k]) {
+      whole = whole && seen(column, row);
+      word = (word << 1) | (bit(column, row) ? 1 : 0);
+    }
+    if (!whole) continue;
+    for (size_t w = 0; w < FormatWords().size(); ++w) {
+      const int d = __builtin_popcount(unsigned(FormatWords()[w] ^ word));
+      if (d < s.formatDistance[k]) {
+        s.formatDistance[k] = d;
+        s.formatWord[k] = int(w);
+      }
+    }
+  }
+  if (seen(8, n - 8)) s.darkModule = bit(8, n - 8) ? 1 : 0;
+  // The modules outside the finders, separators, format copies, timing
+  // patterns and the alignment pattern (versions 2 to 6 have one).
+  auto fixed = [&](int column, int row) {
+    if ((column < 9 && row < 9) || (column >= n - 8 && row < 9) || (column < 9 && row >= n - 8)) return true;
+    if (column == 6 || row == 6) return true;
+    return n > 21 && std::abs(column - (n - 7)) <= 2 && std::abs(row - (n - 7)) <= 2;
+  };
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      if (fixed(column, row)) continue;
+      ++s.dataModules;
+      if (hidden[size_t(row) * size_t(n) + size_t(column)]) continue;
+      ++s.dataSeen;
+      if (bit(column, row)) ++s.dataDark;
+    }
+  return s;
+}
+
+bool ShowsSymbol(const Signs& s) {
+  // A light dark module, or rows beside a timing pattern that alternate as
+  // it does (a chessboard, stripes, gingham at the finders' module size).
+  if (s.darkModule == 0 || s.chequered) return false;
+  // Data in most of the symbol, about as much dark as light (the mask sees
+  // to that): not flat paper beside two finder-like marks, nor a dark pane.
+  if (s.dataSeen * 2 < s.dataModules) return false;
+  const double dark = double(s.dataDark) / s.dataSeen;
+  if (dark < 0.3 || dark > 0.7) return false;
+  // The timing modules that can be seen all alternate (one in ten may read
+  // wrong on a long run).
+  const int timing = s.timingSeen[0] + s.timingSeen[1];
+  const int wrong = s.timingWrong[0] + s.timingWrong[1];
+  if (timing < 5 || wrong > timing / 10) return false;
+  // A format word: one copy without a bit error, or with one where the
+  // timing reads without fault, or both copies near the same word. Copies
+  // near two different words are no symbol's.
+  const int best = std::min(s.formatDistance[0], s.formatDistance[1]);
+  const bool both = s.formatDistance[0] <= 15 && s.formatDistance[1] <= 15;
+  if (both && s.formatWord[0] != s.formatWord[1] && std::max(s.formatDistance[0], s.formatDistance[1]) <= 1) return false;
+  const bool agree = both && s.formatWord[0] == s.formatWord[1] && std::max(s.formatDistance[0], s.formatDistance[1]) <= 2;
+  return best == 0 || (best == 1 && wrong == 0) || agree;
 }
 
 namespace Earlier {

@@ -157,6 +157,25 @@ QString DecodeModules(const std::vector<uint8_t>& dark, const std::vector<uint8_
 // hidden passes on its finders alone.
 bool IsQrSymbol(const Evidence& e);
 
+// The signs of a QR symbol that a located, unread symbol shows, each part
+// judged on its own, sampled about the given middles of its modules (the
+// frame's own, or a grid that follows the paper). Parts hidden under
+// something flat (glare, a finger) show nothing either way.
+struct Signs {
+  int timingSeen[2] = {0, 0}, timingWrong[2] = {0, 0};  // row 6, column 6: modules seen; not alternating
+  bool chequered = false;      // the lines either side of both timing patterns alternate as well (a chessboard)
+  int formatDistance[2] = {99, 99};  // each format copy's bit errors from its nearest format word; 99: not seen
+  int formatWord[2] = {-1, -1};      // that word's index
+  int darkModule = -1;               // 1 dark, 0 light, -1 not seen
+  int dataModules = 0, dataSeen = 0, dataDark = 0;  // modules outside the fixed parts; seen; of those dark
+};
+Signs ReadSigns(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres);
+// True when the signs agree on a QR symbol: a picture without one (gingham,
+// window grids, chessboards, crosswords, text, finder-like marks around
+// random modules or flat paper) shows them together about once in many
+// thousand symbols.
+bool ShowsSymbol(const Signs& s);
+
 // The check of a located symbol's fixed parts as loads made it before they
 // traced symbols in perspective (for comparisons): the module grid spanned
 // by the three finder centres, sampled against one threshold.

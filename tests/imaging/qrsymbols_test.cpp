@@ -308,3 +308,51 @@ TEST(QrSymbols, ModulesDecodeWithUnknownOnesAndWrongOnesWithinTheCheckCodewords)
   for (auto& m : random) m = uint8_t(rng.bounded(2));
   EXPECT_EQ(DecodeModules(random, std::vector<uint8_t>(truth.size(), 0), n), QString());
 }
+
+TEST(QrSymbols, TheSignsOfASymbolAgreeOnlyWhereOneIs) {
+  // Where a located symbol reads as no code, its card is marked only when
+  // its own parts agree on one: timing patterns alternating, a format word,
+  // the dark module, data about half dark. Finder marks around random
+  // modules, a chessboard, gingham or stripes at the finders' module size,
+  // or flat paper show them together about never.
+  const QString code = QStringLiteral("m5qz8wtk3");
+  const QPolygonF outline = Outline(QPointF(250, 250), 160, -18, 1.08);
+  auto outsideFinders = [](int x, int y, int n) {
+    return !((x < 8 && y < 8) || (x >= n - 8 && y < 8) || (x < 8 && y >= n - 8));
+  };
+  // Every module but the finders' (and their separators') painted by dark(x, y).
+  auto modules = [&](std::function<bool(int, int, QRandomGenerator&)> dark, unsigned seed = 1) {
+    return [=](QPainter& p, int n) {
+      QRandomGenerator rng(seed);
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+          if (outsideFinders(x, y, n)) p.fillRect(QRectF(x, y, 1, 1), dark(x, y, rng) ? Qt::black : Qt::white);
+    };
+  };
+  struct Case {
+    std::string what;
+    std::function<void(QPainter&, int)> cover;
+    bool symbol;
+  };
+  std::vector<Case> cases = {
+      {"a symbol", {}, true},
+      {"a chessboard", modules([](int x, int y, QRandomGenerator&) { return (x + y) % 2 == 0; }), false},
+      {"a chessboard the other way", modules([](int x, int y, QRandomGenerator&) { return (x + y) % 2 == 1; }), false},
+      {"stripes", modules([](int x, int, QRandomGenerator&) { return x % 2 == 0; }), false},
+      {"gingham", modules([](int x, int y, QRandomGenerator&) { return x % 2 == 0 || y % 2 == 0; }), false},
+      {"flat paper", modules([](int, int, QRandomGenerator&) { return false; }), false},
+      {"a dark pane", modules([](int x, int y, QRandomGenerator&) { return x > 8 && y > 8; }), false},
+  };
+  for (unsigned seed = 1; seed <= 40; ++seed)
+    cases.push_back({"finder marks around random modules " + std::to_string(seed),
+                     modules([](int, int, QRandomGenerator& rng) { return rng.bounded(2) == 1; }, seed), false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage pic = Symbol(code, outline, 500, 500, c.cover);
+    const std::vector<Frame> frames = FramesOf(pic);
+    ASSERT_FALSE(frames.empty());
+    const Frame& f = frames.front();
+    EXPECT_EQ(ShowsSymbol(ReadSigns(View(pic), f, Centres(f))), c.symbol);
+    EXPECT_EQ(ShowsSymbol(ReadSigns(View(pic), f, FollowedCentres(View(pic), f))), c.symbol);
+  }
+}
