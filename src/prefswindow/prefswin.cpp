@@ -233,7 +233,7 @@ void PrefsWin::linkTxt_LostFocus() {
     TheApp::SetServerConfigured(true);
     TheApp::NotifyCommand(Command::Create, true);
     ThumbnailHdl* model = MainModel();
-    if (model && !model->Thumbs().empty()) model->Publish({Command::Validate});
+    if (model && !model->Records().Thumbs().empty()) model->Publish({Command::Validate});
   } else {
     TheApp::SetServerConfigured(false);
     TheApp::NotifyCommand(Command::Validate, false);

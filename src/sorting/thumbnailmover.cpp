@@ -637,10 +637,14 @@ void ThumbnailMover::MoveCancel() {
   }
   // The move back did not finish: the images still in the hot folder keep
   // their way back, and a cancel shows nothing but a journal that cannot go.
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLastMoveBack = MoveBackResultOf(mJournal.Entries(), mOutcomes);
+  }
   if (const QString notRemoved = KeepWhatIsOut(); !notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   for (Command c : {Command::Sort, Command::Validate}) TheApp::NotifyCommand(c, false);
   TheApp::NotifyCommand(Command::MoveBack, true);
-  if (mOnMovedBack) mOnMovedBack();
+  if (mOnMovedBack) mOnMovedBack(mLastMoveBack);
 }
 
 // ---------------------------------------------------------------- sort item
@@ -969,6 +973,7 @@ void ThumbnailMover::EndMoveBack() {
     std::lock_guard<std::mutex> lock(mMutex);
     mOutcomes.resize(mJournal.Entries().size());
     summary = Restorer().Summarise(mJournal, mOutcomes);
+    mLastMoveBack = MoveBackResultOf(mJournal.Entries(), mOutcomes);
     mOutcomes.clear();
   }
   const QString notRemoved = KeepWhatIsOut();

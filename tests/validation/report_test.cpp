@@ -55,10 +55,10 @@ struct ReportRig {
       h.AddGalRec(GridGal(12, 9, 1, ""));    // a second group gallery: not listed
       h.AddGalRec(GridGal(13, 5, 99, "x"));  // no such customer: listed nowhere
     }
-    for (auto& t : rig.hdl->Thumbs()) h.QualifyThumbnail(*t);
+    for (auto& t : rig.hdl->Records().Thumbs()) h.QualifyThumbnail(*t);
   }
   QStringList Build(bool withServer) {
-    rig.hdl->QrHandler()->BuildValidationReport(&report, rig.hdl->Thumbs(), withServer);
+    rig.hdl->QrHandler()->BuildValidationReport(&report, rig.hdl->Records().Thumbs(), withServer);
     return Lines(report);
   }
   GridRig rig;
@@ -67,7 +67,7 @@ struct ReportRig {
 
 TEST(ValidationReport, UnreadCardsStandUnderTheUnknownCodesByFileName) {
   ReportRig r({"abc", "", "", "zzz", ""});
-  r.rig.hdl->Thumbs()[2]->mCardUnread = true;
+  r.rig.hdl->Records().Thumbs()[2]->mCardUnread = true;
   EXPECT_EQ(r.Build(true), (QStringList{"Unknown QR-codes:", "* IMG_2.jpg (card not read)", "* zzz", " ",
                                         "QR-codes known:", "Lake no. 42 - abc", "* abc - g7 GROUP IMAGES",
                                         "  own1 - g8", "", "(*) these QR codes are found in the images", ""}));
@@ -110,7 +110,7 @@ TEST(ValidationReport, AfterAFailedRequestEveryCodeIsUnknownAndNothingKnown) {
   GridRig fresh;
   fresh.Add({"abc"});
   RichTAwPrint report;
-  fresh.hdl->QrHandler()->BuildValidationReport(&report, fresh.hdl->Thumbs(), true);
+  fresh.hdl->QrHandler()->BuildValidationReport(&report, fresh.hdl->Records().Thumbs(), true);
   EXPECT_EQ(Lines(report), (QStringList{"QR-codes known:", "", "(*) these QR codes are found in the images", ""}));
 }
 
