@@ -81,11 +81,10 @@ int main(int argc, char** argv) {
   const double paintEnd = MsPerRun(20, paint);
   const auto& last = *hdl.Records().Thumbs().back();
   const double hit = MsPerRun(200, [&] { (void)hdl.Records().SelectThumb(last.Left + 5, last.Top + 5); });
-  int index = -1;
-  bool behind = false;
+  GridModel::DropTarget target;
   const QRect visible = pane.Canvas()->VisibleContent();
   const double drop = MsPerRun(200, [&] {
-    hdl.Records().FindNearestThumb(visible, last.Left + 5, last.Top + 5, index, behind);
+    target = hdl.Records().FindNearestThumb(visible, last.Left + 5, last.Top + 5);
   });
 
   std::printf("records %d, canvas %dx%d, content height %d px\n", count, pane.Canvas()->width(),

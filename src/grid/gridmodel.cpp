@@ -258,10 +258,9 @@ int32_t GridModel::SelectThumb(int32_t x, int32_t y) const {
   return -1;
 }
 
-void GridModel::FindNearestThumb(const QRect& visible, int32_t x, int32_t y, int32_t& index,
-                                 bool& behind) const {
-  index = -1;
-  behind = false;
+GridModel::DropTarget GridModel::FindNearestThumb(const QRect& visible, int32_t x, int32_t y) const {
+  int32_t index = -1;
+  bool behind = false;
   const int32_t vl = visible.x();
   const int32_t vt = visible.y();
   const int32_t vw = visible.width();
@@ -284,6 +283,7 @@ void GridModel::FindNearestThumb(const QRect& visible, int32_t x, int32_t y, int
     auto next = Thumb(index + 1);
     if ((!next || next->IsCard()) && t->Left + t->Width / 2.0 < x) behind = true;
   }
+  return {index, behind};
 }
 
 QRect GridModel::FrontSpacer(int32_t index, bool behind) const {

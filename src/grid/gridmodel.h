@@ -89,9 +89,14 @@ public:
   int32_t RowsMaxHeight() const;
   // Index of the first record whose cell (borders included) holds the point; -1 for none.
   int32_t SelectThumb(int32_t x, int32_t y) const;
-  // Drop position for a dragged record at content point (x, y) among the
-  // cells wholly inside visible (content coordinates): index -1 = none.
-  void FindNearestThumb(const QRect& visible, int32_t x, int32_t y, int32_t& index, bool& behind) const;
+  // Where a dragged record goes: in front of (or behind) the record at index; -1 = nowhere.
+  struct DropTarget {
+    int32_t index = -1;
+    bool behind = false;
+  };
+  // The drop target for a dragged record at content point (x, y) among the
+  // cells wholly inside visible (content coordinates).
+  DropTarget FindNearestThumb(const QRect& visible, int32_t x, int32_t y) const;
   // Drop marker rectangle (the column gap left of the cell, or right when behind).
   QRect FrontSpacer(int32_t index, bool behind) const;
   // Moves the selected record directly in front of / behind the record at index a.

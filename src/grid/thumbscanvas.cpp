@@ -181,7 +181,9 @@ void ThumbsCanvas::UpdateDropTarget(int32_t x, int32_t y) {
   if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
   mNearestThumbIndex = -1;
   // Only cells wholly in sight take a drop.
-  mThumbsHdl->Records().FindNearestThumb(VisibleContent(), x - mScrollX, y - mScrollY, mNearestThumbIndex, mIsBackSpacer);
+  const GridModel::DropTarget drop = mThumbsHdl->Records().FindNearestThumb(VisibleContent(), x - mScrollX, y - mScrollY);
+  mNearestThumbIndex = drop.index;
+  mIsBackSpacer = drop.behind;
   if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
 }
 

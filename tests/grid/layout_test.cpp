@@ -167,10 +167,8 @@ TEST(GridLayout, DropPositionsAndMarkers) {
       {4, 20, 4, true},    // last record: behind appends
   };
   for (const auto& c : cases) {
-    int index = -2;
-    bool behind = !c.wantBehind;
     const QPoint p = centre(c.near) + QPoint(c.dx, 0);
-    h.Records().FindNearestThumb(rig.pane->Canvas()->VisibleContent(), p.x(), p.y(), index, behind);
+    const auto [index, behind] = h.Records().FindNearestThumb(rig.pane->Canvas()->VisibleContent(), p.x(), p.y());
     EXPECT_EQ(index, c.wantIndex) << c.near << " " << c.dx;
     EXPECT_EQ(behind, c.wantBehind) << c.near << " " << c.dx;
   }
@@ -179,9 +177,8 @@ TEST(GridLayout, DropPositionsAndMarkers) {
 
   // Cells cut by the canvas edge are never targets; none wholly visible: no drop.
   rig.SetCanvasSize(670, 100);
-  int index = 7;
-  bool behind = true;
-  h.Records().FindNearestThumb(rig.pane->Canvas()->VisibleContent(), centre(0).x(), centre(0).y(), index, behind);
+  const auto [index, behind] =
+      h.Records().FindNearestThumb(rig.pane->Canvas()->VisibleContent(), centre(0).x(), centre(0).y());
   EXPECT_EQ(index, -1);
   EXPECT_FALSE(behind);
 }
