@@ -50,12 +50,11 @@ int main(int argc, char** argv) {
   pane.resize(1215, 800);
   pane.show();
   QApplication::processEvents();
-  hdl.SetThumbspane(&pane);
   pane.SetThumbnailHdl(&hdl);
   QImage pic(120, 80, QImage::Format_RGB32);
   pic.fill(QColor(0x40, 0x80, 0x60));
   for (int i = 0; i < count; ++i) {
-    auto t = std::make_shared<Thumbnail>(hdl.Painter()->ThumbWidth(), hdl.Painter()->ThumbHeight());
+    auto t = std::make_shared<Thumbnail>(GridModel::CellWidth(), GridModel::CellHeight());
     t->Caption = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
     t->mFname = t->Caption.toUtf8();
     t->mPic = pic;
@@ -66,30 +65,30 @@ int main(int argc, char** argv) {
       t->mCustNo = QStringLiteral("42");
       t->mCustLastName = QStringLiteral("Lake");
     }
-    hdl.AddThumb(t);
+    hdl.Records().AddThumb(t);
   }
-  hdl.SetStructuredView(true);
+  hdl.Records().SetStructuredView(true);
 
-  const double place = MsPerRun(20, [&] { hdl.PlaceThumbnails(); });
+  const double place = MsPerRun(20, [&] { hdl.Records().PlaceThumbnails(); });
   pane.AdjustScrollBars();
   QImage canvas(pane.Canvas()->size(), QImage::Format_RGB32);
   auto paint = [&] {
     QPainter g(&canvas);
-    hdl.DrawThumbnails(g);
+    pane.Canvas()->DrawThumbnails(g);
   };
   const double paintTop = MsPerRun(20, paint);
   pane.VScrollBar()->setValue(pane.VScrollBar()->maximum());
   const double paintEnd = MsPerRun(20, paint);
-  const auto& last = *hdl.Thumbs().back();
-  const double hit = MsPerRun(200, [&] { (void)hdl.SelectThumb(last.Left + 5, last.Top + 5); });
-  int index = -1;
-  bool behind = false;
+  const auto& last = *hdl.Records().Thumbs().back();
+  const double hit = MsPerRun(200, [&] { (void)hdl.Records().SelectThumb(last.Left + 5, last.Top + 5); });
+  GridModel::DropTarget target;
+  const QRect visible = pane.Canvas()->VisibleContent();
   const double drop = MsPerRun(200, [&] {
-    hdl.FindNearestThumb(pane.Canvas(), last.Left + 5, last.Top + 5, index, behind);
+    target = hdl.Records().FindNearestThumb(visible, last.Left + 5, last.Top + 5);
   });
 
   std::printf("records %d, canvas %dx%d, content height %d px\n", count, pane.Canvas()->width(),
-              pane.Canvas()->height(), hdl.RowsMaxHeight());
+              pane.Canvas()->height(), hdl.Records().RowsMaxHeight());
   std::printf("PlaceThumbnails        %8.3f ms\n", place);
   std::printf("paint, top of grid     %8.3f ms\n", paintTop);
   std::printf("paint, end of grid     %8.3f ms\n", paintEnd);

@@ -336,8 +336,8 @@ int main(int argc, char** argv) {
     r.seconds = double(t.nsecsElapsed()) / 1e9;
     r.cpu = cpuSeconds() - cpuBefore;
     r.peakMb = statusMb("VmHWM:");
-    r.loaded = int(hdl.Thumbs().size());
-    for (const auto& rec : hdl.Thumbs()) {
+    r.loaded = int(hdl.Records().Thumbs().size());
+    for (const auto& rec : hdl.Records().Thumbs()) {
       r.codes[rec->mFname] = rec->mQrCode;
       r.unread[rec->mFname] = rec->IsUnreadCard();
       auto it = mix.cards.find(rec->mFname);
@@ -440,7 +440,7 @@ int main(int argc, char** argv) {
     QElapsedTimer since;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       const bool running = hdl.Creator()->Loading();
-      if (!since.isValid() && running && hdl.Thumbs().size() >= size_t(2 * workers)) {
+      if (!since.isValid() && running && hdl.Records().Thumbs().size() >= size_t(2 * workers)) {
         since.start();
         hdl.Creator()->CancelCreation();
       } else if (!running) {

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     auto t = std::make_shared<Thumbnail>(128, 160);
     t->Caption = name(i);
     t->mFname = QFile::encodeName(name(i));
-    hdl.AddThumb(t);
+    hdl.Records().AddThumb(t);
   }
   ZoomWindow w(&hdl);
   w.resize(1400, 934);  // canvas 1400 x 900
@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     Steps s;
     w.SetReadAhead(readAhead);
     w.zoomTypeBtn_Action(mode == QLatin1String("complete") ? 1 : 2);
-    hdl.DeselectAll();
-    hdl.SetSelected(0);
+    hdl.Records().DeselectAll();
+    hdl.Records().SetSelected(0);
     w.Load(folder, QFile::encodeName(name(0)));
     QElapsedTimer first;
     first.start();
@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < count; ++i) {
       QElapsedTimer since;
       since.start();
-      hdl.DeselectAll();
-      hdl.SetSelected(i);
+      hdl.Records().DeselectAll();
+      hdl.Records().SetSelected(i);
       w.Load(folder, QFile::encodeName(name(i)));  // as the arrow key's ShowZoom does
       s.ms.push_back(untilShown(w, since));
       idle(pause);
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
   // A huge image: the fit modes decode it reduced; 1:1 refuses it.
   if (huge > 0) {
     w.SetReadAhead(false);
-    hdl.DeselectAll();
+    hdl.Records().DeselectAll();
     w.Unload();
     idle(200);
     {

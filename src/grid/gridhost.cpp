@@ -12,6 +12,8 @@ ZoomWindow* GridHost::EnlargedView() const { return nullptr; }
 
 void GridHost::SetEnlargedView(ZoomWindow*) {}
 
+void GridHost::EnlargedViewWanted(ThumbnailHdl*) {}
+
 ThumbnailHdl* GridHost::MainModel() const { return nullptr; }
 
 bool GridHost::DispatchToMain(Command) { return false; }

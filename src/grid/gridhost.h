@@ -15,6 +15,9 @@ public:
   // The application's enlarged view (it keeps and deletes it); null for none yet.
   virtual ZoomWindow* EnlargedView() const;
   virtual void SetEnlargedView(ZoomWindow* view);
+  // The grid wants its enlarged view and has none: the application makes one
+  // for model (and keeps it).
+  virtual void EnlargedViewWanted(ThumbnailHdl* model);
   // The main window's grid model; null before the main window has one.
   virtual ThumbnailHdl* MainModel() const;
   // Runs a command as the main window's menu would; false without a main window.

@@ -2,10 +2,6 @@
 #include "validation/ui/waitrpcwin.h"
 
 #include "grid/gridfonts.h"
-#include "grid/thumbpainter.h"
-#include "grid/thumbscanvas.h"
-#include "grid/thumbspane.h"
-#include "grid/zoomwindow.h"
 #include "base/filenames.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
@@ -24,7 +20,6 @@
 #include "validation/qrcodehdl.h"
 
 #include <QFile>
-#include <QPainter>
 
 #include <QHash>
 #include <QSet>
@@ -33,18 +28,18 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 ThumbnailHdl::ThumbnailHdl()
     : mCreator(std::make_shared<Joined<ThumbnailCreator>>()),
-      mPainter(std::make_unique<ThumbPainter>()),
       mQrCodeHdl(std::make_shared<QrCodeHdl>()),
       mMover(std::make_unique<Joined<ThumbnailMover>>()) {
-  mMover->SetOnMovedBack([this] { MovedBack(); });
+  mMover->SetOnMovedBack([this](const MoveBackResult& result) { MovedBack(result); });
   mMover->SetOnSorted([this] { RefreshMoveBack(); });
   mMover->SetQrTooQuestion(&MoveQWin::Ask);
   mCreator->SetBeforeLoad([this](const QByteArray& folder) { return LoadDespitePendingSort(folder); });
+  // Whatever selects or deselects a record, the commands that need a selection follow.
+  QObject::connect(&mModel, &GridModel::selectionChanged, &mModel,
+                   [this] { Publish({Command::Remove, Command::Edit}); });
 }
 
 ThumbnailHdl::~ThumbnailHdl() = default;
@@ -52,13 +47,13 @@ ThumbnailHdl::~ThumbnailHdl() = default;
 GridState ThumbnailHdl::GridStateNow() const {
   GridState s;
   s.serverConfigured = TheApp::ServerConfigured();
-  s.records = !mThumbs.empty();
-  s.selection = Thumb(mSelectedThumb) != nullptr;
-  s.undo = !mRemovedThumbs.empty();
-  s.loaded = mLoaded;
-  s.gridShowsFolder = mGridShowsFolder;
-  s.sortHeld = mSortHeld;
-  s.moveBackOffered = mMoveBackOffered;
+  s.records = !mModel.Thumbs().empty();
+  s.selection = mModel.Thumb(mModel.SelectedIndex()) != nullptr;
+  s.undo = !mModel.RemovedThumbs().empty();
+  s.loaded = mModel.Loaded();
+  s.gridShowsFolder = mModel.GridShowsFolder();
+  s.sortHeld = mModel.SortHeld();
+  s.moveBackOffered = mModel.MoveBackOffered();
   s.imagesOut = mImagesOut;
   return s;
 }
@@ -67,74 +62,25 @@ void ThumbnailHdl::Publish(std::initializer_list<Command> commands) { TheApp::Gr
 
 QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->InputFolder() : QByteArray(); }
 
-void ThumbnailHdl::AddThumb(std::shared_ptr<Thumbnail> t) { mThumbs.push_back(std::move(t)); }
-
-void ThumbnailHdl::SetThumbspane(Thumbspane* pane) {
-  myThumbspane = pane;
-  mPainter->SetThumbspane(pane);
-}
-
-void ThumbnailHdl::SetZoomWindow(ZoomWindow* w) { mZoomWindow = w; }
-
 ZoomWindow* ThumbnailHdl::GetZoomWindow() const {
-  // The application's enlarged view is the one; the model's own binding serves without an application.
+  // The application's enlarged view is the one; the controller's own binding serves without an application.
   if (GridHost* host = Grid::Host(); host && host->EnlargedView()) return host->EnlargedView();
-  return mZoomWindow.data();
+  return mZoomWindow;
 }
-
-void ThumbnailHdl::RepaintCanvas() {
-  if (myThumbspane && myThumbspane->Canvas()) myThumbspane->Canvas()->MyInvalidate(false);
-}
-
-std::shared_ptr<Thumbnail> ThumbnailHdl::Thumb(int32_t index) const {
-  if (index < 0 || index >= static_cast<int32_t>(mThumbs.size())) return nullptr;
-  return mThumbs[static_cast<size_t>(index)];
-}
-
-bool ThumbnailHdl::ThumbsAvailable() const { return !mThumbs.empty() || !mRemovedThumbs.empty(); }
 
 // ---------------------------------------------------------------- selection
 
-void ThumbnailHdl::SetSelected(int32_t index) {
-  auto t = Thumb(index);
-  if (!t) return;
-  t->Selected = true;
-  mSelectedThumb = index;
-  mLastSelected = index;
-  Publish({Command::Remove, Command::Edit});
-}
-
-void ThumbnailHdl::DeselectAll() {
-  for (auto& t : mThumbs) t->Selected = false;
-  mSelectedThumb = -1;
-  mLastSelected = -1;
-  Publish({Command::Remove, Command::Edit});
-  if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
-}
-
 void ThumbnailHdl::SelectNextPrevious(bool previous) {
-  if (mThumbs.empty()) return;
-  const int32_t last = static_cast<int32_t>(mThumbs.size()) - 1;
-  int32_t i = mSelectedThumb < 0 ? 0 : (previous ? mSelectedThumb - 1 : mSelectedThumb + 1);
-  if (i < 0) i = 0;
-  if (i > last) i = last;
-  DeselectAll();
-  SetSelected(i);
-  ShowZoom();
-}
-
-std::shared_ptr<Thumbnail> ThumbnailHdl::CloneSelected() const {
-  auto t = Thumb(mSelectedThumb);
-  return t ? t->Clone() : nullptr;
+  if (mModel.SelectNextPrevious(previous)) ShowZoom();
 }
 
 QString ThumbnailHdl::GetSelectedQR() const {
-  auto t = Thumb(mSelectedThumb);
+  auto t = mModel.Thumb(mModel.SelectedIndex());
   return t ? t->mQrCode : QString();
 }
 
 void ThumbnailHdl::SetSelectedQR(const QString& code) {
-  auto t = Thumb(mSelectedThumb);
+  auto t = mModel.Thumb(mModel.SelectedIndex());
   if (!t) return;
   // A different code must not keep the previous code's customer and gallery:
   // the sorter would file the images under the old customer with the new code.
@@ -144,109 +90,53 @@ void ThumbnailHdl::SetSelectedQR(const QString& code) {
   if (!code.isEmpty()) t->mCardUnread = false;
   // With server records at hand the card shows at once whether its new code is known.
   if (mQrCodeHdl->Qualifyable()) QualifyThumbnail(*mQrCodeHdl, *t);
-  PlaceThumbnails();
+  mModel.PlaceThumbnails();
   ShowZoom();
 }
 
-QRect ThumbnailHdl::GetSelThumbRect() const {
-  auto t = Thumb(mSelectedThumb);
-  if (!t) return QRect(0, 0, 0, 0);
-  return QRect(t->Left, t->Top, t->Width, t->Height);
-}
-
-bool ThumbnailHdl::Scroll2Selected() {
-  if (mThumbs.empty() || mSelectedThumb < 0 || !myThumbspane) return false;
-  if (myThumbspane->IntersectsCanvas(GetSelThumbRect())) return false;
-  return myThumbspane->Scroll2Selected();
-}
+bool ThumbnailHdl::Scroll2Selected() { return mScrollToSelected ? mScrollToSelected() : false; }
 
 void ThumbnailHdl::ShowZoom() {
-  auto t = Thumb(mSelectedThumb);
+  auto t = mModel.Thumb(mModel.SelectedIndex());
   if (!t) return;
-  ZoomWindow* zw = GetZoomWindow();
-  if (!zw) {
-    if (GridHost* host = Grid::Host()) {
-      // The application keeps (and deletes) its enlarged view.
-      zw = new ZoomWindow(this);
-      host->SetEnlargedView(zw);
-    } else {
-      mOwnZoomWindow = std::make_unique<ZoomWindow>(this);
-      zw = mOwnZoomWindow.get();
-    }
-  }
-  if (!zw->isVisible()) zw->show();
-  // Without an input folder there is nothing to read.
-  const QByteArray folder = InputFolder();
-  if (folder.isEmpty()) return;
-  zw->Load(folder, t->mFname);
+  // The application makes (and keeps) its enlarged view where there is none.
+  if (!GetZoomWindow())
+    if (GridHost* host = Grid::Host()) host->EnlargedViewWanted(this);
+  // Without an input folder there is nothing to read: the view comes up empty.
+  mModel.RequestZoom(InputFolder(), t->mFname);
 }
 
 // ---------------------------------------------------------------- remove and undo
 
 void ThumbnailHdl::RemoveSelected() {
-  if (mSelectedThumb < 0) return;
-  auto t = Thumb(mSelectedThumb);
-  if (!t) return;
-  const int32_t index = mSelectedThumb;
-  mRemovedThumbs.push_back(t);
-  mRemovedIndices.push_back(index);
-  mThumbs.erase(mThumbs.begin() + index);
-  DeselectAll();
-  if (mThumbs.empty()) {
-    Publish({Command::Validate, Command::Sort, Command::Edit});
-  } else {
-    const int32_t last = static_cast<int32_t>(mThumbs.size()) - 1;
-    SetSelected(index > last ? last : index);
-    PlaceThumbnails();
-  }
+  if (!mModel.RemoveSelected()) return;
+  if (mModel.Thumbs().empty()) Publish({Command::Validate, Command::Sort, Command::Edit});
   Publish({Command::UndoRemove});
   ShowZoom();
 }
 
 void ThumbnailHdl::UndoRemove() {
-  if (mRemovedThumbs.empty()) return;
-  int32_t index = mRemovedIndices.back();
-  auto t = mRemovedThumbs.back();
-  mRemovedIndices.pop_back();
-  mRemovedThumbs.pop_back();
-  const int32_t size = static_cast<int32_t>(mThumbs.size());
-  if (index > size) index = size;
-  if (index < 0) index = 0;
-  t->Selected = false;
-  mThumbs.insert(mThumbs.begin() + index, t);
-  DeselectAll();
-  SetSelected(index);
+  if (!mModel.UndoRemove()) return;
   Publish({Command::UndoRemove});
-  if (mThumbs.empty()) {
+  if (mModel.Thumbs().empty()) {
     Publish({Command::Validate, Command::Sort});
   } else {
     if (TheApp::ServerConfigured()) Publish({Command::Validate});
     Publish({Command::Sort});
   }
-  PlaceThumbnails();
+  mModel.PlaceThumbnails();
   ShowZoom();
 }
 
 // ---------------------------------------------------------------- loading
 
 void ThumbnailHdl::Clear() {
-  mThumbs.clear();
-  mRemovedIndices.clear();
-  mRemovedThumbs.clear();
-  mSelectedThumb = -1;
-  mLastSelected = -1;
-  mLoaded = false;
-  mSortHeld = false;
+  mModel.Clear();
   Publish({Command::Validate, Command::Sort, Command::Insert, Command::Edit, Command::UndoRemove, Command::Remove});
   // A sort that is not moved back whole stays reachable; the last one that
   // ended normally is given up as before.
-  mAwayThumbs.clear();
   RefreshMoveBack(/*onlyPending=*/true);
-  if (ZoomWindow* zw = GetZoomWindow()) zw->Unload();
-  if (myThumbspane) {
-    myThumbspane->AdjustScrollBars();
-    myThumbspane->MyInvalidate(true);
-  }
+  mModel.RequestRenewal(/*eraseBackground=*/true);
 }
 
 void ThumbnailHdl::LoadThumbs() {
@@ -257,16 +147,15 @@ void ThumbnailHdl::LoadThumbs() {
 }
 
 void ThumbnailHdl::ThumbsLoaded() {
-  mStructuredView = true;
-  mGridShowsFolder = true;
-  mLoaded = true;
+  mModel.SetStructuredView(true);
+  mModel.SetGridShowsFolder(true);
+  mModel.SetLoaded(true);
   const int away = MarkCardsAway();
-  PlaceThumbnails();
+  mModel.PlaceThumbnails();
   if (TheApp::ServerConfigured()) Publish({Command::Validate});
   Publish({Command::Sort, Command::Insert});
-  if (myThumbspane) myThumbspane->AdjustScrollBars();
-  RepaintCanvas();
-  if (ZoomWindow* zw = GetZoomWindow()) zw->show();
+  mModel.RequestRenewal(/*eraseBackground=*/false);
+  mModel.RequestZoomShown();
   // The grid comes to the front with the keyboard focus, even where the
   // enlarged view overlaps it, so the arrow keys and shortcuts reach it.
   if (GridHost* host = Grid::Host()) host->RaiseMain();
@@ -287,12 +176,13 @@ bool SameFolder(const QByteArray& a, const QByteArray& b) {
 }  // namespace
 
 int ThumbnailHdl::MarkCardsAway() {
-  for (auto& t : mThumbs) t->mCardAway = false;
+  const auto& thumbs = mModel.Thumbs();
+  for (auto& t : thumbs) t->mCardAway = false;
   if (!mMover->Pending() || !SameFolder(InputFolder(), mMover->JournalInput())) return 0;
   // Which image of those out was a card the journal does not say: each one
   // out may be the card of the images after it.
   QHash<QByteArray, std::shared_ptr<Thumbnail>> present;
-  for (const auto& t : mThumbs) present.insert(t->mFname, t);
+  for (const auto& t : thumbs) present.insert(t->mFname, t);
   QSet<QByteArray> out;
   for (const JournalEntry& e : mMover->Journal())
     if (!e.restored && !present.contains(e.inputName)) out.insert(e.inputName);
@@ -308,15 +198,12 @@ int ThumbnailHdl::MarkCardsAway() {
     if (afterOut) present.value(n)->mCardAway = true;
     afterOut = false;
   }
-  const std::vector<StayReason> stays = StayingRecords(SortRecordsFrom(&mThumbs)());
+  const std::vector<StayReason> stays = StayingRecords(SortRecordsFrom(&thumbs)());
   return int(std::count(stays.begin(), stays.end(), StayReason::CardAway));
 }
 
 bool ThumbnailHdl::FolderHasUnknownImages(const QByteArray& folder) const {
-  QSet<QByteArray> known;
-  for (const auto* list : {&mThumbs, &mRemovedThumbs})
-    for (const auto& t : *list) known.insert(t->mFname);
-  for (const Away& a : mAwayThumbs) known.insert(a.record->mFname);
+  const QSet<QByteArray> known = mModel.KnownNames();
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
   if (!dir) return false;
   while (const dirent* e = ::readdir(dir.get())) {
@@ -342,24 +229,12 @@ void ThumbnailHdl::ReloadFolder(const QByteArray& folder) {
 
 // ---------------------------------------------------------------- validation
 
-QString ThumbnailHdl::ValidationCodesCsv() const {
-  QStringList codes;
-  for (const auto& t : mThumbs) {
-    const QString& c = t->mQrCode;
-    if (c.isEmpty()) continue;
-    // A "|" inside a code would split it into further look-ups on the server.
-    if (c.contains(QLatin1Char('|'))) continue;
-    if (!codes.contains(c, Qt::CaseInsensitive)) codes << c;
-  }
-  return codes.join(QLatin1Char('|'));
-}
-
 bool ThumbnailHdl::QualifyThumbnails() {
   // A cancelled request changes nothing: the records of the last validation come back.
   auto custRecs = mQrCodeHdl->CustRecs();
   auto galRecs = mQrCodeHdl->GalRecs();
   mQrCodeHdl->Init(true);
-  const QString csv = ValidationCodesCsv();
+  const QString csv = mModel.ValidationCodesCsv();
   if (csv.isEmpty()) return true;
   DictPtr request = Dict::create();
   request->set(QStringLiteral("gal_csv"), csv);
@@ -370,30 +245,30 @@ bool ThumbnailHdl::QualifyThumbnails() {
     return false;
   }
   // Otherwise, whatever the outcome: after a failure no records are held and every code becomes unknown.
-  for (auto& t : mThumbs) QualifyThumbnail(*mQrCodeHdl, *t);
+  for (auto& t : mModel.Thumbs()) QualifyThumbnail(*mQrCodeHdl, *t);
   return true;
 }
 
 ValidationReport ThumbnailHdl::BuildValidationReport() const {
-  return mQrCodeHdl->BuildValidationReport(FactsOf(mThumbs));
+  return mQrCodeHdl->BuildValidationReport(FactsOf(mModel.Thumbs()));
 }
 
 // ---------------------------------------------------------------- inserting, sorting
 
 void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
-  if (mThumbs.empty() || !mCreator) return;
-  const int32_t p = mSelectedThumb;
+  if (mModel.Thumbs().empty() || !mCreator) return;
+  const int32_t p = mModel.SelectedIndex();
   // The card goes before the selected image (the first with none); its file
   // is named to stand there in the folder too.
-  const auto target = Thumb(p < 0 ? 0 : p);
+  const auto target = mModel.Thumb(p < 0 ? 0 : p);
   if (!mCreator->AppendNewQRImage(code, target ? target->mFname : QByteArray())) {
     ErrMsgBox(mCreator->ErrorMsg());
     return;
   }
-  if (mQrCodeHdl->Qualifyable()) QualifyThumbnail(*mQrCodeHdl, *mThumbs.back());
-  DeselectAll();
-  SetSelected(static_cast<int32_t>(mThumbs.size()) - 1);
-  InsertBefore(p < 0 ? 0 : p);
+  if (mQrCodeHdl->Qualifyable()) QualifyThumbnail(*mQrCodeHdl, *mModel.Thumbs().back());
+  mModel.DeselectAll();
+  mModel.SetSelected(static_cast<int32_t>(mModel.Thumbs().size()) - 1);
+  mModel.InsertBefore(p < 0 ? 0 : p);
   ShowZoom();
 }
 
@@ -403,7 +278,7 @@ bool ThumbnailHdl::JobRunning() const {
 }
 
 bool ThumbnailHdl::SortDespiteUnreadCards() const {
-  const std::vector<SortRecord> records = SortRecordsFrom(&mThumbs)();
+  const std::vector<SortRecord> records = SortRecordsFrom(&mModel.Thumbs())();
   const std::vector<StayReason> stays = StayingRecords(records);
   int cards = 0, images = 0;
   for (size_t k = 0; k < records.size(); ++k) {
@@ -421,25 +296,25 @@ bool ThumbnailHdl::SortDespiteUnreadCards() const {
 }
 
 void ThumbnailHdl::DoSort() {
-  if (mThumbs.empty()) return;
+  if (mModel.Thumbs().empty()) return;
   // Files are moved only while nothing else works on them.
   if (JobRunning()) return;
   if (!SortDespiteUnreadCards()) return;
-  DeselectAll();
-  RepaintCanvas();
-  mMover->Init(SortRecordsFrom(&mThumbs), InputFolder());
+  mModel.DeselectAll();
+  mModel.RequestRepaint();
+  mMover->Init(SortRecordsFrom(&mModel.Thumbs()), InputFolder());
   mMover->DoSort();
   // Once a sort has begun, the grid is the shoot it takes away.
-  if (mMover->IsRunning()) GridTakenAway();
+  if (mMover->IsRunning()) mModel.GridTakenAway();
 }
 
 void ThumbnailHdl::MoveBack() {
   // Also with an empty grid when an earlier run left a journal: it says what goes where.
-  if (JobRunning() || (mThumbs.empty() && mMover->PendingEntries() == 0)) return;
-  mMover->Init(SortRecordsFrom(&mThumbs), InputFolder());
+  if (JobRunning() || (mModel.Thumbs().empty() && mMover->PendingEntries() == 0)) return;
+  mMover->Init(SortRecordsFrom(&mModel.Thumbs()), InputFolder());
   mMover->StartMove(true);
   // Nothing left to move back: the grid returns at once.
-  if (!mMover->IsRunning() && mMover->PendingEntries() == 0) MovedBack();
+  if (!mMover->IsRunning() && mMover->PendingEntries() == 0) MovedBack(MoveBackResult());
 }
 
 bool ThumbnailHdl::OfferMoveBack() {
@@ -467,17 +342,10 @@ bool ThumbnailHdl::OfferMoveBack() {
   return true;
 }
 
-std::shared_ptr<Thumbnail> ThumbnailHdl::AwayPredecessor(const std::shared_ptr<Thumbnail>& t) const {
-  for (const Away& a : mAwayThumbs)
-    if (a.record == t) return a.after;
-  return nullptr;
-}
-
 void ThumbnailHdl::RefreshMoveBack(bool onlyPending) {
   const int out = mMover->ImagesOut();
   const bool on = out > 0 && (!onlyPending || mMover->Pending());
-  if (myThumbspane) myThumbspane->SetMoveBackCount(on ? out : 0);
-  mMoveBackOffered = on;
+  mModel.SetMoveBackOffered(on, out);
   // The menu item reaches every sort with images out, also one that ended
   // normally and whose button went with the grid.
   mImagesOut = out > 0;
@@ -497,219 +365,35 @@ bool ThumbnailHdl::LoadDespitePendingSort(const QByteArray& folder) {
   return false;
 }
 
-void ThumbnailHdl::MovedBack() {
+void ThumbnailHdl::MovedBack(const MoveBackResult& result) {
   // The grid shows what is in the input folder again: an image that stayed in
   // the hot folder cannot be sorted from here.
   const QByteArray folder = InputFolder();
   // A grid of the folder as it was loaded (an incomplete one, loaded anyway)
   // knows nothing of the images that came back into it: sorted so, a photo
   // would join the card before its own. It is made anew from the folder.
-  if (mGridShowsFolder && !folder.isEmpty() && FolderHasUnknownImages(folder)) {
+  if (mModel.GridShowsFolder() && !folder.isEmpty() && FolderHasUnknownImages(folder)) {
     ReloadFolder(folder);
     return;
   }
-  if (!folder.isEmpty()) {
-    const auto there = [&](const std::shared_ptr<Thumbnail>& t) {
-      struct stat st {};
-      return ::stat(FileNames::Join(folder, t->mFname).constData(), &st) == 0;
-    };
-    bool changed = false;
-    // Images that a later try brought back take their places again: right
-    // after the record they followed (or after the one that one followed).
-    for (auto it = mAwayThumbs.begin(); it != mAwayThumbs.end();) {
-      if (!there(it->record)) {
-        ++it;
-        continue;
-      }
-      auto at = mThumbs.begin();
-      for (std::shared_ptr<Thumbnail> prev = it->after; prev; prev = AwayPredecessor(prev)) {
-        if (auto found = std::find(mThumbs.begin(), mThumbs.end(), prev); found != mThumbs.end()) {
-          at = found + 1;
-          break;
-        }
-      }
-      mThumbs.insert(at, it->record);
-      it = mAwayThumbs.erase(it);
-      changed = true;
-    }
-    std::shared_ptr<Thumbnail> previous;
-    for (auto it = mThumbs.begin(); it != mThumbs.end();) {
-      if (there(*it)) {
-        previous = *it;
-        ++it;
-        continue;
-      }
-      mAwayThumbs.push_back({*it, previous});
-      previous = *it;
-      it = mThumbs.erase(it);
-      changed = true;
-    }
-    if (changed) DeselectAll();
-  }
-  mGridShowsFolder = true;
-  const bool any = !mThumbs.empty();
+  // The move back says which images came home and which stayed out.
+  if (!folder.isEmpty() && mModel.ApplyMoveBack(result.back, result.out)) mModel.DeselectAll();
+  mModel.SetGridShowsFolder(true);
   // Images still in the hot folder would leave gaps in their groups (a card
   // among them files its photos under the card before): no sort of this
   // grid until they are back, or the photographer leaves them there.
-  mSortHeld = mMover->Pending();
+  mModel.SetSortHeld(mMover->Pending());
   Publish({Command::Sort});
   if (TheApp::ServerConfigured()) Publish({Command::Validate});
   RefreshMoveBack();
   Publish({Command::UndoRemove});
-  PlaceThumbnails();
-  if (myThumbspane) {
-    myThumbspane->AdjustScrollBars();
-    myThumbspane->MyInvalidate(false);
-  }
+  mModel.PlaceThumbnails();
+  mModel.RequestRenewal(/*eraseBackground=*/false);
 }
 
-// ---------------------------------------------------------------- layout
+// ---------------------------------------------------------------- what a folder load fills
 
-void ThumbnailHdl::PlaceThumbnails() {
-  const int32_t cw = myThumbspane ? myThumbspane->GetCanvasWidth() : 0;
-  const ThumbPainter::Style& style = mPainter->CurrentStyle();
-  const double cs = style.colSpace;
-  const double rs = style.rowSpace;
-  const double hh = style.headlineHeight;
-  const int32_t W = mPainter->ThumbWidth();
-  const int32_t H = mPainter->ThumbHeight();
-  int32_t c = 0, r = 0, g = 0;
-  bool p = false;
-  bool first = true;
-  for (auto& t : mThumbs) {
-    int32_t x = Whole((c + 1) * cs) + c * W;
-    const bool hasCode = !t->mQrCode.isEmpty();
-    if (mStructuredView) {
-      // An unread card, and an image whose card may be in the hot folder,
-      // always start a group of their own: their images must not look as if
-      // they belonged to the card before them.
-      if ((hasCode && !p) || t->StartsOwnGroup()) {
-        x = Whole(cs);
-        ++g;
-        c = 0;
-        if (!first) ++r;
-      }
-      p = hasCode;
-    }
-    if (cw < x + W) {
-      x = Whole(cs);
-      c = 0;
-      ++r;
-    }
-    const int32_t y = Whole(g * hh + r * rs) + r * H;
-    t->Left = x;
-    t->Top = y;
-    ++c;
-    first = false;
-  }
-}
-
-int32_t ThumbnailHdl::RowsMaxHeight() const {
-  if (mThumbs.empty()) return 0;
-  int32_t maxTop = std::numeric_limits<int32_t>::min();
-  for (const auto& t : mThumbs) maxTop = std::max(maxTop, t->Top);
-  return maxTop + mThumbs.front()->Height;
-}
-
-int32_t ThumbnailHdl::SelectThumb(int32_t x, int32_t y) const {
-  for (size_t i = 0; i < mThumbs.size(); ++i) {
-    const auto& t = mThumbs[i];
-    if (t->Left <= x && x <= t->Left + t->Width && t->Top <= y && y <= t->Top + t->Height)
-      return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
-void ThumbnailHdl::FindNearestThumb(const ThumbsCanvas* canvas, int32_t x, int32_t y,
-                                    int32_t& index, bool& behind) const {
-  index = -1;
-  behind = false;
-  if (!canvas) return;
-  const int32_t vl = -canvas->ScrollX();
-  const int32_t vt = -canvas->ScrollY();
-  const int32_t vw = canvas->width();
-  const int32_t vh = canvas->height();
-  double best = 0;
-  for (size_t i = 0; i < mThumbs.size(); ++i) {
-    const auto& t = mThumbs[i];
-    if (t->Left < vl || t->Top < vt || t->Left + t->Width > vl + vw || t->Top + t->Height > vt + vh)
-      continue;
-    const double dx = x - (t->Left + t->Width / 2);
-    const double dy = y - (t->Top + t->Height / 2);
-    const double d = std::sqrt(dx * dx + dy * dy);
-    if (index < 0 || d < best) {
-      index = static_cast<int32_t>(i);
-      best = d;
-    }
-  }
-  if (index > 0) {
-    const auto& t = mThumbs[static_cast<size_t>(index)];
-    auto next = Thumb(index + 1);
-    if ((!next || next->IsCard()) && t->Left + t->Width / 2.0 < x) behind = true;
-  }
-}
-
-QRect ThumbnailHdl::FrontSpacer(int32_t index, bool behind) const {
-  auto t = Thumb(index);
-  if (!t) return QRect();
-  const int32_t cs = Whole(mPainter->CurrentStyle().colSpace);
-  if (behind) return QRect(t->Left + t->Width, t->Top, cs, t->Height);
-  return QRect(t->Left - cs, t->Top, cs, t->Height);
-}
-
-void ThumbnailHdl::MoveSelectedTo(int32_t pos) {
-  const int32_t s = mSelectedThumb;
-  auto copy = CloneSelected();
-  if (!copy) return;
-  copy->Selected = true;
-  mThumbs.insert(mThumbs.begin() + pos, copy);
-  if (pos <= s) {
-    mThumbs.erase(mThumbs.begin() + s + 1);
-    SetSelected(pos);
-  } else {
-    mThumbs.erase(mThumbs.begin() + s);
-    SetSelected(pos - 1);
-  }
-  PlaceThumbnails();
-}
-
-void ThumbnailHdl::InsertBefore(int32_t a) {
-  if (mSelectedThumb < 0 || a == mSelectedThumb || !Thumb(a)) return;
-  MoveSelectedTo(a);
-}
-
-void ThumbnailHdl::InsertBehind(int32_t a) {
-  if (mSelectedThumb < 0 || a == mSelectedThumb || !Thumb(a)) return;
-  MoveSelectedTo(a + 1);
-}
-
-void ThumbnailHdl::DrawThumbnails(QPainter& g) {
-  if (mThumbs.empty()) return;
-  bool continuing = false;
-  QString headline;
-  QColor colour(0, 0, 0);
-  mPainter->BeginPaint();
-  mPainter->StartCellsAt(mThumbs.front()->Left, mThumbs.front()->Top);
-  for (const auto& t : mThumbs) {
-    if (mStructuredView) {
-      BuildHeadline(*mQrCodeHdl, t, continuing, headline, colour);
-      continuing = !t->mQrCode.isEmpty();
-      if (t->mCardAway && t->mQrCode.isEmpty() && !t->IsUnreadCard()) {
-        headline = GeneralWords::CARD_IN_HOT_FOLDER();
-        colour = QrCodeHdl::RedBand();
-      }
-    }
-    mPainter->DrawThumb(g, *t, false, headline, colour);
-  }
-  int32_t xOff = 0, yOff = 0;
-  if (myThumbspane) myThumbspane->GetScrollOffsets(xOff, yOff);
-  mPainter->DrawBGRest(g, *mThumbs.back(), xOff, yOff);
-  mPainter->EndPaint();
-}
-
-QSize ThumbnailHdl::LoadCellSize() const {
-  return mPainter ? QSize(mPainter->ThumbWidth(), mPainter->ThumbHeight()) : QSize();
-}
+QSize ThumbnailHdl::LoadCellSize() const { return QSize(GridModel::CellWidth(), GridModel::CellHeight()); }
 
 void ThumbnailHdl::AppendLoaded(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
                                 bool cardUnread) {
@@ -719,5 +403,5 @@ void ThumbnailHdl::AppendLoaded(const QByteArray& fileName, const QImage& pic, c
   t->mPic = pic;
   t->mQrCode = code;
   t->mCardUnread = cardUnread;
-  mThumbs.push_back(std::move(t));
+  mModel.AddThumb(std::move(t));
 }

@@ -1,8 +1,12 @@
 #include "grid/thumbpainter.h"
+#include "grid/thumbfacts.h"
 #include "base/prefkeys.h"
 
 #include "grid/gridfonts.h"
-#include "grid/thumbspane.h"
+#include "grid/gridmodel.h"
+#include "grid/thumbnailhdl.h"
+#include "base/generalwords.h"
+#include "validation/qrcodehdl.h"
 #include "base/globals.h"
 #include "base/numbers.h"
 #include "base/utilfuncs.h"
@@ -28,12 +32,9 @@ QString ThumbPainter::CaptionText(const QString& caption, int32_t maxLetters) {
   return OnlyNnoExt(caption, maxLetters, false);
 }
 
-int32_t ThumbPainter::ThumbWidth() const { return Whole(PrefNumber(PrefKey::kThumbSize)); }
+int32_t ThumbPainter::ThumbWidth() const { return GridModel::CellWidth(); }
 
-int32_t ThumbPainter::ThumbHeight() const {
-  return Whole(PrefNumber(PrefKey::kThumbSize) + PrefNumber(PrefKey::kThumbImagePadding)) +
-         GridSmallFontHeight();
-}
+int32_t ThumbPainter::ThumbHeight() const { return GridModel::CellHeight(); }
 
 ThumbPainter::Style ThumbPainter::ReadStyle() {
   Style s;
@@ -62,20 +63,48 @@ void ThumbPainter::EndPaint() {
   if (mPaintDepth > 0) --mPaintDepth;
 }
 
-void ThumbPainter::SetThumbspane(Thumbspane* pane) { myThumbspane = pane; }
+void ThumbPainter::DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl) {
+  const GridModel& model = hdl.Records();
+  const auto& thumbs = model.Thumbs();
+  if (thumbs.empty()) return;
+  const std::shared_ptr<QrCodeHdl>& qrCodeHdl = hdl.QrHandler();
+  bool continuing = false;
+  QString headline;
+  QColor colour(0, 0, 0);
+  BeginPaint();
+  StartCellsAt(thumbs.front()->Left, thumbs.front()->Top);
+  for (const auto& t : thumbs) {
+    if (model.StructuredView()) {
+      BuildHeadline(*qrCodeHdl, t, continuing, headline, colour);
+      continuing = !t->mQrCode.isEmpty();
+      if (t->mCardAway && t->mQrCode.isEmpty() && !t->IsUnreadCard()) {
+        headline = GeneralWords::CARD_IN_HOT_FOLDER();
+        colour = QrCodeHdl::RedBand();
+      }
+    }
+    DrawThumb(g, *t, false, headline, colour);
+  }
+  const QPoint off = mOffsets ? mOffsets() : QPoint();
+  DrawBGRest(g, *thumbs.back(), off.x(), off.y());
+  EndPaint();
+}
 
 void ThumbPainter::DrawThumb(QPainter& g, const Thumbnail& t, bool unscrolled,
                              const QString& headline, const QColor& colour) {
   BeginPaint();
   int32_t xOff = 0, yOff = 0;
   if (!unscrolled) {
-    if (myThumbspane) myThumbspane->GetScrollOffsets(xOff, yOff);
+    if (mOffsets) {
+      const QPoint off = mOffsets();
+      xOff = off.x();
+      yOff = off.y();
+    }
     QRect test(t.Left, t.Top, t.Width, t.Height);
     if (!headline.isEmpty()) {
       const int32_t hh = Whole(mStyle.headlineHeight);
       test = QRect(t.Left, t.Top - hh, t.Width, t.Height + hh);
     }
-    if (myThumbspane && !myThumbspane->IntersectsCanvas(test)) {
+    if (mShows && !mShows(test)) {
       EndPaint();
       return;
     }

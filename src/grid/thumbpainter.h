@@ -1,5 +1,5 @@
 #pragma once
-// Draws one cell of the thumbnail grid and states the size of a cell. A paint
+// Draws the cells of the thumbnail grid and states the size of a cell. A paint
 // reads the preferences once, so a changed preference shows at the next paint.
 
 #include "grid/thumbnail.h"
@@ -10,9 +10,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QPainter;
-class Thumbspane;
+class QRect;
+class ThumbnailHdl;
 
 class ThumbPainter {
 public:
@@ -38,7 +40,15 @@ public:
   // Fills the rest of the last drawn row white.
   virtual void DrawBGRest(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
   virtual void DrawLeftBottomSpacerBG(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
-  virtual void SetThumbspane(Thumbspane* pane);
+  // Draws every cell of hdl's records with its group headline; cells out of sight are skipped.
+  void DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl);
+  // Where the cells are drawn: the scroll offsets (content point + offset =
+  // canvas point) and whether a rectangle (content coordinates) shows. Unset,
+  // cells are drawn unscrolled, all of them.
+  void SetViewport(std::function<QPoint()> offsets, std::function<bool(const QRect&)> shows) {
+    mOffsets = std::move(offsets);
+    mShows = std::move(shows);
+  }
 
   // The text drawn under a cell: the caption without extension, shortened in
   // the middle to the preference "fname_max_letters".
@@ -77,7 +87,8 @@ public:
   static QColor UnreadMarkColour() { return QColor(0xD0, 0x10, 0x10); }
 
 private:
-  Thumbspane* myThumbspane = nullptr;
+  std::function<QPoint()> mOffsets;
+  std::function<bool(const QRect&)> mShows;
   int32_t mLastY = 0;
   int32_t mLastX = 0;
   mutable Style mStyle;

@@ -30,6 +30,16 @@ ThumbsCanvas::ThumbsCanvas(QWidget* parent) : QWidget(parent) {
 void ThumbsCanvas::Init(Thumbspane* pane) {
   myThumbspane = pane;
   mThumbsHdl = pane ? pane->Model() : nullptr;
+  if (!pane) {
+    mPainter.SetViewport(nullptr, nullptr);
+    return;
+  }
+  mPainter.SetViewport([this] { return QPoint(mScrollX, mScrollY); },
+                       [pane](const QRect& r) { return pane->IntersectsCanvas(r); });
+}
+
+void ThumbsCanvas::DrawThumbnails(QPainter& g) {
+  if (mThumbsHdl) mPainter.DrawThumbnails(g, *mThumbsHdl);
 }
 
 void ThumbsCanvas::MyInvalidate(bool /*eraseBackground*/) { update(); }
@@ -50,12 +60,12 @@ bool ThumbsCanvas::MoveBackShown() const {
   if (!myThumbspane || !myThumbspane->MoveBackButton() || !myThumbspane->MoveBackButton()->isVisible()) return false;
   // A grid of what is in the input folder (loaded, or returned by a move
   // back) stays in use beside the button; the grid of a sorted shoot does not.
-  return !mThumbsHdl || !mThumbsHdl->GridShowsFolder() || !mThumbsHdl->ThumbsAvailable();
+  return !mThumbsHdl || !mThumbsHdl->Records().GridShowsFolder() || !mThumbsHdl->Records().ThumbsAvailable();
 }
 
 QRect ThumbsCanvas::SpacerOnCanvas() const {
   if (!mThumbsHdl || mNearestThumbIndex < 0) return QRect();
-  return mThumbsHdl->FrontSpacer(mNearestThumbIndex, mIsBackSpacer).translated(mScrollX, mScrollY);
+  return mThumbsHdl->Records().FrontSpacer(mNearestThumbIndex, mIsBackSpacer).translated(mScrollX, mScrollY);
 }
 
 QString ThumbsCanvas::ContextItemName(const QString& entryText) {
@@ -75,7 +85,7 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
     b->move((width() - b->width()) / 2, (height() - b->height()) / 2);
     return;
   }
-  if (!mThumbsHdl || !mThumbsHdl->ThumbsAvailable())
+  if (!mThumbsHdl || !mThumbsHdl->Records().ThumbsAvailable())
     DrawCentredNote(g, width(), height(), ThumbnailCreatorWords::TXT_NO_IMAGES_LOADED());
   if (!mThumbsHdl) return;
   if (myThumbspane && myThumbspane->MoveBackButton() && myThumbspane->MoveBackButton()->isVisible()) {
@@ -84,9 +94,9 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
     b->move(std::max(0, width() - b->width() - 12), std::max(0, height() - b->height() - 12));
   }
   // One reading of the cell style serves the grid and the drag image.
-  ThumbPainter& painter = *mThumbsHdl->Painter();
+  ThumbPainter& painter = mPainter;
   painter.BeginPaint();
-  mThumbsHdl->DrawThumbnails(g);
+  DrawThumbnails(g);
   if (mNearestThumbIndex >= 0) g.fillRect(SpacerOnCanvas(), QColor(0x80, 0x80, 0x80));
   if (mDraggingThumb) painter.DrawThumb(g, *mDraggingThumb, true, QString(), QColor(0xFF, 0xFF, 0xFF));
   painter.EndPaint();
@@ -94,7 +104,8 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
 
 bool ThumbsCanvas::Event_MouseDown(int32_t x, int32_t y, bool contextual) {
   if (MoveBackShown() || !mThumbsHdl) return false;
-  const int32_t i = mThumbsHdl->SelectThumb(x - mScrollX, y - mScrollY);
+  GridModel& model = mThumbsHdl->Records();
+  const int32_t i = model.SelectThumb(x - mScrollX, y - mScrollY);
   mDraggingThumb.reset();
   mAutoScroll.stop();
   mLastMoveX = x;
@@ -103,12 +114,12 @@ bool ThumbsCanvas::Event_MouseDown(int32_t x, int32_t y, bool contextual) {
   MyInvalidate(false);
   bool changed = false;
   if (i < 0) {
-    mThumbsHdl->DeselectAll();
-  } else if (i == mThumbsHdl->LastSelected()) {
-    mThumbsHdl->SetSelected(i);
+    model.DeselectAll();
+  } else if (i == model.LastSelected()) {
+    model.SetSelected(i);
   } else {
-    mThumbsHdl->DeselectAll();
-    mThumbsHdl->SetSelected(i);
+    model.DeselectAll();
+    model.SetSelected(i);
     changed = true;
   }
   if (contextual) {
@@ -119,7 +130,7 @@ bool ThumbsCanvas::Event_MouseDown(int32_t x, int32_t y, bool contextual) {
 }
 
 void ThumbsCanvas::Event_MouseDrag(int32_t x, int32_t y) {
-  if (!mThumbsHdl || mThumbsHdl->SelectedIndex() == -1 || MoveBackShown() || !myThumbspane) return;
+  if (!mThumbsHdl || mThumbsHdl->Records().SelectedIndex() == -1 || MoveBackShown() || !myThumbspane) return;
   bool fastB = false, fastT = false;
   const bool nearBottom = myThumbspane->NearBottom(y, fastB);
   const bool nearTop = myThumbspane->NearTop(y, fastT);
@@ -145,7 +156,7 @@ void ThumbsCanvas::Event_MouseDrag(int32_t x, int32_t y) {
       t.Top = static_cast<int32_t>(std::trunc(y - t.Height / 2.0));
     };
     if (!mDraggingThumb) {
-      mDraggingThumb = mThumbsHdl->CloneSelected();
+      mDraggingThumb = mThumbsHdl->Records().CloneSelected();
       if (mDraggingThumb) centre(*mDraggingThumb);
     }
     if (mDraggingThumb) {
@@ -169,7 +180,10 @@ void ThumbsCanvas::Event_MouseDrag(int32_t x, int32_t y) {
 void ThumbsCanvas::UpdateDropTarget(int32_t x, int32_t y) {
   if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
   mNearestThumbIndex = -1;
-  mThumbsHdl->FindNearestThumb(this, x - mScrollX, y - mScrollY, mNearestThumbIndex, mIsBackSpacer);
+  // Only cells wholly in sight take a drop.
+  const GridModel::DropTarget drop = mThumbsHdl->Records().FindNearestThumb(VisibleContent(), x - mScrollX, y - mScrollY);
+  mNearestThumbIndex = drop.index;
+  mIsBackSpacer = drop.behind;
   if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
 }
 
@@ -187,9 +201,9 @@ void ThumbsCanvas::Event_MouseUp(int32_t /*x*/, int32_t /*y*/) {
   if (MoveBackShown() || !mThumbsHdl) return;
   if (mDraggingThumb && mNearestThumbIndex >= 0) {
     if (mIsBackSpacer)
-      mThumbsHdl->InsertBehind(mNearestThumbIndex);
+      mThumbsHdl->Records().InsertBehind(mNearestThumbIndex);
     else
-      mThumbsHdl->InsertBefore(mNearestThumbIndex);
+      mThumbsHdl->Records().InsertBefore(mNearestThumbIndex);
   }
   mDraggingThumb.reset();
   mNearestThumbIndex = -1;

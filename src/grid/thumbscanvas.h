@@ -4,6 +4,7 @@
 // record by drag and drop with auto-scroll, and offers a context menu.
 
 #include "grid/thumbnail.h"
+#include "grid/thumbpainter.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+class QPainter;
 class ThumbnailHdl;
 class Thumbspane;
 
@@ -20,6 +22,10 @@ public:
   explicit ThumbsCanvas(QWidget* parent = nullptr);
 
   void Init(Thumbspane* pane);
+  // Draws every cell of the grid as the canvas shows it (its scroll offsets).
+  void DrawThumbnails(QPainter& g);
+  // Draws the cells of this canvas.
+  ThumbPainter* Painter() { return &mPainter; }
   // Repaint of the whole canvas.
   void MyInvalidate(bool eraseBackground);
   void MyInvalidateRect(int32_t x, int32_t y, int32_t width, int32_t height, bool eraseBackground);
@@ -29,6 +35,8 @@ public:
   // The scroll offsets (0 or negative): content point + offset = canvas point.
   int32_t ScrollX() const { return mScrollX; }
   int32_t ScrollY() const { return mScrollY; }
+  // The part of the grid in sight, in content coordinates.
+  QRect VisibleContent() const { return QRect(-mScrollX, -mScrollY, width(), height()); }
   // A drag under way: its record (null while none), the drop target's index
   // (-1 for none) and whether the drop goes behind it.
   const std::shared_ptr<Thumbnail>& DraggingThumb() const { return mDraggingThumb; }
@@ -60,6 +68,7 @@ public:
 
 private:
   ThumbnailHdl* mThumbsHdl = nullptr;
+  ThumbPainter mPainter;
   int32_t mLastMoveX = 0;
   int32_t mLastMoveY = 0;
   std::shared_ptr<Thumbnail> mDraggingThumb;  // canvas coordinates; null while no drag runs

@@ -12,6 +12,7 @@
 #include "validation/ui/validateresultwindow.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -64,8 +65,29 @@ Thumbspane::Thumbspane(QWidget* parent) : QWidget(parent) {
 }
 
 void Thumbspane::SetThumbnailHdl(ThumbnailHdl* hdl) {
+  for (const QMetaObject::Connection& c : mModelLinks) disconnect(c);
+  mModelLinks.clear();
   mThumbsHdl = hdl;
   thePane->Init(this);
+  if (!hdl) return;
+  GridModel& model = hdl->Records();
+  // The grid is laid out for the canvas as wide as it is when the cells are placed.
+  model.SetCanvasWidthSource([canvas = QPointer<ThumbsCanvas>(thePane)] { return canvas ? canvas->width() : 0; });
+  hdl->SetScrollToSelected([pane = QPointer<Thumbspane>(this)] { return pane && pane->ScrollToSelectedIfHidden(); });
+  mModelLinks << connect(&model, &GridModel::repaintWanted, this, [this] { thePane->MyInvalidate(false); });
+  mModelLinks << connect(&model, &GridModel::renewed, this, [this](bool eraseBackground) {
+    AdjustScrollBars();
+    MyInvalidate(eraseBackground);
+  });
+  mModelLinks << connect(&model, &GridModel::moveBackCountChanged, this, &Thumbspane::SetMoveBackCount);
+}
+
+bool Thumbspane::ScrollToSelectedIfHidden() {
+  if (!mThumbsHdl) return false;
+  const GridModel& model = mThumbsHdl->Records();
+  if (model.Thumbs().empty() || model.SelectedIndex() < 0) return false;
+  if (IntersectsCanvas(model.GetSelThumbRect())) return false;
+  return Scroll2Selected();
 }
 
 void Thumbspane::Load() {
@@ -84,7 +106,7 @@ void Thumbspane::Validate() {
 
 void Thumbspane::AdjustScrollBars() {
   if (!mThumbsHdl) return;
-  int32_t h = mThumbsHdl->RowsMaxHeight();
+  int32_t h = mThumbsHdl->Records().RowsMaxHeight();
   const int32_t ch = thePane->height();
   if (h < ch) h = ch;
   if (vScrollBar->maximum() != h - ch) vScrollBar->setMaximum(h - ch);
@@ -92,7 +114,7 @@ void Thumbspane::AdjustScrollBars() {
 
 bool Thumbspane::Scroll2Selected() {
   if (!mThumbsHdl) return false;
-  const QRect r = mThumbsHdl->GetSelThumbRect();
+  const QRect r = mThumbsHdl->Records().GetSelThumbRect();
   if (r.width() == 0) return false;
   const int before = vScrollBar->value();
   const int32_t canvasTop = thePane->y();
@@ -190,7 +212,7 @@ void Thumbspane::resizeEvent(QResizeEvent* e) {
   thePane->setGeometry(0, 0, std::max(0, width() - kBarWidth), height());
   vScrollBar->setGeometry(width() - kBarWidth, 0, kBarWidth, height());
   if (!mThumbsHdl) return;
-  mThumbsHdl->PlaceThumbnails();
+  mThumbsHdl->Records().PlaceThumbnails();
   AdjustScrollBars();
   if (!mThumbsHdl->Scroll2Selected()) thePane->MyInvalidate(false);
 }

@@ -3,6 +3,8 @@
 // bar and the move-back button. Owns the grid's scroll arithmetic and the
 // coordinate services the model and the painter use.
 
+#include <QList>
+#include <QMetaObject>
 #include <QRect>
 #include <QWidget>
 
@@ -18,11 +20,14 @@ class Thumbspane : public QWidget {
 public:
   explicit Thumbspane(QWidget* parent = nullptr);
 
+  // Binds the pane to hdl: it follows hdl's records and calls hdl for commands.
   void SetThumbnailHdl(ThumbnailHdl* hdl);
   void Load();
   void Validate();
   void AdjustScrollBars();
   bool Scroll2Selected();
+  // Scrolls the selected cell into sight unless some of it shows; true when the grid scrolled.
+  bool ScrollToSelectedIfHidden();
   int32_t GetCanvasWidth() const;
   void GetScrollOffsets(int32_t& x, int32_t& y) const;
   // Whether r (content coordinates) overlaps the visible part of the grid.
@@ -50,6 +55,7 @@ protected:
 
 private:
   ThumbnailHdl* mThumbsHdl = nullptr;
+  QList<QMetaObject::Connection> mModelLinks;
   QScrollBar* vScrollBar = nullptr;
   ThumbsCanvas* thePane = nullptr;
   EnabledVPB* moveBackBtn = nullptr;

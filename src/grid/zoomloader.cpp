@@ -1,7 +1,7 @@
 #include "grid/zoomloader.h"
 
 #include "grid/thumbnail.h"
-#include "grid/thumbnailhdl.h"
+#include "grid/gridmodel.h"
 #include "imaging/imageprocessing.h"
 #include "base/globals.h"
 
@@ -111,14 +111,14 @@ void ZoomWindow::ShowResult(LoadResult result) {
 
 void ZoomWindow::StartReadAhead() {
   if (!mReadAhead) mCache.clear();  // switched off: nothing is held either
-  if (!mReadAhead || !mThumbsHdl || mViewing == QLatin1String("one2one") || mFolder.isEmpty()) return;
+  if (!mReadAhead || !mModel || mViewing == QLatin1String("one2one") || mFolder.isEmpty()) return;
   const int32_t cw = CanvasSize().width(), ch = CanvasSize().height();
   if (cw < 1 || ch < 1) return;
   // The next two and the previous one: arrows step one at a time, mostly forwards.
   std::vector<QByteArray> names;
-  const int32_t sel = mThumbsHdl->SelectedIndex();
+  const int32_t sel = mModel->SelectedIndex();
   for (int32_t i : {sel + 1, sel - 1, sel + 2})
-    if (auto t = mThumbsHdl->Thumb(i); t && sel >= 0 && t->mFname != mFname) names.push_back(t->mFname);
+    if (auto t = mModel->Thumb(i); t && sel >= 0 && t->mFname != mFname) names.push_back(t->mFname);
   // Only what may be asked for next stays; a picture for another mode or canvas is of no use.
   mCache.erase(std::remove_if(mCache.begin(), mCache.end(),
                               [&](const Cached& c) {

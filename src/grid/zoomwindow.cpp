@@ -198,10 +198,24 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
   mOne2One = false;
 
   mThumbsHdl = hdl;
-  if (hdl) hdl->SetZoomWindow(this);
+  if (!hdl) return;
+  mModel = &hdl->Records();
+  hdl->SetZoomWindow(this);
+  // The view follows the grid: nothing selected, nothing shown.
+  connect(mModel, &GridModel::selectionChanged, this, [this] {
+    if (mModel && mModel->SelectedIndex() < 0) Unload();
+  });
+  connect(mModel, &GridModel::cleared, this, &ZoomWindow::Unload);
+  connect(mModel, &GridModel::zoomShown, this, [this] { show(); });
+  connect(mModel, &GridModel::zoomWanted, this, [this](const QByteArray& folder, const QByteArray& fileName) {
+    if (!isVisible()) show();
+    if (!folder.isEmpty()) Load(folder, fileName);
+  });
 }
 
 ZoomWindow::~ZoomWindow() {
+  // The controller outlives none of its records: while they are there, it is.
+  if (mModel && mThumbsHdl && mThumbsHdl->GetZoomWindow() == this) mThumbsHdl->SetZoomWindow(nullptr);
   if (mZL) {
     mZL->Detach();
     mZL->StopJobs();
@@ -441,8 +455,7 @@ bool ZoomWindow::eventFilter(QObject* watched, QEvent* e) {
 void ZoomWindow::keyPressEvent(QKeyEvent* e) {
   if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && mThumbsHdl) {
     mThumbsHdl->SelectNextPrevious(e->key() == Qt::Key_Left);
-    if (!mThumbsHdl->Scroll2Selected() && mThumbsHdl->Pane())
-      mThumbsHdl->Pane()->MyInvalidate(false);
+    if (!mThumbsHdl->Scroll2Selected()) mThumbsHdl->Records().RequestRepaint();
     e->accept();
     return;
   }

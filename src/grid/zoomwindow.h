@@ -9,9 +9,11 @@
 // the grid shows the next image at once.
 
 #include "base/localize.h"
+#include "grid/gridmodel.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -183,6 +185,7 @@ private:
   int32_t mCvasW = 0;
   int32_t mCvasH = 0;
   ThumbnailHdl* mThumbsHdl = nullptr;
+  QPointer<GridModel> mModel;  // the records of mThumbsHdl
   QString mViewing = QStringLiteral("filling");
   bool mIsMinimized = false;
   int32_t mLastMoveX = 0;

@@ -127,6 +127,9 @@ App* App::instance() { return gApp; }
 Window1* App::MainWindow() const { return qobject_cast<Window1*>(CenteringAnchor()); }
 ZoomWindow* App::EnlargedView() const { return mZoomWindow.data(); }
 void App::SetEnlargedView(ZoomWindow* view) { mZoomWindow = view; }
+void App::EnlargedViewWanted(ThumbnailHdl* model) {
+  if (!mZoomWindow) mZoomWindow = new ZoomWindow(model);
+}
 
 ThumbnailHdl* App::MainModel() const {
   Window1* main = MainWindow();
@@ -181,7 +184,6 @@ void App::Event_Open() {
   mZoomWindow = new ZoomWindow(mThumbnailHdl.get());
   Window1* main = new Window1();
   mWindowsMade = true;
-  mThumbnailHdl->SetThumbspane(main->theThumbsPane());
   main->theThumbsPane()->SetThumbnailHdl(mThumbnailHdl.get());
   // The windows at their stored bounds.
   PositionWindows();

@@ -97,6 +97,7 @@ public:
   ZoomWindow* EnlargedView() const override;
   // The model keeps its enlarged view with the application, which deletes it.
   void SetEnlargedView(ZoomWindow* view) override;
+  void EnlargedViewWanted(ThumbnailHdl* model) override;
   ThumbnailHdl* MainModel() const override;
   bool DispatchToMain(Command command) override;
   void RaiseMain() override;

@@ -74,6 +74,18 @@ QByteArray EntryRestorer::AdjustHotfolderSrc(const Dir& dir, const JournalEntry&
   return file;
 }
 
+MoveBackResult MoveBackResultOf(const std::vector<JournalEntry>& entries, const std::vector<BackOutcome>& outcomes) {
+  MoveBackResult r;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const BackOutcome o = i < outcomes.size() ? outcomes[i] : BackOutcome();
+    // An entry taken by the hot folder's program is settled without its image.
+    if (o.imageBack || (entries[i].restored && o.kind != BackOutcome::Taken)) r.back.insert(entries[i].inputName);
+  }
+  for (const JournalEntry& e : entries)
+    if (!r.back.contains(e.inputName)) r.out.insert(e.inputName);
+  return r;
+}
+
 BackOutcome EntryRestorer::Restore(JournalEntry& e) {
   BackOutcome out;
   const auto line = [&e](const QByteArray& path, const QString& words) {

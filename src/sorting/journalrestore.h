@@ -43,6 +43,16 @@ struct BackSummary {
   QByteArray hot, input;
 };
 
+// What a move back came to for the images of its journal, by their names in
+// the input folder: whoever shows them follows this, not the disk.
+struct MoveBackResult {
+  QSet<QByteArray> back;  // in the input folder again
+  QSet<QByteArray> out;   // not there: still in the hot folder, or gone from it
+};
+// The images of entries after a move back; outcomes are per entry (those
+// past its end untried).
+MoveBackResult MoveBackResultOf(const std::vector<JournalEntry>& entries, const std::vector<BackOutcome>& outcomes);
+
 // A journal read from the disk, looked at before anything is moved back.
 struct LoadedExamination {
   std::vector<bool> settled;        // per entry: nothing of it is out

@@ -18,5 +18,5 @@ void ThumbnailMover::ShowMoveBackSummary(const QString& msg, bool allBack, const
   if (!notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   // Images still out keep their way back: the button stays, with how many.
   TheApp::MoverChanged(MoverState::MoveBackEnded(out > 0));
-  if (mOnMovedBack) mOnMovedBack();
+  if (mOnMovedBack) mOnMovedBack(mLastMoveBack);
 }

@@ -633,9 +633,13 @@ void ThumbnailMover::MoveCancel() {
   }
   // The move back did not finish: the images still in the hot folder keep
   // their way back, and a cancel shows nothing but a journal that cannot go.
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mLastMoveBack = MoveBackResultOf(mJournal.Entries(), mOutcomes);
+  }
   if (const QString notRemoved = KeepWhatIsOut(); !notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   TheApp::MoverChanged(MoverState::MoveBackStopped());
-  if (mOnMovedBack) mOnMovedBack();
+  if (mOnMovedBack) mOnMovedBack(mLastMoveBack);
 }
 
 // ---------------------------------------------------------------- sort item
@@ -964,6 +968,7 @@ void ThumbnailMover::EndMoveBack() {
     std::lock_guard<std::mutex> lock(mMutex);
     mOutcomes.resize(mJournal.Entries().size());
     summary = Restorer().Summarise(mJournal, mOutcomes);
+    mLastMoveBack = MoveBackResultOf(mJournal.Entries(), mOutcomes);
     mOutcomes.clear();
   }
   const QString notRemoved = KeepWhatIsOut();

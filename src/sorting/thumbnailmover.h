@@ -147,8 +147,11 @@ public:
   // The file operations (tests put failures in); not owned.
   void SetFileOps(FileOps* ops) { mOps = ops ? ops : &SystemFileOps(); }
 
-  // Called on the event loop when a move back has ended with its summary.
-  void SetOnMovedBack(std::function<void()> f) { mOnMovedBack = std::move(f); }
+  // Called on the event loop when a move back has ended with its summary,
+  // with what it came to for each image.
+  void SetOnMovedBack(std::function<void(const MoveBackResult&)> f) { mOnMovedBack = std::move(f); }
+  // What the last move back came to for each image (empty before the first).
+  const MoveBackResult& LastMoveBack() const { return mLastMoveBack; }
   // Called on the event loop when a sort has ended, however it ended.
   void SetOnSorted(std::function<void()> f) { mOnSorted = std::move(f); }
 
@@ -234,7 +237,8 @@ private:
   // What a sort that ended left in the input folder, and why; empty for nothing.
   QString StayedNote() const;
 
-  std::function<void()> mOnMovedBack;
+  std::function<void(const MoveBackResult&)> mOnMovedBack;
+  MoveBackResult mLastMoveBack;
   std::function<void()> mOnSorted;
   QByteArray mInputFolderItem;
   QByteArray mHotfolder;

@@ -145,23 +145,23 @@ protected:
   // The file names of the grid in display order.
   QStringList Names() const {
     QStringList out;
-    for (const auto& t : model()->Thumbs()) out << QFile::decodeName(t->mFname);
+    for (const auto& t : model()->Records().Thumbs()) out << QFile::decodeName(t->mFname);
     return out;
   }
   QStringList Codes() const {
     QStringList out;
-    for (const auto& t : model()->Thumbs()) out << t->mQrCode;
+    for (const auto& t : model()->Records().Thumbs()) out << t->mQrCode;
     return out;
   }
   int IndexOf(const QString& name) const { return int(Names().indexOf(name)); }
   QString SelectedName() const {
-    auto t = model()->Thumb(model()->SelectedIndex());
+    auto t = model()->Records().Thumb(model()->Records().SelectedIndex());
     return t ? QFile::decodeName(t->mFname) : QString();
   }
 
   // A click of the left button in the middle of the record's cell.
   void ClickOn(int index) {
-    auto t = model()->Thumb(index);
+    auto t = model()->Records().Thumb(index);
     ASSERT_NE(t, nullptr);
     ThumbsCanvas* canvas = pane()->Canvas();
     const QPoint p(t->Left + t->Width / 2 + canvas->ScrollX(), t->Top + t->Height / 2 + canvas->ScrollY());

@@ -40,8 +40,8 @@ protected:
 
 TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
   ClickOn(1);
-  EXPECT_EQ(model()->SelectedIndex(), 1);
-  EXPECT_TRUE(model()->Thumbs()[1]->Selected);
+  EXPECT_EQ(model()->Records().SelectedIndex(), 1);
+  EXPECT_TRUE(model()->Records().Thumbs()[1]->Selected);
   WaitForZoom(QStringLiteral("IMG_2.jpg"));
   EXPECT_TRUE(app->EnlargedView()->isVisible());
   EXPECT_TRUE(Shown(QStringLiteral("RemoveItem")));
@@ -50,7 +50,7 @@ TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
   // The pane's scroll bar holds the focus after start-up; the arrows still move the selection.
   QTest::keyClick(pane()->VScrollBar(), Qt::Key_Right);
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_3.jpg"));
-  EXPECT_FALSE(model()->Thumbs()[1]->Selected);
+  EXPECT_FALSE(model()->Records().Thumbs()[1]->Selected);
   WaitForZoom(QStringLiteral("IMG_3.jpg"));
   // The turned picture is shown upright in the enlarged view too.
   ZoomWindow* zw = app->EnlargedView();
@@ -64,13 +64,13 @@ TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
   QTest::keyClick(window(), Qt::Key_Left);
   QTest::keyClick(window(), Qt::Key_Left);
   QTest::keyClick(window(), Qt::Key_Left);  // stays on the first
-  EXPECT_EQ(model()->SelectedIndex(), 0);
+  EXPECT_EQ(model()->Records().SelectedIndex(), 0);
   WaitForZoom(QStringLiteral("IMG_1.jpg"));
 
   // A click beside every cell clears the selection and the enlarged view.
   QTest::mouseClick(pane()->Canvas(), Qt::LeftButton, Qt::NoModifier,
                     QPoint(pane()->Canvas()->width() - 3, pane()->Canvas()->height() - 3));
-  EXPECT_EQ(model()->SelectedIndex(), -1);
+  EXPECT_EQ(model()->Records().SelectedIndex(), -1);
   EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
   EXPECT_FALSE(app->EnlargedView()->HasImage());
 }
@@ -104,14 +104,14 @@ TEST_F(Editing, RemoveAndUndoThroughTheDispatcherRestoreEachRecordAtItsPlace) {
   WaitForZoom(all[2]);
   EXPECT_EQ(CommandStates(), (QStringList{"RemoveItem", "RemoveMItem", "EditMItem", "SortItem", "InsertMItem"}));
   // The grouped layout is laid out again around the restored record.
-  EXPECT_GT(model()->Thumbs()[3]->Top, model()->Thumbs()[2]->Top);
+  EXPECT_GT(model()->Records().Thumbs()[3]->Top, model()->Records().Thumbs()[2]->Top);
 
   // Removing every record leaves nothing to sort, but each can come back.
   for (int i = 0; i < 5; ++i) {
     ClickOn(0);
     window()->ActionHdl(QStringLiteral("RemoveMItem"));
   }
-  EXPECT_TRUE(model()->Thumbs().empty());
+  EXPECT_TRUE(model()->Records().Thumbs().empty());
   EXPECT_EQ(CommandStates(), (QStringList{"UndoRemoveItem", "UndoRemoveMItem", "InsertMItem"}));
   for (int i = 0; i < 5; ++i) window()->ActionHdl(QStringLiteral("UndoRemoveMItem"));
   EXPECT_EQ(Names(), all);
@@ -133,11 +133,11 @@ TEST_F(Editing, InsertingACardWritesItsImageAndPlacesItInFrontOfTheSelection) {
   EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3-CHARLIE0391.jpg", "IMG_3.jpg", "IMG_4.jpg",
                                   "IMG_5.jpg"}));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_3-CHARLIE0391.jpg"));
-  EXPECT_EQ(model()->Thumbs()[2]->mQrCode, QStringLiteral("CHARLIE0391"));
-  EXPECT_FALSE(model()->Thumbs()[3]->Selected);
+  EXPECT_EQ(model()->Records().Thumbs()[2]->mQrCode, QStringLiteral("CHARLIE0391"));
+  EXPECT_FALSE(model()->Records().Thumbs()[3]->Selected);
   // The card opens a group of its own for the image behind it.
-  EXPECT_GT(model()->Thumbs()[2]->Top, model()->Thumbs()[1]->Top);
-  EXPECT_EQ(model()->Thumbs()[3]->Top, model()->Thumbs()[2]->Top);
+  EXPECT_GT(model()->Records().Thumbs()[2]->Top, model()->Records().Thumbs()[1]->Top);
+  EXPECT_EQ(model()->Records().Thumbs()[3]->Top, model()->Records().Thumbs()[2]->Top);
   WaitForZoom(QStringLiteral("IMG_3-CHARLIE0391.jpg"));
 
   // The same code again gets a name of its own; the first card stays.
@@ -175,7 +175,7 @@ TEST_F(Editing, AnUnsafeOrCancelledInsertWritesNothing) {
     EXPECT_EQ(Listing(folder), before);
     EXPECT_EQ(Listing(parent), parentBefore);
     EXPECT_EQ(Names(), names);
-    EXPECT_EQ(model()->SelectedIndex(), 1);
+    EXPECT_EQ(model()->Records().SelectedIndex(), 1);
   }
 }
 
@@ -188,7 +188,7 @@ TEST_F(Editing, EditingACodeChangesItAndDropsTheOldValidation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.newCode);
     ClickOn(0);
-    auto t = model()->Thumbs()[0];
+    auto t = model()->Records().Thumbs()[0];
     // As a validation against the server would have left it.
     t->mQrCode = kCodeA;
     t->mQrKnown = CodeKnown;
@@ -200,7 +200,7 @@ TEST_F(Editing, EditingACodeChangesItAndDropsTheOldValidation) {
     AnswerDialogWith(QString::fromUtf8(c.newCode));
     window()->ActionHdl(QStringLiteral("EditMItem"));
     EXPECT_EQ(shownCode, kCodeA);  // the dialog offers the current code
-    ASSERT_EQ(model()->Thumbs()[0], t);
+    ASSERT_EQ(model()->Records().Thumbs()[0], t);
     EXPECT_EQ(t->mQrCode, QString::fromUtf8(c.newCode));
     if (c.keepsValidation) {
       EXPECT_EQ(t->mQrKnown, CodeKnown);
@@ -218,13 +218,13 @@ TEST_F(Editing, EditingACodeChangesItAndDropsTheOldValidation) {
   ClickOn(3);
   AnswerDialogWith(QStringLiteral("FOXTROT"), true);
   window()->ActionHdl(QStringLiteral("EditMItem"));
-  EXPECT_EQ(model()->Thumbs()[3]->mQrCode, kCodeB);
+  EXPECT_EQ(model()->Records().Thumbs()[3]->mQrCode, kCodeB);
 }
 
 TEST_F(Editing, DraggingAnImageMovesItInFrontOfTheCellItIsDroppedOn) {
   ThumbsCanvas* canvas = pane()->Canvas();
   auto centreOf = [&](int index) {
-    auto t = model()->Thumb(index);
+    auto t = model()->Records().Thumb(index);
     return QPoint(t->Left + t->Width / 2 + canvas->ScrollX(), t->Top + t->Height / 2 + canvas->ScrollY());
   };
   const QPoint from = centreOf(4);
@@ -236,10 +236,10 @@ TEST_F(Editing, DraggingAnImageMovesItInFrontOfTheCellItIsDroppedOn) {
   EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_5.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg"}));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_5.jpg"));
   int selected = 0;
-  for (const auto& t : model()->Thumbs()) selected += t->Selected ? 1 : 0;
+  for (const auto& t : model()->Records().Thumbs()) selected += t->Selected ? 1 : 0;
   EXPECT_EQ(selected, 1);
   // The moved image now belongs to the first card's group.
-  EXPECT_EQ(model()->Thumbs()[1]->Top, model()->Thumbs()[0]->Top);
+  EXPECT_EQ(model()->Records().Thumbs()[1]->Top, model()->Records().Thumbs()[0]->Top);
   WaitForZoom(QStringLiteral("IMG_5.jpg"));
   // The move is a rearrangement only: the files are untouched.
   EXPECT_EQ(Listing(folder), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg"}));
@@ -252,12 +252,12 @@ TEST_F(Editing, DraggingAnImageMovesItInFrontOfTheCellItIsDroppedOn) {
   QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to2);
   EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_5.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_2.jpg"}));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_2.jpg"));
-  EXPECT_EQ(model()->Thumbs()[4]->Top, model()->Thumbs()[3]->Top);
+  EXPECT_EQ(model()->Records().Thumbs()[4]->Top, model()->Records().Thumbs()[3]->Top);
 }
 
 TEST_F(Editing, TheGridsContextMenuReachesTheCommandsOfTheMainWindow) {
   ThumbsCanvas* canvas = pane()->Canvas();
-  auto t = model()->Thumb(3);
+  auto t = model()->Records().Thumb(3);
   QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier,
                     QPoint(t->Left + t->Width / 2 + canvas->ScrollX(), t->Top + t->Height / 2 + canvas->ScrollY()));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_4.jpg"));
@@ -266,7 +266,7 @@ TEST_F(Editing, TheGridsContextMenuReachesTheCommandsOfTheMainWindow) {
   AnswerDialogWith(QStringLiteral("GOLF0777"));
   canvas->Event_ContextualMenuAction(GeneralWords::EDIT_QR());
   EXPECT_EQ(shownCode, kCodeB);
-  EXPECT_EQ(model()->Thumbs()[3]->mQrCode, QStringLiteral("GOLF0777"));
+  EXPECT_EQ(model()->Records().Thumbs()[3]->mQrCode, QStringLiteral("GOLF0777"));
 
   canvas->Event_ContextualMenuAction(GeneralWords::REMOVE());
   EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_5.jpg"}));
@@ -285,10 +285,10 @@ TEST_F(Editing, EditedCodesRegroupTheGrid) {
   AnswerDialogWith(QStringLiteral("INDIA0999"));
   window()->ActionHdl(QStringLiteral("EditMItem"));
   ASSERT_EQ(Codes(), (QStringList{kCodeA, QString(), "INDIA0999", kCodeB, QString()}));
-  auto& t = model()->Thumbs();
+  auto& t = model()->Records().Thumbs();
   EXPECT_GT(t[2]->Top, t[1]->Top);
   EXPECT_EQ(t[2]->Left, t[0]->Left);
-  EXPECT_EQ(model()->ValidationCodesCsv(), QStringLiteral("ALPHA0142|INDIA0999|BRAVO0277"));
+  EXPECT_EQ(model()->Records().ValidationCodesCsv(), QStringLiteral("ALPHA0142|INDIA0999|BRAVO0277"));
 
   // A card whose code is emptied joins the group in front of it.
   ClickOn(3);
@@ -298,7 +298,7 @@ TEST_F(Editing, EditedCodesRegroupTheGrid) {
   EXPECT_EQ(t[3]->Top, t[2]->Top);
   EXPECT_GT(t[3]->Left, t[2]->Left);
   EXPECT_EQ(t[4]->Top, t[2]->Top);
-  EXPECT_EQ(model()->ValidationCodesCsv(), QStringLiteral("ALPHA0142|INDIA0999"));
+  EXPECT_EQ(model()->Records().ValidationCodesCsv(), QStringLiteral("ALPHA0142|INDIA0999"));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_4.jpg"));
 }
 

@@ -47,10 +47,10 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
   WaitForLoadEnd();
 
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(model()->Thumbs().empty());
-  EXPECT_TRUE(model()->RemovedThumbs().empty());
-  EXPECT_EQ(model()->SelectedIndex(), -1);
-  EXPECT_EQ(model()->LastSelected(), -1);
+  EXPECT_TRUE(model()->Records().Thumbs().empty());
+  EXPECT_TRUE(model()->Records().RemovedThumbs().empty());
+  EXPECT_EQ(model()->Records().SelectedIndex(), -1);
+  EXPECT_EQ(model()->Records().LastSelected(), -1);
   EXPECT_TRUE(creator->InputFolder().isEmpty());
   EXPECT_FALSE(ProgressWin::Of(creator->View())->isVisible());
   EXPECT_FALSE(app->EnlargedView()->HasImage());
@@ -98,40 +98,40 @@ TEST_F(AppTest, ArrowKeysKeepTheSelectionInSightAndTheGridFollowsTheWindowWidth)
   ThumbsCanvas* canvas = pane()->Canvas();
 
   auto allFit = [&] {
-    for (const auto& t : model()->Thumbs())
+    for (const auto& t : model()->Records().Thumbs())
       if (t->Left + t->Width > canvas->width()) return false;
     return true;
   };
   EXPECT_TRUE(allFit());
-  const int rowsNarrow = model()->RowsMaxHeight();
+  const int rowsNarrow = model()->Records().RowsMaxHeight();
   ASSERT_GT(rowsNarrow, canvas->height()) << "the test needs more rows than fit";
 
   ClickOn(0);
   for (int i = 1; i < 30; ++i) {
     QTest::keyClick(window(), Qt::Key_Right);
-    ASSERT_EQ(model()->SelectedIndex(), i);
-    EXPECT_TRUE(pane()->IntersectsCanvas(model()->GetSelThumbRect())) << i;
+    ASSERT_EQ(model()->Records().SelectedIndex(), i);
+    EXPECT_TRUE(pane()->IntersectsCanvas(model()->Records().GetSelThumbRect())) << i;
   }
   for (int i = 28; i >= 0; --i) {
     QTest::keyClick(window(), Qt::Key_Left);
-    ASSERT_EQ(model()->SelectedIndex(), i);
-    EXPECT_TRUE(pane()->IntersectsCanvas(model()->GetSelThumbRect())) << i;
+    ASSERT_EQ(model()->Records().SelectedIndex(), i);
+    EXPECT_TRUE(pane()->IntersectsCanvas(model()->Records().GetSelThumbRect())) << i;
   }
   // A click after scrolling still hits the record under the pointer.
   for (int i = 0; i < 20; ++i) QTest::keyClick(window(), Qt::Key_Right);
   ClickOn(19);
-  EXPECT_EQ(model()->SelectedIndex(), 19);
+  EXPECT_EQ(model()->Records().SelectedIndex(), 19);
   ClickOn(18);
-  EXPECT_EQ(model()->SelectedIndex(), 18);
+  EXPECT_EQ(model()->Records().SelectedIndex(), 18);
 
   window()->resize(1400, 420);
   QCoreApplication::processEvents();
   EXPECT_TRUE(allFit());
-  EXPECT_LT(model()->RowsMaxHeight(), rowsNarrow);
+  EXPECT_LT(model()->Records().RowsMaxHeight(), rowsNarrow);
   window()->resize(640, 420);
   QCoreApplication::processEvents();
   EXPECT_TRUE(allFit());
-  EXPECT_EQ(model()->RowsMaxHeight(), rowsNarrow);
+  EXPECT_EQ(model()->Records().RowsMaxHeight(), rowsNarrow);
   WaitForZoom(QStringLiteral("IMG_19.jpg"));
 }
 
@@ -146,9 +146,9 @@ TEST_F(AppTest, ClosingTheFolderChooserWithoutAChoiceLeavesAConsistentEmptyGrid)
 
   Open(QString());  // the chooser is closed without a folder
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(model()->Thumbs().empty());
-  EXPECT_TRUE(model()->RemovedThumbs().empty());
-  EXPECT_EQ(model()->LastSelected(), -1);
+  EXPECT_TRUE(model()->Records().Thumbs().empty());
+  EXPECT_TRUE(model()->Records().RemovedThumbs().empty());
+  EXPECT_EQ(model()->Records().LastSelected(), -1);
   EXPECT_FALSE(app->EnlargedView()->HasImage());
   EXPECT_TRUE(Shown(QStringLiteral("OpenItem")));
   for (const char* name : {"SortItem", "InsertMItem", "UndoRemoveItem", "RemoveItem", "EditMItem"})
@@ -176,8 +176,8 @@ TEST_F(AppTest, TheEnlargedViewClosedByTheUserComesBackFromTheWindowMenuWithTheS
   // The arrow keys work from the enlarged view as well, and the grid follows.
   QTest::keyClick(zw, Qt::Key_Left);
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_2.jpg"));
-  EXPECT_TRUE(model()->Thumbs()[1]->Selected);
-  EXPECT_FALSE(model()->Thumbs()[2]->Selected);
+  EXPECT_TRUE(model()->Records().Thumbs()[1]->Selected);
+  EXPECT_FALSE(model()->Records().Thumbs()[2]->Selected);
   WaitForZoom(QStringLiteral("IMG_2.jpg"));
 }
 

@@ -45,8 +45,8 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
   EXPECT_EQ(model()->Creator()->InputFolder(), QFile::encodeName(folder));
 
   // Each card opens a group: a new row below a headline band.
-  ASSERT_TRUE(model()->StructuredView());
-  const auto& t = model()->Thumbs();
+  ASSERT_TRUE(model()->Records().StructuredView());
+  const auto& t = model()->Records().Thumbs();
   const int cs = int(Val(SysPref(QStringLiteral("col_space"))));
   EXPECT_EQ(t[0]->Left, cs);
   EXPECT_GT(t[1]->Left, t[0]->Left);
@@ -107,10 +107,10 @@ TEST_F(AppTest, ADamagedImageStopsTheLoadWithItsNameAndAFolderOpensAfterwards) {
   EXPECT_EQ(msg, ThumbnailCreatorWords::ERR_LOAD_STOPPED_DAMAGED().arg(QDir(bad).filePath("IMG_2.jpg")));
   EXPECT_TRUE(msg.contains(QStringLiteral("damaged or cut short"))) << msg.toStdString();
   EXPECT_FALSE(msg.contains(QStringLiteral("GMImageMBS"))) << msg.toStdString();
-  EXPECT_TRUE(model()->Thumbs().empty());
-  EXPECT_EQ(model()->SelectedIndex(), -1);
-  EXPECT_EQ(model()->LastSelected(), -1);
-  EXPECT_TRUE(model()->RemovedThumbs().empty());
+  EXPECT_TRUE(model()->Records().Thumbs().empty());
+  EXPECT_EQ(model()->Records().SelectedIndex(), -1);
+  EXPECT_EQ(model()->Records().LastSelected(), -1);
+  EXPECT_TRUE(model()->Records().RemovedThumbs().empty());
   EXPECT_TRUE(model()->Creator()->InputFolder().isEmpty());
   for (const char* name : {"OpenItem", "OpenMItem"}) EXPECT_TRUE(Shown(QString::fromLatin1(name))) << name;
   for (const char* name : {"SortItem", "InsertMItem", "RemoveItem", "UndoRemoveItem", "EditMItem"})
@@ -135,16 +135,16 @@ TEST_F(AppTest, AFailedLoadAfterASelectionLeavesNoStaleSelectionBehind) {
   Start();
   Open(first);
   ClickOn(2);
-  ASSERT_EQ(model()->LastSelected(), 2);
-  const auto was = model()->Thumb(2);
+  ASSERT_EQ(model()->Records().LastSelected(), 2);
+  const auto was = model()->Records().Thumb(2);
   const QPoint where(was->Left + was->Width / 2, was->Top + was->Height / 2);
   Open(bad);
   ASSERT_FALSE(Boxes().isEmpty());
-  EXPECT_EQ(model()->LastSelected(), -1);
+  EXPECT_EQ(model()->Records().LastSelected(), -1);
 
   // A click where a cell was must not pick a record of another load.
   QTest::mouseClick(pane()->Canvas(), Qt::LeftButton, Qt::NoModifier, where);
-  EXPECT_EQ(model()->SelectedIndex(), -1);
+  EXPECT_EQ(model()->Records().SelectedIndex(), -1);
   EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
 }
 
@@ -159,15 +159,15 @@ TEST_F(AppTest, ASecondFolderReplacesTheFirstWithItsUndoStackAndEnlargedImage) {
   ClickOn(1);
   WaitForZoom(QStringLiteral("IMG_2.jpg"));
   window()->ActionHdl(QStringLiteral("RemoveMItem"));
-  ASSERT_EQ(model()->RemovedThumbs().size(), 1u);
+  ASSERT_EQ(model()->Records().RemovedThumbs().size(), 1u);
   ASSERT_TRUE(Shown(QStringLiteral("UndoRemoveItem")));
 
   Open(second);
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Names(), (QStringList{QStringLiteral("DSC_5.jpg"), QStringLiteral("DSC_6.jpg")}));
   EXPECT_EQ(model()->Creator()->InputFolder(), QFile::encodeName(second));
-  EXPECT_TRUE(model()->RemovedThumbs().empty());
-  EXPECT_EQ(model()->SelectedIndex(), -1);
+  EXPECT_TRUE(model()->Records().RemovedThumbs().empty());
+  EXPECT_EQ(model()->Records().SelectedIndex(), -1);
   EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveItem")));
   EXPECT_FALSE(Shown(QStringLiteral("UndoRemoveMItem")));
   EXPECT_FALSE(Shown(QStringLiteral("RemoveItem")));
@@ -203,12 +203,12 @@ TEST_F(AppTest, TheStoredCellSizeShapesTheCellsAndTheirPictures) {
                   {QStringLiteral("thumb_image_padding"), QStringLiteral("10")}}));
   Open(folder);
   ASSERT_EQ(Names().size(), 3);
-  for (const auto& t : model()->Thumbs()) {
+  for (const auto& t : model()->Records().Thumbs()) {
     SCOPED_TRACE(t->mFname.toStdString());
     EXPECT_EQ(t->Width, 200);
     EXPECT_EQ(std::max(t->mPic.width(), t->mPic.height()), 180);
   }
-  const auto& t = model()->Thumbs();
+  const auto& t = model()->Records().Thumbs();
   EXPECT_EQ(t[1]->Left - t[0]->Left, 200 + int(Val(SysPref(QStringLiteral("col_space")))));
 
   // A card inserted later gets a picture of the same bound.
@@ -216,7 +216,7 @@ TEST_F(AppTest, TheStoredCellSizeShapesTheCellsAndTheirPictures) {
   AnswerDialogWith(QStringLiteral("JULIET0123"));
   window()->ActionHdl(QStringLiteral("InsertMItem"));
   ASSERT_EQ(SelectedName(), QStringLiteral("IMG_2-JULIET0123.jpg"));
-  const auto card = model()->Thumb(model()->SelectedIndex());
+  const auto card = model()->Records().Thumb(model()->Records().SelectedIndex());
   EXPECT_EQ(card->Width, 200);
   EXPECT_EQ(card->mPic.size(), QSize(180, 180));
 }
@@ -258,20 +258,20 @@ TEST_F(AppTest, ALargerFolderComesBackCompleteAndInNaturalOrder) {
   Open(folder);
   ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Names(), expected);
-  for (const auto& t : model()->Thumbs()) {
+  for (const auto& t : model()->Records().Thumbs()) {
     SCOPED_TRACE(t->mFname.toStdString());
     EXPECT_FALSE(t->mPic.isNull());
   }
   // Every card makes a group: six headlines, each card at the start of a row.
   int groups = 0;
   const int cs = int(Val(SysPref(QStringLiteral("col_space"))));
-  for (const auto& t : model()->Thumbs())
+  for (const auto& t : model()->Records().Thumbs())
     if (!t->mQrCode.isEmpty()) {
       ++groups;
       EXPECT_EQ(t->Left, cs) << t->mFname.toStdString();
     }
   EXPECT_EQ(groups, 6);
-  EXPECT_EQ(model()->ValidationCodesCsv(), QStringLiteral("CARD1|CARD26|CARD51|CARD76|CARD101|CARD126"));
+  EXPECT_EQ(model()->Records().ValidationCodesCsv(), QStringLiteral("CARD1|CARD26|CARD51|CARD76|CARD101|CARD126"));
 }
 
 }  // namespace

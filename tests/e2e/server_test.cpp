@@ -23,7 +23,7 @@ TEST_F(AppTest, TheApplicationsClientAsksTheConfiguredServerForTheCodesOfTheGrid
   ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(Shown(QStringLiteral("ValidateItem")));
   EXPECT_TRUE(Shown(QStringLiteral("ValidateMItem")));
-  const QString csv = model()->ValidationCodesCsv();
+  const QString csv = model()->Records().ValidationCodesCsv();
   EXPECT_EQ(csv, QStringLiteral("PA3S9V7KM|HB4T8W3ZC"));
 
   ASSERT_NE(app->ServerClient(), nullptr);

@@ -161,7 +161,7 @@ TEST_P(SortAShoot, AValidatedShootGoesIntoItsGalleriesAndComesBackWhole) {
   ASSERT_EQ(Codes(), (QStringList{"", "HB4T8W3ZC", "", "PA3S9V7KM", "", "ZZZZ9999Z", "", "WF2G7H5XB", "QE8J4C6TN", ""}));
   Validate();
   ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
-  const auto& t = model()->Thumbs();
+  const auto& t = model()->Records().Thumbs();
   for (int i : {1, 3, 7, 8}) EXPECT_EQ(t[size_t(i)]->mQrKnown, CodeKnown) << i;
   EXPECT_EQ(t[5]->mQrKnown, CodeUnknown);
 
@@ -425,7 +425,7 @@ TEST_F(SortingApp, TheNextStartOffersTheMoveBackOfASortLeftInTheHotFolder) {
   // The program ends (or is ended) with the images in the hot folder.
   EndRun();
   Start();
-  EXPECT_TRUE(model()->Thumbs().empty());
+  EXPECT_TRUE(model()->Records().Thumbs().empty());
   MoveBack();
   EXPECT_EQ(Boxes(), QStringList{ThumbnailMoverWords::TXT_IMAGES_BACK().arg(5) + DEOL() + " (" + folder + ")"});
   for (const auto& [n, b] : original) EXPECT_EQ(ReadFile(QDir(folder).filePath(n)), b) << n.toStdString();
@@ -472,7 +472,7 @@ protected:
     // The load ends on its counts; OK.
     if (JobView* v = model()->Creator()->View(); v && v->ShowsResult()) v->Close();
     ASSERT_EQ(Names().size(), 7);
-    ASSERT_TRUE(model()->Thumbs()[2]->IsUnreadCard());
+    ASSERT_TRUE(model()->Records().Thumbs()[2]->IsUnreadCard());
     testUi().clear();
   }
 };
@@ -594,8 +594,8 @@ TEST_F(SortingApp, ThePhotosOfACardStillInTheHotFolderHaveTheirOwnHeadlineAndSta
                             "sorted, until that image is moved back.");
   ASSERT_FALSE(Names().contains("IMG_04.jpg"));
   // IMG_05 begins a group of its own, under its own headline.
-  const auto photo = model()->Thumb(IndexOf("IMG_05.jpg"));
-  const auto before = model()->Thumb(IndexOf("IMG_03.jpg"));
+  const auto photo = model()->Records().Thumb(IndexOf("IMG_05.jpg"));
+  const auto before = model()->Records().Thumb(IndexOf("IMG_03.jpg"));
   ASSERT_TRUE(photo && before);
   EXPECT_TRUE(photo->mCardAway);
   EXPECT_GT(photo->Top, before->Top);

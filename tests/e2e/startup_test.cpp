@@ -13,7 +13,7 @@ TEST_F(AppTest, AFirstStartShowsTheMainWindowWithTheStartingCommandsAndQuitWrite
   ASSERT_NE(window(), nullptr);
   EXPECT_TRUE(window()->isVisible());
   ASSERT_NE(app->EnlargedView(), nullptr);
-  EXPECT_TRUE(model()->Thumbs().empty());
+  EXPECT_TRUE(model()->Records().Thumbs().empty());
   EXPECT_FALSE(app->ServerConfigured());
 
   const QList<QPair<const char*, bool>> states = {

@@ -66,7 +66,7 @@ protected:
   std::pair<QString, QColor> Headline(int index) {
     QString text;
     QColor colour;
-    BuildHeadline(*model()->QrHandler(), model()->Thumbs()[index], false, text, colour);
+    BuildHeadline(*model()->QrHandler(), model()->Records().Thumbs()[index], false, text, colour);
     return {text, colour};
   }
 
@@ -83,7 +83,7 @@ TEST_F(ValidateTest, KnownCodesTurnBlueUnknownRedAndTheReportListsThem) {
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
   EXPECT_EQ(server.lastRequest(QStringLiteral("cust_gal_data")).json.value("gal_csv").toString(), "abc|zzz");
 
-  const auto& t = model()->Thumbs();
+  const auto& t = model()->Records().Thumbs();
   EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
   EXPECT_EQ(t[0]->mCustNo, "42");
   EXPECT_EQ(t[0]->mCustLastName, "Lake");
@@ -116,8 +116,8 @@ TEST_F(ValidateTest, AServerErrorIsShownAndEveryCodeBecomesUnknown) {
   ASSERT_EQ(parts.size(), 2) << box.text.toStdString();
   EXPECT_FALSE(parts[0].isEmpty());
   EXPECT_EQ(parts[1], "(12) Bad request.");
-  EXPECT_EQ(model()->Thumbs()[0]->mQrKnown, CodeUnknown);
-  EXPECT_EQ(model()->Thumbs()[2]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(model()->Records().Thumbs()[0]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(model()->Records().Thumbs()[2]->mQrKnown, CodeUnknown);
   EXPECT_EQ(Headline(0).second, QrCodeHdl::RedBand());
   ASSERT_EQ(reports, 1) << "the report follows a failed validation too";
   EXPECT_EQ(reportLines, (QStringList{"Unknown QR-codes:", "* abc", "* zzz", " ", "QR-codes known:", "",
@@ -145,7 +145,7 @@ TEST_F(ValidateTest, AValidationGivenUpWithCancelLeavesTheLastOneAsItWas) {
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
   EXPECT_EQ(model()->QrHandler()->CustRecs(), custRecs);
   EXPECT_EQ(model()->QrHandler()->GalRecs(), galRecs);
-  const auto& t = model()->Thumbs();
+  const auto& t = model()->Records().Thumbs();
   EXPECT_EQ(t[0]->mQrKnown, CodeKnown);
   EXPECT_EQ(t[0]->mCustNo, "42");
   EXPECT_EQ(t[0]->mGalNo, "7");
@@ -199,7 +199,7 @@ TEST_F(ValidateTest, TheNewButtonCreatesAGalleryAndTheEditedCardIsKnownAtOnce) {
   EXPECT_EQ(offered, server.galleries.back().password);
   const FakeRequest sent = server.lastRequest(QStringLiteral("create_gal"));
   EXPECT_EQ(sent.json, (QJsonObject{{"cust_no", "42"}, {"gal_appid", ""}, {"gal_pass", "yes"}}));
-  const auto card = model()->Thumbs()[2];
+  const auto card = model()->Records().Thumbs()[2];
   EXPECT_EQ(card->mQrCode, offered);
   EXPECT_EQ(card->mQrKnown, CodeKnown);
   EXPECT_EQ(card->mGalNo, "8");
@@ -248,7 +248,7 @@ TEST_F(ValidateTest, ANewGalleryThatIsNotMadeLeavesTheCardsCodeInTheField) {
     testUi().dialogHandler = nullptr;
     EXPECT_EQ(afterNew, "abc");
     EXPECT_EQ(Codes(), (QStringList{"abc", "", "zzz", ""}));
-    EXPECT_EQ(model()->Thumbs()[0]->mQrKnown, CodeKnown);
+    EXPECT_EQ(model()->Records().Thumbs()[0]->mQrKnown, CodeKnown);
     EXPECT_EQ(Headline(0), headline);
     // Only the server's refusal says something; a cancel is silent.
     EXPECT_EQ(testUi().boxes.size(), way == ServerError ? 1u : 0u) << Boxes().join('|').toStdString();
@@ -266,7 +266,7 @@ TEST_F(ValidateTest, WithoutAServerTheNewButtonTakesLocalCodesAndStoresTheCounte
   ASSERT_FALSE(app->ServerConfigured());
   Open(MakeShoot(QStringLiteral("local"), {{QStringLiteral("IMG_1.jpg"), QStringLiteral("card10")},
                                           {QStringLiteral("IMG_2.jpg"), QStringLiteral("card2")}}));
-  model()->SetSelected(0);
+  model()->Records().SetSelected(0);
   QStringList offered, report;
   QString heading;
   testUi().dialogHandler = [&](QDialog* d) {

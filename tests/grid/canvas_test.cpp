@@ -14,7 +14,7 @@ QPoint Centre(const Thumbnail& t) { return QPoint(t.Left + t.Width / 2, t.Top + 
 
 QString Order(const ThumbnailHdl& h) {
   QString s;
-  for (const auto& t : h.Thumbs()) s += t->mFname.mid(4, 1);
+  for (const auto& t : h.Records().Thumbs()) s += t->mFname.mid(4, 1);
   return s;
 }
 
@@ -23,14 +23,14 @@ TEST(GridCanvas, DragWithTheMouseReordersRecords) {
   rig.Add({"", "", "", ""});
   rig.pane->show();
   auto& h = *rig.hdl;
-  h.PlaceThumbnails();
+  h.Records().PlaceThumbnails();
   ThumbsCanvas* c = rig.pane->Canvas();
 
   // Drag the first image onto the left half of the fourth: it lands before it.
-  const QPoint from = Centre(*h.Thumbs()[0]);
-  const QPoint to = Centre(*h.Thumbs()[3]) - QPoint(20, 0);
+  const QPoint from = Centre(*h.Records().Thumbs()[0]);
+  const QPoint to = Centre(*h.Records().Thumbs()[3]) - QPoint(20, 0);
   QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from);
-  EXPECT_EQ(h.SelectedIndex(), 0);
+  EXPECT_EQ(h.Records().SelectedIndex(), 0);
   QTest::mouseMove(c, from + QPoint(5, 0));
   ASSERT_TRUE(c->DraggingThumb());
   QTest::mouseMove(c, to);
@@ -38,26 +38,26 @@ TEST(GridCanvas, DragWithTheMouseReordersRecords) {
   EXPECT_FALSE(c->IsBackSpacer());
   QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, to);
   EXPECT_EQ(Order(h), "1203");
-  EXPECT_EQ(h.SelectedIndex(), 2);
+  EXPECT_EQ(h.Records().SelectedIndex(), 2);
   EXPECT_FALSE(c->DraggingThumb());
   EXPECT_EQ(c->NearestThumbIndex(), -1);
 
   // Right of the last cell's centre appends.
-  const QPoint from2 = Centre(*h.Thumbs()[0]);
-  const QPoint end = Centre(*h.Thumbs()[3]) + QPoint(20, 0);
+  const QPoint from2 = Centre(*h.Records().Thumbs()[0]);
+  const QPoint end = Centre(*h.Records().Thumbs()[3]) + QPoint(20, 0);
   QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from2);
   QTest::mouseMove(c, from2 + QPoint(3, 3));
   QTest::mouseMove(c, end);
   QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, end);
   EXPECT_EQ(Order(h), "2031");
-  EXPECT_EQ(h.SelectedIndex(), 3);
+  EXPECT_EQ(h.Records().SelectedIndex(), 3);
 
   // A press and release without movement moves nothing; a click on blank space deselects.
-  QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, Centre(*h.Thumbs()[1]));
+  QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, Centre(*h.Records().Thumbs()[1]));
   EXPECT_EQ(Order(h), "2031");
-  EXPECT_EQ(h.SelectedIndex(), 1);
+  EXPECT_EQ(h.Records().SelectedIndex(), 1);
   QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(660, 390));
-  EXPECT_EQ(h.SelectedIndex(), -1);
+  EXPECT_EQ(h.Records().SelectedIndex(), -1);
 }
 
 TEST(GridCanvas, DragNearTheEdgesScrollsEverySecondEvent) {
@@ -77,12 +77,12 @@ TEST(GridCanvas, DragNearTheEdgesScrollsEverySecondEvent) {
     GridRig rig(670, 400);
     rig.Add(QStringList(30, QString()));
     auto& h = *rig.hdl;
-    h.PlaceThumbnails();
+    h.Records().PlaceThumbnails();
     rig.pane->AdjustScrollBars();
     rig.pane->VScrollBar()->setValue(c.start);
     ThumbsCanvas* cv = rig.pane->Canvas();
     ASSERT_TRUE(cv->Event_MouseDown(70, 70, false));
-    ASSERT_GE(h.SelectedIndex(), 0);
+    ASSERT_GE(h.Records().SelectedIndex(), 0);
     std::vector<int> got;
     for (int i = 0; i < 4; ++i) {
       cv->Event_MouseDrag(300 + i, c.y);
@@ -100,11 +100,11 @@ TEST(GridCanvas, MoveBackButtonHidesASortedShootButStandsAsideFromAGridInUse) {
     rig.Add({"", ""});
     rig.pane->show();
     auto& h = *rig.hdl;
-    h.PlaceThumbnails();
-    if (sortedAway) h.GridTakenAway();
+    h.Records().PlaceThumbnails();
+    if (sortedAway) h.Records().GridTakenAway();
     rig.pane->MoveBackButton()->setVisible(true);
-    QTest::mouseClick(rig.pane->Canvas(), Qt::LeftButton, Qt::NoModifier, Centre(*h.Thumbs()[0]));
-    EXPECT_EQ(h.SelectedIndex(), sortedAway ? -1 : 0);
+    QTest::mouseClick(rig.pane->Canvas(), Qt::LeftButton, Qt::NoModifier, Centre(*h.Records().Thumbs()[0]));
+    EXPECT_EQ(h.Records().SelectedIndex(), sortedAway ? -1 : 0);
     (void)rig.pane->Canvas()->grab();
     const QRect b = rig.pane->MoveBackButton()->geometry();
     if (sortedAway) {
@@ -115,7 +115,7 @@ TEST(GridCanvas, MoveBackButtonHidesASortedShootButStandsAsideFromAGridInUse) {
       // In the lower right corner, clear of the cells.
       EXPECT_EQ(b.right(), rig.pane->Canvas()->width() - 13);
       EXPECT_EQ(b.bottom(), 400 - 13);
-      for (const auto& t : h.Thumbs()) EXPECT_FALSE(b.intersects(QRect(t->Left, t->Top, t->Width, t->Height)));
+      for (const auto& t : h.Records().Thumbs()) EXPECT_FALSE(b.intersects(QRect(t->Left, t->Top, t->Width, t->Height)));
     }
   }
 }
@@ -137,9 +137,9 @@ TEST(GridPane, ScrollRangeWheelAndScrollingToTheSelection) {
   rig.Add(QStringList(20, QString()));  // four rows of five
   auto& h = *rig.hdl;
   Thumbspane& p = *rig.pane;
-  h.PlaceThumbnails();
+  h.Records().PlaceThumbnails();
   p.AdjustScrollBars();
-  const int H = h.Thumbs()[0]->Height;
+  const int H = h.Records().Thumbs()[0]->Height;
   const int content = 3 * (H + 6) + H;
   EXPECT_EQ(p.VScrollBar()->maximum(), content - 400);
 
@@ -153,19 +153,19 @@ TEST(GridPane, ScrollRangeWheelAndScrollingToTheSelection) {
   EXPECT_EQ(p.VScrollBar()->value(), p.VScrollBar()->maximum());
 
   // A cell above the view comes to the top edge, one below to the bottom edge.
-  h.SetSelected(0);
+  h.Records().SetSelected(0);
   EXPECT_TRUE(h.Scroll2Selected());
   EXPECT_EQ(p.VScrollBar()->value(), 0);
-  h.DeselectAll();
-  h.SetSelected(19);
+  h.Records().DeselectAll();
+  h.Records().SetSelected(19);
   EXPECT_TRUE(h.Scroll2Selected());
-  EXPECT_EQ(p.VScrollBar()->value(), h.Thumbs()[19]->Top + H - 400);
+  EXPECT_EQ(p.VScrollBar()->value(), h.Records().Thumbs()[19]->Top + H - 400);
   EXPECT_FALSE(h.Scroll2Selected()) << "already visible";
 
   // A grid lower than the canvas has no range.
   GridRig small(670, 400);
   small.Add({""});
-  small.hdl->PlaceThumbnails();
+  small.hdl->Records().PlaceThumbnails();
   small.pane->AdjustScrollBars();
   EXPECT_EQ(small.pane->VScrollBar()->maximum(), 0);
   small.pane->HandleWheel(3);
@@ -190,7 +190,7 @@ TEST(GridPane, AutoScrollZones) {
 TEST(GridPane, WheelEventsOverCanvasAndScrollBar) {
   GridRig rig(670, 400);
   rig.Add(QStringList(20, QString()));
-  rig.hdl->PlaceThumbnails();
+  rig.hdl->Records().PlaceThumbnails();
   rig.pane->AdjustScrollBars();
   rig.pane->show();
   // A notch towards the user (negative angle) scrolls the grid towards its end.
@@ -218,7 +218,7 @@ TEST(GridCanvas, ARestingPointerInAZoneKeepsScrollingAndFollowsTheContent) {
   rig.Add(QStringList(30, QString()));  // six rows of five
   auto& h = *rig.hdl;
   rig.pane->show();
-  h.PlaceThumbnails();
+  h.Records().PlaceThumbnails();
   rig.pane->AdjustScrollBars();
   ThumbsCanvas* c = rig.pane->Canvas();
   QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, QPoint(70, 70));
@@ -235,7 +235,7 @@ TEST(GridCanvas, ARestingPointerInAZoneKeepsScrollingAndFollowsTheContent) {
     c->AutoScrollStep();
     values.push_back(rig.pane->VScrollBar()->value());
     ASSERT_GE(c->NearestThumbIndex(), 0);
-    const auto& t = *h.Thumbs()[size_t(c->NearestThumbIndex())];
+    const auto& t = *h.Records().Thumbs()[size_t(c->NearestThumbIndex())];
     EXPECT_GE(t.Top + c->ScrollY(), 0);
     EXPECT_LE(t.Top + t.Height + c->ScrollY(), 400);
   }
@@ -248,7 +248,7 @@ TEST(GridCanvas, ARestingPointerInAZoneKeepsScrollingAndFollowsTheContent) {
   EXPECT_TRUE(c->AutoScrolling());
   QTest::mouseRelease(c, Qt::LeftButton, Qt::NoModifier, QPoint(75, 5));
   EXPECT_FALSE(c->AutoScrolling());
-  EXPECT_EQ(h.Thumbs().size(), 30u);
+  EXPECT_EQ(h.Records().Thumbs().size(), 30u);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct InsertRig : GridRig {
 
 QStringList Codes(const ThumbnailHdl& h) {
   QStringList out;
-  for (const auto& t : h.Thumbs()) out << (t->mQrCode.isEmpty() ? QStringLiteral("-") : t->mQrCode);
+  for (const auto& t : h.Records().Thumbs()) out << (t->mQrCode.isEmpty() ? QStringLiteral("-") : t->mQrCode);
   return out;
 }
 
@@ -43,14 +43,14 @@ TEST(QrCardInsertion, NewCardTakesThePlaceOfTheSelection) {
     InsertRig rig;
     rig.Add({"", "", "", "", ""});
     auto& h = *rig.hdl;
-    if (c.selected >= 0) h.SetSelected(c.selected);
+    if (c.selected >= 0) h.Records().SetSelected(c.selected);
     h.InsertQRThumbnail("card1");
     EXPECT_EQ(Codes(h), c.want);
-    EXPECT_EQ(h.SelectedIndex(), c.wantSelected);
-    EXPECT_TRUE(h.Thumbs()[size_t(c.wantSelected)]->Selected);
-    EXPECT_EQ(h.Thumbs()[size_t(c.wantSelected)]->mFname, c.file.toUtf8());
+    EXPECT_EQ(h.Records().SelectedIndex(), c.wantSelected);
+    EXPECT_TRUE(h.Records().Thumbs()[size_t(c.wantSelected)]->Selected);
+    EXPECT_EQ(h.Records().Thumbs()[size_t(c.wantSelected)]->mFname, c.file.toUtf8());
     EXPECT_TRUE(QDir(rig.dir.path()).exists(c.file));
-    EXPECT_EQ(h.Thumbs()[size_t(c.wantSelected)]->mQrKnown, CodeUnchecked)
+    EXPECT_EQ(h.Records().Thumbs()[size_t(c.wantSelected)]->mQrKnown, CodeUnchecked)
         << "no server data held: the card stays unchecked";
   }
 }
@@ -62,14 +62,14 @@ TEST(QrCardInsertion, QualifiedAtOnceWhenServerDataIsHeldAndEmptyListDoesNothing
   h.QrHandler()->AddCustRec(GridCust(1, 42, "lakepw", "Lake"));
   h.QrHandler()->AddGalRec(GridGal(2, 7, 1, ""));
   h.InsertQRThumbnail("LAKEPW");
-  const auto& card = *h.Thumbs()[0];
+  const auto& card = *h.Records().Thumbs()[0];
   EXPECT_EQ(card.mQrKnown, CodeKnown);
   EXPECT_EQ(card.mQrCode, "lakepw");
   EXPECT_EQ(card.mCustNo, "42");
 
   InsertRig empty;
   empty.hdl->InsertQRThumbnail("x");
-  EXPECT_TRUE(empty.hdl->Thumbs().empty());
+  EXPECT_TRUE(empty.hdl->Records().Thumbs().empty());
   EXPECT_TRUE(QDir(empty.dir.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -77,12 +77,12 @@ TEST(QrCardInsertion, FailureShowsThePipelinesMessageAndChangesNothing) {
   InsertRig rig;
   rig.Add({"", ""});
   auto& h = *rig.hdl;
-  h.SetSelected(1);
+  h.Records().SetSelected(1);
   h.InsertQRThumbnail("../escape");  // not a file name of the input folder
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_TRUE(testUi().boxes[0].error);
-  EXPECT_EQ(h.Thumbs().size(), 2u);
-  EXPECT_EQ(h.SelectedIndex(), 1);
+  EXPECT_EQ(h.Records().Thumbs().size(), 2u);
+  EXPECT_EQ(h.Records().SelectedIndex(), 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "support/grid_fixtures.h"
+#include "grid/thumbscanvas.h"
 
 #include "grid/thumbpainter.h"
 
@@ -8,12 +9,12 @@ namespace {
 
 std::vector<int> Lefts(const ThumbnailHdl& h) {
   std::vector<int> v;
-  for (const auto& t : h.Thumbs()) v.push_back(t->Left);
+  for (const auto& t : h.Records().Thumbs()) v.push_back(t->Left);
   return v;
 }
 std::vector<int> Tops(const ThumbnailHdl& h) {
   std::vector<int> v;
-  for (const auto& t : h.Thumbs()) v.push_back(t->Top);
+  for (const auto& t : h.Records().Thumbs()) v.push_back(t->Top);
   return v;
 }
 
@@ -31,9 +32,9 @@ TEST(GridLayout, DefaultPreferencesFitFiveCellsIn670Pixels) {
   for (const auto& c : cases) {
     GridRig rig(c.canvas, 400);
     rig.Add({"", "", "", "", "", ""});
-    rig.hdl->PlaceThumbnails();
+    rig.hdl->Records().PlaceThumbnails();
     EXPECT_EQ(Lefts(*rig.hdl), c.lefts) << c.canvas;
-    const int rowStep = rig.hdl->Painter()->ThumbHeight() + 6;
+    const int rowStep = GridModel::CellHeight() + 6;
     std::vector<int> rows;
     for (int top : Tops(*rig.hdl)) rows.push_back(top / rowStep);
     EXPECT_EQ(rows, c.rows) << c.canvas;
@@ -46,18 +47,18 @@ TEST(GridLayout, GroupsStartRowsUnderHeadlineBands) {
   rig.Add({"", "", "A", "", "B", "C", ""});
   auto& h = *rig.hdl;
   const int W = 128, cs = 6, rs = 6, hh = 32;
-  const int H = h.Painter()->ThumbHeight();
+  const int H = GridModel::CellHeight();
 
-  h.SetStructuredView(true);
-  h.PlaceThumbnails();
+  h.Records().SetStructuredView(true);
+  h.Records().PlaceThumbnails();
   EXPECT_EQ(Lefts(h), (std::vector<int>{cs, 2 * cs + W, cs, 2 * cs + W, cs, 2 * cs + W, 3 * cs + 2 * W}));
   const int row1 = hh + rs + H, row2 = 2 * hh + 2 * rs + 2 * H;
   EXPECT_EQ(Tops(h), (std::vector<int>{0, 0, row1, row1, row2, row2, row2}));
-  EXPECT_EQ(h.RowsMaxHeight(), row2 + H);
+  EXPECT_EQ(h.Records().RowsMaxHeight(), row2 + H);
 
   // Plain layout: no bands, no group breaks.
-  h.SetStructuredView(false);
-  h.PlaceThumbnails();
+  h.Records().SetStructuredView(false);
+  h.Records().PlaceThumbnails();
   std::vector<int> plainLefts;
   for (int i = 0; i < 7; ++i) plainLefts.push_back((i + 1) * cs + i * W);
   EXPECT_EQ(Lefts(h), plainLefts);
@@ -70,24 +71,24 @@ TEST(GridLayout, AnUnreadCardAlwaysStartsAGroupOfItsOwn) {
   GridRig rig(1400, 400);
   rig.Add({"A", "", "", "", "B", "", ""});
   auto& h = *rig.hdl;
-  h.Thumbs()[2]->mCardUnread = true;
-  h.Thumbs()[5]->mCardUnread = true;
+  h.Records().Thumbs()[2]->mCardUnread = true;
+  h.Records().Thumbs()[5]->mCardUnread = true;
   const int W = 128, cs = 6, rs = 6, hh = 32;
-  const int H = h.Painter()->ThumbHeight();
-  h.SetStructuredView(true);
-  h.PlaceThumbnails();
+  const int H = GridModel::CellHeight();
+  h.Records().SetStructuredView(true);
+  h.Records().PlaceThumbnails();
   auto row = [&](int r) { return r * (hh + rs + H) + hh; };
   EXPECT_EQ(Tops(h), (std::vector<int>{row(0), row(0), row(1), row(1), row(2), row(3), row(3)}));
   EXPECT_EQ(Lefts(h), (std::vector<int>{cs, 2 * cs + W, cs, 2 * cs + W, cs, cs, 2 * cs + W}));
   // Its code typed in, the second unread card joins card B's run again.
-  h.SetSelected(5);
+  h.Records().SetSelected(5);
   h.SetSelectedQR(QStringLiteral("C"));
-  EXPECT_FALSE(h.Thumbs()[5]->mCardUnread);
-  EXPECT_EQ(h.Thumbs()[5]->Top, h.Thumbs()[4]->Top);
+  EXPECT_FALSE(h.Records().Thumbs()[5]->mCardUnread);
+  EXPECT_EQ(h.Records().Thumbs()[5]->Top, h.Records().Thumbs()[4]->Top);
   // An empty code (the edit dialog closed without one) leaves the mark.
-  h.SetSelected(2);
+  h.Records().SetSelected(2);
   h.SetSelectedQR(QString());
-  EXPECT_TRUE(h.Thumbs()[2]->IsUnreadCard());
+  EXPECT_TRUE(h.Records().Thumbs()[2]->IsUnreadCard());
 }
 
 TEST(GridLayout, WrappingAndNarrowCanvases) {
@@ -97,9 +98,9 @@ TEST(GridLayout, WrappingAndNarrowCanvases) {
     GridRig rig(3 * (W + cs), 400);
     rig.Add({"A", "B", "C", "D", ""});
     auto& h = *rig.hdl;
-    h.SetStructuredView(true);
-    h.PlaceThumbnails();
-    const int H = h.Painter()->ThumbHeight();
+    h.Records().SetStructuredView(true);
+    h.Records().PlaceThumbnails();
+    const int H = GridModel::CellHeight();
     EXPECT_EQ(Lefts(h), (std::vector<int>{6, 140, 274, 6, 140}));
     EXPECT_EQ(Tops(h), (std::vector<int>{hh, hh, hh, hh + rs + H, hh + rs + H}));
   }
@@ -109,19 +110,19 @@ TEST(GridLayout, WrappingAndNarrowCanvases) {
     GridRig rig(cs + W - 1, 400);
     rig.Add({"", "A"});
     auto& h = *rig.hdl;
-    h.SetStructuredView(true);
-    h.PlaceThumbnails();
-    const int H = h.Painter()->ThumbHeight();
+    h.Records().SetStructuredView(true);
+    h.Records().PlaceThumbnails();
+    const int H = GridModel::CellHeight();
     EXPECT_EQ(Lefts(h), (std::vector<int>{6, 6}));
     EXPECT_EQ(Tops(h), (std::vector<int>{rs + H, hh + 3 * rs + 3 * H}));
   }
   {
     GridRig rig;
-    EXPECT_EQ(rig.hdl->RowsMaxHeight(), 0);
+    EXPECT_EQ(rig.hdl->Records().RowsMaxHeight(), 0);
     rig.Add({"A"});
-    rig.hdl->SetStructuredView(true);
-    rig.hdl->PlaceThumbnails();
-    EXPECT_EQ(rig.hdl->RowsMaxHeight(), hh + rig.hdl->Painter()->ThumbHeight());
+    rig.hdl->Records().SetStructuredView(true);
+    rig.hdl->Records().PlaceThumbnails();
+    EXPECT_EQ(rig.hdl->Records().RowsMaxHeight(), hh + GridModel::CellHeight());
   }
 }
 
@@ -129,8 +130,8 @@ TEST(GridLayout, HitTestingIncludesBordersNotGaps) {
   GridRig rig;
   rig.Add({"", ""});
   auto& h = *rig.hdl;
-  h.PlaceThumbnails();
-  const int H = h.Painter()->ThumbHeight();
+  h.Records().PlaceThumbnails();
+  const int H = GridModel::CellHeight();
   struct Case {
     int x, y, want;
   };
@@ -138,7 +139,7 @@ TEST(GridLayout, HitTestingIncludesBordersNotGaps) {
       {6, 0, 0},  {134, H, 0}, {135, 10, -1}, {139, 10, -1}, {140, 10, 1},
       {5, 10, -1}, {10, H + 1, -1}, {268, 5, 1},
   };
-  for (const auto& c : cases) EXPECT_EQ(h.SelectThumb(c.x, c.y), c.want) << c.x << "," << c.y;
+  for (const auto& c : cases) EXPECT_EQ(h.Records().SelectThumb(c.x, c.y), c.want) << c.x << "," << c.y;
 }
 
 TEST(GridLayout, DropPositionsAndMarkers) {
@@ -146,9 +147,9 @@ TEST(GridLayout, DropPositionsAndMarkers) {
   GridRig rig(670, 600);
   rig.Add({"A", "", "", "B", ""});
   auto& h = *rig.hdl;
-  h.SetStructuredView(true);
-  h.PlaceThumbnails();
-  const auto cell = [&](int i) { return h.Thumbs()[size_t(i)]; };
+  h.Records().SetStructuredView(true);
+  h.Records().PlaceThumbnails();
+  const auto cell = [&](int i) { return h.Records().Thumbs()[size_t(i)]; };
   const auto centre = [&](int i) {
     return QPoint(cell(i)->Left + cell(i)->Width / 2, cell(i)->Top + cell(i)->Height / 2);
   };
@@ -166,21 +167,18 @@ TEST(GridLayout, DropPositionsAndMarkers) {
       {4, 20, 4, true},    // last record: behind appends
   };
   for (const auto& c : cases) {
-    int index = -2;
-    bool behind = !c.wantBehind;
     const QPoint p = centre(c.near) + QPoint(c.dx, 0);
-    h.FindNearestThumb(rig.pane->Canvas(), p.x(), p.y(), index, behind);
+    const auto [index, behind] = h.Records().FindNearestThumb(rig.pane->Canvas()->VisibleContent(), p.x(), p.y());
     EXPECT_EQ(index, c.wantIndex) << c.near << " " << c.dx;
     EXPECT_EQ(behind, c.wantBehind) << c.near << " " << c.dx;
   }
-  EXPECT_EQ(h.FrontSpacer(1, false), QRect(cell(1)->Left - 6, cell(1)->Top, 6, cell(1)->Height));
-  EXPECT_EQ(h.FrontSpacer(2, true), QRect(cell(2)->Left + 128, cell(2)->Top, 6, cell(2)->Height));
+  EXPECT_EQ(h.Records().FrontSpacer(1, false), QRect(cell(1)->Left - 6, cell(1)->Top, 6, cell(1)->Height));
+  EXPECT_EQ(h.Records().FrontSpacer(2, true), QRect(cell(2)->Left + 128, cell(2)->Top, 6, cell(2)->Height));
 
   // Cells cut by the canvas edge are never targets; none wholly visible: no drop.
   rig.SetCanvasSize(670, 100);
-  int index = 7;
-  bool behind = true;
-  h.FindNearestThumb(rig.pane->Canvas(), centre(0).x(), centre(0).y(), index, behind);
+  const auto [index, behind] =
+      h.Records().FindNearestThumb(rig.pane->Canvas()->VisibleContent(), centre(0).x(), centre(0).y());
   EXPECT_EQ(index, -1);
   EXPECT_FALSE(behind);
 }

@@ -19,13 +19,13 @@ namespace {
 
 QStringList Names(const ThumbnailHdl& h) {
   QStringList out;
-  for (const auto& t : h.Thumbs()) out << QString::fromUtf8(t->mFname);
+  for (const auto& t : h.Records().Thumbs()) out << QString::fromUtf8(t->mFname);
   return out;
 }
 
 QStringList Selected(const ThumbnailHdl& h) {
   QStringList out;
-  for (const auto& t : h.Thumbs())
+  for (const auto& t : h.Records().Thumbs())
     if (t->Selected) out << QString::fromUtf8(t->mFname);
   return out;
 }
@@ -39,18 +39,18 @@ TEST(GridModel, RemoveAndUndoRestoreOldIndexesMostRecentFirst) {
   auto& h = *rig.hdl;
   h.SetServerConfigured(true);
 
-  h.SetSelected(2);
+  h.Records().SetSelected(2);
   h.notes.clear();
   h.RemoveSelected();
   EXPECT_EQ(h.NotesText(), (kDeselect + kSelect + QStringList{"UndoRemoveItem on", "UndoRemoveMItem on"}));
-  EXPECT_EQ(h.SelectedIndex(), 2);
+  EXPECT_EQ(h.Records().SelectedIndex(), 2);
   EXPECT_EQ(Selected(h), QStringList{"IMG_3.jpg"});
 
-  h.DeselectAll();
-  h.SetSelected(5);  // IMG_6 now at index 5
+  h.Records().DeselectAll();
+  h.Records().SetSelected(5);  // IMG_6 now at index 5
   h.RemoveSelected();
   EXPECT_EQ(Names(h), (QStringList{"IMG_0.jpg", "IMG_1.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg"}));
-  EXPECT_EQ(h.SelectedIndex(), 4) << "removing the last record selects the new last one";
+  EXPECT_EQ(h.Records().SelectedIndex(), 4) << "removing the last record selects the new last one";
 
   h.notes.clear();
   h.UndoRemove();
@@ -73,19 +73,19 @@ TEST(GridModel, RemoveAndUndoRestoreOldIndexesMostRecentFirst) {
   h.notes.clear();
   h.UndoRemove();  // empty stack
   EXPECT_TRUE(h.notes.empty());
-  EXPECT_EQ(h.Thumbs().size(), 7u);
+  EXPECT_EQ(h.Records().Thumbs().size(), 7u);
 }
 
 TEST(GridModel, RemovingTheOnlyRecordLeavesBlankGridWithUndo) {
   GridRig rig;
   rig.Add({""});
   auto& h = *rig.hdl;
-  h.SetSelected(0);
+  h.Records().SetSelected(0);
   h.notes.clear();
   h.RemoveSelected();
-  EXPECT_TRUE(h.Thumbs().empty());
-  EXPECT_EQ(h.SelectedIndex(), -1);
-  EXPECT_TRUE(h.ThumbsAvailable()) << "undo still possible: blank grid, not the placeholder";
+  EXPECT_TRUE(h.Records().Thumbs().empty());
+  EXPECT_EQ(h.Records().SelectedIndex(), -1);
+  EXPECT_TRUE(h.Records().ThumbsAvailable()) << "undo still possible: blank grid, not the placeholder";
   EXPECT_EQ(h.NotesText(), (kDeselect + QStringList{"ValidateItem off", "ValidateMItem off", "SortItem off",
                                                    "SortMItem off", "EditMItem off", "UndoRemoveItem on",
                                                    "UndoRemoveMItem on"}));
@@ -98,7 +98,7 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
   GridRig rig;
   rig.Add({"", "A"});
   auto& h = *rig.hdl;
-  h.SetSelected(1);
+  h.Records().SetSelected(1);
   h.RemoveSelected();
   h.notes.clear();
   h.LoadThumbs();
@@ -109,11 +109,11 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
                          "InsertMItem off", "EditMItem off", "UndoRemoveItem off", "UndoRemoveMItem off",
                          "RemoveItem off", "RemoveMItem off", "movebackEVPBtn off", "MoveBackMItem off", "OpenItem off",
                          "OpenMItem off", "OpenItem on", "OpenMItem on"}));
-  EXPECT_TRUE(h.Thumbs().empty());
-  EXPECT_TRUE(h.RemovedThumbs().empty());
-  EXPECT_TRUE(h.RemovedIndices().empty());
-  EXPECT_EQ(h.SelectedIndex(), -1);
-  EXPECT_FALSE(h.ThumbsAvailable());
+  EXPECT_TRUE(h.Records().Thumbs().empty());
+  EXPECT_TRUE(h.Records().RemovedThumbs().empty());
+  EXPECT_TRUE(h.Records().RemovedIndices().empty());
+  EXPECT_EQ(h.Records().SelectedIndex(), -1);
+  EXPECT_FALSE(h.Records().ThumbsAvailable());
 
   // The load fills the grid and ends: what needs records comes on.
   rig.Add({"", "A"});
@@ -125,7 +125,7 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
     if (server) want << "ValidateItem on" << "ValidateMItem on";
     want << "SortItem on" << "SortMItem on" << "InsertMItem on";
     EXPECT_EQ(h.NotesText(), (want));
-    EXPECT_TRUE(h.StructuredView());
+    EXPECT_TRUE(h.Records().StructuredView());
   }
   // A load that ended without an image offers nothing that needs records.
   h.Clear();
@@ -145,21 +145,21 @@ TEST(GridModel, ArrowKeysClampAndStartAtFirstImage) {
   };
   // From nothing selected both directions give 0; the ends hold.
   for (bool prev : {true, false}) {
-    h.DeselectAll();
+    h.Records().DeselectAll();
     h.SelectNextPrevious(prev);
-    EXPECT_EQ(h.SelectedIndex(), 0);
+    EXPECT_EQ(h.Records().SelectedIndex(), 0);
   }
   const Step steps[] = {{false, 1}, {false, 2}, {false, 2}, {true, 1}, {true, 0}, {true, 0}};
   for (const auto& s : steps) {
     h.notes.clear();
     h.SelectNextPrevious(s.previous);
-    EXPECT_EQ(h.SelectedIndex(), s.want);
+    EXPECT_EQ(h.Records().SelectedIndex(), s.want);
     EXPECT_EQ(Selected(h).size(), 1);
     EXPECT_EQ(h.NotesText(), (kDeselect + kSelect));
   }
   GridRig empty;
   empty.hdl->SelectNextPrevious(false);
-  EXPECT_EQ(empty.hdl->SelectedIndex(), -1);
+  EXPECT_EQ(empty.hdl->Records().SelectedIndex(), -1);
   EXPECT_TRUE(empty.hdl->notes.empty());
 }
 
@@ -186,20 +186,20 @@ TEST(GridModel, InsertBeforeAndBehindMoveTheSelectedRecord) {
     GridRig rig;
     rig.Add({"", "", "", "", ""});
     auto& h = *rig.hdl;
-    h.SetSelected(c.selected);
-    auto before = h.Thumbs()[size_t(c.selected)];
+    h.Records().SetSelected(c.selected);
+    auto before = h.Records().Thumbs()[size_t(c.selected)];
     before->mQrCode = "keep";
     before->mQrKnown = CodeKnown;
     if (c.behind)
-      h.InsertBehind(c.target);
+      h.Records().InsertBehind(c.target);
     else
-      h.InsertBefore(c.target);
+      h.Records().InsertBefore(c.target);
     QString order;
-    for (const auto& t : h.Thumbs()) order += t->mFname.mid(4, 1);
+    for (const auto& t : h.Records().Thumbs()) order += t->mFname.mid(4, 1);
     EXPECT_EQ(order, c.order) << c.selected << " " << c.behind << " " << c.target;
-    EXPECT_EQ(h.SelectedIndex(), c.newSelection);
+    EXPECT_EQ(h.Records().SelectedIndex(), c.newSelection);
     EXPECT_EQ(Selected(h).size(), 1);
-    const auto& moved = h.Thumbs()[size_t(h.SelectedIndex())];
+    const auto& moved = h.Records().Thumbs()[size_t(h.Records().SelectedIndex())];
     EXPECT_EQ(moved->mFname, before->mFname);
     EXPECT_EQ(moved->mQrCode, "keep");
     EXPECT_EQ(moved->mQrKnown, CodeKnown);
@@ -220,7 +220,7 @@ TEST(GridModel, ValidationCodesInOrderOfFirstAppearance) {
   for (const auto& c : cases) {
     GridRig rig;
     rig.Add(c.codes);
-    EXPECT_EQ(rig.hdl->ValidationCodesCsv(), c.csv) << c.codes.join(',').toStdString();
+    EXPECT_EQ(rig.hdl->Records().ValidationCodesCsv(), c.csv) << c.codes.join(',').toStdString();
   }
 }
 
@@ -228,12 +228,12 @@ TEST(GridModel, EditingTheCodeClearsStaleValidation) {
   GridRig rig;
   rig.Add({"abc", ""});
   auto& h = *rig.hdl;
-  auto t = h.Thumbs()[0];
+  auto t = h.Records().Thumbs()[0];
   t->mQrKnown = CodeKnown;
   t->mCustNo = "42";
   t->mCustLastName = "Lake";
   t->mGalNo = "7";
-  h.SetSelected(0);
+  h.Records().SetSelected(0);
 
   h.SetSelectedQR("ABC");  // same code, other case: validation stays
   EXPECT_EQ(t->mQrCode, "ABC");
@@ -247,7 +247,7 @@ TEST(GridModel, EditingTheCodeClearsStaleValidation) {
   EXPECT_TRUE(t->mCustLastName.isEmpty());
   EXPECT_TRUE(t->mGalNo.isEmpty());
 
-  h.DeselectAll();
+  h.Records().DeselectAll();
   h.SetSelectedQR("zzz");
   EXPECT_EQ(t->mQrCode, "xyz");
 }
@@ -256,7 +256,7 @@ TEST(GridModel, EnlargedViewLoadsOnlyWithAFolderAndStopsOnDeselect) {
   GridRig rig;
   rig.Add({"", ""});
   auto& h = *rig.hdl;
-  h.SetSelected(1);
+  h.Records().SetSelected(1);
   h.ShowZoom();  // no input folder: the view comes up empty
   ZoomWindow* zw = h.GetZoomWindow();
   ASSERT_NE(zw, nullptr);
@@ -267,7 +267,7 @@ TEST(GridModel, EnlargedViewLoadsOnlyWithAFolderAndStopsOnDeselect) {
   h.ShowZoom();
   EXPECT_TRUE(zw->Loading());
   EXPECT_EQ(zw->ShownFile(), "IMG_1.jpg");
-  h.DeselectAll();  // the load under way is dropped: no image, no error box
+  h.Records().DeselectAll();  // the load under way is dropped: no image, no error box
   QDeadlineTimer limit(20000);
   while (zw->Loading() && !limit.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   EXPECT_FALSE(zw->Loading());
@@ -329,8 +329,8 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
   };
   const QStringList moveBackTail = {"movebackEVPBtn off", "MoveBackMItem off", "UndoRemoveItem on", "UndoRemoveMItem on"};
   const Case cases[] = {
-      {"select", false, [](auto& h) { h.SetSelected(3); }, kSelect},
-      {"deselect", false, [](auto& h) { h.DeselectAll(); }, kDeselect},
+      {"select", false, [](auto& h) { h.Records().SetSelected(3); }, kSelect},
+      {"deselect", false, [](auto& h) { h.Records().DeselectAll(); }, kDeselect},
       {"next", false, [](auto& h) { h.SelectNextPrevious(false); }, kDeselect + kSelect},
       {"remove", false, [](auto& h) { h.RemoveSelected(); }, kDeselect + kSelect + undoOn},
       {"undo", false, [](auto& h) { h.UndoRemove(); },
@@ -339,8 +339,8 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
        kDeselect + kSelect +
            QStringList{"UndoRemoveItem off", "UndoRemoveMItem off", "ValidateItem on", "ValidateMItem on",
                        "SortItem on", "SortMItem on"}},
-      {"insert before", false, [](auto& h) { h.InsertBefore(3); }, kSelect},
-      {"insert behind", false, [](auto& h) { h.InsertBehind(0); }, kSelect},
+      {"insert before", false, [](auto& h) { h.Records().InsertBefore(3); }, kSelect},
+      {"insert behind", false, [](auto& h) { h.Records().InsertBehind(0); }, kSelect},
       {"edit", false, [](auto& h) { h.SetSelectedQR("new"); }, {}},
       {"show", false, [](auto& h) { h.ShowZoom(); }, {}},
       {"validate", true, [](auto& h) { h.QualifyThumbnails(); }, {}},
@@ -363,7 +363,7 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
     rig.Add({"A", "", "", "B", ""});
     auto& h = *rig.hdl;
     h.SetServerConfigured(c.server);
-    h.SetSelected(1);
+    h.Records().SetSelected(1);
     if (QString(c.name).startsWith("undo")) h.RemoveSelected();
     h.notes.clear();
     c.op(h);
@@ -381,7 +381,7 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
   e.InsertQRThumbnail("card");
   e.SetSelectedQR("x");
   EXPECT_TRUE(e.notes.empty()) << e.NotesText().join(", ").toStdString();
-  EXPECT_TRUE(e.Thumbs().empty());
+  EXPECT_TRUE(e.Records().Thumbs().empty());
 
   // A QR card: deselect, select the new last record, then the move selects it in place.
   struct InsertRig : GridRig {
@@ -390,7 +390,7 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
   rig.hdl->Creator()->SetInputFolder(QFile::encodeName(rig.dir.path()));
   rig.hdl->Creator()->SetTarget(rig.hdl.get());
   rig.Add({"", ""});
-  rig.hdl->SetSelected(1);
+  rig.hdl->Records().SetSelected(1);
   rig.hdl->notes.clear();
   rig.hdl->InsertQRThumbnail("card");
   EXPECT_EQ(rig.hdl->NotesText(), kDeselect + kSelect + kSelect);
@@ -400,18 +400,18 @@ TEST(GridModel, UndoAfterReordersAndFurtherRemovesLosesNothing) {
   GridRig rig;
   rig.Add({"", "", "", "", "", ""});
   auto& h = *rig.hdl;
-  h.SetSelected(2);
+  h.Records().SetSelected(2);
   h.RemoveSelected();  // IMG_2 from index 2: 013 45
-  h.DeselectAll();
-  h.SetSelected(0);
-  h.InsertBehind(3);  // drag IMG_0 behind IMG_4: 1340 5
+  h.Records().DeselectAll();
+  h.Records().SetSelected(0);
+  h.Records().InsertBehind(3);  // drag IMG_0 behind IMG_4: 1340 5
   EXPECT_EQ(Names(h), (QStringList{"IMG_1.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_0.jpg", "IMG_5.jpg"}));
-  h.DeselectAll();
-  h.SetSelected(4);
+  h.Records().DeselectAll();
+  h.Records().SetSelected(4);
   h.RemoveSelected();  // IMG_5 from index 4
-  h.DeselectAll();
-  h.SetSelected(0);
-  h.InsertBefore(3);  // drag IMG_1 before IMG_0: 3410
+  h.Records().DeselectAll();
+  h.Records().SetSelected(0);
+  h.Records().InsertBefore(3);  // drag IMG_1 before IMG_0: 3410
   EXPECT_EQ(Names(h), (QStringList{"IMG_3.jpg", "IMG_4.jpg", "IMG_1.jpg", "IMG_0.jpg"}));
 
   h.UndoRemove();
@@ -422,9 +422,9 @@ TEST(GridModel, UndoAfterReordersAndFurtherRemovesLosesNothing) {
             (QStringList{"IMG_3.jpg", "IMG_4.jpg", "IMG_2.jpg", "IMG_1.jpg", "IMG_0.jpg", "IMG_5.jpg"}))
       << "old index, not old neighbours";
   EXPECT_EQ(Selected(h), QStringList{"IMG_2.jpg"});
-  EXPECT_EQ(h.SelectedIndex(), 2);
-  EXPECT_TRUE(h.RemovedThumbs().empty());
-  EXPECT_TRUE(h.RemovedIndices().empty());
+  EXPECT_EQ(h.Records().SelectedIndex(), 2);
+  EXPECT_TRUE(h.Records().RemovedThumbs().empty());
+  EXPECT_TRUE(h.Records().RemovedIndices().empty());
 }
 
 TEST(GridModel, MovingTheSelectionNeverDuplicatesOrDropsARecord) {
@@ -439,13 +439,13 @@ TEST(GridModel, MovingTheSelectionNeverDuplicatesOrDropsARecord) {
           for (int i = 0; i < n; ++i) codes << (i % 2 ? QString() : QStringLiteral("C%1").arg(i));
           rig.Add(codes);
           auto& h = *rig.hdl;
-          h.SetStructuredView(true);
+          h.Records().SetStructuredView(true);
           const QStringList before = Names(h);
-          h.SetSelected(s);
+          h.Records().SetSelected(s);
           if (behind)
-            h.InsertBehind(a);
+            h.Records().InsertBehind(a);
           else
-            h.InsertBefore(a);
+            h.Records().InsertBefore(a);
 
           QStringList want = before;
           if (a >= 0 && a < n && a != s) {
@@ -456,8 +456,8 @@ TEST(GridModel, MovingTheSelectionNeverDuplicatesOrDropsARecord) {
           const QString where = QStringLiteral("n=%1 s=%2 a=%3 behind=%4").arg(n).arg(s).arg(a).arg(behind);
           EXPECT_EQ(Names(h), want) << where.toStdString();
           ASSERT_EQ(Selected(h), QStringList{before[s]}) << where.toStdString();
-          EXPECT_EQ(h.Thumbs()[size_t(h.SelectedIndex())]->mFname, before[s].toUtf8()) << where.toStdString();
-          EXPECT_EQ(h.LastSelected(), h.SelectedIndex());
+          EXPECT_EQ(h.Records().Thumbs()[size_t(h.Records().SelectedIndex())]->mFname, before[s].toUtf8()) << where.toStdString();
+          EXPECT_EQ(h.Records().LastSelected(), h.Records().SelectedIndex());
         }
 }
 

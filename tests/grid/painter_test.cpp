@@ -16,7 +16,7 @@ QImage Paint(GridRig& rig) {
   QImage img(rig.pane->Canvas()->size(), QImage::Format_RGB32);
   img.fill(Qt::black);  // anything the grid leaves unpainted stays black
   QPainter g(&img);
-  rig.hdl->DrawThumbnails(g);
+  rig.pane->Canvas()->DrawThumbnails(g);
   return img;
 }
 
@@ -24,14 +24,14 @@ TEST(CellPainter, BorderSelectionBandPictureAndName) {
   GridRig rig(670, 600);
   rig.Add({"", "", "CARD", ""});
   auto& h = *rig.hdl;
-  h.SetStructuredView(true);
-  h.Thumbs()[2]->mQrKnown = CodeUnknown;
-  h.PlaceThumbnails();
-  h.SetSelected(1);
+  h.Records().SetStructuredView(true);
+  h.Records().Thumbs()[2]->mQrKnown = CodeUnknown;
+  h.Records().PlaceThumbnails();
+  h.Records().SetSelected(1);
   const QImage img = Paint(rig);
-  const auto& plain = *h.Thumbs()[0];
-  const auto& sel = *h.Thumbs()[1];
-  const auto& card = *h.Thumbs()[2];
+  const auto& plain = *h.Records().Thumbs()[0];
+  const auto& sel = *h.Records().Thumbs()[1];
+  const auto& card = *h.Records().Thumbs()[2];
   auto at = [&](int x, int y) { return img.pixelColor(x, y); };
 
   // 1-pixel border of an unselected cell, white inside.
@@ -93,8 +93,8 @@ TEST(CellPainter, ShortenedFileNamesAndHeadlineAsPlainText) {
   GridRig rig(670, 400);
   rig.Add({"<b>x</b>"});
   auto& h = *rig.hdl;
-  h.SetStructuredView(true);
-  h.PlaceThumbnails();
+  h.Records().SetStructuredView(true);
+  h.Records().PlaceThumbnails();
   const QImage img = Paint(rig);
   int inked = 0;
   for (int x = 0; x < 200; ++x)
@@ -107,17 +107,17 @@ TEST(CellPainter, DragImageLeavesRowPositionAlone) {
   GridRig rig(670, 400);
   rig.Add({"", ""});
   auto& h = *rig.hdl;
-  h.PlaceThumbnails();
+  h.Records().PlaceThumbnails();
   QImage img(rig.pane->Canvas()->size(), QImage::Format_RGB32);
   img.fill(Qt::black);
   QPainter g(&img);
-  h.Painter()->StartCellsAt(11, 22);
-  auto drag = h.Thumbs()[1]->Clone();
+  rig.pane->Canvas()->Painter()->StartCellsAt(11, 22);
+  auto drag = h.Records().Thumbs()[1]->Clone();
   drag->Left = 300;
   drag->Top = 200;
-  h.Painter()->DrawThumb(g, *drag, true, QString(), QColor(Qt::white));
+  rig.pane->Canvas()->Painter()->DrawThumb(g, *drag, true, QString(), QColor(Qt::white));
   g.end();
-  EXPECT_EQ(h.Painter()->LastCell(), QPoint(11, 22));
+  EXPECT_EQ(rig.pane->Canvas()->Painter()->LastCell(), QPoint(11, 22));
   EXPECT_EQ(img.pixelColor(300, 200), QColor(0xE0, 0xE0, 0xF0));
   EXPECT_EQ(img.pixelColor(299, 230), QColor(Qt::black)) << "no gap fills for the drag image";
 }
@@ -131,15 +131,15 @@ TEST(CellPainter, CellHeightAndPaintsShareOneFontMeasurement) {
   gSFontHeight = -1;
   gSmallSFontHeight = -1;
   // The first use measures (on the UI thread); the canvas's paint then finds it made.
-  const int32_t h = rig.hdl->Painter()->ThumbHeight();
+  const int32_t h = rig.pane->Canvas()->Painter()->ThumbHeight();
   ASSERT_GT(gSmallSFontHeight, 0);
   EXPECT_EQ(h, 128 + 4 + gSmallSFontHeight);
   const int measured = gSmallSFontHeight;
   rig.Add({"", ""});
-  rig.hdl->PlaceThumbnails();
+  rig.hdl->Records().PlaceThumbnails();
   (void)rig.pane->Canvas()->grab();
   EXPECT_EQ(gSmallSFontHeight, measured);
-  EXPECT_EQ(rig.hdl->Thumbs()[0]->Height, h);
+  EXPECT_EQ(rig.hdl->Records().Thumbs()[0]->Height, h);
   // The font that draws the names is the one measured: a name's line fits the cell.
   QImage scratch(1, 1, QImage::Format_RGB32);
   QPainter g(&scratch);

@@ -238,17 +238,17 @@ TEST(EnlargedView, ArrowKeysMoveTheGridSelection) {
   auto& h = *rig.hdl;
   ZoomWindow w(&h);
   EXPECT_EQ(h.GetZoomWindow(), &w);
-  h.SetSelected(1);
+  h.Records().SetSelected(1);
   QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
   QApplication::sendEvent(&w, &right);
-  EXPECT_EQ(h.SelectedIndex(), 2);
+  EXPECT_EQ(h.Records().SelectedIndex(), 2);
   QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
   QApplication::sendEvent(&w, &left);
   QApplication::sendEvent(&w, &left);
-  EXPECT_EQ(h.SelectedIndex(), 0);
+  EXPECT_EQ(h.Records().SelectedIndex(), 0);
   QKeyEvent other(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
   QApplication::sendEvent(&w, &other);
-  EXPECT_EQ(h.SelectedIndex(), 0);
+  EXPECT_EQ(h.Records().SelectedIndex(), 0);
 }
 
 
@@ -312,7 +312,7 @@ TEST(EnlargedView, NeighboursReadAheadAreShownAtOnce) {
   h.inputFolder = QFile::encodeName(dir.path());
   ZoomWindow w(&h);
   w.show();
-  h.SetSelected(0);
+  h.Records().SetSelected(0);
   h.ShowZoom();
   // Shown, and the next two read ahead (there is no previous one).
   ASSERT_TRUE(SpinUntil([&] { return !w.Loading() && w.CachedCount() == 2; }));
@@ -394,7 +394,7 @@ struct ReadAheadRig {
     w = std::make_unique<ZoomWindow>(rig.hdl.get());
     w->SetLoadFunction(loads.fn());
     w->show();
-    rig.hdl->SetSelected(0);
+    rig.hdl->Records().SetSelected(0);
     rig.hdl->ShowZoom();
   }
   ~ReadAheadRig() {
@@ -469,7 +469,7 @@ TEST(EnlargedView, SelectedImageRemovedDuringALoad) {
     ZoomWindow w(&h);
     GatedLoads loads;
     w.SetLoadFunction(loads.fn());
-    h.SetSelected(c.selected);
+    h.Records().SetSelected(c.selected);
     h.ShowZoom();
     ASSERT_TRUE(SpinUntil([&] { return loads.running.load() == 1; }));
     h.RemoveSelected();

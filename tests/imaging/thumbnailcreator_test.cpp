@@ -89,7 +89,7 @@ struct LoadRig {
   // The records' names as shown.
   QStringList names() const {
     QStringList out;
-    for (const auto& t : grid.hdl->Thumbs()) out << FileNames::Display(t->mFname);
+    for (const auto& t : grid.hdl->Records().Thumbs()) out << FileNames::Display(t->mFname);
     return out;
   }
   QStringList listed() const { return shown(creator.ImageFiles()); }
@@ -128,8 +128,8 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
   EXPECT_EQ(rig.creator.InputFolder(), QFile::encodeName(rig.path()));
   EXPECT_EQ(SysPref(QStringLiteral("mruInPath")), QDir::toNativeSeparators(rig.path()));
   ASSERT_EQ(rig.creator.ThumbPics().size(), size_t(expected.size()));
-  for (size_t i = 0; i < rig.grid.hdl->Thumbs().size(); ++i) {
-    const auto& t = rig.grid.hdl->Thumbs()[i];
+  for (size_t i = 0; i < rig.grid.hdl->Records().Thumbs().size(); ++i) {
+    const auto& t = rig.grid.hdl->Records().Thumbs()[i];
     SCOPED_TRACE(t->mFname.toStdString());
     EXPECT_EQ(t->Caption, FileNames::Display(t->mFname));
     EXPECT_EQ(t->Width, 128);
@@ -138,8 +138,8 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
     EXPECT_EQ(t->mQrCode, t->mFname == "a.jpeg" ? QStringLiteral("ABC123") : QString());
   }
   // Stored 90 x 240 with orientation 6: upright it is landscape.
-  EXPECT_EQ(rig.grid.hdl->Thumbs().back()->mPic.size(), QSize(120, 45));
-  EXPECT_EQ(rig.grid.hdl->Thumbs().front()->mPic.size(), QSize(120, 80));
+  EXPECT_EQ(rig.grid.hdl->Records().Thumbs().back()->mPic.size(), QSize(120, 45));
+  EXPECT_EQ(rig.grid.hdl->Records().Thumbs().front()->mPic.size(), QSize(120, 80));
 
   // The card's code is a password: the log shows only its start.
   EXPECT_TRUE(testLog().lines.contains(QStringLiteral("a.jpeg qr=AB\u2026")))
@@ -148,7 +148,7 @@ TEST(ThumbnailCreator, LoadsJpegsInNaturalOrderAndSkipsTheRest) {
   for (const QString& l : testLog().lines) EXPECT_FALSE(l.contains(QStringLiteral("ABC123")));
 
   EXPECT_EQ(rig.openNotes(), (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
-  EXPECT_TRUE(rig.grid.hdl->StructuredView());  // the model's completion ran
+  EXPECT_TRUE(rig.grid.hdl->Records().StructuredView());  // the model's completion ran
   ASSERT_TRUE(rig.creator.View());
   EXPECT_EQ(ProgressWin::Of(rig.creator.View())->loadPBar()->value(), 100);
   EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->isVisible());
@@ -178,8 +178,8 @@ TEST(ThumbnailCreator, NamesThatAreNotUtf8LoadAsTheFileSystemGivesThem) {
     ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(rig.creator.InputFolder(), folder);
     ASSERT_EQ(rig.creator.ImageFiles(), (QList<QByteArray>{"a.jpg", odd, card}));
-    ASSERT_EQ(rig.grid.hdl->Thumbs().size(), 3u);
-    const auto& thumbs = rig.grid.hdl->Thumbs();
+    ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), 3u);
+    const auto& thumbs = rig.grid.hdl->Records().Thumbs();
     EXPECT_EQ(thumbs[1]->mFname, odd);
     EXPECT_EQ(thumbs[1]->Caption, QStringLiteral("bad\uFFFD.jpg"));
     EXPECT_EQ(thumbs[1]->mPic.size(), QSize(90, 120));  // its orientation was read and applied
@@ -256,11 +256,11 @@ TEST(ThumbnailCreator, DamagedImageStopsTheLoadAndEmptiesTheGrid) {
                                        "the folder and open the folder again to load the rest.")});
   // IMG_3 never ran; what IMG_1 left is gone with the folder.
   EXPECT_FALSE(testLog().lines.join(QLatin1Char('|')).contains(QStringLiteral("IMG_3")));
-  EXPECT_TRUE(rig.grid.hdl->Thumbs().empty());
+  EXPECT_TRUE(rig.grid.hdl->Records().Thumbs().empty());
   EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
   EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
   EXPECT_TRUE(rig.creator.ThumbPics().empty());
-  EXPECT_FALSE(rig.grid.hdl->StructuredView());
+  EXPECT_FALSE(rig.grid.hdl->Records().StructuredView());
   EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->isVisible());
   EXPECT_EQ(rig.openNotes().last(), QStringLiteral("OpenMItem on"));
 }
@@ -271,14 +271,14 @@ TEST(ThumbnailCreator, CancelFromTheProgressWindowEndsWithoutMessage) {
   testUi().folderAnswers.push_back(rig.dir.path());
   rig.creator.CreateAll(rig.grid.hdl.get());
   ASSERT_TRUE(rig.creator.View() && ProgressWin::Of(rig.creator.View())->isVisible());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.grid.hdl->Thumbs().empty(); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.grid.hdl->Records().Thumbs().empty(); }, 60000));
   QTest::mouseClick(ProgressWin::Of(rig.creator.View())->cancelBtn(), Qt::LeftButton);
   EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->cancelBtn()->isEnabled());
   rig.waitForEnd();
 
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->isVisible());
-  EXPECT_TRUE(rig.grid.hdl->Thumbs().empty());
+  EXPECT_TRUE(rig.grid.hdl->Records().Thumbs().empty());
   EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
   EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
   EXPECT_EQ(rig.openNotes().last(), QStringLiteral("OpenMItem on"));
@@ -288,13 +288,13 @@ TEST(ThumbnailCreator, SecondOpenCancelledLeavesNothingLoaded) {
   LoadRig rig;
   rig.addJpeg(QStringLiteral("IMG_1.jpg"));
   rig.open(rig.dir.path());
-  ASSERT_EQ(rig.grid.hdl->Thumbs().size(), 1u);
+  ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), 1u);
   rig.grid.hdl->LoadThumbs();
   rig.open(QString());
   EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
   EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
   EXPECT_TRUE(rig.creator.ThumbPics().empty());
-  EXPECT_TRUE(rig.grid.hdl->Thumbs().empty());
+  EXPECT_TRUE(rig.grid.hdl->Records().Thumbs().empty());
 }
 
 TEST(ThumbnailCreator, EveryOrientationComesBackUpright) {
@@ -316,11 +316,11 @@ TEST(ThumbnailCreator, EveryOrientationComesBackUpright) {
     F::WriteFile(rig.dir.path(), QStringLiteral("o%1.jpg").arg(c.exif), F::Jpeg(F::CornerPicture(1600, 1200), c.exif));
   rig.open(rig.dir.path());
   ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
-  ASSERT_EQ(rig.grid.hdl->Thumbs().size(), std::size(cases));
+  ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.exif);
-    const QImage pic = rig.grid.hdl->Thumbs()[i]->mPic;
+    const QImage pic = rig.grid.hdl->Records().Thumbs()[i]->mPic;
     EXPECT_EQ(pic.size(), c.swapped ? QSize(90, 120) : QSize(120, 90));
     EXPECT_TRUE(F::Near(QColor(pic.pixel(3, 3)), c.topLeft)) << QColor(pic.pixel(3, 3)).name().toStdString();
     EXPECT_TRUE(F::Near(QColor(pic.pixel(pic.width() - 4, 3)), c.topRight));
@@ -349,7 +349,7 @@ TEST(ThumbnailCreator, OneWorkerAndManyLoadTheSameRecords) {
     rig.waitForEnd();
     ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
     Loaded l;
-    for (const auto& t : rig.grid.hdl->Thumbs()) {
+    for (const auto& t : rig.grid.hdl->Records().Thumbs()) {
       l.names << t->mFname;
       l.codes << t->mQrCode;
       l.pics.push_back(t->mPic);
@@ -441,9 +441,9 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
   }
   rig.open(rig.dir.path());
   ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
-  ASSERT_EQ(rig.grid.hdl->Thumbs().size(), std::size(cases));
+  ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& t = rig.grid.hdl->Thumbs()[i];
+    const auto& t = rig.grid.hdl->Records().Thumbs()[i];
     // A rough card that does not read is marked as a card not read.
     if (cases[i].rough.seed && cases[i].card && t->mQrCode.isEmpty()) {
       EXPECT_TRUE(t->IsUnreadCard()) << cases[i].what;
@@ -525,9 +525,9 @@ TEST(ThumbnailCreator, CardsTheWholePictureReadsMissAreReadWhereTheirFindersAre)
                  F::Jpeg(F::Shot(3000, 2000, cases[i].spec), cases[i].spec.orientation, cases[i].spec.quality));
   rig.open(rig.dir.path());
   ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
-  ASSERT_EQ(rig.grid.hdl->Thumbs().size(), std::size(cases));
+  ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& t = rig.grid.hdl->Thumbs()[i];
+    const auto& t = rig.grid.hdl->Records().Thumbs()[i];
     EXPECT_EQ(t->mQrCode, cases[i].spec.code) << cases[i].what << ": " << cases[i].spec.Describe().toStdString();
     EXPECT_FALSE(t->IsUnreadCard()) << cases[i].what;
   }
@@ -604,9 +604,9 @@ TEST(ThumbnailCreator, ACardWhoseMiddleIsGoneIsShownAsOneAndFinderLikeMarksAreNo
     F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), F::Jpeg(shot, spec.orientation, spec.quality));
   }
   rig.open(rig.dir.path());
-  ASSERT_EQ(rig.grid.hdl->Thumbs().size(), std::size(cases));
+  ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const auto& t = rig.grid.hdl->Thumbs()[i];
+    const auto& t = rig.grid.hdl->Records().Thumbs()[i];
     // A card whose hidden modules its error correction carries may read,
     // as its own code; a card that does not read is marked.
     if (!t->mQrCode.isEmpty()) {
@@ -637,12 +637,12 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   rig.open(rig.dir.path());
   ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
   RecordingThumbnailHdl& hdl = *rig.grid.hdl;
-  ASSERT_EQ(hdl.Thumbs().size(), 5u);
-  const auto card = hdl.Thumbs()[3];
+  ASSERT_EQ(hdl.Records().Thumbs().size(), 5u);
+  const auto card = hdl.Records().Thumbs()[3];
   EXPECT_TRUE(card->mQrCode.isEmpty()) << "a wrong code is worse than none";
   EXPECT_TRUE(card->IsUnreadCard());
-  for (int i : {0, 1, 2, 4}) EXPECT_FALSE(hdl.Thumbs()[size_t(i)]->IsUnreadCard()) << i;
-  EXPECT_EQ(hdl.Thumbs()[1]->mQrCode, QStringLiteral("anna7kq2m"));
+  for (int i : {0, 1, 2, 4}) EXPECT_FALSE(hdl.Records().Thumbs()[size_t(i)]->IsUnreadCard()) << i;
+  EXPECT_EQ(hdl.Records().Thumbs()[1]->mQrCode, QStringLiteral("anna7kq2m"));
 
   // The progress window ends with the counts and stays until OK.
   ASSERT_TRUE(rig.creator.View());
@@ -656,9 +656,9 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   EXPECT_FALSE(rig.creator.InputFolder().isEmpty()) << "OK ends nothing: the load stays";
 
   // Its own group, under a red headline, with a red mark on its picture.
-  const auto photoBefore = hdl.Thumbs()[2];
+  const auto photoBefore = hdl.Records().Thumbs()[2];
   EXPECT_GT(card->Top, photoBefore->Top);
-  EXPECT_EQ(card->Left, hdl.Thumbs()[1]->Left);
+  EXPECT_EQ(card->Left, hdl.Records().Thumbs()[1]->Left);
   QString headline;
   QColor colour;
   BuildHeadline(*hdl.QrHandler(), card, false, headline, colour);
@@ -668,7 +668,7 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   canvas.fill(Qt::white);
   {
     QPainter p(&canvas);
-    hdl.DrawThumbnails(p);
+    ThumbPainter().DrawThumbnails(p, hdl);
   }
   auto redIn = [&](const std::shared_ptr<Thumbnail>& t) {
     int n = 0;
@@ -678,12 +678,12 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
     return n;
   };
   EXPECT_GT(redIn(card), 200);
-  EXPECT_EQ(redIn(hdl.Thumbs()[4]), 0);
+  EXPECT_EQ(redIn(hdl.Records().Thumbs()[4]), 0);
   EXPECT_EQ(QColor(canvas.pixel(600, card->Top - 30)), QrCodeHdl::RedBand());
 
   // The report names it in its unknown part.
   RichTAwPrint report;
-  report.Show(hdl.QrHandler()->BuildValidationReport(FactsOf(hdl.Thumbs()), true));
+  report.Show(hdl.QrHandler()->BuildValidationReport(FactsOf(hdl.Records().Thumbs()), true));
   EXPECT_TRUE(report.theTArea()->toPlainText().contains(QStringLiteral("Unknown QR-codes:\n* IMG_4.jpg (card not read)")))
       << report.theTArea()->toPlainText().toStdString();
 
@@ -699,7 +699,7 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   EXPECT_TRUE(testUi().folderRequests.empty() && testUi().folderPrompts.isEmpty());
 
   // Its code typed in: an ordinary card, read into its group, and Sort asks no more.
-  hdl.SetSelected(3);
+  hdl.Records().SetSelected(3);
   hdl.SetSelectedQR(QStringLiteral("ben9xw4pd"));
   EXPECT_FALSE(card->IsUnreadCard());
   EXPECT_EQ(card->mQrCode, QStringLiteral("ben9xw4pd"));
@@ -713,8 +713,8 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
 TEST(ThumbnailCreator, TwoUnreadCardsAskWithTheirCountAndSortTheRestGoesOn) {
   GridRig rig;
   rig.Add({"", "card1", "", "", "", ""});
-  rig.hdl->Thumbs()[2]->mCardUnread = true;
-  rig.hdl->Thumbs()[4]->mCardUnread = true;
+  rig.hdl->Records().Thumbs()[2]->mCardUnread = true;
+  rig.hdl->Records().Thumbs()[4]->mCardUnread = true;
   testUi().answers.push_back(Seams::kBtnOk);  // "Sort the rest"
   rig.hdl->DoSort();
   ASSERT_EQ(testUi().choiceButtons.size(), 1u);
@@ -749,19 +749,19 @@ TEST(ThumbnailCreator, InsertedCardsKeepTheirPlaceWhenTheFolderIsLoadedAgain) {
     testUi().folderAnswers.push_back(rig.dir.path());
     hdl.LoadThumbs();
     rig.waitForEnd();
-    ASSERT_EQ(hdl.Thumbs().size(), 6u);
-    hdl.DeselectAll();
-    if (c.selected >= 0) hdl.SetSelected(c.selected);
+    ASSERT_EQ(hdl.Records().Thumbs().size(), 6u);
+    hdl.Records().DeselectAll();
+    if (c.selected >= 0) hdl.Records().SetSelected(c.selected);
     hdl.InsertQRThumbnail(c.code);
     ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
     auto groups = [&] {
       QStringList out;
-      for (const auto& t : hdl.Thumbs()) out << FileNames::Display(t->mFname) + QLatin1Char('=') + t->mQrCode;
+      for (const auto& t : hdl.Records().Thumbs()) out << FileNames::Display(t->mFname) + QLatin1Char('=') + t->mQrCode;
       return out;
     };
     const QStringList before = groups();
     const int at = c.selected < 0 ? 0 : c.selected;
-    ASSERT_EQ(hdl.Thumbs()[size_t(at)]->mQrCode, c.code);
+    ASSERT_EQ(hdl.Records().Thumbs()[size_t(at)]->mQrCode, c.code);
 
     testUi().folderAnswers.push_back(rig.dir.path());
     hdl.LoadThumbs();
@@ -792,7 +792,7 @@ TEST(ThumbnailCreator, FilesGoneAfterListingStopTheLoadWithTheirName) {
                                             QStringLiteral(".\n\nAn Image can\u2019t be loaded.\n\n (open as "
                                                            "GMImageMBS, ") +
                                             missing + QStringLiteral(")")});
-    EXPECT_TRUE(rig.grid.hdl->Thumbs().empty());
+    EXPECT_TRUE(rig.grid.hdl->Records().Thumbs().empty());
     EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
     EXPECT_TRUE(testFatal().messages.isEmpty());
   }
@@ -858,14 +858,14 @@ TEST(ThumbnailCreator, PipelineReleasedDuringALoadWaitsForItsWorker) {
   for (int i = 1; i <= 30; ++i) rig.addJpeg(QStringLiteral("IMG_%1.jpg").arg(i), 640, 480);
   testUi().folderAnswers.push_back(rig.dir.path());
   rig.creator.CreateAll(rig.grid.hdl.get());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.grid.hdl->Thumbs().empty(); }, 60000));
-  const size_t shown = rig.grid.hdl->Thumbs().size();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.grid.hdl->Records().Thumbs().empty(); }, 60000));
+  const size_t shown = rig.grid.hdl->Records().Thumbs().size();
   rig.grid.hdl->SetCreator(nullptr);
   rig.creatorPtr.reset();  // the last owner: the pipeline goes away here
   ExpectNothingMoreWithin(5 * TimerThreadIterator::kTickMs);
   EXPECT_TRUE(testUi().boxes.empty());
   EXPECT_TRUE(testFatal().messages.isEmpty());
-  EXPECT_LE(rig.grid.hdl->Thumbs().size(), shown + 1);
+  EXPECT_LE(rig.grid.hdl->Records().Thumbs().size(), shown + 1);
 }
 
 // ------------------------------------------------------------ QR-card insertion
@@ -897,13 +897,13 @@ TEST(ThumbnailCreator, InsertedCardsTakeTheNextFreeName) {
   };
   const Step steps[] = {{"ABC123", "ABC123.jpg"}, {"ABC123", "ABC123(1).jpg"}, {"ABC123", "ABC123(2).jpg"},
                         {"XYZ", "XYZ(1).jpg"}};
-  size_t records = rig.grid.hdl->Thumbs().size();
+  size_t records = rig.grid.hdl->Records().Thumbs().size();
   for (const Step& s : steps) {
     SCOPED_TRACE(s.file.toStdString());
     ASSERT_TRUE(rig.creator.AppendNewQRImage(s.code)) << rig.creator.ErrorMsg().toStdString();
     EXPECT_EQ(rig.decode(s.file), s.code);
-    ASSERT_EQ(rig.grid.hdl->Thumbs().size(), ++records);
-    const auto& t = rig.grid.hdl->Thumbs().back();
+    ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), ++records);
+    const auto& t = rig.grid.hdl->Records().Thumbs().back();
     EXPECT_EQ(t->mFname, s.file.toUtf8());
     EXPECT_EQ(t->Caption, s.file);
     EXPECT_EQ(t->mQrCode, s.code);
@@ -926,7 +926,7 @@ TEST(ThumbnailCreator, CodesThatAreNoSafeFileNameAreRefused) {
     EXPECT_FALSE(rig.creator.ErrorMsg().isEmpty());
   }
   EXPECT_EQ(rig.entries(), before);
-  EXPECT_EQ(rig.grid.hdl->Thumbs().size(), 1u);
+  EXPECT_EQ(rig.grid.hdl->Records().Thumbs().size(), 1u);
   EXPECT_EQ(rig.creator.ImageFiles().size(), 1);
   EXPECT_TRUE(testFatal().messages.isEmpty());
 }
@@ -966,7 +966,7 @@ TEST(ThumbnailCreator, InsertionFailuresLeaveFolderAndModelAsTheyWere) {
     EXPECT_FALSE(rig.creator.AppendNewQRImage(code));
     EXPECT_TRUE(rig.creator.ErrorMsg().startsWith(expected)) << rig.creator.ErrorMsg().toStdString();
     if (fault != Fault::FolderGone) EXPECT_EQ(rig.entries(), before);  // no orphan card
-    EXPECT_EQ(rig.grid.hdl->Thumbs().size(), 1u);
+    EXPECT_EQ(rig.grid.hdl->Records().Thumbs().size(), 1u);
     EXPECT_EQ(rig.creator.ImageFiles().size(), 1);
     EXPECT_EQ(rig.creator.ThumbPics().size(), 1u);
     EXPECT_TRUE(testFatal().messages.isEmpty());  // the session goes on
@@ -985,18 +985,18 @@ TEST(ThumbnailCreator, ModelPlacesAndSelectsTheInsertedCard) {
   ASSERT_EQ(rig.names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"}));
 
   // In front of the selected image ...
-  hdl.SetSelected(1);
+  hdl.Records().SetSelected(1);
   hdl.InsertQRThumbnail(QStringLiteral("ABC123"));
   EXPECT_EQ(rig.names(), (QStringList{"IMG_1.jpg", "IMG_2-ABC123.jpg", "IMG_2.jpg", "IMG_3.jpg"}));
-  EXPECT_EQ(hdl.SelectedIndex(), 1);
-  EXPECT_TRUE(hdl.Thumbs()[1]->Selected);
-  EXPECT_FALSE(hdl.Thumbs()[2]->Selected);
+  EXPECT_EQ(hdl.Records().SelectedIndex(), 1);
+  EXPECT_TRUE(hdl.Records().Thumbs()[1]->Selected);
+  EXPECT_FALSE(hdl.Records().Thumbs()[2]->Selected);
 
   // ... or at the front when nothing is selected.
-  hdl.DeselectAll();
+  hdl.Records().DeselectAll();
   hdl.InsertQRThumbnail(QStringLiteral("ABC123"));
   EXPECT_EQ(rig.names().first(), QStringLiteral("IMG_1-ABC123.jpg"));
-  EXPECT_EQ(hdl.SelectedIndex(), 0);
+  EXPECT_EQ(hdl.Records().SelectedIndex(), 0);
   EXPECT_TRUE(testUi().boxes.empty());
 
   // A folder gone since the load: an error box, the grid unchanged, the session goes on.
@@ -1028,10 +1028,10 @@ TEST(ThumbnailCreator, AFailedOrCancelledLoadEmptiesTheWholeModel) {
     LoadRig rig;
     auto& hdl = *rig.grid.hdl;
     rig.grid.Add({"ALPHA0142", "", "", "BRAVO0277", ""});
-    hdl.SetSelected(1);
+    hdl.Records().SetSelected(1);
     hdl.RemoveSelected();
-    hdl.SetSelected(2);
-    ASSERT_EQ(hdl.LastSelected(), 2);
+    hdl.Records().SetSelected(2);
+    ASSERT_EQ(hdl.Records().LastSelected(), 2);
     rig.creator.SetTarget(&hdl);
     rig.creator.SetErrorMsg(QStringLiteral("An Image can\u2019t be loaded."));
     hdl.notes.clear();
@@ -1041,12 +1041,12 @@ TEST(ThumbnailCreator, AFailedOrCancelledLoadEmptiesTheWholeModel) {
     else
       rig.creator.UserCancelled();
 
-    EXPECT_TRUE(hdl.Thumbs().empty());
-    EXPECT_EQ(hdl.SelectedIndex(), -1);
-    EXPECT_EQ(hdl.LastSelected(), -1);
-    EXPECT_TRUE(hdl.RemovedThumbs().empty());
-    EXPECT_TRUE(hdl.RemovedIndices().empty());
-    EXPECT_FALSE(hdl.ThumbsAvailable());
+    EXPECT_TRUE(hdl.Records().Thumbs().empty());
+    EXPECT_EQ(hdl.Records().SelectedIndex(), -1);
+    EXPECT_EQ(hdl.Records().LastSelected(), -1);
+    EXPECT_TRUE(hdl.Records().RemovedThumbs().empty());
+    EXPECT_TRUE(hdl.Records().RemovedIndices().empty());
+    EXPECT_FALSE(hdl.Records().ThumbsAvailable());
     for (const char* off : {"RemoveItem off", "UndoRemoveItem off", "SortItem off", "EditMItem off"})
       EXPECT_TRUE(hdl.NotesText().contains(QString::fromLatin1(off))) << off;
     EXPECT_TRUE(rig.openNotes().contains(QStringLiteral("OpenItem on")));

@@ -186,7 +186,7 @@ TEST_F(ShellAppTest, SettingTheServerAddressTurnsValidatingOnOnlyOverAGridWithRe
   for (int images : {0, 2}) {
     SCOPED_TRACE(images);
     Start();
-    for (int i = 0; i < images; ++i) app->Model()->AddThumb(std::make_shared<Thumbnail>(100, 100));
+    for (int i = 0; i < images; ++i) app->Model()->Records().AddThumb(std::make_shared<Thumbnail>(100, 100));
     app->SetServerConfigured(true);
     EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("CreateMItem")));
     EXPECT_EQ(app->IsItemEnabled(QStringLiteral("ValidateMItem")), images > 0);

@@ -172,7 +172,7 @@ TEST_F(ShellAppTest, ArrowKeysAreHandledAlsoWithoutImages) {
   Start();
   EXPECT_TRUE(window()->Event_KeyDown(Qt::Key_Left));
   EXPECT_TRUE(window()->Event_KeyDown(Qt::Key_Right));
-  EXPECT_EQ(app->Model()->SelectedIndex(), -1);
+  EXPECT_EQ(app->Model()->Records().SelectedIndex(), -1);
 }
 
 TEST_F(ShellAppTest, ClosingTheMainWindowStoresBothWindowsBoundsAndQuits) {

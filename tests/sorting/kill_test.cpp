@@ -204,7 +204,7 @@ int RecoverChild() {
   if (!QTest::qWaitFor([&] { return !s.app.Model()->JobRunning(); }, 600000)) return 22;
   QCoreApplication::processEvents();
   if (pending != askedLoad) return 23;
-  if (s.app.Model()->Thumbs().empty() && QDir(In()).entryList(QDir::Files).size() > 0) return 24;
+  if (s.app.Model()->Records().Thumbs().empty() && QDir(In()).entryList(QDir::Files).size() > 0) return 24;
 
   // A new sort: asked before the way back would be given up; Cancel changes nothing.
   const QByteArray before = JournalBytes(mover);

@@ -32,7 +32,7 @@ TEST(Mover, ReadsTheModelsRecordsWhenItSortsNotWhenItIsSetUp) {
   GridRig rig;
   rig.Add({"A", ""});
   Joined<ThumbnailMover> m;
-  const auto records = SortRecordsFrom(&rig.hdl->Thumbs());
+  const auto records = SortRecordsFrom(&rig.hdl->Records().Thumbs());
   m.Init(records, "/in");
   rig.Add({"CODE"});
   const std::vector<SortRecord> now = records();

@@ -87,6 +87,9 @@ TEST_P(FailedMoveBack, KeepsEveryImageOutForTheNextTryWhichBringsThemHome) {
   EXPECT_EQ(mover.PendingEntries(), 4);
   EXPECT_TRUE(mover.Pending());
   EXPECT_EQ(mover.notes, MoveBackNotes(true));
+  // The grid hears of each image that it is still out.
+  EXPECT_EQ(mover.LastMoveBack().out, (QSet<QByteArray>{"x.jpg", "y.jpg"}));
+  EXPECT_TRUE(mover.LastMoveBack().back.isEmpty());
   {
     // A new run of the program finds the same way back.
     MoveJournal onDisk;
@@ -107,6 +110,8 @@ TEST_P(FailedMoveBack, KeepsEveryImageOutForTheNextTryWhichBringsThemHome) {
   EXPECT_TRUE(Tree(hot).isEmpty());
   EXPECT_FALSE(QFile::exists(mover.JournalFile()));
   EXPECT_EQ(mover.notes, MoveBackNotes(false));
+  EXPECT_EQ(mover.LastMoveBack().back, (QSet<QByteArray>{"x.jpg", "y.jpg"}));
+  EXPECT_TRUE(mover.LastMoveBack().out.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, FailedMoveBack, ::testing::ValuesIn(kBlockers),
@@ -125,6 +130,9 @@ TEST_F(TwoGalleries, AChangedCopyIsSaidAndTheImageComesBackFromItsOtherFile) {
   EXPECT_EQ(ReadAll(QDir(in).filePath("x.jpg")), original["x.jpg"]);
   EXPECT_EQ(ReadAll(QDir(in).filePath("y.jpg")), original["y.jpg"]);
   EXPECT_EQ(Tree(hot), QStringList{"A/x.jpg"});
+  // The image whose copy was changed came home all the same.
+  EXPECT_EQ(mover.LastMoveBack().back, (QSet<QByteArray>{"x.jpg", "y.jpg"}));
+  EXPECT_TRUE(mover.LastMoveBack().out.isEmpty());
   // Every image is back: nothing is left to move back.
   EXPECT_FALSE(QFile::exists(mover.JournalFile()));
   EXPECT_EQ(mover.notes, MoveBackNotes(false));

@@ -18,7 +18,6 @@ GridRig::GridRig(int canvasWidth, int canvasHeight) {
   GridSetDefaultPrefs();
   hdl = std::make_unique<RecordingThumbnailHdl>();
   pane = std::make_unique<Thumbspane>();
-  hdl->SetThumbspane(pane.get());
   pane->SetThumbnailHdl(hdl.get());
   SetCanvasSize(canvasWidth, canvasHeight);
 }
@@ -49,8 +48,8 @@ std::shared_ptr<Thumbnail> GridMakeThumb(const QString& code, const QString& nam
 
 void GridRig::Add(const QStringList& codes) {
   for (const QString& c : codes) {
-    const int n = static_cast<int>(hdl->Thumbs().size());
-    hdl->AddThumb(GridMakeThumb(c, QStringLiteral("IMG_%1.jpg").arg(n)));
+    const int n = static_cast<int>(hdl->Records().Thumbs().size());
+    hdl->Records().AddThumb(GridMakeThumb(c, QStringLiteral("IMG_%1.jpg").arg(n)));
   }
 }
 

@@ -123,7 +123,6 @@ protected:
   // Puts a recording model behind the main window's pane.
   CommandLogHdl* UseCommandLog() {
     log = std::make_shared<CommandLogHdl>();
-    log->SetThumbspane(pane());
     pane()->SetThumbnailHdl(log.get());
     return log.get();
   }

@@ -56,10 +56,10 @@ struct ReportRig {
       h.AddGalRec(GridGal(12, 9, 1, ""));    // a second group gallery: not listed
       h.AddGalRec(GridGal(13, 5, 99, "x"));  // no such customer: listed nowhere
     }
-    for (auto& t : rig.hdl->Thumbs()) QualifyThumbnail(h, *t);
+    for (auto& t : rig.hdl->Records().Thumbs()) QualifyThumbnail(h, *t);
   }
   QStringList Build(bool withServer) {
-    report.Show(rig.hdl->QrHandler()->BuildValidationReport(FactsOf(rig.hdl->Thumbs()), withServer));
+    report.Show(rig.hdl->QrHandler()->BuildValidationReport(FactsOf(rig.hdl->Records().Thumbs()), withServer));
     return Lines(report);
   }
   GridRig rig;
@@ -68,7 +68,7 @@ struct ReportRig {
 
 TEST(ValidationReport, UnreadCardsStandUnderTheUnknownCodesByFileName) {
   ReportRig r({"abc", "", "", "zzz", ""});
-  r.rig.hdl->Thumbs()[2]->mCardUnread = true;
+  r.rig.hdl->Records().Thumbs()[2]->mCardUnread = true;
   EXPECT_EQ(r.Build(true), (QStringList{"Unknown QR-codes:", "* IMG_2.jpg (card not read)", "* zzz", " ",
                                         "QR-codes known:", "Lake no. 42 - abc", "* abc - g7 GROUP IMAGES",
                                         "  own1 - g8", "", "(*) these QR codes are found in the images", ""}));
@@ -111,7 +111,7 @@ TEST(ValidationReport, AfterAFailedRequestEveryCodeIsUnknownAndNothingKnown) {
   GridRig fresh;
   fresh.Add({"abc"});
   RichTAwPrint report;
-  report.Show(fresh.hdl->QrHandler()->BuildValidationReport(FactsOf(fresh.hdl->Thumbs()), true));
+  report.Show(fresh.hdl->QrHandler()->BuildValidationReport(FactsOf(fresh.hdl->Records().Thumbs()), true));
   EXPECT_EQ(Lines(report), (QStringList{"QR-codes known:", "", "(*) these QR codes are found in the images", ""}));
 }
 

@@ -313,7 +313,7 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
     rig.hdl->QualifyThumbnails();
     EXPECT_EQ(server.server.lastRequest("cust_gal_data").json.value("gal_csv").toString(),
               "hb4t8w3zc|zzz|PA3S9V7KM");
-    const auto& t = rig.hdl->Thumbs();
+    const auto& t = rig.hdl->Records().Thumbs();
     EXPECT_EQ(t[1]->mQrKnown, CodeUnchecked);
     EXPECT_EQ(t[2]->mQrKnown, CodeUnknown);
     if (fail) {
@@ -338,10 +338,10 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
   GridRig rig;
   rig.hdl->QrHandler()->SetClient(server.client);
   rig.Add({"", ""});
-  rig.hdl->Thumbs()[0]->mQrKnown = CodeUnknown;
+  rig.hdl->Records().Thumbs()[0]->mQrKnown = CodeUnknown;
   rig.hdl->QualifyThumbnails();
   EXPECT_TRUE(server.server.requests.isEmpty());
-  EXPECT_EQ(rig.hdl->Thumbs()[0]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(rig.hdl->Records().Thumbs()[0]->mQrKnown, CodeUnknown);
 }
 
 TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
@@ -350,9 +350,9 @@ TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
   QrCodeHdl& h = *rig.hdl->QrHandler();
   h.AddCustRec(GridCust(1, 42, "abc", "Lake"));
   h.AddGalRec(GridGal(10, 7, 1, ""));
-  for (auto& t : rig.hdl->Thumbs()) QualifyThumbnail(h, *t);
-  const auto card = rig.hdl->Thumbs()[2];
-  rig.hdl->SetSelected(2);
+  for (auto& t : rig.hdl->Records().Thumbs()) QualifyThumbnail(h, *t);
+  const auto card = rig.hdl->Records().Thumbs()[2];
+  rig.hdl->Records().SetSelected(2);
   struct Case {
     const char* code;
     int state;
@@ -369,12 +369,12 @@ TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
   // Without records an edited code is simply unchecked.
   GridRig bare;
   bare.Add({"abc"});
-  bare.hdl->Thumbs()[0]->mQrKnown = CodeKnown;
-  bare.hdl->Thumbs()[0]->mCustNo = "42";
-  bare.hdl->SetSelected(0);
+  bare.hdl->Records().Thumbs()[0]->mQrKnown = CodeKnown;
+  bare.hdl->Records().Thumbs()[0]->mCustNo = "42";
+  bare.hdl->Records().SetSelected(0);
   bare.hdl->SetSelectedQR("other");
-  EXPECT_EQ(bare.hdl->Thumbs()[0]->mQrKnown, CodeUnchecked);
-  EXPECT_TRUE(bare.hdl->Thumbs()[0]->mCustNo.isEmpty());
+  EXPECT_EQ(bare.hdl->Records().Thumbs()[0]->mQrKnown, CodeUnchecked);
+  EXPECT_TRUE(bare.hdl->Records().Thumbs()[0]->mCustNo.isEmpty());
 }
 
 // The new-gallery dialog, with customer no. 42 added to the server.

@@ -19,7 +19,7 @@ namespace {
 TEST(CodeDialog, EditModeStartsWithTheSelectedCodeAndSavesTrimmed) {
   GridRig rig;
   rig.Add({"", "abc"});
-  rig.hdl->SetSelected(1);
+  rig.hdl->Records().SetSelected(1);
   EditInsertWindow dlg(rig.hdl.get());
   EXPECT_EQ(dlg.Code(), "abc");
   EXPECT_EQ(dlg.codeTxt()->text(), "abc");
@@ -39,7 +39,7 @@ TEST(CodeDialog, EditModeStartsWithTheSelectedCodeAndSavesTrimmed) {
 TEST(CodeDialog, TypingGoesIntoTheCodeFieldAsSoonAsTheDialogOpens) {
   GridRig rig;
   rig.Add({"abc"});
-  rig.hdl->SetSelected(0);
+  rig.hdl->Records().SetSelected(0);
   for (const bool insert : {false, true}) {
     SCOPED_TRACE(insert ? "insert" : "edit");
     EditInsertWindow dlg(rig.hdl.get());
@@ -56,7 +56,7 @@ TEST(CodeDialog, TypingGoesIntoTheCodeFieldAsSoonAsTheDialogOpens) {
 TEST(CodeDialog, InsertModeRefusesAnEmptyCodeAndCancelIsRecorded) {
   GridRig rig;
   rig.Add({"abc"});
-  rig.hdl->SetSelected(0);
+  rig.hdl->Records().SetSelected(0);
   EditInsertWindow dlg(rig.hdl.get());
   dlg.UseAsInsertDlg();
   EXPECT_EQ(dlg.windowTitle(), "Insert QR-Code Image");
@@ -102,7 +102,7 @@ TEST(CodeDialog, TheReportOpensAtItsTopInBothModes) {
   QStringList codes;
   for (int i = 1; i <= 40; ++i) codes << QStringLiteral("card%1").arg(i);
   rig.Add(codes);
-  rig.hdl->SetSelected(0);
+  rig.hdl->Records().SetSelected(0);
   for (const bool insert : {false, true}) {
     SCOPED_TRACE(insert ? "insert" : "edit");
     EditInsertWindow dlg(rig.hdl.get());
