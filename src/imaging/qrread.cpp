@@ -287,6 +287,37 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
       }
     }
   }
+  // Paper bent further than the followed grid catches, shake and heavy
+  // grain. The grid, from the followed one and from the frame's own, is
+  // drawn to the modules again and again: column by column and row by row
+  // (paper bends about one axis), then point by point to the modules as read
+  // so far. Each module is taken apart from its neighbours along the rows or
+  // the columns too (a smear runs one way), and the least certain codewords
+  // are taken as unknown before any is guessed.
+  for (size_t i = 0; i < frames.size() && i < 2 && frames[i].residual <= kBentFit; ++i) {
+    const QrSymbols::Frame& f = frames[i];
+    for (const bool followed : {true, false}) {
+      std::vector<QPointF> centres = followed ? QrSymbols::FollowedCentres(pic, f) : QrSymbols::Centres(f);
+      constexpr int kRounds = 5;
+      for (int round = 0; round < kRounds; ++round) {
+        const std::vector<double> around = QrSymbols::SampleAround(pic, f, centres);
+        const std::vector<uint8_t> unknown = QrSymbols::HiddenModules(pic, f, around);
+        std::vector<uint8_t> guide;
+        for (const auto& [across, down] : {std::pair{0.8, 0.8}, std::pair{0.0, 0.0}, std::pair{1.6, 1.6},
+                                           std::pair{1.6, 0.0}, std::pair{0.0, 1.6}}) {
+          std::vector<double> certainty;
+          const std::vector<uint8_t> modules = QrSymbols::Classify(around, f.dimension, across, down, &certainty);
+          if (QString text = QrSymbols::DecodeModules(modules, unknown, f.dimension, &certainty); !text.isEmpty())
+            return text;
+          if (guide.empty()) guide = modules;
+        }
+        if (round + 1 == kRounds) break;
+        centres = round % 2 == 0
+                      ? QrSymbols::StripCentres(pic, f, QrSymbols::StripCentres(pic, f, centres, true), false)
+                      : QrSymbols::TrackedCentres(pic, f, centres, guide);
+      }
+    }
+  }
   // A QR symbol: its finders framed it well, and its fixed parts show one
   // wherever they can be seen.
   out.framed = frames.front().residual <= kSymbolFit;

@@ -439,9 +439,28 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     want << spec.code;
     F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), F::Jpeg(F::Shot(1500, 1000, spec), c.exif));
   }
+  // Thin card paper that does not lie flat, some of it under high-ISO grain
+  // at a low JPEG quality: shots of the rough shoots, drawn at the same size.
+  struct BentRow {
+    const char* what;
+    unsigned seed;
+    int condition, second;  // as the rough shoots choose them
+  };
+  const BentRow bent[] = {
+      {"a wavy card under grain", 900106, 3, 5},
+      {"a wavy card", 900096, 3, 0},
+      {"a bent card", 900023, 2, 0},
+      {"a bent card under grain, stored turned left", 900006, 2, 5},
+  };
+  for (size_t i = 0; i < std::size(bent); ++i) {
+    F::ShotSpec spec = F::RoughShotSpec(bent[i].seed, F::RandomCode(bent[i].seed), bent[i].condition, bent[i].second);
+    want << spec.code;
+    F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(std::size(cases) + i + 1),
+                 F::Jpeg(F::Shot(1500, 1000, spec), spec.orientation, spec.quality));
+  }
   rig.open(rig.dir.path());
   ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
-  ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), std::size(cases));
+  ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), std::size(cases) + std::size(bent));
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& t = rig.grid.hdl->Records().Thumbs()[i];
     // A rough card that does not read is marked as a card not read.
@@ -452,6 +471,9 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     EXPECT_EQ(t->mQrCode, want[int(i)]) << cases[i].what;
     EXPECT_FALSE(t->IsUnreadCard()) << cases[i].what;
   }
+  for (size_t i = 0; i < std::size(bent); ++i)
+    EXPECT_EQ(rig.grid.hdl->Records().Thumbs()[std::size(cases) + i]->mQrCode, want[int(std::size(cases) + i)])
+        << bent[i].what;
 }
 
 namespace {
