@@ -1,6 +1,8 @@
 #include "grid/thumbfacts.h"
 
+#include "grid/thumbnailhdl.h"
 #include "validation/qrcodehdl.h"
+#include "validation/ui/editinsertwindow.h"
 
 CodeFacts FactsOf(const Thumbnail& t) {
   CodeFacts f;
@@ -39,4 +41,9 @@ void BuildHeadline(QrCodeHdl& hdl, const ThumbnailPtr& t, bool continuing, QStri
   }
   const CodeFacts f = FactsOf(*t);
   hdl.BuildHeadline(&f, continuing, headline, colour);
+}
+
+EditSubject EditSubjectOf(ThumbnailHdl* hdl) {
+  if (!hdl) return {};
+  return {hdl->GetSelectedQR(), [hdl] { return hdl->BuildValidationReport(); }, hdl->QrHandler().get()};
 }

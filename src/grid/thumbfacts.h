@@ -11,6 +11,8 @@
 #include <vector>
 
 class QrCodeHdl;
+class ThumbnailHdl;
+struct EditSubject;
 
 static_assert(CodeUnchecked == CodeState::Unchecked && CodeKnown == CodeState::Known &&
               CodeUnknown == CodeState::Unknown);
@@ -21,3 +23,5 @@ std::vector<CodeFacts> FactsOf(const std::vector<ThumbnailPtr>& thumbs);
 void QualifyThumbnail(const QrCodeHdl& hdl, Thumbnail& t);
 // Headline and band colour of t within the current run of cards.
 void BuildHeadline(QrCodeHdl& hdl, const ThumbnailPtr& t, bool continuing, QString& headline, QColor& colour);
+// What the code dialog works on for the grid of hdl (none without a grid).
+EditSubject EditSubjectOf(ThumbnailHdl* hdl);

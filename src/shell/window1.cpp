@@ -22,6 +22,7 @@
 #include "shell/w1toolbar.h"
 #include "update/ui/updctlwin.h"
 #include "validation/ui/editinsertwindow.h"
+#include "grid/thumbfacts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -285,7 +286,7 @@ void Window1::GridRefresh() {
 
 void Window1::EditFlow() {
   ThumbnailHdl* hdl = Model();
-  EditInsertWindow dlg(hdl, MainWindow(this));
+  EditInsertWindow dlg(EditSubjectOf(hdl), MainWindow(this));
   Seams::ui().execDialog(&dlg);
   if (dlg.Canceled() || !hdl) return;
   hdl->SetSelectedQR(dlg.Code());
@@ -294,7 +295,7 @@ void Window1::EditFlow() {
 
 void Window1::InsertFlow() {
   ThumbnailHdl* hdl = Model();
-  EditInsertWindow dlg(hdl, MainWindow(this));
+  EditInsertWindow dlg(EditSubjectOf(hdl), MainWindow(this));
   dlg.UseAsInsertDlg();
   Seams::ui().execDialog(&dlg);
   if (dlg.Canceled() || dlg.Code().isEmpty() || !hdl) return;

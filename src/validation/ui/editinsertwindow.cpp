@@ -1,7 +1,6 @@
 #include "validation/ui/editinsertwindow.h"
 #include "shell/controls/centering.h"
 
-#include "grid/thumbnailhdl.h"
 #include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/seams.h"
@@ -15,8 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
-    : QDialog(parent), mThumbsHdl(thumbsHdl) {
+EditInsertWindow::EditInsertWindow(EditSubject subject, QWidget* parent)
+    : QDialog(parent), mSubject(std::move(subject)) {
   setWindowTitle(EditWords::HEAD());
   setFixedSize(360, 400);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -51,10 +50,10 @@ EditInsertWindow::EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent)
 
   // Opening.
   CenterAboveWindow1(this);
-  mCode = mThumbsHdl ? mThumbsHdl->GetSelectedQR() : QString();
+  mCode = mSubject.code;
   mCodeTxt->setText(mCode);
   mCodeTxt->setFocus(Qt::OtherFocusReason);  // typing goes into the code from the start
-  if (mThumbsHdl) mRichTA->Show(mThumbsHdl->BuildValidationReport());
+  if (mSubject.report) mRichTA->Show(mSubject.report());
   mCanceled = false;
 }
 
@@ -93,8 +92,8 @@ void EditInsertWindow::keyPressEvent(QKeyEvent* e) {
 
 void EditInsertWindow::newBtn_Action() {
   if (TheApp::ServerConfigured()) {
-    if (mThumbsHdl && mThumbsHdl->QrHandler()) {
-      QrGenWin dlg(mThumbsHdl->QrHandler().get(), CenteringAnchor());
+    if (mSubject.handler) {
+      QrGenWin dlg(mSubject.handler, CenteringAnchor());
       Seams::ui().execDialog(&dlg);
       // Without a new gallery the field keeps the card's code: emptied, a
       // save would take the code off the card and merge its images into the
@@ -105,5 +104,5 @@ void EditInsertWindow::newBtn_Action() {
     mCodeTxt->setText(gen->Gen(-1));
     gen->StoreOffset();
   }
-  if (mThumbsHdl) mRichTA->Show(mThumbsHdl->BuildValidationReport());
+  if (mSubject.report) mRichTA->Show(mSubject.report());
 }

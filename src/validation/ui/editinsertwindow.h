@@ -3,22 +3,34 @@
 // code of a new QR-card image. It only collects a code: the caller applies
 // Code() unless Canceled() after the dialog has closed.
 
+#include "validation/codefacts.h"
 #include "validation/editwords.h"
 
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QrCodeHdl;
 class RichTAwPrint;
-class ThumbnailHdl;
+
+// What the dialog works on, given by its caller: the selected image's code,
+// the report of the codes as they stand now (asked again after a new
+// gallery), and the handler that creates a gallery (none: no New on a server).
+struct EditSubject {
+  QString code;
+  std::function<ValidationReport()> report;
+  QrCodeHdl* handler = nullptr;
+};
 
 class EditInsertWindow : public QDialog {
   Q_OBJECT
 public:
-  explicit EditInsertWindow(ThumbnailHdl* thumbsHdl, QWidget* parent = nullptr);
+  explicit EditInsertWindow(EditSubject subject, QWidget* parent = nullptr);
 
   // Switches to insert mode before the dialog is shown.
   void UseAsInsertDlg();
@@ -38,7 +50,7 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
-  ThumbnailHdl* mThumbsHdl = nullptr;
+  EditSubject mSubject;
   QString mCode;
   bool mIsInsertDlg = false;
   bool mCanceled = false;

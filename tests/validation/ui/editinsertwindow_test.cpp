@@ -1,4 +1,5 @@
 #include "validation/ui/editinsertwindow.h"
+#include "grid/thumbfacts.h"
 
 #include "support/grid_fixtures.h"
 #include "support/label_fit.h"
@@ -20,7 +21,7 @@ TEST(CodeDialog, EditModeStartsWithTheSelectedCodeAndSavesTrimmed) {
   GridRig rig;
   rig.Add({"", "abc"});
   rig.hdl->Records().SetSelected(1);
-  EditInsertWindow dlg(rig.hdl.get());
+  EditInsertWindow dlg(EditSubjectOf(rig.hdl.get()));
   EXPECT_EQ(dlg.Code(), "abc");
   EXPECT_EQ(dlg.codeTxt()->text(), "abc");
   EXPECT_FALSE(dlg.Canceled());
@@ -29,7 +30,7 @@ TEST(CodeDialog, EditModeStartsWithTheSelectedCodeAndSavesTrimmed) {
   EXPECT_EQ(dlg.Code(), "new code");
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
 
-  EditInsertWindow blank(rig.hdl.get());
+  EditInsertWindow blank(EditSubjectOf(rig.hdl.get()));
   blank.codeTxt()->setText("   ");
   blank.saveBtn_Action();  // an empty code is a valid edit
   EXPECT_EQ(blank.Code(), "");
@@ -42,7 +43,7 @@ TEST(CodeDialog, TypingGoesIntoTheCodeFieldAsSoonAsTheDialogOpens) {
   rig.hdl->Records().SetSelected(0);
   for (const bool insert : {false, true}) {
     SCOPED_TRACE(insert ? "insert" : "edit");
-    EditInsertWindow dlg(rig.hdl.get());
+    EditInsertWindow dlg(EditSubjectOf(rig.hdl.get()));
     if (insert) dlg.UseAsInsertDlg();
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
@@ -57,7 +58,7 @@ TEST(CodeDialog, InsertModeRefusesAnEmptyCodeAndCancelIsRecorded) {
   GridRig rig;
   rig.Add({"abc"});
   rig.hdl->Records().SetSelected(0);
-  EditInsertWindow dlg(rig.hdl.get());
+  EditInsertWindow dlg(EditSubjectOf(rig.hdl.get()));
   dlg.UseAsInsertDlg();
   EXPECT_EQ(dlg.windowTitle(), "Insert QR-Code Image");
   EXPECT_TRUE(dlg.Code().isEmpty());
@@ -71,7 +72,7 @@ TEST(CodeDialog, InsertModeRefusesAnEmptyCodeAndCancelIsRecorded) {
   dlg.saveBtn_Action();
   EXPECT_EQ(dlg.Code(), "card9");
 
-  EditInsertWindow cancelled(rig.hdl.get());
+  EditInsertWindow cancelled(EditSubjectOf(rig.hdl.get()));
   cancelled.codeTxt()->setText("zzz");
   cancelled.cancelBtn_Action();
   EXPECT_TRUE(cancelled.Canceled());
@@ -83,7 +84,7 @@ TEST(CodeDialog, InsertModeRefusesAnEmptyCodeAndCancelIsRecorded) {
     bool wantCanceled;
   };
   for (const Case c : {Case{true, true}, Case{false, false}}) {
-    EditInsertWindow d(rig.hdl.get());
+    EditInsertWindow d(EditSubjectOf(rig.hdl.get()));
     d.show();
     if (c.escape) {
       QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -105,7 +106,7 @@ TEST(CodeDialog, TheReportOpensAtItsTopInBothModes) {
   rig.hdl->Records().SetSelected(0);
   for (const bool insert : {false, true}) {
     SCOPED_TRACE(insert ? "insert" : "edit");
-    EditInsertWindow dlg(rig.hdl.get());
+    EditInsertWindow dlg(EditSubjectOf(rig.hdl.get()));
     if (insert) dlg.UseAsInsertDlg();
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
