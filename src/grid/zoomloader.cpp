@@ -3,6 +3,7 @@
 #include "grid/thumbnail.h"
 #include "grid/gridmodel.h"
 #include "imaging/imageprocessing.h"
+#include "base/filenames.h"
 #include "base/globals.h"
 
 #include <QPainter>
@@ -48,6 +49,8 @@ ZoomWindow::LoadResult RunLoad(const ZoomWindow::LoadFunction& fn, const ZoomWin
   try {
     return fn ? fn(req) : ZoomWindow::LoadImageFile(req);
   } catch (...) {
+    // An empty result shows as a picture that could not be loaded.
+    Log(QStringLiteral("Enlarged view: loading ") + FileNames::Display(req.fname) + QStringLiteral(" failed"));
     return {};
   }
 }

@@ -552,6 +552,7 @@ std::vector<PlanItem> ThumbnailMover::PlanItems() {
     try {
       w = Walk(*mOps, mHotDir, rel, rel.size(), walk, at);
     } catch (...) {
+      Log(QStringLiteral("Sort plan: the gallery folder could not be looked at; its places count as held"));
     }
     for (const QByteArray& raw : g.fileBytes) {
       FileOps::Info i;
@@ -903,6 +904,8 @@ bool ThumbnailMover::MoveBack(int index) {
     try {
       TidyMadeFolders();
     } catch (...) {
+      // The images are back; an empty folder left behind is only untidy.
+      Log(QStringLiteral("Move back: the folders the sort made could not be tidied away"));
     }
     return true;
   }
