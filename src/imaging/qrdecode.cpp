@@ -151,6 +151,31 @@ constexpr Blocks kBlocks[6][4] = {
     {{26, 1, 108, 0, 0}, {24, 2, 43, 0, 0}, {18, 2, 15, 2, 16}, {22, 2, 11, 2, 12}},
     {{18, 2, 68, 0, 0}, {16, 4, 27, 0, 0}, {24, 4, 19, 0, 0}, {28, 4, 15, 0, 0}},
 };
+// Corrects block as CorrectBlock does, with its least certain codewords
+// (by sure, one value a codeword) taken as unknown too, as few as it takes.
+// Only a codeword far less certain than the block's middle one is in doubt:
+// taking a codeword read as clearly as the rest as unknown is a guess.
+bool CorrectDoubtful(std::vector<uint8_t>& block, int checkWords, const std::vector<int>& erased,
+                     const std::vector<double>& sure, int spare) {
+  std::vector<double> sorted = sure;
+  std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+  const double doubt = sorted[sorted.size() / 2] / 2;
+  std::vector<int> order;
+  for (int i = 0; i < int(block.size()); ++i)
+    if (sure[size_t(i)] < doubt && std::find(erased.begin(), erased.end(), i) == erased.end()) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sure[size_t(a)] < sure[size_t(b)]; });
+  std::vector<int> more = erased;
+  for (size_t extra = 0; extra < order.size() && int(more.size()) < checkWords - spare; ++extra) {
+    more.push_back(order[extra]);
+    std::vector<uint8_t> trial = block;
+    if (CorrectBlock(trial, checkWords, more, spare)) {
+      block.swap(trial);
+      return true;
+    }
+  }
+  return false;
+}
+
 // Check codewords that only guard against a wrong correction (versions 1 to 3).
 int Spare(int version, int level) {
   static constexpr int kSpare[3][4] = {{3, 2, 1, 1}, {2, 0, 0, 0}, {1, 0, 0, 0}};
@@ -276,10 +301,12 @@ QString Text(const std::vector<uint8_t>& data, int version) {
 
 }  // namespace
 
-QString DecodeModules(const std::vector<uint8_t>& dark, const std::vector<uint8_t>& unknown, int n) {
+QString DecodeModules(const std::vector<uint8_t>& dark, const std::vector<uint8_t>& unknown, int n,
+                      const std::vector<double>* certainty) {
   const int version = (n - 17) / 4;
   if (n < 21 || (n - 17) % 4 != 0 || version > 6 || dark.size() != size_t(n) * size_t(n) || unknown.size() != dark.size())
     return {};
+  if (certainty && certainty->size() != dark.size()) certainty = nullptr;
   const int format = ReadFormat(dark, unknown, n);
   if (format < 0) return {};
   static constexpr int kLevelOfBits[4] = {1, 0, 3, 2};  // 00 M, 01 L, 10 H, 11 Q as L, M, Q, H
@@ -288,9 +315,11 @@ QString DecodeModules(const std::vector<uint8_t>& dark, const std::vector<uint8_
   // The codewords in placement order, and which of them hold an unknown module.
   std::vector<uint8_t> words;
   std::vector<uint8_t> wordUnknown;
+  std::vector<double> wordCertainty;  // its least certain module's
   int bitCount = 0;
   uint8_t current = 0;
   bool currentUnknown = false;
+  double currentCertainty = 1e9;
   bool upward = true;
   for (int right = n - 1; right > 0; right -= 2) {
     if (right == 6) right = 5;
@@ -302,12 +331,15 @@ QString DecodeModules(const std::vector<uint8_t>& dark, const std::vector<uint8_
         const bool bit = (dark[i] != 0) != Masked(mask, row, column);
         current = uint8_t((current << 1) | (bit ? 1 : 0));
         currentUnknown = currentUnknown || unknown[i];
+        if (certainty) currentCertainty = std::min(currentCertainty, (*certainty)[i]);
         if (++bitCount == 8) {
           words.push_back(current);
           wordUnknown.push_back(currentUnknown ? 1 : 0);
+          wordCertainty.push_back(currentCertainty);
           bitCount = 0;
           current = 0;
           currentUnknown = false;
+          currentCertainty = 1e9;
         }
       }
     }
@@ -320,11 +352,13 @@ QString DecodeModules(const std::vector<uint8_t>& dark, const std::vector<uint8_
   // Undo the interleaving: data codewords round the blocks, then check codewords.
   std::vector<std::vector<uint8_t>> blocks(static_cast<size_t>(blockCount));
   std::vector<std::vector<int>> erased(static_cast<size_t>(blockCount));
+  std::vector<std::vector<double>> sure(static_cast<size_t>(blockCount));
   std::vector<int> dataOf(static_cast<size_t>(blockCount));
   for (int k = 0; k < blockCount; ++k) dataOf[size_t(k)] = k < b.count1 ? b.data1 : b.data2;
   size_t next = 0;
   auto place = [&](int k) {
     if (wordUnknown[next]) erased[size_t(k)].push_back(int(blocks[size_t(k)].size()));
+    sure[size_t(k)].push_back(wordUnknown[next] ? 1e9 : wordCertainty[next]);
     blocks[size_t(k)].push_back(words[next++]);
   };
   for (int i = 0; i < std::max(b.data1, b.data2); ++i)
@@ -335,7 +369,11 @@ QString DecodeModules(const std::vector<uint8_t>& dark, const std::vector<uint8_
   std::vector<uint8_t> data;
   const int spare = Spare(version, level);
   for (int k = 0; k < blockCount; ++k) {
-    if (!CorrectBlock(blocks[size_t(k)], b.check, erased[size_t(k)], spare)) return {};
+    std::vector<uint8_t> corrected = blocks[size_t(k)];  // a failed correction leaves it changed
+    if (CorrectBlock(corrected, b.check, erased[size_t(k)], spare)) blocks[size_t(k)].swap(corrected);
+    else if (!certainty ||
+             !CorrectDoubtful(blocks[size_t(k)], b.check, erased[size_t(k)], sure[size_t(k)], std::max(spare + 2, 3)))
+      return {};
     data.insert(data.end(), blocks[size_t(k)].begin(), blocks[size_t(k)].begin() + dataOf[size_t(k)]);
   }
   return Text(data, version);

@@ -253,9 +253,13 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   constexpr double kSymbolFit = 0.3;
   // Clutter of three finder-like marks around random modules, well framed,
   // whose fixed parts plainly show it is no symbol: no decoder need look.
+  // Paper that does not lie flat shows its format copies only to a grid
+  // that follows it.
   if (frames.front().residual <= kSymbolFit) {
-    const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
-    if (e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees) {
+    const QrSymbols::Frame& f = frames.front();
+    const QrSymbols::Evidence e = QrSymbols::Inspect(pic, f);
+    if (e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees &&
+        !QrSymbols::ShowsSymbol(QrSymbols::ReadSigns(pic, f, QrSymbols::FollowedCentres(pic, f)))) {
       out.framed = out.noSymbol = true;
       return {};
     }
@@ -283,15 +287,55 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
       }
     }
   }
+  // Paper bent further than the followed grid catches, shake and heavy
+  // grain. The grid, from the followed one and from the frame's own, is
+  // drawn to the modules again and again: column by column and row by row
+  // (paper bends about one axis), then point by point to the modules as read
+  // so far. Each module is taken apart from its neighbours along the rows or
+  // the columns too (a smear runs one way), and the least certain codewords
+  // are taken as unknown before any is guessed.
+  for (size_t i = 0; i < frames.size() && i < 2 && frames[i].residual <= kBentFit; ++i) {
+    const QrSymbols::Frame& f = frames[i];
+    for (const bool followed : {true, false}) {
+      std::vector<QPointF> centres = followed ? QrSymbols::FollowedCentres(pic, f) : QrSymbols::Centres(f);
+      constexpr int kRounds = 5;
+      for (int round = 0; round < kRounds; ++round) {
+        const std::vector<double> around = QrSymbols::SampleAround(pic, f, centres);
+        const std::vector<uint8_t> unknown = QrSymbols::HiddenModules(pic, f, around);
+        std::vector<uint8_t> guide;
+        for (const auto& [across, down] : {std::pair{0.8, 0.8}, std::pair{0.0, 0.0}, std::pair{1.6, 1.6},
+                                           std::pair{1.6, 0.0}, std::pair{0.0, 1.6}}) {
+          std::vector<double> certainty;
+          const std::vector<uint8_t> modules = QrSymbols::Classify(around, f.dimension, across, down, &certainty);
+          if (QString text = QrSymbols::DecodeModules(modules, unknown, f.dimension, &certainty); !text.isEmpty())
+            return text;
+          if (guide.empty()) guide = modules;
+        }
+        if (round + 1 == kRounds) break;
+        centres = round % 2 == 0
+                      ? QrSymbols::StripCentres(pic, f, QrSymbols::StripCentres(pic, f, centres, true), false)
+                      : QrSymbols::TrackedCentres(pic, f, centres, guide);
+      }
+    }
+  }
   // A QR symbol: its finders framed it well, and its fixed parts show one
   // wherever they can be seen.
   out.framed = frames.front().residual <= kSymbolFit;
   const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
   out.seen = out.framed && QrSymbols::IsQrSymbol(e);
-  // A finder placed where the other two say, not traced, is read but marks
-  // no card: clutter of two finder-like marks beside flat paper shows as
-  // much of a symbol's fixed parts as a card under glare.
+  // A finder placed where the other two say, not traced, is no sign alone:
+  // clutter of two finder-like marks beside flat paper shows as much of a
+  // symbol's fixed parts as a card under glare.
   if (at.c.washed >= 0) out.seen = false;
+  // Bent paper, grain, a finder washed pale: the symbol's own parts, on the
+  // frame's grid or on one that follows the paper, must agree on a symbol,
+  // each part where it can be seen (timing, a format word, the dark module,
+  // data about half dark). Clutter shows them together about never.
+  for (size_t i = 0; !out.seen && i < frames.size() && i < 2 && frames[i].residual <= kBentFit; ++i) {
+    const QrSymbols::Frame& f = frames[i];
+    out.seen = QrSymbols::ShowsSymbol(QrSymbols::ReadSigns(pic, f, QrSymbols::Centres(f))) ||
+               QrSymbols::ShowsSymbol(QrSymbols::ReadSigns(pic, f, QrSymbols::FollowedCentres(pic, f)));
+  }
   return {};
 }
 

@@ -834,6 +834,7 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
         const double r = finderLike(third + u * i + v * j, u, v, contrast);
         pale = r >= 0.55 && contrast >= 4 && contrast <= 0.5 * found;
       }
+
     // The timing row between adjacent finders: three modules in from
     // their middles, alternating; the rows beside it, of data, not both.
     bool timing = false;
@@ -981,15 +982,11 @@ std::vector<QPointF> Centres(const Frame& f) {
   return out;
 }
 
-std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
-  const int n = f.dimension;
-  if (!pic.data || n < 21) return Centres(f);
-  // Points about two and a half modules apart, from a module and a half in
-  // from one edge to as far from the other: paper bends most at its edges.
-  const int k = std::max(2, int(std::lround((n - 3) / 2.5)) + 1);
-  auto node = [&](int i) { return 1.5 + (n - 3) * double(i) / (k - 1); };
-  // The modules every symbol has: finders with their separators, timing
-  // rows, the alignment pattern; 1 dark, 0 light, -1 data.
+namespace {
+// The modules every symbol of dimension n has: finders with their
+// separators, timing rows, the alignment pattern (versions 2 to 6); 1 dark,
+// 0 light, -1 data.
+std::vector<int8_t> FixedModules(int n) {
   std::vector<int8_t> fixed(size_t(n) * size_t(n), -1);
   for (int row = 0; row < n; ++row)
     for (int column = 0; column < n; ++column) {
@@ -1004,6 +1001,65 @@ std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
         if (ring <= 2) m = int8_t(ring == 1 ? 0 : 1);
       }
     }
+  return fixed;
+}
+
+// Points of a k x k lattice over a symbol of dimension n, from a module and
+// a half in from one edge to as far from the other: paper bends most at its
+// edges.
+double LatticePoint(int i, int k, int n) { return 1.5 + (n - 3) * double(i) / (k - 1); }
+
+// The shift at module (column, row) from the shifts at the lattice's points
+// (row by row), interpolated; beyond the outer points the shift goes on as
+// it changes between them.
+QPointF ShiftAt(const std::vector<QPointF>& shift, int k, int n, int column, int row) {
+  const double ti = (column + 0.5 - 1.5) / (n - 3) * (k - 1);
+  const double tj = (row + 0.5 - 1.5) / (n - 3) * (k - 1);
+  const int i0 = std::clamp(int(std::floor(ti)), 0, k - 2), j0 = std::clamp(int(std::floor(tj)), 0, k - 2);
+  const double fi = ti - i0, fj = tj - j0;
+  auto at = [&](int i, int j) { return shift[size_t(j) * size_t(k) + size_t(i)]; };
+  return (at(i0, j0) * (1 - fi) + at(i0 + 1, j0) * fi) * (1 - fj) + (at(i0, j0 + 1) * (1 - fi) + at(i0 + 1, j0 + 1) * fi) * fj;
+}
+
+// The shift (in modules) that scores best: from none, steps of coarse up
+// to reach each way, then steps of fine about the best of those.
+template <class Score>
+QPointF BestShift(const Score& score, int steps, double coarse, double fine) {
+  QPointF best;
+  double bestScore = score(best);
+  auto tryShift = [&](QPointF s) {
+    if (const double v = score(s); v > bestScore) {
+      bestScore = v;
+      best = s;
+    }
+  };
+  for (int a = -steps; a <= steps; ++a)
+    for (int b = -steps; b <= steps; ++b)
+      if (a || b) tryShift(QPointF(coarse * a, coarse * b));
+  const QPointF centre = best;
+  for (int a = -1; a <= 1; ++a)
+    for (int b = -1; b <= 1; ++b)
+      if (a || b) tryShift(centre + QPointF(fine * a, fine * b));
+  return best;
+}
+
+// The level about p, a module's axes across and down: five points a fifth
+// of a module apart, so that grain weighs less than at one.
+double LevelAbout(const Grey& pic, QPointF p, QPointF across, QPointF down) {
+  const QPointF a = across * 0.2, d = down * 0.2;
+  return (Level(pic, p.x(), p.y()) + Level(pic, p.x() + a.x(), p.y() + a.y()) + Level(pic, p.x() - a.x(), p.y() - a.y()) +
+          Level(pic, p.x() + d.x(), p.y() + d.y()) + Level(pic, p.x() - d.x(), p.y() - d.y())) / 5;
+}
+}  // namespace
+
+std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
+  const int n = f.dimension;
+  if (!pic.data || n < 21) return Centres(f);
+  // Points about two and a half modules apart, from a module and a half in
+  // from one edge to as far from the other: paper bends most at its edges.
+  const int k = std::max(2, int(std::lround((n - 3) / 2.5)) + 1);
+  auto node = [&](int i) { return LatticePoint(i, k, n); };
+  const std::vector<int8_t> fixed = FixedModules(n);
   // How clearly dark or light the modules within three and a half of
   // (u, v) read with the grid shifted by s (in modules): the spread of their
   // levels, each from nine points about its middle; and where fixed modules
@@ -1111,14 +1167,137 @@ std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
   std::vector<QPointF> out(size_t(n) * size_t(n));
   for (int row = 0; row < n; ++row)
     for (int column = 0; column < n; ++column) {
-      // Beyond the outer points the shift goes on as it changes between them.
-      const double ti = (column + 0.5 - 1.5) / (n - 3) * (k - 1);
-      const double tj = (row + 0.5 - 1.5) / (n - 3) * (k - 1);
-      const int i0 = std::clamp(int(std::floor(ti)), 0, k - 2), j0 = std::clamp(int(std::floor(tj)), 0, k - 2);
-      const double fi = ti - i0, fj = tj - j0;
-      const QPointF s = (shift[at(i0, j0)] * (1 - fi) + shift[at(i0 + 1, j0)] * fi) * (1 - fj) +
-                        (shift[at(i0, j0 + 1)] * (1 - fi) + shift[at(i0 + 1, j0 + 1)] * fi) * fj;
+      const QPointF s = ShiftAt(shift, k, n, column, row);
       out[size_t(row) * size_t(n) + size_t(column)] = f.Map(column + 0.5 + s.x(), row + 0.5 + s.y());
+    }
+  return out;
+}
+
+std::vector<QPointF> TrackedCentres(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres,
+                                    const std::vector<uint8_t>& dark) {
+  const int n = f.dimension;
+  const size_t count = size_t(n) * size_t(n);
+  if (!pic.data || n < 21 || centres.size() != count || dark.size() != count) return centres;
+  // What each module should show: the fixed modules as every symbol has
+  // them, the others as read; -1 dark, +1 light. And each module's axes.
+  const std::vector<int8_t> fixed = FixedModules(n);
+  std::vector<double> sign(count);
+  std::vector<QPointF> across(count), down(count);
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      const size_t i = size_t(row) * size_t(n) + size_t(column);
+      sign[i] = (fixed[i] >= 0 ? fixed[i] == 1 : dark[i] != 0) ? -1.0 : 1.0;
+      across[i] = f.Map(column + 1, row + 0.5) - f.Map(column, row + 0.5);
+      down[i] = f.Map(column + 0.5, row + 1) - f.Map(column + 0.5, row);
+    }
+  // How well the modules within three of (u, v), each moved by s (in
+  // modules), show what they should: their levels against their signs,
+  // each from five points about its middle.
+  auto agreement = [&](double u, double v, QPointF s) {
+    double sum = 0;
+    for (int row = std::max(0, int(v - 3.0)); row <= std::min(n - 1, int(v + 3.0)); ++row)
+      for (int column = std::max(0, int(u - 3.0)); column <= std::min(n - 1, int(u + 3.0)); ++column) {
+        const size_t i = size_t(row) * size_t(n) + size_t(column);
+        sum += sign[i] * LevelAbout(pic, centres[i] + across[i] * s.x() + down[i] * s.y(), across[i], down[i]);
+      }
+    return sum;
+  };
+  const int k = std::max(2, int(std::lround((n - 3) / 2.5)) + 1);
+  std::vector<QPointF> shift(size_t(k) * size_t(k));
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < k; ++i) {
+      const double u = LatticePoint(i, k, n), v = LatticePoint(j, k, n);
+      // Up to half a module each way.
+      shift[size_t(j) * size_t(k) + size_t(i)] = BestShift([&](QPointF s) { return agreement(u, v, s); }, 2, 0.25, 0.1);
+    }
+  // Where the modules were misread the best shift is a chance one: each
+  // point takes the middle of its own and its neighbours' shifts, which the
+  // paper's smooth bend shares.
+  std::vector<QPointF> smooth(shift.size());
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < k; ++i) {
+      std::vector<double> xs, ys;
+      for (int b = std::max(0, j - 1); b <= std::min(k - 1, j + 1); ++b)
+        for (int a = std::max(0, i - 1); a <= std::min(k - 1, i + 1); ++a) {
+          xs.push_back(shift[size_t(b) * size_t(k) + size_t(a)].x());
+          ys.push_back(shift[size_t(b) * size_t(k) + size_t(a)].y());
+        }
+      std::nth_element(xs.begin(), xs.begin() + long(xs.size() / 2), xs.end());
+      std::nth_element(ys.begin(), ys.begin() + long(ys.size() / 2), ys.end());
+      smooth[size_t(j) * size_t(k) + size_t(i)] = QPointF(xs[xs.size() / 2], ys[ys.size() / 2]);
+    }
+  std::vector<QPointF> out(count);
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      const size_t i = size_t(row) * size_t(n) + size_t(column);
+      const QPointF s = ShiftAt(smooth, k, n, column, row);
+      out[i] = centres[i] + across[i] * s.x() + down[i] * s.y();
+    }
+  return out;
+}
+
+std::vector<QPointF> StripCentres(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres, bool columns) {
+  const int n = f.dimension;
+  const size_t count = size_t(n) * size_t(n);
+  if (!pic.data || n < 21 || centres.size() != count) return centres;
+  // Each module's threshold as the centres read now: the mean of the 7 x 7
+  // modules around it.
+  const std::vector<double> levels = SampleAround(pic, f, centres);
+  const std::vector<int8_t> fixed = FixedModules(n);
+  std::vector<double> threshold(count);
+  std::vector<QPointF> across(count), down(count);
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      double sum = 0;
+      int m = 0;
+      for (int r = std::max(0, row - 3); r <= std::min(n - 1, row + 3); ++r)
+        for (int c = std::max(0, column - 3); c <= std::min(n - 1, column + 3); ++c) {
+          sum += levels[size_t(r) * size_t(n) + size_t(c)];
+          ++m;
+        }
+      const size_t i = size_t(row) * size_t(n) + size_t(column);
+      threshold[i] = sum / m;
+      across[i] = f.Map(column + 1, row + 0.5) - f.Map(column, row + 0.5);
+      down[i] = f.Map(column + 0.5, row + 1) - f.Map(column + 0.5, row);
+    }
+  // How clearly the strip's modules, moved by s (in modules), read dark or
+  // light, the fixed ones as they must.
+  auto clarity = [&](int strip, QPointF s) {
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+      const size_t i = columns ? size_t(k) * size_t(n) + size_t(strip) : size_t(strip) * size_t(n) + size_t(k);
+      const double v =
+          LevelAbout(pic, centres[i] + across[i] * s.x() + down[i] * s.y(), across[i], down[i]) - threshold[i];
+      sum += fixed[i] < 0 ? std::abs(v) : fixed[i] == 1 ? -v : v;
+    }
+    return sum;
+  };
+  std::vector<QPointF> shift(static_cast<size_t>(n));
+  for (int strip = 0; strip < n; ++strip) {
+    shift[size_t(strip)] = BestShift([&](QPointF s) { return clarity(strip, s); }, 4, 0.2, 0.07);
+  }
+  // Paper bends smoothly: each strip takes the middle of its own and its
+  // neighbours' shifts, then their mean.
+  std::vector<QPointF> middle(shift.size());
+  for (int strip = 0; strip < n; ++strip) {
+    std::array<double, 3> xs{}, ys{};
+    for (int d = -1; d <= 1; ++d) {
+      const QPointF& v = shift[size_t(std::clamp(strip + d, 0, n - 1))];
+      xs[size_t(d + 1)] = v.x();
+      ys[size_t(d + 1)] = v.y();
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    middle[size_t(strip)] = QPointF(xs[1], ys[1]);
+  }
+  std::vector<QPointF> out(count);
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      const int strip = columns ? column : row;
+      const QPointF s = (middle[size_t(std::max(0, strip - 1))] + 2 * middle[size_t(strip)] +
+                         middle[size_t(std::min(n - 1, strip + 1))]) / 4;
+      const size_t i = size_t(row) * size_t(n) + size_t(column);
+      out[i] = centres[i] + across[i] * s.x() + down[i] * s.y();
     }
   return out;
 }
@@ -1148,20 +1327,30 @@ std::vector<double> SampleAround(const Grey& pic, const Frame& f, const std::vec
 }
 
 std::vector<uint8_t> Classify(const std::vector<double>& levels, int n, double sharpen) {
+  return Classify(levels, n, sharpen, sharpen, nullptr);
+}
+
+std::vector<uint8_t> Classify(const std::vector<double>& levels, int n, double sharpenAcross, double sharpenDown,
+                              std::vector<double>* certainty) {
   auto at = [&](const std::vector<double>& v, int column, int row) {
     return v[size_t(std::clamp(row, 0, n - 1)) * size_t(n) + size_t(std::clamp(column, 0, n - 1))];
   };
   std::vector<double> sharp(levels.size());
   for (int row = 0; row < n; ++row)
     for (int column = 0; column < n; ++column) {
-      const double around = (at(levels, column - 1, row) + at(levels, column + 1, row) + at(levels, column, row - 1) +
-                             at(levels, column, row + 1)) / 4;
       const double v = at(levels, column, row);
-      sharp[size_t(row) * size_t(n) + size_t(column)] = v + sharpen * (v - around);
+      const double beside = (at(levels, column - 1, row) + at(levels, column + 1, row)) / 2;
+      const double above = (at(levels, column, row - 1) + at(levels, column, row + 1)) / 2;
+      sharp[size_t(row) * size_t(n) + size_t(column)] =
+          sharpenAcross == sharpenDown
+              ? v + sharpenAcross * (v - (at(levels, column - 1, row) + at(levels, column + 1, row) +
+                                          at(levels, column, row - 1) + at(levels, column, row + 1)) / 4)
+                                       : v + sharpenAcross * (v - beside) / 2 + sharpenDown * (v - above) / 2;
     }
   // The threshold of each module: the mean of the 7 x 7 modules around it,
   // which holds about as many dark modules as light ones.
   std::vector<uint8_t> out(levels.size());
+  if (certainty) certainty->assign(levels.size(), 0);
   for (int row = 0; row < n; ++row)
     for (int column = 0; column < n; ++column) {
       double sum = 0;
@@ -1171,7 +1360,9 @@ std::vector<uint8_t> Classify(const std::vector<double>& levels, int n, double s
           sum += levels[size_t(r) * size_t(n) + size_t(c)];
           ++count;
         }
-      out[size_t(row) * size_t(n) + size_t(column)] = sharp[size_t(row) * size_t(n) + size_t(column)] < sum / count;
+      const size_t i = size_t(row) * size_t(n) + size_t(column);
+      out[i] = sharp[i] < sum / count;
+      if (certainty) (*certainty)[i] = std::abs(sharp[i] - sum / count);
     }
   return out;
 }
@@ -1340,6 +1531,116 @@ bool IsQrSymbol(const Evidence& e) {
   // as a symbol has it. Clutter that a card half covers shows random
   // modules there.
   return e.timingWrong == 0 && e.formatErrors <= e.formatSeen;
+}
+
+Signs ReadSigns(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres) {
+  Signs s;
+  const int n = f.dimension;
+  if (n < 21 || centres.size() != size_t(n) * size_t(n)) return s;
+  const std::vector<double> levels = SampleAround(pic, f, centres);
+  auto level = [&](int column, int row) { return levels[size_t(row) * size_t(n) + size_t(column)]; };
+  const double contrast = SymbolContrast(pic, f, levels);
+  if (contrast < 8) return s;
+  int hiddenCount = 0;
+  const std::vector<uint8_t> hidden = FlatStretches(levels, n, contrast, hiddenCount);
+  auto seen = [&](int column, int row) {
+    for (int r = std::max(0, row - 1); r <= std::min(n - 1, row + 1); ++r)
+      for (int c = std::max(0, column - 1); c <= std::min(n - 1, column + 1); ++c)
+        if (hidden[size_t(r) * size_t(n) + size_t(c)]) return false;
+    return true;
+  };
+  // Darker (lighter) than the middle of its two neighbours along the line:
+  // blur and uneven light change neither.
+  auto darker = [&](int column, int row, bool across) {
+    const double a = across ? level(column - 1, row) : level(column, row - 1);
+    const double b = across ? level(column + 1, row) : level(column, row + 1);
+    return level(column, row) < (a + b) / 2;
+  };
+  int lines = 0, alternating = 0;  // lines beside the timing patterns; of them alternating as they do
+  for (const bool across : {true, false}) {
+    const int k = across ? 0 : 1;
+    int besideEven[2] = {0, 0}, besideOdd[2] = {0, 0}, beside = 0;
+    for (int i = 8; i <= n - 9; ++i) {
+      const int column = across ? i : 6, row = across ? 6 : i;
+      if (!seen(column, row)) continue;
+      ++s.timingSeen[k];
+      if (darker(column, row, across) != (i % 2 == 0)) ++s.timingWrong[k];
+      // Rows 5 and 7 (columns 5 and 7) hold data: they alternate only by chance.
+      ++beside;
+      for (int side = 0; side < 2; ++side) {
+        const int c = across ? i : 5 + 2 * side, r = across ? 5 + 2 * side : i;
+        (darker(c, r, across) == (i % 2 == 0) ? besideEven : besideOdd)[side] += 1;
+      }
+    }
+    if (beside < 4) continue;
+    for (int side = 0; side < 2; ++side) {
+      ++lines;
+      if (besideEven[side] == beside || besideOdd[side] == beside) ++alternating;
+    }
+  }
+  // A real symbol's data beside a short timing pattern may alternate by
+  // chance (or by its mask), one line or two; a chessboard's all do.
+  s.chequered = lines >= 2 && alternating == lines;
+  const std::vector<uint8_t> bits = Classify(levels, n, 0.5);
+  auto bit = [&](int column, int row) { return bits[size_t(row) * size_t(n) + size_t(column)] != 0; };
+  const auto copies = FormatCopies(n);
+  for (size_t k = 0; k < copies.size(); ++k) {
+    int word = 0;
+    bool whole = true;
+    for (const auto& [column, row] : copies[k]) {
+      whole = whole && seen(column, row);
+      word = (word << 1) | (bit(column, row) ? 1 : 0);
+    }
+    if (!whole) continue;
+    for (size_t w = 0; w < FormatWords().size(); ++w) {
+      const int d = __builtin_popcount(unsigned(FormatWords()[w] ^ word));
+      if (d < s.formatDistance[k]) {
+        s.formatDistance[k] = d;
+        s.formatWord[k] = int(w);
+      }
+    }
+  }
+  if (seen(8, n - 8)) s.darkModule = bit(8, n - 8) ? 1 : 0;
+  // The modules outside the finders, separators, format copies, timing
+  // patterns and the alignment pattern (versions 2 to 6 have one).
+  auto fixed = [&](int column, int row) {
+    if ((column < 9 && row < 9) || (column >= n - 8 && row < 9) || (column < 9 && row >= n - 8)) return true;
+    if (column == 6 || row == 6) return true;
+    return n > 21 && std::abs(column - (n - 7)) <= 2 && std::abs(row - (n - 7)) <= 2;
+  };
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      if (fixed(column, row)) continue;
+      ++s.dataModules;
+      if (hidden[size_t(row) * size_t(n) + size_t(column)]) continue;
+      ++s.dataSeen;
+      if (bit(column, row)) ++s.dataDark;
+    }
+  return s;
+}
+
+bool ShowsSymbol(const Signs& s) {
+  // A light dark module, or rows beside a timing pattern that alternate as
+  // it does (a chessboard, stripes, gingham at the finders' module size).
+  if (s.darkModule == 0 || s.chequered) return false;
+  // Data in most of the symbol, about as much dark as light (the mask sees
+  // to that): not flat paper beside two finder-like marks, nor a dark pane.
+  if (s.dataSeen * 2 < s.dataModules) return false;
+  const double dark = double(s.dataDark) / s.dataSeen;
+  if (dark < 0.3 || dark > 0.7) return false;
+  // The timing modules that can be seen all alternate (one in ten may read
+  // wrong on a long run).
+  const int timing = s.timingSeen[0] + s.timingSeen[1];
+  const int wrong = s.timingWrong[0] + s.timingWrong[1];
+  if (timing < 5 || wrong > timing / 10) return false;
+  // A format word: one copy without a bit error, or with one where the
+  // timing reads without fault, or both copies near the same word. Copies
+  // near two different words are no symbol's.
+  const int best = std::min(s.formatDistance[0], s.formatDistance[1]);
+  const bool both = s.formatDistance[0] <= 15 && s.formatDistance[1] <= 15;
+  if (both && s.formatWord[0] != s.formatWord[1] && std::max(s.formatDistance[0], s.formatDistance[1]) <= 1) return false;
+  const bool agree = both && s.formatWord[0] == s.formatWord[1] && std::max(s.formatDistance[0], s.formatDistance[1]) <= 2;
+  return best == 0 || (best == 1 && wrong == 0) || agree;
 }
 
 namespace Earlier {

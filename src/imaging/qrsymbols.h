@@ -116,6 +116,23 @@ std::vector<QPointF> Centres(const Frame& f);
 // starting at the finders and each point starting from its neighbours'
 // shift; between the points the shift is interpolated.
 std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f);
+// The centres moved to where the picture shows the modules read from them
+// (dark 1, row by row; the fixed modules as every symbol has them): at
+// points about two and a half modules apart, the shift of up to half a
+// module that makes the modules around read most as they should, each
+// point's shift then the middle of its neighbours' (a misread patch pulls
+// no point off), interpolated between them. Read again from the moved
+// centres, a grid that was off by a fraction of a module where paper bends
+// comes closer each time.
+std::vector<QPointF> TrackedCentres(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres,
+                                    const std::vector<uint8_t>& dark);
+// The centres moved column by column (or row by row): paper bent about one
+// axis (a curve, a wave) moves each of its columns (or rows) as a whole, by
+// more from one to the next than a few modules around a point share. Each
+// strip is shifted by up to about half a module to where its modules read
+// most clearly dark or light (the fixed ones as they must), the shifts then
+// smoothed from strip to strip.
+std::vector<QPointF> StripCentres(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres, bool columns);
 // The grey level of every module, averaged over its middle part (about a
 // third of a module each way) around the given centres: under heavy grain
 // every pixel of a module counts.
@@ -124,6 +141,12 @@ std::vector<double> SampleAround(const Grey& pic, const Frame& f, const std::vec
 // of the modules around it, after taking back sharpen times the spread of
 // its neighbours into it (the blur of a soft picture).
 std::vector<uint8_t> Classify(const std::vector<double>& levels, int dimension, double sharpen);
+// The same with the neighbours across (in the row) and down (in the column)
+// taken back apart: a shaken picture smears the modules along one way. Where
+// certainty is given, it gets how far each module's level lies from its
+// threshold, in grey levels.
+std::vector<uint8_t> Classify(const std::vector<double>& levels, int dimension, double sharpenAcross,
+                              double sharpenDown, std::vector<double>* certainty);
 
 // What the fixed parts of a framed symbol show. Parts hidden under something
 // without modules (glare, a finger) count neither way.
@@ -149,13 +172,37 @@ std::vector<uint8_t> HiddenModules(const Grey& pic, const Frame& f, const std::v
 // dark 1 (row by row), with the modules marked in unknown taken as unknown:
 // Reed-Solomon decoding with erasures, every block checked. "" when it does
 // not decode.
-QString DecodeModules(const std::vector<uint8_t>& dark, const std::vector<uint8_t>& unknown, int n);
+// Where certainty is given (per module, as Classify gives it), a block that
+// does not decode so is tried again with its least certain codewords taken
+// as unknown as well, one more at a time, keeping two more check codewords
+// to spare than otherwise (three at least) against a wrong correction.
+QString DecodeModules(const std::vector<uint8_t>& dark, const std::vector<uint8_t>& unknown, int n,
+                      const std::vector<double>* certainty = nullptr);
 // True when the fixed parts show a QR symbol; where part of it is hidden,
 // when what can be seen shows one without a fault. Random modules between
 // three finder-like marks pass about once in ten thousand, also when a card
 // lies over part of them; a symbol whose timing, format and data are all
 // hidden passes on its finders alone.
 bool IsQrSymbol(const Evidence& e);
+
+// The signs of a QR symbol that a located, unread symbol shows, each part
+// judged on its own, sampled about the given middles of its modules (the
+// frame's own, or a grid that follows the paper). Parts hidden under
+// something flat (glare, a finger) show nothing either way.
+struct Signs {
+  int timingSeen[2] = {0, 0}, timingWrong[2] = {0, 0};  // row 6, column 6: modules seen; not alternating
+  bool chequered = false;      // the lines either side of both timing patterns alternate as well (a chessboard)
+  int formatDistance[2] = {99, 99};  // each format copy's bit errors from its nearest format word; 99: not seen
+  int formatWord[2] = {-1, -1};      // that word's index
+  int darkModule = -1;               // 1 dark, 0 light, -1 not seen
+  int dataModules = 0, dataSeen = 0, dataDark = 0;  // modules outside the fixed parts; seen; of those dark
+};
+Signs ReadSigns(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres);
+// True when the signs agree on a QR symbol: a picture without one (gingham,
+// window grids, chessboards, crosswords, text, finder-like marks around
+// random modules or flat paper) shows them together about once in many
+// thousand symbols.
+bool ShowsSymbol(const Signs& s);
 
 // The check of a located symbol's fixed parts as loads made it before they
 // traced symbols in perspective (for comparisons): the module grid spanned

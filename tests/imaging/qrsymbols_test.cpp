@@ -230,6 +230,23 @@ TEST(QrSymbols, ThreeFindersFrameASymbolOnlyAsFarApartAsSomeVersionHasThem) {
   }
 }
 
+namespace {
+// Nine whole codewords of a version 1 symbol (n 21) in the placement order
+// from the bottom right: rows 9 to 20 of the column pairs 20/19, 18/17 and
+// 16/15, three codewords of four rows each.
+std::vector<std::vector<size_t>> RightHandCodewords(int n) {
+  std::vector<std::vector<size_t>> words;
+  for (int pair = 0; pair < 3; ++pair)
+    for (int block = 0; block < 3; ++block) {
+      std::vector<size_t> at;
+      for (int row = 9 + 4 * block; row < 13 + 4 * block; ++row)
+        for (int column : {20 - 2 * pair, 19 - 2 * pair}) at.push_back(size_t(row) * size_t(n) + size_t(column));
+      words.push_back(at);
+    }
+  return words;
+}
+}  // namespace
+
 TEST(QrSymbols, ModulesDecodeWithUnknownOnesAndWrongOnesWithinTheCheckCodewords) {
   // A card's symbol (version 1 at the level the cards get, 13 check
   // codewords): unknown modules cost one check codeword for each codeword
@@ -279,14 +296,7 @@ TEST(QrSymbols, ModulesDecodeWithUnknownOnesAndWrongOnesWithinTheCheckCodewords)
     // column pairs 20/19, 18/17 and 16/15 (up, down, up) hold 3 x 5 codewords
     // of four rows each below the top finders' rows 0 to 8... take the
     // rows 9 to 20 of those pairs, three codewords each.
-    std::vector<std::vector<size_t>> words;
-    for (int pair = 0; pair < 3; ++pair)
-      for (int block = 0; block < 3; ++block) {
-        std::vector<size_t> at;
-        for (int row = 9 + 4 * block; row < 13 + 4 * block; ++row)
-          for (int column : {20 - 2 * pair, 19 - 2 * pair}) at.push_back(size_t(row) * size_t(n) + size_t(column));
-        words.push_back(at);
-      }
+    const std::vector<std::vector<size_t>> words = RightHandCodewords(n);
     std::vector<size_t> order(words.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::shuffle(order.begin(), order.end(), rng);
@@ -307,4 +317,99 @@ TEST(QrSymbols, ModulesDecodeWithUnknownOnesAndWrongOnesWithinTheCheckCodewords)
   std::vector<uint8_t> random(truth.size());
   for (auto& m : random) m = uint8_t(rng.bounded(2));
   EXPECT_EQ(DecodeModules(random, std::vector<uint8_t>(truth.size(), 0), n), QString());
+}
+
+TEST(QrSymbols, TheSignsOfASymbolAgreeOnlyWhereOneIs) {
+  // Where a located symbol reads as no code, its card is marked only when
+  // its own parts agree on one: timing patterns alternating, a format word,
+  // the dark module, data about half dark. Finder marks around random
+  // modules, a chessboard, gingham or stripes at the finders' module size,
+  // or flat paper show them together about never.
+  const QString code = QStringLiteral("m5qz8wtk3");
+  const QPolygonF outline = Outline(QPointF(250, 250), 160, -18, 1.08);
+  auto outsideFinders = [](int x, int y, int n) {
+    return !((x < 8 && y < 8) || (x >= n - 8 && y < 8) || (x < 8 && y >= n - 8));
+  };
+  // Every module but the finders' (and their separators') painted by dark(x, y).
+  auto modules = [&](std::function<bool(int, int, QRandomGenerator&)> dark, unsigned seed = 1) {
+    return [=](QPainter& p, int n) {
+      QRandomGenerator rng(seed);
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+          if (outsideFinders(x, y, n)) p.fillRect(QRectF(x, y, 1, 1), dark(x, y, rng) ? Qt::black : Qt::white);
+    };
+  };
+  struct Case {
+    std::string what;
+    std::function<void(QPainter&, int)> cover;
+    bool symbol;
+  };
+  std::vector<Case> cases = {
+      {"a symbol", {}, true},
+      {"a chessboard", modules([](int x, int y, QRandomGenerator&) { return (x + y) % 2 == 0; }), false},
+      {"a chessboard the other way", modules([](int x, int y, QRandomGenerator&) { return (x + y) % 2 == 1; }), false},
+      {"stripes", modules([](int x, int, QRandomGenerator&) { return x % 2 == 0; }), false},
+      {"gingham", modules([](int x, int y, QRandomGenerator&) { return x % 2 == 0 || y % 2 == 0; }), false},
+      {"flat paper", modules([](int, int, QRandomGenerator&) { return false; }), false},
+      {"a dark pane", modules([](int x, int y, QRandomGenerator&) { return x > 8 && y > 8; }), false},
+  };
+  for (unsigned seed = 1; seed <= 40; ++seed)
+    cases.push_back({"finder marks around random modules " + std::to_string(seed),
+                     modules([](int, int, QRandomGenerator& rng) { return rng.bounded(2) == 1; }, seed), false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage pic = Symbol(code, outline, 500, 500, c.cover);
+    const std::vector<Frame> frames = FramesOf(pic);
+    ASSERT_FALSE(frames.empty());
+    const Frame& f = frames.front();
+    EXPECT_EQ(ShowsSymbol(ReadSigns(View(pic), f, Centres(f))), c.symbol);
+    EXPECT_EQ(ShowsSymbol(ReadSigns(View(pic), f, FollowedCentres(View(pic), f))), c.symbol);
+  }
+}
+
+TEST(QrSymbols, DoubtfulCodewordsAreTakenAsUnknownWhileCheckCodewordsStaySpare) {
+  // Grain and smear make some modules read close to their threshold: where
+  // the wrong codewords are the least certain ones, they count as unknown
+  // (one check codeword each, not two) and the symbol reads; where the
+  // doubt falls on codewords read right, the wrong ones stay too many and
+  // nothing is returned, never a wrong code.
+  const QString code = QStringLiteral("k7wq2mzp9");
+  int n = 0;
+  const std::vector<uint8_t> truth = TruthModules(code, n);
+  ASSERT_EQ(n, 21);
+  const std::vector<std::vector<size_t>> words = RightHandCodewords(n);
+  const std::vector<uint8_t> none(truth.size(), 0);
+  struct Case {
+    const char* what;
+    int wrong;             // the first codewords read wrong
+    int doubtFrom, doubt;  // codewords read close to their threshold
+    bool reads;
+  };
+  const Case cases[] = {
+      {"seven wrong, all of them doubtful", 7, 0, 7, true},
+      {"five wrong, doubtful with two right ones", 5, 0, 7, true},
+      {"seven wrong, the doubt on two right ones", 7, 7, 2, false},
+      {"seven wrong, none doubtful", 7, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> dark = truth;
+    std::vector<double> certainty(truth.size(), 60.0);
+    for (int w = 0; w < c.wrong; ++w)
+      for (size_t i : words[size_t(w)]) dark[i] ^= 1;
+    for (int w = c.doubtFrom; w < c.doubtFrom + c.doubt; ++w)
+      for (size_t i : words[size_t(w)]) certainty[i] = 2.0;
+    EXPECT_EQ(DecodeModules(dark, none, n, &certainty), c.reads ? code : QString()) << c.what;
+    if (c.wrong > 6) EXPECT_EQ(DecodeModules(dark, none, n), QString()) << c.what << ", without the certainty";
+  }
+  // Random modules, however doubtful, are no symbol.
+  QRandomGenerator rng(11);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<uint8_t> random(truth.size());
+    std::vector<double> certainty(truth.size());
+    for (size_t i = 0; i < random.size(); ++i) {
+      random[i] = uint8_t(rng.bounded(2));
+      certainty[i] = rng.bounded(50.0);
+    }
+    EXPECT_EQ(DecodeModules(random, none, n, &certainty), QString());
+  }
 }

@@ -368,6 +368,14 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
   // Shots at a quarter of camera size (the loader's larger decode then has
   // the pixels it has for a 24 MP shot): cards keystoned, tilted, small,
   // soft, under uneven light, stored turned; photos full of card-like clutter.
+  // Shots of the rough shoots at their own 12 MP: cards under a glossy spot
+  // on bent paper, wavy under grain, small under grain, each read or marked
+  // as a card not read; photos of gingham, window grids, chessboards,
+  // crosswords and text, grainy or shaken, never marked.
+  struct Rough {
+    unsigned seed = 0;  // 0: not a shot of the rough shoots
+    int condition = 0, second = 0;
+  };
   struct Case {
     const char* what;
     double share, tilt, keystone;
@@ -378,6 +386,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     bool card;
     unsigned seed = 0;  // 0: one of the row's own
     int noise = 5;
+    Rough rough = {};
   };
   const Case cases[] = {
       {"large, sharp, keystoned", 0.28, 25, 1.13, 0, 0.0, 0.3, false, 1, true},
@@ -394,11 +403,27 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       {"clutter only", 0, 0, 1, 0, 0, 0.3, true, 1, false},
       {"clutter only, turned", 0, 0, 1, 0, 0, 0.1, true, 6, false},
       {"clutter only, dim", 0, 0, 1, 0, 0, 0.6, true, 8, false},
+      {"a finder washed pale by a glossy spot, paper bowed", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500008, 1, 2}},
+      {"a finder washed pale by a glossy spot, shaken", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500318, 1, 4}},
+      {"a wavy card under grain", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500048, 3, 5}},
+      {"a small card under grain", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500278, 5, 6}},
+      {"gingham, window grids, a chessboard, a crossword and text, grainy", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
+       {500442, 5}},
+      {"gingham, window grids, a chessboard, a crossword and text, shaken", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
+       {500433, 4}},
   };
   LoadRig rig;
   QStringList want;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
+    if (c.rough.seed) {
+      const F::ShotSpec spec = F::RoughShotSpec(c.rough.seed, c.card ? F::RandomCode(c.rough.seed) : QString(),
+                                                c.rough.condition, c.rough.second);
+      want << spec.code;
+      F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
+                   F::Jpeg(F::Shot(spec.width, spec.height, spec), spec.orientation, spec.quality));
+      continue;
+    }
     F::ShotSpec spec;
     spec.seed = c.seed ? c.seed : unsigned(i + 11);
     spec.code = c.card ? F::RandomCode(spec.seed) : QString();
@@ -414,11 +439,41 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     want << spec.code;
     F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), F::Jpeg(F::Shot(1500, 1000, spec), c.exif));
   }
+  // Thin card paper that does not lie flat, some of it under high-ISO grain
+  // at a low JPEG quality: shots of the rough shoots, drawn at the same size.
+  struct BentRow {
+    const char* what;
+    unsigned seed;
+    int condition, second;  // as the rough shoots choose them
+  };
+  const BentRow bent[] = {
+      {"a wavy card under grain", 900106, 3, 5},
+      {"a wavy card", 900096, 3, 0},
+      {"a bent card", 900023, 2, 0},
+      {"a bent card under grain, stored turned left", 900006, 2, 5},
+  };
+  for (size_t i = 0; i < std::size(bent); ++i) {
+    F::ShotSpec spec = F::RoughShotSpec(bent[i].seed, F::RandomCode(bent[i].seed), bent[i].condition, bent[i].second);
+    want << spec.code;
+    F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(std::size(cases) + i + 1),
+                 F::Jpeg(F::Shot(1500, 1000, spec), spec.orientation, spec.quality));
+  }
   rig.open(rig.dir.path());
   ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
-  ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), std::size(cases));
-  for (size_t i = 0; i < std::size(cases); ++i)
-    EXPECT_EQ(rig.grid.hdl->Records().Thumbs()[i]->mQrCode, want[int(i)]) << cases[i].what;
+  ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), std::size(cases) + std::size(bent));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& t = rig.grid.hdl->Records().Thumbs()[i];
+    // A rough card that does not read is marked as a card not read.
+    if (cases[i].rough.seed && cases[i].card && t->mQrCode.isEmpty()) {
+      EXPECT_TRUE(t->IsUnreadCard()) << cases[i].what;
+      continue;
+    }
+    EXPECT_EQ(t->mQrCode, want[int(i)]) << cases[i].what;
+    EXPECT_FALSE(t->IsUnreadCard()) << cases[i].what;
+  }
+  for (size_t i = 0; i < std::size(bent); ++i)
+    EXPECT_EQ(rig.grid.hdl->Records().Thumbs()[std::size(cases) + i]->mQrCode, want[int(std::size(cases) + i)])
+        << bent[i].what;
 }
 
 namespace {
