@@ -453,8 +453,8 @@ int main(int argc, char** argv) {
   }
   if (cancelMs >= 0) std::printf("cancel to end of job          %8.1f ms\n", cancelMs);
 
-  // Every shot whose card was neither read as it should be nor marked
-  // unread, that shows a wrong code, or that was marked unread without a card.
+  // Every shot whose card was not read as it should be (marked unread or
+  // not), that shows a wrong code, or that was marked unread without a card.
   auto unexpected = [&](const Mix& m, const Run& r, bool everyShot) {
     for (int i = 0; i < m.count; ++i) {
       const QString n = shotName(i);
@@ -462,7 +462,7 @@ int main(int argc, char** argv) {
       const QString got = r.codes.count(n) ? r.codes.at(n) : QStringLiteral("(not loaded)");
       const bool marked = r.unread.count(n) && r.unread.at(n);
       const bool fine = (got == want && !marked) || (!want.isEmpty() && got.isEmpty() && marked);
-      if (everyShot || !fine)
+      if (everyShot || !fine || marked)
         std::printf("  %s/%s %s read \"%s\"%s\n", qPrintable(m.dir.dirName()), qPrintable(n),
                     qPrintable(m.Spec(i).Describe()), qPrintable(got), marked ? " (marked unread)" : "");
     }

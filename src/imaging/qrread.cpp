@@ -239,6 +239,25 @@ QString ImageProcessing::ReadPlainly(const QrSymbols::Grey& pic, const QrSymbols
   return ReadAround(Squared(pic, f, 6), 6);
 }
 
+namespace {
+// Enough of a symbol's fixed parts to be worth the costly reads of a grid
+// drawn to the modules again and again: timing that mostly alternates and a
+// format copy near a format word. Finder-like marks around random modules
+// pass this about once in twenty; a real card, bent, shaken or grainy,
+// nearly always on one of its two grids.
+// Timing rows that mostly alternate, as they do on a symbol's grid even
+// where paper bends a little; random modules about never.
+bool TimingHolds(const QrSymbols::Signs& s) {
+  const int timing = s.timingSeen[0] + s.timingSeen[1];
+  const int wrong = s.timingWrong[0] + s.timingWrong[1];
+  return timing >= 5 && 4 * wrong <= timing;
+}
+bool Promising(const QrSymbols::Signs& s) {
+  if (s.darkModule == 0 || s.chequered || s.dataSeen * 3 < s.dataModules || !TimingHolds(s)) return false;
+  return std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
+}
+}  // namespace
+
 QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   out = Framing();
   const QrSymbols::Grey pic = GreyView(at.grey);
@@ -251,23 +270,60 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   }
   constexpr double kLooseFit = 0.6;  // modules; a frame this far off reads nothing
   constexpr double kSymbolFit = 0.3;
+  // Paper that does not lie flat bends the finders' squares out of one
+  // projective frame: the grid that follows the modules reads it.
+  constexpr double kBentFit = 1.5;
+  // Each frame's two grids, the frame's own and the one that follows the
+  // paper, and the signs of a symbol each shows: drawing the followed grid
+  // costs, and every step below asks for it.
+  struct Grids {
+    std::vector<QPointF> own, followed;
+    QrSymbols::Signs ownSigns, followedSigns;
+    bool hasFollowed = false, hasOwnSigns = false, hasFollowedSigns = false;
+  };
+  std::vector<Grids> grids(std::min<size_t>(frames.size(), 2));
+  auto followed = [&](size_t i) -> const std::vector<QPointF>& {
+    Grids& g = grids[i];
+    if (!g.hasFollowed) {
+      g.followed = QrSymbols::FollowedCentres(pic, frames[i]);
+      g.hasFollowed = true;
+    }
+    return g.followed;
+  };
+  auto own = [&](size_t i) -> const std::vector<QPointF>& {
+    Grids& g = grids[i];
+    if (g.own.empty()) g.own = QrSymbols::Centres(frames[i]);
+    return g.own;
+  };
+  auto ownSigns = [&](size_t i) -> const QrSymbols::Signs& {
+    Grids& g = grids[i];
+    if (!g.hasOwnSigns) {
+      g.ownSigns = QrSymbols::ReadSigns(pic, frames[i], own(i));
+      g.hasOwnSigns = true;
+    }
+    return g.ownSigns;
+  };
+  auto followedSigns = [&](size_t i) -> const QrSymbols::Signs& {
+    Grids& g = grids[i];
+    if (!g.hasFollowedSigns) {
+      g.followedSigns = QrSymbols::ReadSigns(pic, frames[i], followed(i));
+      g.hasFollowedSigns = true;
+    }
+    return g.followedSigns;
+  };
   // Clutter of three finder-like marks around random modules, well framed,
   // whose fixed parts plainly show it is no symbol: no decoder need look.
   // Paper that does not lie flat shows its format copies only to a grid
-  // that follows it.
+  // that follows it, and its timing rows mostly even to the frame's own.
   if (frames.front().residual <= kSymbolFit) {
-    const QrSymbols::Frame& f = frames.front();
-    const QrSymbols::Evidence e = QrSymbols::Inspect(pic, f);
+    const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
     if (e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees &&
-        !QrSymbols::ShowsSymbol(QrSymbols::ReadSigns(pic, f, QrSymbols::FollowedCentres(pic, f)))) {
+        (!TimingHolds(ownSigns(0)) || !QrSymbols::ShowsSymbol(followedSigns(0)))) {
       out.framed = out.noSymbol = true;
       return {};
     }
   }
-  // Paper that does not lie flat bends the finders' squares out of one
-  // projective frame: the grid that follows the modules reads it.
-  constexpr double kBentFit = 1.5;
-  for (size_t i = 0; i < frames.size() && i < 2 && frames[i].residual <= kBentFit; ++i) {
+  for (size_t i = 0; i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
     if (f.residual <= kLooseFit) {
       if (QString text = ReadPlainly(pic, f); !text.isEmpty()) return text;
@@ -276,8 +332,7 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     // lie flat: the grid follows the modules where the picture shows them.
     // Modules under a glossy spot are taken as unknown, not guessed.
     for (const bool follow : {false, true}) {
-      const std::vector<double> around =
-          QrSymbols::SampleAround(pic, f, follow ? QrSymbols::FollowedCentres(pic, f) : QrSymbols::Centres(f));
+      const std::vector<double> around = QrSymbols::SampleAround(pic, f, follow ? followed(i) : own(i));
       const std::vector<uint8_t> unknown = QrSymbols::HiddenModules(pic, f, around);
       for (const double sharpen : {0.0, 0.8, 1.6}) {
         const std::vector<uint8_t> modules = QrSymbols::Classify(around, f.dimension, sharpen);
@@ -293,11 +348,13 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // (paper bends about one axis), then point by point to the modules as read
   // so far. Each module is taken apart from its neighbours along the rows or
   // the columns too (a smear runs one way), and the least certain codewords
-  // are taken as unknown before any is guessed.
-  for (size_t i = 0; i < frames.size() && i < 2 && frames[i].residual <= kBentFit; ++i) {
+  // are taken as unknown before any is guessed. Only where the symbol's own
+  // parts promise one: clutter would pay for it on every photo.
+  for (size_t i = 0; i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
-    for (const bool followed : {true, false}) {
-      std::vector<QPointF> centres = followed ? QrSymbols::FollowedCentres(pic, f) : QrSymbols::Centres(f);
+    if (!Promising(ownSigns(i)) && !Promising(followedSigns(i))) continue;
+    for (const bool follow : {true, false}) {
+      std::vector<QPointF> centres = follow ? followed(i) : own(i);
       constexpr int kRounds = 5;
       for (int round = 0; round < kRounds; ++round) {
         const std::vector<double> around = QrSymbols::SampleAround(pic, f, centres);
@@ -331,11 +388,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // frame's grid or on one that follows the paper, must agree on a symbol,
   // each part where it can be seen (timing, a format word, the dark module,
   // data about half dark). Clutter shows them together about never.
-  for (size_t i = 0; !out.seen && i < frames.size() && i < 2 && frames[i].residual <= kBentFit; ++i) {
-    const QrSymbols::Frame& f = frames[i];
-    out.seen = QrSymbols::ShowsSymbol(QrSymbols::ReadSigns(pic, f, QrSymbols::Centres(f))) ||
-               QrSymbols::ShowsSymbol(QrSymbols::ReadSigns(pic, f, QrSymbols::FollowedCentres(pic, f)));
-  }
+  for (size_t i = 0; !out.seen && i < grids.size() && frames[i].residual <= kBentFit; ++i)
+    out.seen = QrSymbols::ShowsSymbol(ownSigns(i)) || QrSymbols::ShowsSymbol(followedSigns(i));
   return {};
 }
 
@@ -462,6 +516,27 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
     }
     return false;
   };
+  // The file's pixels fetched for earlier pairs: a pair inside one is
+  // looked for there again, since the search there took only the triangles
+  // most like a symbol, which a wrong pair's clutter may have been.
+  struct Fetched {
+    QRectF box;  // in the larger picture
+    QImage fine;
+    QPoint origin;
+  };
+  std::vector<Fetched> fetched;
+  // The third of finders a and b (of the larger picture) in the file's
+  // pixels fine from origin on: where the picture shows it though the
+  // search missed it, else washed pale.
+  auto aroundPair = [&](const QImage& fine, QPoint origin, QrSymbols::Finder a, QrSymbols::Finder b) {
+    for (QrSymbols::Finder* f : {&a, &b}) {
+      f->x = f->x * at.scale - origin.x();
+      f->y = f->y * at.scale - origin.y();
+      f->module *= at.scale;
+    }
+    return readIn(fine, QrSymbols::Completed(GreyView(fine), a, b)) ||
+           readIn(fine, QrSymbols::Washed(GreyView(fine), a, b));
+  };
   for (const Pair& p : pairs) {
     QrSymbols::Finder a = at.finders[p.a], b = at.finders[p.b];
     const QPointF pa(a.x, a.y), pb(b.x, b.y);
@@ -473,13 +548,28 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       if (readIn(at.whole, QrSymbols::Washed(GreyView(at.whole), a, b)) && !text.isEmpty()) return text;
       continue;
     }
-    if (std::any_of(at.regions.begin(), at.regions.end(), [&](const QRectF& r) { return r.contains(pa) && r.contains(pb); }))
-      continue;
     const double reach = 1.15 * std::hypot(a.x - b.x, a.y - b.y) + 8 * std::max(a.module, b.module);
     const QPointF middle = (pa + pb) / 2;
+    const QRectF wanted(middle.x() - reach, middle.y() - reach, 2 * reach, 2 * reach);
     QPoint origin;
-    const QImage fine = at.FileRegion(QRectF(middle.x() - reach, middle.y() - reach, 2 * reach, 2 * reach), origin);
-    if (fine.isNull()) continue;
+    QImage fine;
+    bool again = false;
+    for (const Fetched& f : fetched)
+      if (f.box.contains(pa) && f.box.contains(pb)) {
+        fine = f.fine;
+        origin = f.origin;
+        again = true;
+        break;
+      }
+    if (!again) {
+      fine = at.FileRegion(wanted, origin);
+      if (fine.isNull()) continue;
+      fetched.push_back({wanted, fine, origin});
+    }
+    if (again) {
+      if (aroundPair(fine, origin, a, b) && !text.isEmpty()) return text;
+      continue;
+    }
     // Finders many pixels a module wide are found as well, and with less of
     // the sensor's noise, at half the size.
     const bool halve = std::min(a.module, b.module) * at.scale >= 6;
@@ -494,16 +584,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       if (!text.isEmpty()) return text;
       continue;
     }
-    for (QrSymbols::Finder* f : {&a, &b}) {
-      f->x = f->x * at.scale - origin.x();
-      f->y = f->y * at.scale - origin.y();
-      f->module *= at.scale;
-    }
-    if (readIn(fine, QrSymbols::Completed(GreyView(fine), a, b))) {
-      if (!text.isEmpty()) return text;
-      continue;
-    }
-    if (readIn(fine, QrSymbols::Washed(GreyView(fine), a, b)) && !text.isEmpty()) return text;
+    if (aroundPair(fine, origin, a, b) && !text.isEmpty()) return text;
   }
   return {};
 }
