@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -252,6 +253,18 @@ bool TimingHolds(const QrSymbols::Signs& s) {
   const int wrong = s.timingWrong[0] + s.timingWrong[1];
   return timing >= 5 && 4 * wrong <= timing;
 }
+// A symbol with a finder washed pale, its pale pattern found where it
+// stands: the timing rows between it and the others alternate without a
+// fault, the rows beside them do not, the dark module is dark, the data
+// about half dark and a format copy near a format word. Glare leaves no
+// more to see; two finder-like marks beside random modules show all this
+// about once in a few thousand, with the pale third as good as never.
+bool ShowsWashedSymbol(const QrSymbols::Signs& s) {
+  if (s.darkModule != 1 || s.chequered || s.dataSeen * 2 < s.dataModules) return false;
+  if (s.timingSeen[0] < 5 || s.timingSeen[1] < 5 || s.timingWrong[0] + s.timingWrong[1] > 0) return false;
+  const double dark = double(s.dataDark) / s.dataSeen;
+  return dark >= 0.3 && dark <= 0.7 && std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
+}
 bool Promising(const QrSymbols::Signs& s) {
   if (s.darkModule == 0 || s.chequered || s.dataSeen * 3 < s.dataModules || !TimingHolds(s)) return false;
   return std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
@@ -388,8 +401,11 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // frame's grid or on one that follows the paper, must agree on a symbol,
   // each part where it can be seen (timing, a format word, the dark module,
   // data about half dark). Clutter shows them together about never.
-  for (size_t i = 0; !out.seen && i < grids.size() && frames[i].residual <= kBentFit; ++i)
+  for (size_t i = 0; !out.seen && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     out.seen = QrSymbols::ShowsSymbol(ownSigns(i)) || QrSymbols::ShowsSymbol(followedSigns(i));
+    if (at.c.washed >= 0 && at.c.paleSeen)
+      out.seen = out.seen || ShowsWashedSymbol(ownSigns(i)) || ShowsWashedSymbol(followedSigns(i));
+  }
   return {};
 }
 
@@ -507,14 +523,19 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
 
   // The symbols located in grey read until one frames.
   QString text;
-  auto readIn = [&](const QImage& grey, const std::vector<QrSymbols::Candidate>& found) {
+  // A symbol with a washed finder is placed from two: on either side of
+  // them a symbol frames as well (the wrong one mirrored, its timing the
+  // same), and where the pale one stands is not sure. Each is read.
+  auto readIn = [&](const QImage& grey, const std::vector<QrSymbols::Candidate>& found, bool every = false) {
+    bool framed = false;
     for (const QrSymbols::Candidate& there : found) {
       Framing how;
       text = ReadFramed({grey, at.InReadingOrder(there), at.orientationName}, how);
       symbolSeen = symbolSeen || how.seen;
-      if (!text.isEmpty() || how.framed) return true;
+      framed = framed || how.framed || how.seen;
+      if (!text.isEmpty() || (!every && how.framed)) return true;
     }
-    return false;
+    return framed;
   };
   // The file's pixels fetched for earlier pairs: a pair inside one is
   // looked for there again, since the search there took only the triangles
@@ -535,7 +556,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       f->module *= at.scale;
     }
     return readIn(fine, QrSymbols::Completed(GreyView(fine), a, b)) ||
-           readIn(fine, QrSymbols::Washed(GreyView(fine), a, b));
+           readIn(fine, QrSymbols::Washed(GreyView(fine), a, b), true);
   };
   for (const Pair& p : pairs) {
     QrSymbols::Finder a = at.finders[p.a], b = at.finders[p.b];
@@ -545,7 +566,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
         if (!text.isEmpty()) return text;
         continue;
       }
-      if (readIn(at.whole, QrSymbols::Washed(GreyView(at.whole), a, b)) && !text.isEmpty()) return text;
+      if (readIn(at.whole, QrSymbols::Washed(GreyView(at.whole), a, b), true) && !text.isEmpty()) return text;
       continue;
     }
     const double reach = 1.15 * std::hypot(a.x - b.x, a.y - b.y) + 8 * std::max(a.module, b.module);

@@ -826,14 +826,31 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
       finderLike(p, u, v, contrast);
       found = std::min(found, contrast);
     }
-    bool pale = false;
-    const QPointF third = g.third;
-    for (double j = -1.5; j <= 1.5 && !pale; j += 0.5)
-      for (double i = -1.5; i <= 1.5 && !pale; i += 0.5) {
-        double contrast = 0;
-        const double r = finderLike(third + u * i + v * j, u, v, contrast);
-        pale = r >= 0.55 && contrast >= 4 && contrast <= 0.5 * found;
-      }
+    // Paper that waves or bows shears the pale finder's squares as well:
+    // where the square one is near, sheared ones are looked at too. Its
+    // middle is where it shows best.
+    double nearest = -1;
+    QPointF paleAt;
+    auto lookFor = [&](QPointF across, QPointF down) {
+      for (double j = -1.5; j <= 1.5; j += 0.5)
+        for (double i = -1.5; i <= 1.5; i += 0.5) {
+          double contrast = 0;
+          const QPointF at = g.third + u * i + v * j;
+          const double r = finderLike(at, across, down, contrast);
+          if (contrast >= 4 && contrast <= 0.5 * found && r > nearest) {
+            nearest = r;
+            paleAt = at;
+          }
+        }
+    };
+    constexpr double kPale = 0.55;
+    lookFor(u, v);
+    for (const double k : {-0.3, -0.15, 0.15, 0.3}) {
+      if (nearest >= kPale || nearest < 0.3) break;
+      lookFor(u + v * k, v);
+      lookFor(u, v + u * k);
+    }
+    const bool pale = nearest >= kPale;
 
     // The timing row between adjacent finders: three modules in from
     // their middles, alternating; the rows beside it, of data, not both.
@@ -865,7 +882,15 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
       };
       timing = alternates(6) && !(chequered(5) && chequered(7));
     }
+    c.paleSeen = pale;
     if (pale || timing) out.push_back(c);
+    // Paper that waves moves the pale finder from where a flat card has it;
+    // shake smears its pattern, so that where it shows best may be no
+    // better a place: the symbol is framed from both.
+    if (pale && std::hypot(paleAt.x() - g.third.x(), paleAt.y() - g.third.y()) > 0.5 * m) {
+      (c.washed == 0 ? c.topLeft : c.washed == 1 ? c.topRight : c.bottomLeft) = paleAt;
+      out.push_back(c);
+    }
   }
   return out;
 }
@@ -935,6 +960,14 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
         to.push_back(squares[size_t(i)][size_t(k)]);
         pointModules.push_back(modules[i]);
       }
+    }
+    // The pale finder's middle, where its pattern was found: how far the
+    // symbol reaches its way, which two squares alone do not tell on paper
+    // that does not lie flat.
+    if (c.washed >= 0 && c.paleSeen) {
+      from.push_back(origins[c.washed] + QPointF(3.5, 3.5));
+      to.push_back(centres[c.washed]);
+      pointModules.push_back(c.module);
     }
     const auto h = c.washed >= 0 ? FitAffine(from, to) : FitProjective(from, to);
     if (!h) continue;
@@ -1628,19 +1661,22 @@ bool ShowsSymbol(const Signs& s) {
   if (s.dataSeen * 2 < s.dataModules) return false;
   const double dark = double(s.dataDark) / s.dataSeen;
   if (dark < 0.3 || dark > 0.7) return false;
-  // The timing modules that can be seen all alternate (one in ten may read
-  // wrong on a long run).
-  const int timing = s.timingSeen[0] + s.timingSeen[1];
-  const int wrong = s.timingWrong[0] + s.timingWrong[1];
-  if (timing < 5 || wrong > timing / 10) return false;
-  // A format word: one copy without a bit error, or with one where the
-  // timing reads without fault, or both copies near the same word. Copies
-  // near two different words are no symbol's.
   const int best = std::min(s.formatDistance[0], s.formatDistance[1]);
   const bool both = s.formatDistance[0] <= 15 && s.formatDistance[1] <= 15;
   if (both && s.formatWord[0] != s.formatWord[1] && std::max(s.formatDistance[0], s.formatDistance[1]) <= 1) return false;
   const bool agree = both && s.formatWord[0] == s.formatWord[1] && std::max(s.formatDistance[0], s.formatDistance[1]) <= 2;
-  return best == 0 || (best == 1 && wrong == 0) || agree;
+  // The timing modules that can be seen all alternate (one in ten may read
+  // wrong on a long run). Where both format copies name one word, wavy
+  // paper may take a few timing modules out of the grid (one in four).
+  const int timing = s.timingSeen[0] + s.timingSeen[1];
+  const int wrong = s.timingWrong[0] + s.timingWrong[1];
+  const bool sameWord = agree && std::max(s.formatDistance[0], s.formatDistance[1]) <= 1;
+  if (timing < 5 || wrong > (sameWord ? timing / 4 : timing / 10)) return false;
+  // A format word: one copy without a bit error, or with one or two where
+  // both timing patterns read whole and without fault, or both copies near
+  // the same word. Copies near two different words are no symbol's.
+  const bool wholeTiming = wrong == 0 && s.timingSeen[0] >= 5 && s.timingSeen[1] >= 5;
+  return best == 0 || (best == 1 && wrong == 0) || (best == 2 && wholeTiming) || agree;
 }
 
 namespace Earlier {

@@ -48,6 +48,9 @@ struct Candidate {
   // The finder (0 top left, 1 top right, 2 bottom left) that glare has
   // washed pale, placed where the other two say it stands; -1: none.
   int washed = -1;
+  // The washed finder's own pale pattern was found where it stands, not
+  // only the timing row between the other two.
+  bool paleSeen = false;
   // The symbol with its quiet zone (four modules), as the finders span it.
   QRectF Bounds(double quietModules = 4) const;
   // The same symbol in a picture that shows this one's region from origin

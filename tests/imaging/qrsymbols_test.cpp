@@ -367,6 +367,45 @@ TEST(QrSymbols, TheSignsOfASymbolAgreeOnlyWhereOneIs) {
   }
 }
 
+TEST(QrSymbols, WavyPaperMayBendAFewTimingModulesOutOnlyWhereTheFormatIsPlain) {
+  // Signs as a grid that follows wavy paper reads them: a few timing modules
+  // fall between grid points. Where both format copies name one word, or
+  // both timing patterns read whole with a copy two bits off, it is a
+  // symbol; copies on two words or a timing pattern read in part are not.
+  struct Case {
+    const char* what;
+    int timingSeen0, timingWrong0, timingSeen1, timingWrong1;
+    int distance0, word0, distance1, word1;
+    bool symbol;
+  };
+  const Case cases[] = {
+      {"two timing modules out, both copies on one word", 5, 2, 5, 0, 0, 31, 1, 31, true},
+      {"two timing modules out, copies on two words", 5, 2, 5, 0, 0, 31, 1, 30, false},
+      {"two timing modules out, one copy plain", 5, 2, 5, 0, 0, 31, 99, -1, false},
+      {"three of ten timing modules out, both copies on one word", 5, 2, 5, 1, 0, 31, 1, 31, false},
+      {"whole timing, a copy two bits off", 5, 0, 5, 0, 2, 24, 4, 13, true},
+      {"timing read in part, a copy two bits off", 5, 0, 4, 0, 2, 24, 4, 13, false},
+      {"whole timing, copies three bits off", 5, 0, 5, 0, 3, 24, 3, 13, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Signs s;
+    s.timingSeen[0] = c.timingSeen0;
+    s.timingWrong[0] = c.timingWrong0;
+    s.timingSeen[1] = c.timingSeen1;
+    s.timingWrong[1] = c.timingWrong1;
+    s.formatDistance[0] = c.distance0;
+    s.formatWord[0] = c.word0;
+    s.formatDistance[1] = c.distance1;
+    s.formatWord[1] = c.word1;
+    s.darkModule = 1;
+    s.dataModules = 208;
+    s.dataSeen = 208;
+    s.dataDark = 100;
+    EXPECT_EQ(ShowsSymbol(s), c.symbol);
+  }
+}
+
 TEST(QrSymbols, DoubtfulCodewordsAreTakenAsUnknownWhileCheckCodewordsStaySpare) {
   // Grain and smear make some modules read close to their threshold: where
   // the wrong codewords are the least certain ones, they count as unknown

@@ -407,6 +407,13 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       {"a finder washed pale by a glossy spot, shaken", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500318, 1, 4}},
       {"a wavy card under grain", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500048, 3, 5}},
       {"a small card under grain", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500278, 5, 6}},
+      // The pale finder sheared by the wave; placed from two finders, the
+      // symbol frames as well mirrored on their other side.
+      {"a finder washed pale by a glossy spot, wavy paper", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500121, 1, 3}},
+      {"a finder washed pale by a glossy spot, wavy paper, stored turned", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0,
+       {500289, 1, 3}},
+      // The wave takes a few timing modules out of the grid; both format copies name one word.
+      {"a wavy card turned a quarter", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500218, 3, 7}},
       {"gingham, window grids, a chessboard, a crossword and text, grainy", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
        {500442, 5}},
       {"gingham, window grids, a chessboard, a crossword and text, shaken", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
