@@ -363,6 +363,7 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // the columns too (a smear runs one way), and the least certain codewords
   // are taken as unknown before any is guessed. Only where the symbol's own
   // parts promise one: clutter would pay for it on every photo.
+  bool drawnSeen = false;
   for (size_t i = 0; i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
     if (!Promising(ownSigns(i)) && !Promising(followedSigns(i))) continue;
@@ -386,6 +387,14 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
                       ? QrSymbols::StripCentres(pic, f, QrSymbols::StripCentres(pic, f, centres, true), false)
                       : QrSymbols::TrackedCentres(pic, f, centres, guide);
       }
+      // The grid drawn to the modules shows the symbol's parts where grain
+      // and a wave hid them from the first two. It was drawn to make the
+      // timing alternate, so only the format, which it was not drawn to,
+      // tells: both copies on one word.
+      const QrSymbols::Signs drawn = QrSymbols::ReadSigns(pic, f, centres);
+      drawnSeen = drawnSeen || (QrSymbols::ShowsSymbol(drawn) && drawn.darkModule == 1 &&
+                                drawn.formatWord[0] >= 0 && drawn.formatWord[0] == drawn.formatWord[1] &&
+                                std::max(drawn.formatDistance[0], drawn.formatDistance[1]) <= 1);
     }
   }
   // A QR symbol: its finders framed it well, and its fixed parts show one
@@ -397,6 +406,7 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // clutter of two finder-like marks beside flat paper shows as much of a
   // symbol's fixed parts as a card under glare.
   if (at.c.washed >= 0) out.seen = false;
+  out.seen = out.seen || drawnSeen;
   // Bent paper, grain, a finder washed pale: the symbol's own parts, on the
   // frame's grid or on one that follows the paper, must agree on a symbol,
   // each part where it can be seen (timing, a format word, the dark module,

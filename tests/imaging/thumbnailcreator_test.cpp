@@ -414,6 +414,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
        {500289, 1, 3}},
       // The wave takes a few timing modules out of the grid; both format copies name one word.
       {"a wavy card turned a quarter", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500218, 3, 7}},
+      {"a wavy card under heavy grain, stored turned", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500161, 3, 5}},
       {"gingham, window grids, a chessboard, a crossword and text, grainy", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
        {500442, 5}},
       {"gingham, window grids, a chessboard, a crossword and text, shaken", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
