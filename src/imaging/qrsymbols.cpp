@@ -827,15 +827,15 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
       found = std::min(found, contrast);
     }
     // Paper that waves or bows shears the pale finder's squares as well:
-    // where the square one is near, sheared ones are looked at too. Its
-    // middle is where it shows best.
+    // where the square one is near, sheared ones are looked at about it.
+    // Its middle is where it shows best.
     double nearest = -1;
     QPointF paleAt;
-    auto lookFor = [&](QPointF across, QPointF down) {
-      for (double j = -1.5; j <= 1.5; j += 0.5)
-        for (double i = -1.5; i <= 1.5; i += 0.5) {
+    auto lookFor = [&](QPointF about, double reach, QPointF across, QPointF down) {
+      for (double j = -reach; j <= reach; j += 0.5)
+        for (double i = -reach; i <= reach; i += 0.5) {
           double contrast = 0;
-          const QPointF at = g.third + u * i + v * j;
+          const QPointF at = about + u * i + v * j;
           const double r = finderLike(at, across, down, contrast);
           if (contrast >= 4 && contrast <= 0.5 * found && r > nearest) {
             nearest = r;
@@ -844,11 +844,12 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
         }
     };
     constexpr double kPale = 0.55;
-    lookFor(u, v);
+    lookFor(g.third, 1.5, u, v);
+    const QPointF square = paleAt;
     for (const double k : {-0.3, -0.15, 0.15, 0.3}) {
-      if (nearest >= kPale || nearest < 0.3) break;
-      lookFor(u + v * k, v);
-      lookFor(u, v + u * k);
+      if (nearest >= kPale || nearest < 0.35) break;
+      lookFor(square, 0.5, u + v * k, v);
+      lookFor(square, 0.5, u, v + u * k);
     }
     const bool pale = nearest >= kPale;
 
@@ -1672,11 +1673,12 @@ bool ShowsSymbol(const Signs& s) {
   const int wrong = s.timingWrong[0] + s.timingWrong[1];
   const bool sameWord = agree && std::max(s.formatDistance[0], s.formatDistance[1]) <= 1;
   if (timing < 5 || wrong > (sameWord ? timing / 4 : timing / 10)) return false;
-  // A format word: one copy without a bit error, or with one or two where
-  // both timing patterns read whole and without fault, or both copies near
-  // the same word. Copies near two different words are no symbol's.
-  const bool wholeTiming = wrong == 0 && s.timingSeen[0] >= 5 && s.timingSeen[1] >= 5;
-  return best == 0 || (best == 1 && wrong == 0) || (best == 2 && wholeTiming) || agree;
+  // A format word: one copy without a bit error, or with one where the
+  // timing reads without fault, or both copies near the same word. Copies
+  // near two different words are no symbol's. (A grid that follows the
+  // paper is drawn to the fixed modules, timing among them: its timing
+  // alone is no sign.)
+  return best == 0 || (best == 1 && wrong == 0) || agree;
 }
 
 namespace Earlier {

@@ -369,9 +369,8 @@ TEST(QrSymbols, TheSignsOfASymbolAgreeOnlyWhereOneIs) {
 
 TEST(QrSymbols, WavyPaperMayBendAFewTimingModulesOutOnlyWhereTheFormatIsPlain) {
   // Signs as a grid that follows wavy paper reads them: a few timing modules
-  // fall between grid points. Where both format copies name one word, or
-  // both timing patterns read whole with a copy two bits off, it is a
-  // symbol; copies on two words or a timing pattern read in part are not.
+  // fall between grid points. Where both format copies name one word it is
+  // a symbol; copies on two words, or one copy alone, are not.
   struct Case {
     const char* what;
     int timingSeen0, timingWrong0, timingSeen1, timingWrong1;
@@ -383,9 +382,9 @@ TEST(QrSymbols, WavyPaperMayBendAFewTimingModulesOutOnlyWhereTheFormatIsPlain) {
       {"two timing modules out, copies on two words", 5, 2, 5, 0, 0, 31, 1, 30, false},
       {"two timing modules out, one copy plain", 5, 2, 5, 0, 0, 31, 99, -1, false},
       {"three of ten timing modules out, both copies on one word", 5, 2, 5, 1, 0, 31, 1, 31, false},
-      {"whole timing, a copy two bits off", 5, 0, 5, 0, 2, 24, 4, 13, true},
-      {"timing read in part, a copy two bits off", 5, 0, 4, 0, 2, 24, 4, 13, false},
-      {"whole timing, copies three bits off", 5, 0, 5, 0, 3, 24, 3, 13, false},
+      {"whole timing, a copy one bit off", 5, 0, 5, 0, 1, 24, 4, 13, true},
+      // A grid drawn to the timing makes it whole on random modules too.
+      {"whole timing, a copy two bits off", 5, 0, 5, 0, 2, 24, 4, 13, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
