@@ -308,22 +308,18 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     if (g.own.empty()) g.own = QrSymbols::Centres(frames[i]);
     return g.own;
   };
-  auto ownSigns = [&](size_t i) -> const QrSymbols::Signs& {
+  auto signs = [&](size_t i, bool ofFollowed) -> const QrSymbols::Signs& {
     Grids& g = grids[i];
-    if (!g.hasOwnSigns) {
-      g.ownSigns = QrSymbols::ReadSigns(pic, frames[i], own(i));
-      g.hasOwnSigns = true;
+    bool& has = ofFollowed ? g.hasFollowedSigns : g.hasOwnSigns;
+    QrSymbols::Signs& s = ofFollowed ? g.followedSigns : g.ownSigns;
+    if (!has) {
+      s = QrSymbols::ReadSigns(pic, frames[i], ofFollowed ? followed(i) : own(i));
+      has = true;
     }
-    return g.ownSigns;
+    return s;
   };
-  auto followedSigns = [&](size_t i) -> const QrSymbols::Signs& {
-    Grids& g = grids[i];
-    if (!g.hasFollowedSigns) {
-      g.followedSigns = QrSymbols::ReadSigns(pic, frames[i], followed(i));
-      g.hasFollowedSigns = true;
-    }
-    return g.followedSigns;
-  };
+  auto ownSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(i, false); };
+  auto followedSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(i, true); };
   // Clutter of three finder-like marks around random modules, well framed,
   // whose fixed parts plainly show it is no symbol: no decoder need look.
   // Paper that does not lie flat shows its format copies only to a grid

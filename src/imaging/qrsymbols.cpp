@@ -1017,6 +1017,24 @@ std::vector<QPointF> Centres(const Frame& f) {
 }
 
 namespace {
+// The mean level of the 7 x 7 modules around each module (fewer at the
+// edges): about as many dark as light, the threshold it reads against.
+std::vector<double> LocalMeans(const std::vector<double>& levels, int n) {
+  std::vector<double> out(levels.size());
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      double sum = 0;
+      int count = 0;
+      for (int r = std::max(0, row - 3); r <= std::min(n - 1, row + 3); ++r)
+        for (int c = std::max(0, column - 3); c <= std::min(n - 1, column + 3); ++c) {
+          sum += levels[size_t(r) * size_t(n) + size_t(c)];
+          ++count;
+        }
+      out[size_t(row) * size_t(n) + size_t(column)] = sum / count;
+    }
+  return out;
+}
+
 // The modules every symbol of dimension n has: finders with their
 // separators, timing rows, the alignment pattern (versions 2 to 6); 1 dark,
 // 0 light, -1 data.
@@ -1278,19 +1296,11 @@ std::vector<QPointF> StripCentres(const Grey& pic, const Frame& f, const std::ve
   // modules around it.
   const std::vector<double> levels = SampleAround(pic, f, centres);
   const std::vector<int8_t> fixed = FixedModules(n);
-  std::vector<double> threshold(count);
+  const std::vector<double> threshold = LocalMeans(levels, n);
   std::vector<QPointF> across(count), down(count);
   for (int row = 0; row < n; ++row)
     for (int column = 0; column < n; ++column) {
-      double sum = 0;
-      int m = 0;
-      for (int r = std::max(0, row - 3); r <= std::min(n - 1, row + 3); ++r)
-        for (int c = std::max(0, column - 3); c <= std::min(n - 1, column + 3); ++c) {
-          sum += levels[size_t(r) * size_t(n) + size_t(c)];
-          ++m;
-        }
       const size_t i = size_t(row) * size_t(n) + size_t(column);
-      threshold[i] = sum / m;
       across[i] = f.Map(column + 1, row + 0.5) - f.Map(column, row + 0.5);
       down[i] = f.Map(column + 0.5, row + 1) - f.Map(column + 0.5, row);
     }
@@ -1383,21 +1393,13 @@ std::vector<uint8_t> Classify(const std::vector<double>& levels, int n, double s
     }
   // The threshold of each module: the mean of the 7 x 7 modules around it,
   // which holds about as many dark modules as light ones.
+  const std::vector<double> threshold = LocalMeans(levels, n);
   std::vector<uint8_t> out(levels.size());
   if (certainty) certainty->assign(levels.size(), 0);
-  for (int row = 0; row < n; ++row)
-    for (int column = 0; column < n; ++column) {
-      double sum = 0;
-      int count = 0;
-      for (int r = std::max(0, row - 3); r <= std::min(n - 1, row + 3); ++r)
-        for (int c = std::max(0, column - 3); c <= std::min(n - 1, column + 3); ++c) {
-          sum += levels[size_t(r) * size_t(n) + size_t(c)];
-          ++count;
-        }
-      const size_t i = size_t(row) * size_t(n) + size_t(column);
-      out[i] = sharp[i] < sum / count;
-      if (certainty) (*certainty)[i] = std::abs(sharp[i] - sum / count);
-    }
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i] = sharp[i] < threshold[i];
+    if (certainty) (*certainty)[i] = std::abs(sharp[i] - threshold[i]);
+  }
   return out;
 }
 
