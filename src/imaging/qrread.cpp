@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -241,11 +240,6 @@ QString ImageProcessing::ReadPlainly(const QrSymbols::Grey& pic, const QrSymbols
 }
 
 namespace {
-// Enough of a symbol's fixed parts to be worth the costly reads of a grid
-// drawn to the modules again and again: timing that mostly alternates and a
-// format copy near a format word. Finder-like marks around random modules
-// pass this about once in twenty; a real card, bent, shaken or grainy,
-// nearly always on one of its two grids.
 // Timing rows that mostly alternate, as they do on a symbol's grid even
 // where paper bends a little; random modules about never.
 bool TimingHolds(const QrSymbols::Signs& s) {
@@ -265,6 +259,11 @@ bool ShowsWashedSymbol(const QrSymbols::Signs& s) {
   const double dark = double(s.dataDark) / s.dataSeen;
   return dark >= 0.3 && dark <= 0.7 && std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
 }
+// Enough of a symbol's fixed parts to be worth the costly reads of a grid
+// drawn to the modules again and again: timing that mostly alternates and a
+// format copy near a format word. Finder-like marks around random modules
+// pass this about once in twenty; a real card, bent, shaken or grainy,
+// nearly always on one of its two grids.
 bool Promising(const QrSymbols::Signs& s) {
   if (s.darkModule == 0 || s.chequered || s.dataSeen * 3 < s.dataModules || !TimingHolds(s)) return false;
   return std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
