@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace ImgProcParts;
@@ -247,18 +248,6 @@ bool TimingHolds(const QrSymbols::Signs& s) {
   const int wrong = s.timingWrong[0] + s.timingWrong[1];
   return timing >= 5 && 4 * wrong <= timing;
 }
-// A symbol with a finder washed pale, its pale pattern found where it
-// stands: the timing rows between it and the others alternate without a
-// fault, the rows beside them do not, the dark module is dark, the data
-// about half dark and a format copy near a format word. Glare leaves no
-// more to see; two finder-like marks beside random modules show all this
-// about once in a few thousand, with the pale third as good as never.
-bool ShowsWashedSymbol(const QrSymbols::Signs& s) {
-  if (s.darkModule != 1 || s.chequered || s.dataSeen * 2 < s.dataModules) return false;
-  if (s.timingSeen[0] < 5 || s.timingSeen[1] < 5 || s.timingWrong[0] + s.timingWrong[1] > 0) return false;
-  const double dark = double(s.dataDark) / s.dataSeen;
-  return dark >= 0.3 && dark <= 0.7 && std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
-}
 // Enough of a symbol's fixed parts to be worth the costly reads of a grid
 // drawn to the modules again and again: timing that mostly alternates and a
 // format copy near a format word. Finder-like marks around random modules
@@ -289,33 +278,24 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // paper, and the signs of a symbol each shows: drawing the followed grid
   // costs, and every step below asks for it.
   struct Grids {
-    std::vector<QPointF> own, followed;
-    QrSymbols::Signs ownSigns, followedSigns;
-    bool hasFollowed = false, hasOwnSigns = false, hasFollowedSigns = false;
+    std::optional<std::vector<QPointF>> own, followed;
+    std::optional<QrSymbols::Signs> ownSigns, followedSigns;
   };
   std::vector<Grids> grids(std::min<size_t>(frames.size(), 2));
   auto followed = [&](size_t i) -> const std::vector<QPointF>& {
-    Grids& g = grids[i];
-    if (!g.hasFollowed) {
-      g.followed = QrSymbols::FollowedCentres(pic, frames[i]);
-      g.hasFollowed = true;
-    }
-    return g.followed;
+    std::optional<std::vector<QPointF>>& g = grids[i].followed;
+    if (!g) g = QrSymbols::FollowedCentres(pic, frames[i]);
+    return *g;
   };
   auto own = [&](size_t i) -> const std::vector<QPointF>& {
-    Grids& g = grids[i];
-    if (g.own.empty()) g.own = QrSymbols::Centres(frames[i]);
-    return g.own;
+    std::optional<std::vector<QPointF>>& g = grids[i].own;
+    if (!g) g = QrSymbols::Centres(frames[i]);
+    return *g;
   };
   auto signs = [&](size_t i, bool ofFollowed) -> const QrSymbols::Signs& {
-    Grids& g = grids[i];
-    bool& has = ofFollowed ? g.hasFollowedSigns : g.hasOwnSigns;
-    QrSymbols::Signs& s = ofFollowed ? g.followedSigns : g.ownSigns;
-    if (!has) {
-      s = QrSymbols::ReadSigns(pic, frames[i], ofFollowed ? followed(i) : own(i));
-      has = true;
-    }
-    return s;
+    std::optional<QrSymbols::Signs>& s = ofFollowed ? grids[i].followedSigns : grids[i].ownSigns;
+    if (!s) s = QrSymbols::ReadSigns(pic, frames[i], ofFollowed ? followed(i) : own(i));
+    return *s;
   };
   auto ownSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(i, false); };
   auto followedSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(i, true); };
@@ -387,9 +367,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
       // timing alternate, so only the format, which it was not drawn to,
       // tells: both copies on one word.
       const QrSymbols::Signs drawn = QrSymbols::ReadSigns(pic, f, centres);
-      drawnSeen = drawnSeen || (QrSymbols::ShowsSymbol(drawn) && drawn.darkModule == 1 &&
-                                drawn.formatWord[0] >= 0 && drawn.formatWord[0] == drawn.formatWord[1] &&
-                                std::max(drawn.formatDistance[0], drawn.formatDistance[1]) <= 1);
+      drawnSeen = drawnSeen ||
+                  (QrSymbols::ShowsSymbol(drawn) && drawn.darkModule == 1 && QrSymbols::SameFormatWord(drawn));
     }
   }
   // A QR symbol: its finders framed it well, and its fixed parts show one
@@ -409,7 +388,7 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   for (size_t i = 0; !out.seen && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     out.seen = QrSymbols::ShowsSymbol(ownSigns(i)) || QrSymbols::ShowsSymbol(followedSigns(i));
     if (at.c.washed >= 0 && at.c.paleSeen)
-      out.seen = out.seen || ShowsWashedSymbol(ownSigns(i)) || ShowsWashedSymbol(followedSigns(i));
+      out.seen = out.seen || QrSymbols::ShowsWashedSymbol(ownSigns(i)) || QrSymbols::ShowsWashedSymbol(followedSigns(i));
   }
   return {};
 }
@@ -427,7 +406,17 @@ struct ImageProcessing::Closer {
   std::vector<bool> claimed;
   // The file's pixels a pixel of the larger picture; 0 until asked.
   double scale = 0;
-  std::vector<QRectF> regions;  // read from the file, in the larger picture
+  // Parts read from the file: where (in the larger picture), their grey
+  // values, the top left corner of them in the file's pixels, and whether
+  // they were read about a pair of finders (a symbol's part is cut to its
+  // bounds, too close for a pair's search).
+  struct Region {
+    QRectF box;
+    QImage grey;
+    QPoint origin;
+    bool aboutPair = false;
+  };
+  std::vector<Region> regions;
 
   // Decoding parts of the file costs: clutter gets only a few.
   static constexpr int kMostRegions = 4;
@@ -435,7 +424,7 @@ struct ImageProcessing::Closer {
   // The file's own pixels of box (in the larger picture), at gets the
   // region's top left corner in them; null when the file has no more
   // pixels than the larger picture, or enough parts were read.
-  QImage FileRegion(const QRectF& box, QPoint& at) {
+  QImage FileRegion(const QRectF& box, QPoint& at, bool aboutPair = false) {
     if (folder.isEmpty() || !isEntryName(name) || int(regions.size()) >= kMostRegions) return {};
     const QByteArray path = FileNames::Join(folder, name);
     if (scale == 0) {
@@ -443,8 +432,15 @@ struct ImageProcessing::Closer {
       scale = stored.isEmpty() ? 1.0 : double(stored.width()) / whole.width();
     }
     if (scale < 1.2) return {};
-    regions.push_back(box);
-    return JpegRegion::Grey(path, QRectF(box.topLeft() * scale, box.size() * scale).toAlignedRect(), &at);
+    const QImage grey = JpegRegion::Grey(path, QRectF(box.topLeft() * scale, box.size() * scale).toAlignedRect(), &at);
+    regions.push_back({box, grey, at, aboutPair});
+    return grey;
+  }
+  // A part already read about a pair that holds both points, or null.
+  const Region* PairRegionHolding(QPointF a, QPointF b) const {
+    for (const Region& r : regions)
+      if (r.aboutPair && !r.grey.isNull() && r.box.contains(a) && r.box.contains(b)) return &r;
+    return nullptr;
   }
   bool Free(const QrSymbols::Candidate& c) const {
     return !claimed[size_t(c.finders[0])] && !claimed[size_t(c.finders[1])] && !claimed[size_t(c.finders[2])];
@@ -542,60 +538,40 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
     }
     return framed;
   };
-  // The file's pixels fetched for earlier pairs: a pair inside one is
-  // looked for there again, since the search there took only the triangles
-  // most like a symbol, which a wrong pair's clutter may have been.
-  struct Fetched {
-    QRectF box;  // in the larger picture
-    QImage fine;
-    QPoint origin;
+  // The third of finders a and b (in grey's pixels): where the picture
+  // shows it though the search missed it, else washed pale.
+  auto thirdOf = [&](const QImage& grey, const QrSymbols::Finder& a, const QrSymbols::Finder& b) {
+    return readIn(grey, QrSymbols::Completed(GreyView(grey), a, b)) ||
+           readIn(grey, QrSymbols::Washed(GreyView(grey), a, b), true);
   };
-  std::vector<Fetched> fetched;
-  // The third of finders a and b (of the larger picture) in the file's
-  // pixels fine from origin on: where the picture shows it though the
-  // search missed it, else washed pale.
-  auto aroundPair = [&](const QImage& fine, QPoint origin, QrSymbols::Finder a, QrSymbols::Finder b) {
-    for (QrSymbols::Finder* f : {&a, &b}) {
-      f->x = f->x * at.scale - origin.x();
-      f->y = f->y * at.scale - origin.y();
-      f->module *= at.scale;
-    }
-    return readIn(fine, QrSymbols::Completed(GreyView(fine), a, b)) ||
-           readIn(fine, QrSymbols::Washed(GreyView(fine), a, b), true);
+  // A finder of the larger picture in the file's pixels from origin on.
+  auto inFile = [&](QrSymbols::Finder f, QPoint origin) {
+    f.x = f.x * at.scale - origin.x();
+    f.y = f.y * at.scale - origin.y();
+    f.module *= at.scale;
+    return f;
   };
   for (const Pair& p : pairs) {
-    QrSymbols::Finder a = at.finders[p.a], b = at.finders[p.b];
+    const QrSymbols::Finder& a = at.finders[p.a];
+    const QrSymbols::Finder& b = at.finders[p.b];
     const QPointF pa(a.x, a.y), pb(b.x, b.y);
     if (std::min(a.module, b.module) >= 2 * kTraceableModule) {  // the larger picture has the pixels
-      if (readIn(at.whole, QrSymbols::Completed(GreyView(at.whole), a, b))) {
-        if (!text.isEmpty()) return text;
-        continue;
-      }
-      if (readIn(at.whole, QrSymbols::Washed(GreyView(at.whole), a, b), true) && !text.isEmpty()) return text;
+      if (thirdOf(at.whole, a, b) && !text.isEmpty()) return text;
+      continue;
+    }
+    // The file's pixels read for an earlier pair: the search there took
+    // only the triangles most like a symbol, which a wrong pair's clutter
+    // may have been, so the pair is looked for there again.
+    if (const Closer::Region* r = at.PairRegionHolding(pa, pb)) {
+      if (thirdOf(r->grey, inFile(a, r->origin), inFile(b, r->origin)) && !text.isEmpty()) return text;
       continue;
     }
     const double reach = 1.15 * std::hypot(a.x - b.x, a.y - b.y) + 8 * std::max(a.module, b.module);
     const QPointF middle = (pa + pb) / 2;
-    const QRectF wanted(middle.x() - reach, middle.y() - reach, 2 * reach, 2 * reach);
     QPoint origin;
-    QImage fine;
-    bool again = false;
-    for (const Fetched& f : fetched)
-      if (f.box.contains(pa) && f.box.contains(pb)) {
-        fine = f.fine;
-        origin = f.origin;
-        again = true;
-        break;
-      }
-    if (!again) {
-      fine = at.FileRegion(wanted, origin);
-      if (fine.isNull()) continue;
-      fetched.push_back({wanted, fine, origin});
-    }
-    if (again) {
-      if (aroundPair(fine, origin, a, b) && !text.isEmpty()) return text;
-      continue;
-    }
+    const QImage fine =
+        at.FileRegion(QRectF(middle.x() - reach, middle.y() - reach, 2 * reach, 2 * reach), origin, true);
+    if (fine.isNull()) continue;
     // Finders many pixels a module wide are found as well, and with less of
     // the sensor's noise, at half the size.
     const bool halve = std::min(a.module, b.module) * at.scale >= 6;
@@ -610,7 +586,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       if (!text.isEmpty()) return text;
       continue;
     }
-    if (aroundPair(fine, origin, a, b) && !text.isEmpty()) return text;
+    if (thirdOf(fine, inFile(a, origin), inFile(b, origin)) && !text.isEmpty()) return text;
   }
   return {};
 }

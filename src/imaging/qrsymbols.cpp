@@ -1655,15 +1655,25 @@ Signs ReadSigns(const Grey& pic, const Frame& f, const std::vector<QPointF>& cen
   return s;
 }
 
+namespace {
+// Data in most of the symbol, about as much dark as light (the mask sees to
+// that): not flat paper beside finder-like marks, nor a dark pane.
+bool HalfDarkData(const Signs& s) {
+  if (s.dataSeen == 0 || s.dataSeen * 2 < s.dataModules) return false;
+  const double dark = double(s.dataDark) / s.dataSeen;
+  return dark >= 0.3 && dark <= 0.7;
+}
+}  // namespace
+
+bool SameFormatWord(const Signs& s) {
+  return s.formatWord[0] >= 0 && s.formatWord[0] == s.formatWord[1] &&
+         std::max(s.formatDistance[0], s.formatDistance[1]) <= 1;
+}
+
 bool ShowsSymbol(const Signs& s) {
   // A light dark module, or rows beside a timing pattern that alternate as
   // it does (a chessboard, stripes, gingham at the finders' module size).
-  if (s.darkModule == 0 || s.chequered) return false;
-  // Data in most of the symbol, about as much dark as light (the mask sees
-  // to that): not flat paper beside two finder-like marks, nor a dark pane.
-  if (s.dataSeen * 2 < s.dataModules) return false;
-  const double dark = double(s.dataDark) / s.dataSeen;
-  if (dark < 0.3 || dark > 0.7) return false;
+  if (s.darkModule == 0 || s.chequered || !HalfDarkData(s)) return false;
   const int best = std::min(s.formatDistance[0], s.formatDistance[1]);
   const bool both = s.formatDistance[0] <= 15 && s.formatDistance[1] <= 15;
   if (both && s.formatWord[0] != s.formatWord[1] && std::max(s.formatDistance[0], s.formatDistance[1]) <= 1) return false;
@@ -1673,14 +1683,19 @@ bool ShowsSymbol(const Signs& s) {
   // paper may take a few timing modules out of the grid (one in four).
   const int timing = s.timingSeen[0] + s.timingSeen[1];
   const int wrong = s.timingWrong[0] + s.timingWrong[1];
-  const bool sameWord = agree && std::max(s.formatDistance[0], s.formatDistance[1]) <= 1;
-  if (timing < 5 || wrong > (sameWord ? timing / 4 : timing / 10)) return false;
+  if (timing < 5 || wrong > (SameFormatWord(s) ? timing / 4 : timing / 10)) return false;
   // A format word: one copy without a bit error, or with one where the
   // timing reads without fault, or both copies near the same word. Copies
   // near two different words are no symbol's. (A grid that follows the
   // paper is drawn to the fixed modules, timing among them: its timing
   // alone is no sign.)
   return best == 0 || (best == 1 && wrong == 0) || agree;
+}
+
+bool ShowsWashedSymbol(const Signs& s) {
+  if (s.darkModule != 1 || s.chequered || !HalfDarkData(s)) return false;
+  if (s.timingSeen[0] < 5 || s.timingSeen[1] < 5 || s.timingWrong[0] + s.timingWrong[1] > 0) return false;
+  return std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
 }
 
 namespace Earlier {

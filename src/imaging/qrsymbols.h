@@ -206,6 +206,17 @@ Signs ReadSigns(const Grey& pic, const Frame& f, const std::vector<QPointF>& cen
 // random modules or flat paper) shows them together about once in many
 // thousand symbols.
 bool ShowsSymbol(const Signs& s);
+// Both format copies near one format word (a bit off at most each): random
+// modules about never show it, and no grid drawn to the timing makes it.
+bool SameFormatWord(const Signs& s);
+// The signs of a symbol with a finder washed pale, its pale pattern found
+// where it stands: the timing rows between it and the others alternate
+// without a fault, the rows beside them do not, the dark module is dark,
+// the data about half dark and a format copy near a format word. Glare
+// leaves no more to see; two finder-like marks beside random modules show
+// all this about once in a few thousand, with the pale third as good as
+// never.
+bool ShowsWashedSymbol(const Signs& s);
 
 // The check of a located symbol's fixed parts as loads made it before they
 // traced symbols in perspective (for comparisons): the module grid spanned
