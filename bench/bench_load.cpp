@@ -33,6 +33,7 @@
 //
 // Usage: bench_load [--count N] [--hard H] [--banded B] [--clutter C] [--small S] [--rough G] [--rounds R]
 //                   [--distinct D] [--size WxH] [--workers W] [--dir DIR] [--parallel-only] [--list]
+//                   [--pick I,J,...]
 //   --count     shots of the usual mix (default 240)
 //   --hard      shots of the hard mix (default 600: 400 cards); 0: none
 //   --banded    cards that lost their middle (default 30); 0: none
@@ -48,6 +49,8 @@
 //   --dir       generate into DIR (must not exist; removed afterwards)
 //   --parallel-only  only the usual mix on all workers and the parallel floor
 //   --list      print every shot of the usual mix, its parameters and what was read
+//   --pick      the rough mix holds only these of its shots (0 is the first), as
+//               the whole mix makes them: a few cards looked at again quickly
 
 #include "benchui.h"
 #include "imaging/ui/progresswin.h"
@@ -219,6 +222,7 @@ int main(int argc, char** argv) {
   int count = 240, hard = 600, banded = 30, clutter = 200, small = 1000, rough = 420, distinct = -1, width = 6000, height = 4000,
       workers = 0, rounds = 2;
   bool parallelOnly = false, list = false;
+  std::vector<int> pick;
   QString dirArg;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
@@ -235,6 +239,9 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--dir")) dirArg = value();
     else if (a == QLatin1String("--parallel-only")) parallelOnly = true;
     else if (a == QLatin1String("--list")) list = true;
+    else if (a == QLatin1String("--pick")) {
+      for (const QString& v : value().split(QLatin1Char(','))) pick.push_back(std::max(0, v.toInt()));
+    }
     else if (a == QLatin1String("--size")) {
       const QStringList wh = value().split(QLatin1Char('x'));
       width = wh.value(0).toInt();
@@ -299,7 +306,9 @@ int main(int argc, char** argv) {
   for (int a = 1; a <= F::kRoughConditions; ++a)
     for (int b = a + 1; b <= F::kRoughConditions; ++b) conditions.push_back({a, b});
   const int roughPhotos = rough / 4;
-  const Mix roughMix = makeMix("rough", dir, QStringLiteral("rough"), rough + roughPhotos, -1, [&](int i) {
+  const int roughTotal = pick.empty() ? rough + roughPhotos : int(pick.size());
+  const Mix roughMix = makeMix("rough", dir, QStringLiteral("rough"), roughTotal, -1, [&](int k) {
+    const int i = pick.empty() ? k : pick[size_t(k)];
     const unsigned seed = unsigned(500001 + i);
     if (i >= rough) return F::RoughShotSpec(seed, QString(), (i - rough) % (F::kRoughConditions + 1));
     const auto [a, b] = conditions[size_t(i) % conditions.size()];
@@ -463,8 +472,8 @@ int main(int argc, char** argv) {
       const bool marked = r.unread.count(n) && r.unread.at(n);
       const bool fine = (got == want && !marked) || (!want.isEmpty() && got.isEmpty() && marked);
       if (everyShot || !fine || marked)
-        std::printf("  %s/%s %s read \"%s\"%s\n", qPrintable(m.dir.dirName()), qPrintable(n),
-                    qPrintable(m.Spec(i).Describe()), qPrintable(got), marked ? " (marked unread)" : "");
+        std::printf("  %s/%s %s code %s read \"%s\"%s\n", qPrintable(m.dir.dirName()), qPrintable(n),
+                    qPrintable(m.Spec(i).Describe()), qPrintable(want), qPrintable(got), marked ? " (marked unread)" : "");
     }
   };
   unexpected(usual, all, list);

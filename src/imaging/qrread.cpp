@@ -331,10 +331,11 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     }
   }
   // Paper bent further than the followed grid catches, shake and heavy
-  // grain. The grid, from the followed one and from the frame's own, is
-  // drawn to the modules again and again: column by column and row by row
-  // (paper bends about one axis), then point by point to the modules as read
-  // so far. Each module is taken apart from its neighbours along the rows or
+  // grain. The grid starts where the paper's bend about one axis puts each
+  // column (then each row) as a whole, or where the followed grid or the
+  // frame's own puts the modules, and is drawn to the modules again and
+  // again: column by column and row by row, then point by point to the
+  // modules as read so far. Each module is taken apart from its neighbours along the rows or
   // the columns too (a smear runs one way), and the least certain codewords
   // are taken as unknown before any is guessed. Only where the symbol's own
   // parts promise one: clutter would pay for it on every photo.
@@ -342,8 +343,15 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   for (size_t i = 0; i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
     if (!Promising(ownSigns(i)) && !Promising(followedSigns(i))) continue;
-    for (const bool follow : {true, false}) {
-      std::vector<QPointF> centres = follow ? followed(i) : own(i);
+    // Paper bends about its columns more often than anything else moves the
+    // modules, and most such cards read at the first round from there.
+    enum Start { kBentColumns, kFollowed, kOwn, kBentRows, kBentColumnsByHalves, kBentRowsByHalves, kStarts };
+    for (int start = kBentColumns; start < kStarts; ++start) {
+      std::vector<QPointF> centres =
+          start == kFollowed ? followed(i)
+          : start == kOwn    ? own(i)
+                             : QrSymbols::BentCentres(pic, f, start == kBentColumns || start == kBentColumnsByHalves,
+                                                      start >= kBentColumnsByHalves);
       constexpr int kRounds = 5;
       for (int round = 0; round < kRounds; ++round) {
         const std::vector<double> around = QrSymbols::SampleAround(pic, f, centres);

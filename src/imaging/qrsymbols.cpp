@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace QrSymbols {
@@ -1342,6 +1343,152 @@ std::vector<QPointF> StripCentres(const Grey& pic, const Frame& f, const std::ve
                          middle[size_t(std::min(n - 1, strip + 1))]) / 4;
       const size_t i = size_t(row) * size_t(n) + size_t(column);
       out[i] = centres[i] + across[i] * s.x() + down[i] * s.y();
+    }
+  return out;
+}
+
+namespace {
+// Shifts of a strip along itself, in steps of a tenth of a module up to two
+// modules each way.
+constexpr double kShiftStep = 0.1;
+constexpr int kShiftSteps = 20;
+constexpr int kShiftStates = 2 * kShiftSteps + 1;
+
+// The path of shifts, one a strip, that reads best (score: strips x
+// states, higher better) and is smoothest: paper bends gradually, so a
+// strip's shift changes little from its neighbours' and the change itself
+// changes little. A path a whole module off through the middle, where only
+// the timing row is fixed, must bend sharply to get there and back. With a
+// reference path, the smoothness is asked of the difference from it.
+std::vector<int> SmoothestPath(const std::vector<double>& score, int n, const std::vector<int>* reference,
+                               double bendCost) {
+  constexpr double kSlopeCost = 0.3, kOffCost = 0.02;
+  constexpr int kMostChange = 8;  // 0.8 module from strip to strip
+  constexpr int S = kShiftStates;
+  auto sq = [](double x) { return x * x; };
+  auto ref = [&](int s) { return reference ? (*reference)[size_t(s)] - kShiftSteps : 0; };
+  const double inf = std::numeric_limits<double>::infinity();
+  // cost[a][b]: the best path ending with shifts a, b at the last two strips.
+  std::vector<double> cost(size_t(S) * S, inf), next(cost.size());
+  std::vector<int16_t> back(size_t(n) * S * S, -1);
+  auto slope = [&](int s, int a, int b) { return kSlopeCost * sq(((b - ref(s)) - (a - ref(s - 1))) * kShiftStep); };
+  auto off = [&](int j) { return kOffCost * sq((j - kShiftSteps) * kShiftStep); };
+  for (int a = 0; a < S; ++a)
+    for (int b = std::max(0, a - kMostChange); b <= std::min(S - 1, a + kMostChange); ++b)
+      cost[size_t(a) * S + size_t(b)] = -score[size_t(a)] - score[size_t(S) + size_t(b)] + slope(1, a, b) + off(a) + off(b);
+  for (int s = 2; s < n; ++s) {
+    std::fill(next.begin(), next.end(), inf);
+    const int r0 = ref(s - 2), r1 = ref(s - 1), r2 = ref(s);
+    for (int b = 0; b < S; ++b)
+      for (int c = std::max(0, b - kMostChange); c <= std::min(S - 1, b + kMostChange); ++c) {
+        double best = inf;
+        int from = -1;
+        for (int a = std::max(0, b - kMostChange); a <= std::min(S - 1, b + kMostChange); ++a) {
+          const double v = cost[size_t(a) * S + size_t(b)] + bendCost * sq(((c - r2) - 2 * (b - r1) + (a - r0)) * kShiftStep);
+          if (v < best) {
+            best = v;
+            from = a;
+          }
+        }
+        if (from < 0) continue;
+        next[size_t(b) * S + size_t(c)] = best - score[size_t(s) * S + size_t(c)] + slope(s, b, c) + off(c);
+        back[(size_t(s) * S + size_t(b)) * S + size_t(c)] = int16_t(from);
+      }
+    std::swap(cost, next);
+  }
+  std::vector<int> path(static_cast<size_t>(n));
+  const auto best = std::min_element(cost.begin(), cost.end()) - cost.begin();
+  path[size_t(n - 2)] = int(best / S);
+  path[size_t(n - 1)] = int(best % S);
+  for (int s = n - 1; s >= 2; --s)
+    path[size_t(s - 2)] = back[(size_t(s) * S + size_t(path[size_t(s - 1)])) * S + size_t(path[size_t(s)])];
+  return path;
+}
+}  // namespace
+
+std::vector<QPointF> BentCentres(const Grey& pic, const Frame& frame, bool columns, bool halves) {
+  const int n = frame.dimension;
+  if (!pic.data || n < 21) return Centres(frame);
+  // A projective frame fitted to bent finders bends its far corner, where
+  // no finder holds it, by as much as its perspective had to bend to meet
+  // them: the frame through the three finders' middles alone does not.
+  Frame f = frame;
+  {
+    const std::vector<QPointF> from = {QPointF(3.5, 3.5), QPointF(n - 3.5, 3.5), QPointF(3.5, n - 3.5)};
+    const std::vector<QPointF> to = {frame.Map(3.5, 3.5), frame.Map(n - 3.5, 3.5), frame.Map(3.5, n - 3.5)};
+    if (const auto h = FitAffine(from, to)) f.h = *h;
+  }
+  const std::vector<int8_t> fixed = FixedModules(n);
+  // Each module's threshold: the mean of the 7 x 7 modules around it as the
+  // frame places them, which a grid a module or two off changes little.
+  const std::vector<double> threshold = LocalMeans(SampleAround(pic, f, Centres(f)), n);
+  // How clearly each module of each strip reads dark or light (the fixed
+  // ones as they must) at each shift of its strip. A strip's levels are
+  // read once, along its middle line, every tenth of a module.
+  constexpr int S = kShiftStates;
+  constexpr int kPerModule = 10;  // 1 / kShiftStep
+  const int samples = kPerModule * (n + 4) + 1;
+  std::vector<double> clarity(size_t(n) * size_t(n) * S);
+  std::vector<double> raw(static_cast<size_t>(samples)), profile(static_cast<size_t>(samples));
+  for (int s = 0; s < n; ++s) {
+    for (int q = 0; q < samples; ++q) {
+      const double t = -2.0 + q * kShiftStep;
+      double sum = 0;
+      for (const double a : {-0.25, 0.0, 0.25}) {
+        const QPointF p = columns ? f.Map(s + 0.5 + a, t) : f.Map(t, s + 0.5 + a);
+        sum += Level(pic, p.x(), p.y());
+      }
+      raw[size_t(q)] = sum / 3;
+    }
+    for (int q = 0; q < samples; ++q)
+      profile[size_t(q)] = (raw[size_t(std::max(0, q - 1))] + 2 * raw[size_t(q)] + raw[size_t(std::min(samples - 1, q + 1))]) / 4;
+    for (int k = 0; k < n; ++k) {
+      const size_t i = columns ? size_t(k) * size_t(n) + size_t(s) : size_t(s) * size_t(n) + size_t(k);
+      for (int j = 0; j < S; ++j) {
+        const double v = profile[size_t(kPerModule * k + kPerModule / 2 + j)] - threshold[i];
+        clarity[(size_t(s) * size_t(n) + size_t(k)) * S + size_t(j)] = fixed[i] < 0 ? std::abs(v) : fixed[i] == 1 ? -v : v;
+      }
+    }
+  }
+  // The strips' scores over modules from .. to, in units of their best
+  // reading, so that the bend's smoothness weighs alike at any contrast.
+  auto scores = [&](int from, int to) {
+    std::vector<double> score(size_t(n) * S, 0.0);
+    for (int s = 0; s < n; ++s)
+      for (int k = from; k < to; ++k)
+        for (int j = 0; j < S; ++j) score[size_t(s) * S + size_t(j)] += clarity[(size_t(s) * size_t(n) + size_t(k)) * S + size_t(j)];
+    double unit = 0;
+    for (int s = 0; s < n; ++s)
+      unit += *std::max_element(score.begin() + long(s) * S, score.begin() + long(s + 1) * S);
+    unit = std::max(unit / n, 1e-6);
+    for (double& v : score) v /= unit;
+    return score;
+  };
+  std::vector<double> first(static_cast<size_t>(n)), second(static_cast<size_t>(n));
+  if (!halves) {
+    const std::vector<int> path = SmoothestPath(scores(0, n), n, nullptr, 3.0);
+    for (int s = 0; s < n; ++s) first[size_t(s)] = second[size_t(s)] = (path[size_t(s)] - kShiftSteps) * kShiftStep;
+  } else {
+    // A frame fitted to bent finders is off in scale and perspective too,
+    // most at the corner that has no finder: each strip's shift changes
+    // along it, the change itself near the same from strip to strip.
+    const int half = n / 2;
+    const std::vector<int> near = SmoothestPath(scores(0, half), n, nullptr, 3.0);
+    const std::vector<int> far = SmoothestPath(scores(half, n), n, &near, 10.0);
+    for (int s = 0; s < n; ++s) {
+      first[size_t(s)] = (near[size_t(s)] - kShiftSteps) * kShiftStep;
+      second[size_t(s)] = (far[size_t(s)] - kShiftSteps) * kShiftStep;
+    }
+  }
+  std::vector<QPointF> out(size_t(n) * size_t(n));
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      const int s = columns ? column : row, k = columns ? row : column;
+      // Between the middles of the two halves, and beyond them as it changes.
+      const double t = (k + 0.5 - n / 4.0) / (n / 2.0);
+      const double d = first[size_t(s)] + (second[size_t(s)] - first[size_t(s)]) * t;
+      out[size_t(row) * size_t(n) + size_t(column)] =
+          columns ? f.Map(column + 0.5, row + 0.5 + d) : f.Map(column + 0.5 + d, row + 0.5);
     }
   return out;
 }

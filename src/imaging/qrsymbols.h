@@ -136,6 +136,16 @@ std::vector<QPointF> TrackedCentres(const Grey& pic, const Frame& f, const std::
 // most clearly dark or light (the fixed ones as they must), the shifts then
 // smoothed from strip to strip.
 std::vector<QPointF> StripCentres(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres, bool columns);
+// The centres of a symbol whose paper is bent about one axis (a curve, a
+// wave): its columns (columns) or rows each moved along themselves as a
+// whole, by up to two modules, each by a little more than the one before.
+// The grid is the one through the three finders' middles as f places them:
+// f's perspective, fitted to bent finders, bends the corner without a
+// finder. The shifts of all strips are chosen together: the smoothest path
+// of shifts along which the strips read most clearly dark or light, the
+// fixed modules as they must. By halves, each strip's shift may change
+// along it, smoothly from strip to strip (the grid's scale off as well).
+std::vector<QPointF> BentCentres(const Grey& pic, const Frame& f, bool columns, bool halves);
 // The grey level of every module, averaged over its middle part (about a
 // third of a module each way) around the given centres: under heavy grain
 // every pixel of a module counts.
