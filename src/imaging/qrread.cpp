@@ -257,6 +257,13 @@ bool Promising(const QrSymbols::Signs& s) {
   if (s.darkModule == 0 || s.chequered || s.dataSeen * 3 < s.dataModules || !TimingHolds(s)) return false;
   return std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
 }
+// Worth the grid that follows a bend about one axis, where neither grid
+// promises a symbol: a wave can take the timing rows from both, not the
+// format copies, most of which lie beside the finders. Clutter passes this
+// about once in three.
+bool MayBeBent(const QrSymbols::Signs& s) {
+  return !s.chequered && s.dataSeen * 3 >= s.dataModules && std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
+}
 }  // namespace
 
 QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
@@ -278,8 +285,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // paper, and the signs of a symbol each shows: drawing the followed grid
   // costs, and every step below asks for it.
   struct Grids {
-    std::optional<std::vector<QPointF>> own, followed;
-    std::optional<QrSymbols::Signs> ownSigns, followedSigns;
+    std::optional<std::vector<QPointF>> own, followed, bent;
+    std::optional<QrSymbols::Signs> ownSigns, followedSigns, bentSigns;
   };
   std::vector<Grids> grids(std::min<size_t>(frames.size(), 2));
   auto followed = [&](size_t i) -> const std::vector<QPointF>& {
@@ -292,18 +299,34 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     if (!g) g = QrSymbols::Centres(frames[i]);
     return *g;
   };
-  auto signs = [&](size_t i, bool ofFollowed) -> const QrSymbols::Signs& {
-    std::optional<QrSymbols::Signs>& s = ofFollowed ? grids[i].followedSigns : grids[i].ownSigns;
-    if (!s) s = QrSymbols::ReadSigns(pic, frames[i], ofFollowed ? followed(i) : own(i));
+  // The grid whose columns move as paper bent about them moves them.
+  auto bent = [&](size_t i) -> const std::vector<QPointF>& {
+    std::optional<std::vector<QPointF>>& g = grids[i].bent;
+    if (!g) g = QrSymbols::BentCentres(pic, frames[i], true, false);
+    return *g;
+  };
+  auto signs = [&](std::optional<QrSymbols::Signs>& s, const std::vector<QPointF>& centres, size_t i)
+      -> const QrSymbols::Signs& {
+    if (!s) s = QrSymbols::ReadSigns(pic, frames[i], centres);
     return *s;
   };
-  auto ownSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(i, false); };
-  auto followedSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(i, true); };
+  auto ownSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(grids[i].ownSigns, own(i), i); };
+  auto followedSigns = [&](size_t i) -> const QrSymbols::Signs& {
+    return signs(grids[i].followedSigns, followed(i), i);
+  };
+  auto bentSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(grids[i].bentSigns, bent(i), i); };
+  auto mayBeBent = [&](size_t i) { return MayBeBent(ownSigns(i)) || MayBeBent(followedSigns(i)); };
+  // A grid drawn to the modules (to make them read clearly, the timing
+  // alternate) proves a symbol only by what it was not drawn to: both
+  // format copies on one word, and the dark module dark.
+  auto drawnShows = [](const QrSymbols::Signs& s) {
+    return QrSymbols::ShowsSymbol(s) && s.darkModule == 1 && QrSymbols::SameFormatWord(s);
+  };
   // Clutter of three finder-like marks around random modules, well framed,
   // whose fixed parts plainly show it is no symbol: no decoder need look.
   // Paper that does not lie flat shows its format copies only to a grid
   // that follows it, and its timing rows mostly even to the frame's own.
-  if (frames.front().residual <= kSymbolFit) {
+  if (frames.front().residual <= kSymbolFit && frames.front().untraced == 0) {
     const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
     if (e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees &&
         (!TimingHolds(ownSigns(0)) || !QrSymbols::ShowsSymbol(followedSigns(0)))) {
@@ -342,16 +365,17 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   bool drawnSeen = false;
   for (size_t i = 0; i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
-    if (!Promising(ownSigns(i)) && !Promising(followedSigns(i))) continue;
+    if (!Promising(ownSigns(i)) && !Promising(followedSigns(i)) && !(mayBeBent(i) && Promising(bentSigns(i)))) continue;
     // Paper bends about its columns more often than anything else moves the
     // modules, and most such cards read at the first round from there.
     enum Start { kBentColumns, kFollowed, kOwn, kBentRows, kBentColumnsByHalves, kBentRowsByHalves, kStarts };
     for (int start = kBentColumns; start < kStarts; ++start) {
       std::vector<QPointF> centres =
-          start == kFollowed ? followed(i)
-          : start == kOwn    ? own(i)
-                             : QrSymbols::BentCentres(pic, f, start == kBentColumns || start == kBentColumnsByHalves,
-                                                      start >= kBentColumnsByHalves);
+          start == kFollowed       ? followed(i)
+          : start == kOwn          ? own(i)
+          : start == kBentColumns  ? bent(i)
+                                   : QrSymbols::BentCentres(pic, f, start == kBentColumnsByHalves,
+                                                            start >= kBentColumnsByHalves);
       constexpr int kRounds = 5;
       for (int round = 0; round < kRounds; ++round) {
         const std::vector<double> around = QrSymbols::SampleAround(pic, f, centres);
@@ -371,17 +395,13 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
                       : QrSymbols::TrackedCentres(pic, f, centres, guide);
       }
       // The grid drawn to the modules shows the symbol's parts where grain
-      // and a wave hid them from the first two. It was drawn to make the
-      // timing alternate, so only the format, which it was not drawn to,
-      // tells: both copies on one word.
-      const QrSymbols::Signs drawn = QrSymbols::ReadSigns(pic, f, centres);
-      drawnSeen = drawnSeen ||
-                  (QrSymbols::ShowsSymbol(drawn) && drawn.darkModule == 1 && QrSymbols::SameFormatWord(drawn));
+      // and a wave hid them from the first two.
+      drawnSeen = drawnSeen || drawnShows(QrSymbols::ReadSigns(pic, f, centres));
     }
   }
   // A QR symbol: its finders framed it well, and its fixed parts show one
   // wherever they can be seen.
-  out.framed = frames.front().residual <= kSymbolFit;
+  out.framed = frames.front().residual <= kSymbolFit && frames.front().untraced == 0;
   const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
   out.seen = out.framed && QrSymbols::IsQrSymbol(e);
   // A finder placed where the other two say, not traced, is no sign alone:
@@ -394,7 +414,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // each part where it can be seen (timing, a format word, the dark module,
   // data about half dark). Clutter shows them together about never.
   for (size_t i = 0; !out.seen && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
-    out.seen = QrSymbols::ShowsSymbol(ownSigns(i)) || QrSymbols::ShowsSymbol(followedSigns(i));
+    out.seen = QrSymbols::ShowsSymbol(ownSigns(i)) || QrSymbols::ShowsSymbol(followedSigns(i)) ||
+               (mayBeBent(i) && drawnShows(bentSigns(i)));
     if (at.c.washed >= 0 && at.c.paleSeen)
       out.seen = out.seen || QrSymbols::ShowsWashedSymbol(ownSigns(i)) || QrSymbols::ShowsWashedSymbol(followedSigns(i));
   }

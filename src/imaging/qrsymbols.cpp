@@ -923,10 +923,18 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
   const QPointF u = unit(c.topRight - c.topLeft), v = unit(c.bottomLeft - c.topLeft);
   std::array<std::array<QPointF, 4>, 3> squares;
   const QPointF centres[3] = {c.topLeft, c.topRight, c.bottomLeft};
+  int untraced = 0;
   for (int i = 0; i < 3; ++i) {
     if (i == c.washed) continue;
-    const auto s = TraceSquare(pic, centres[i], c.module, u, v);
-    if (!s) return out;
+    auto s = TraceSquare(pic, centres[i], c.module, u, v);
+    if (!s) {
+      // Paper bent hard bends a finder's sides out of straight lines: one
+      // square may stand where its middle and the symbol's axes put it,
+      // for a grid that follows the paper to start from.
+      if (++untraced > 1) return out;
+      const QPointF a = u * (3 * c.module), b = v * (3 * c.module);
+      s = std::array<QPointF, 4>{centres[i] - a - b, centres[i] + a - b, centres[i] + a + b, centres[i] - a + b};
+    }
     squares[size_t(i)] = *s;
   }
   // The module size each square shows, and the dimension the distances
@@ -983,6 +991,7 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
       sum += d * d;
     }
     f.residual = std::sqrt(sum / double(from.size()));
+    f.untraced = untraced;
     // A frame that folds the symbol over (the far corner behind the camera)
     // is no view of a flat card.
     const QPointF corner = f.Map(n, n);

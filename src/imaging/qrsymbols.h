@@ -98,13 +98,15 @@ struct Frame {
   std::array<double, 9> h{};  // row-major 3 x 3, module coordinates to picture
   int dimension = 0;          // modules per side
   double residual = 1e9;      // finder corners' distance from the frame's, in modules (root mean square)
+  int untraced = 0;           // finder squares placed from their middles, not traced
   QPointF Map(double column, double row) const;
 };
 // The frames of c in pic: each finder pattern's square traced on pic, and the
 // frame that fits the three squares for each dimension near c's estimate,
-// best fit first. Empty when a square cannot be traced; for a candidate with
-// a washed finder, the frame that fits the other two squares (no perspective
-// across them).
+// best fit first. A square that cannot be traced (paper bent hard) stands
+// where the finder's middle and the symbol's axes put it; empty when two
+// cannot. For a candidate with a washed finder, the frame that fits the
+// other two squares (no perspective across them).
 std::vector<Frame> Frames(const Grey& pic, const Candidate& c);
 
 // The grey level of every module (row by row), each from points about its

@@ -405,6 +405,81 @@ TEST(QrSymbols, WavyPaperMayBendAFewTimingModulesOutOnlyWhereTheFormatIsPlain) {
   }
 }
 
+namespace {
+// The picture of code's symbol (eight pixels a module, quiet zone of four)
+// on paper waved about one axis: each column moved down (rows: each row
+// moved right) by amplitude modules times a sine of period modules.
+QImage Waved(const QString& code, bool columns, double amplitude, double period, double phase) {
+  constexpr int kScale = 8;
+  const QImage flat = F::QrPicture(code, kScale).convertToFormat(QImage::Format_RGB32);
+  QImage out(flat.size(), QImage::Format_RGB32);
+  out.fill(Qt::white);
+  for (int y = 0; y < flat.height(); ++y)
+    for (int x = 0; x < flat.width(); ++x) {
+      const int along = columns ? x : y;
+      const double d = amplitude * kScale * std::sin(2 * M_PI * along / (period * kScale) + phase);
+      const int sx = columns ? x : int(std::lround(x - d)), sy = columns ? int(std::lround(y - d)) : y;
+      if (sx >= 0 && sy >= 0 && sx < flat.width() && sy < flat.height()) out.setPixel(x, y, flat.pixel(sx, sy));
+    }
+  return out;
+}
+}  // namespace
+
+TEST(QrSymbols, PaperWavedAboutOneAxisIsReadFromStripsMovedAsAWhole) {
+  // A wave of up to a module each way bends the finders, so that the frame
+  // fitted to them is off by a module or more where no finder holds it; the
+  // strips moved along themselves, all chosen together, read the modules.
+  // A flat card reads as well from them as from its frame.
+  struct Case {
+    const char* what;
+    bool columns;
+    double amplitude, period, phase, angle;
+  };
+  const Case cases[] = {
+      {"columns, a steep wave", true, 0.95, 16.5, 0.7, 16},
+      {"columns, a long wave, turned", true, 1.0, 25, 2.5, -110},
+      {"rows, a steep wave", false, 0.9, 17, 4.0, 30},
+      {"flat", true, 0, 20, 0, 25},
+  };
+  const QString code = QStringLiteral("7xgs762zo");
+  int n = 0;
+  const std::vector<uint8_t> truth = TruthModules(code, n);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage qr = Waved(code, c.columns, c.amplitude, c.period, c.phase);
+    // The symbol about 200 pixels a side, turned.
+    const double side = 200.0 * qr.width() / (qr.width() - 64);
+    const QTransform turn = QTransform().translate(250, 250).rotate(c.angle).scale(side / qr.width(), side / qr.width())
+                                .translate(-qr.width() / 2.0, -qr.height() / 2.0);
+    QImage pic(500, 500, QImage::Format_RGB32);
+    pic.fill(QColor(110, 110, 110));
+    {
+      QPainter p(&pic);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.setTransform(turn);
+      p.drawImage(0, 0, qr);
+    }
+    const QImage grey = pic.convertToFormat(QImage::Format_Grayscale8);
+    const std::vector<Frame> frames = FramesOf(grey);
+    ASSERT_FALSE(frames.empty());
+    const Frame& f = frames.front();
+    ASSERT_EQ(f.dimension, n);
+    auto modulesOf = [&](const std::vector<QPointF>& centres) {
+      return Classify(SampleAround(View(grey), f, centres), n, 0);
+    };
+    auto wrongOf = [&](const std::vector<uint8_t>& modules) {
+      int wrong = 0;
+      for (size_t i = 0; i < truth.size(); ++i) wrong += modules[i] != truth[i];
+      return wrong;
+    };
+    const std::vector<uint8_t> bent = modulesOf(BentCentres(View(grey), f, c.columns, false));
+    EXPECT_LE(wrongOf(bent), 3);
+    EXPECT_EQ(DecodeModules(bent, std::vector<uint8_t>(truth.size(), 0), n).toStdString(), code.toStdString());
+    // The frame's own grid misses the modules of waved paper.
+    if (c.amplitude > 0) EXPECT_GT(wrongOf(modulesOf(Centres(f))), 20);
+  }
+}
+
 TEST(QrSymbols, DoubtfulCodewordsAreTakenAsUnknownWhileCheckCodewordsStaySpare) {
   // Grain and smear make some modules read close to their threshold: where
   // the wrong codewords are the least certain ones, they count as unknown

@@ -43,6 +43,23 @@ namespace F = ImagingFixtures;
 
 namespace {
 
+// A shot of the rough shoots: what it shows, its seed and its conditions as
+// the shoots choose them.
+struct RoughRow {
+  const char* what;
+  unsigned seed;
+  int condition, second;
+};
+
+// A shot of the rough shoots at its own size (a card when withCard) written
+// into folder as name; its code.
+QString WriteRoughShot(const QString& folder, const QString& name, unsigned seed, int condition, int second,
+                       bool withCard = true) {
+  const F::ShotSpec spec = F::RoughShotSpec(seed, withCard ? F::RandomCode(seed) : QString(), condition, second);
+  F::WriteFile(folder, name, F::Jpeg(F::Shot(spec.width, spec.height, spec), spec.orientation, spec.quality));
+  return spec.code;
+}
+
 class TestCreator : public ThumbnailCreator {
 public:
   QSet<QString> deniedWrite;  // folders that refuse writing
@@ -425,11 +442,8 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     if (c.rough.seed) {
-      const F::ShotSpec spec = F::RoughShotSpec(c.rough.seed, c.card ? F::RandomCode(c.rough.seed) : QString(),
-                                                c.rough.condition, c.rough.second);
-      want << spec.code;
-      F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
-                   F::Jpeg(F::Shot(spec.width, spec.height, spec), spec.orientation, spec.quality));
+      want << WriteRoughShot(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), c.rough.seed, c.rough.condition,
+                             c.rough.second, c.card);
       continue;
     }
     F::ShotSpec spec;
@@ -449,12 +463,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
   }
   // Thin card paper that does not lie flat, some of it under high-ISO grain
   // at a low JPEG quality: shots of the rough shoots, drawn at the same size.
-  struct BentRow {
-    const char* what;
-    unsigned seed;
-    int condition, second;  // as the rough shoots choose them
-  };
-  const BentRow bent[] = {
+  const RoughRow bent[] = {
       {"a wavy card under grain", 900106, 3, 5},
       {"a wavy card", 900096, 3, 0},
       {"a bent card", 900023, 2, 0},
@@ -482,6 +491,30 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
   for (size_t i = 0; i < std::size(bent); ++i)
     EXPECT_EQ(rig.grid.hdl->Records().Thumbs()[std::size(cases) + i]->mQrCode, want[int(std::size(cases) + i)])
         << bent[i].what;
+}
+
+TEST(ThumbnailCreator, CardsOnPaperBentAboutOneAxisAreRead) {
+  // Shots of the rough shoots at their own 12 MP that used to be marked as
+  // cards not read: a steep wave, a wave over a bow, a wave under glare that
+  // bends a finder's sides out of straight lines, and a small wavy card
+  // under grain whose timing neither plain grid shows.
+  const RoughRow rows[] = {
+      {"a steep wave", 500003, 3, 0},
+      {"a steep wave among photo clutter", 500199, 3, 0},
+      {"a wave over a bow", 500238, 2, 3},
+      {"a wave under a glossy spot", 500373, 1, 3},
+      {"a small wavy card under grain", 500357, 3, 6},
+  };
+  LoadRig rig;
+  QStringList want;
+  for (size_t i = 0; i < std::size(rows); ++i)
+    want << WriteRoughShot(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), rows[i].seed, rows[i].condition,
+                           rows[i].second);
+  rig.open(rig.dir.path());
+  ASSERT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i)
+    EXPECT_EQ(rig.grid.hdl->Records().Thumbs()[i]->mQrCode.toStdString(), want[int(i)].toStdString()) << rows[i].what;
 }
 
 namespace {
