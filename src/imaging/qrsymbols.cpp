@@ -816,8 +816,14 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
     const double span = (g.corner == 2 ? apart / M_SQRT2 : apart) / m;
     if (span < 10 || span > 50) continue;
     c.dimension = 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
-    const QPointF u = (c.topRight - c.topLeft) / std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y()) * m;
-    const QPointF v = (c.bottomLeft - c.topLeft) / std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y()) * m;
+    // The module the two finders' distance gives at that dimension: a
+    // small finder's own, from a few pixels (or a smaller picture's), is
+    // off by enough to put the far end of a timing row a module astray.
+    const double module = span * m / (c.dimension - 7);
+    const QPointF u =
+        (c.topRight - c.topLeft) / std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y()) * module;
+    const QPointF v = (c.bottomLeft - c.topLeft) /
+                      std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y()) * module;
     // The pale finder, a little off where the others place it: a finder's
     // pattern, though far fainter than the two found (a finder as dark as
     // they are would have been found; a mark that is one is no glare).

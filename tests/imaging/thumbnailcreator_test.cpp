@@ -499,8 +499,8 @@ TEST(ThumbnailCreator, CardsOnBentPaperAndUnderGlareAreRead) {
   // wave under glare that bends a finder's sides out of straight lines, a
   // small wavy card under grain whose timing neither plain grid shows; a
   // small card under glare among the many finder-like marks of heavy grain,
-  // and a shaken card whose two found finders lie across the diagonal of
-  // the one glare washed out.
+  // and a shaken card and a small grainy one whose two found finders lie
+  // across the diagonal of the one glare washed out.
   const RoughRow rows[] = {
       {"a steep wave", 500003, 3, 0},
       {"a steep wave among photo clutter", 500199, 3, 0},
@@ -509,6 +509,8 @@ TEST(ThumbnailCreator, CardsOnBentPaperAndUnderGlareAreRead) {
       {"a small wavy card under grain", 500357, 3, 6},
       {"a small card under glare and heavy grain", 500291, 1, 5},
       {"a shaken card, glare over the finder across from the two found", 500402, 1, 4},
+      // A few pixels a module: the two finders' own module is off by an eighth.
+      {"a small grainy card, glare over the finder across from the two found", 1200012, 1, 6},
   };
   LoadRig rig;
   QStringList want;
