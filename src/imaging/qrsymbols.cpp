@@ -816,14 +816,8 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
     const double span = (g.corner == 2 ? apart / M_SQRT2 : apart) / m;
     if (span < 10 || span > 50) continue;
     c.dimension = 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
-    // The module the two finders' distance gives at that dimension: a
-    // small finder's own, from a few pixels (or a smaller picture's), is
-    // off by enough to put the far end of a timing row a module astray.
-    const double module = span * m / (c.dimension - 7);
-    const QPointF u =
-        (c.topRight - c.topLeft) / std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y()) * module;
-    const QPointF v = (c.bottomLeft - c.topLeft) /
-                      std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y()) * module;
+    const QPointF u = (c.topRight - c.topLeft) / std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y()) * m;
+    const QPointF v = (c.bottomLeft - c.topLeft) / std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y()) * m;
     // The pale finder, a little off where the others place it: a finder's
     // pattern, though far fainter than the two found (a finder as dark as
     // they are would have been found; a mark that is one is no glare).
@@ -862,47 +856,33 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
 
     // The timing row between adjacent finders: three modules in from
     // their middles, alternating; the rows beside it, of data, not both.
-    // Across the diagonal, both timing rows from where the pale one stands,
-    // which only its faint pattern tells: within half a module.
-    const QPointF about = (nearest >= 0.35 ? paleAt : c.topLeft) - u * 3.5 - v * 3.5;  // module (0, 0)'s corner
-    QPointF origin = about;
-    const int n = c.dimension;
-    auto moduleLevel = [&](bool alongRows, int along, int row) {
-      return alongRows ? level(origin, u, v, along + 0.5, row + 0.5) : level(origin, u, v, row + 0.5, along + 0.5);
-    };
-    auto alternates = [&](bool alongRows, int row) {
-      int count = 0, wrong = 0;
-      for (int i = 8; i <= n - 9; ++i) {
-        const double here = moduleLevel(alongRows, i, row);
-        const double mean = (moduleLevel(alongRows, i - 1, row) + moduleLevel(alongRows, i + 1, row)) / 2;
-        ++count;
-        if ((here < mean) != (i % 2 == 0)) ++wrong;
-      }
-      return count >= 5 && wrong == 0;
-    };
-    // Data rows alternate as a chessboard does only by chance, in either phase.
-    auto chequered = [&](bool alongRows, int row) {
-      int even = 0, odd = 0;
-      for (int i = 8; i <= n - 9; ++i) {
-        const bool darker = moduleLevel(alongRows, i, row) <
-                            (moduleLevel(alongRows, i - 1, row) + moduleLevel(alongRows, i + 1, row)) / 2;
-        (darker == (i % 2 == 0) ? odd : even) += 1;
-      }
-      return even == 0 || odd == 0;
-    };
-    auto timingRow = [&](bool alongRows) {
-      return alternates(alongRows, 6) && !(chequered(alongRows, 5) && chequered(alongRows, 7));
-    };
-    // The top left and top right found: row 6; top left and bottom left: column 6.
     bool timing = false;
     if (g.corner != 2) {
-      timing = timingRow(c.washed == 2);
-    } else {
-      for (const double dj : {0.0, -0.5, 0.5})
-        for (const double di : {0.0, -0.5, 0.5}) {
-          origin = about + u * di + v * dj;
-          timing = timing || (timingRow(true) && timingRow(false));
+      const QPointF origin = c.topLeft - u * 3.5 - v * 3.5;  // module (0, 0)'s corner
+      const bool alongRows = c.washed == 2;  // top left and top right found: row 6
+      const int n = int(std::lround(apart / m)) + 7;
+      auto moduleLevel = [&](int along, int row) {
+        return alongRows ? level(origin, u, v, along + 0.5, row + 0.5) : level(origin, u, v, row + 0.5, along + 0.5);
+      };
+      auto alternates = [&](int row) {
+        int count = 0, wrong = 0;
+        for (int i = 8; i <= n - 9; ++i) {
+          const double here = moduleLevel(i, row), mean = (moduleLevel(i - 1, row) + moduleLevel(i + 1, row)) / 2;
+          ++count;
+          if ((here < mean) != (i % 2 == 0)) ++wrong;
         }
+        return count >= 5 && wrong == 0;
+      };
+      // Data rows alternate as a chessboard does only by chance, in either phase.
+      auto chequered = [&](int row) {
+        int even = 0, odd = 0;
+        for (int i = 8; i <= n - 9; ++i) {
+          const bool darker = moduleLevel(i, row) < (moduleLevel(i - 1, row) + moduleLevel(i + 1, row)) / 2;
+          (darker == (i % 2 == 0) ? odd : even) += 1;
+        }
+        return even == 0 || odd == 0;
+      };
+      timing = alternates(6) && !(chequered(5) && chequered(7));
     }
     c.paleSeen = pale;
     if (pale || timing) out.push_back(c);
