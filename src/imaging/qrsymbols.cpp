@@ -367,6 +367,14 @@ std::optional<QPointF> Intersect(const Line& p, const Line& q) {
   return QPointF((p.c * q.b - p.b * q.c) / det, (p.a * q.c - p.c * q.a) / det);
 }
 
+// Levels read along a line, each weighed twice against its neighbours
+// once: the sensor's noise weighs less, an edge moves none.
+void SmoothAlong(const std::vector<double>& in, std::vector<double>& out) {
+  const size_t last = in.size() - 1;
+  for (size_t i = 0; i < in.size(); ++i)
+    out[i] = (in[i > 0 ? i - 1 : 0] + 2 * in[i] + in[std::min(last, i + 1)]) / 4;
+}
+
 // The square of a finder pattern's dark ring, along the middle of the ring
 // (modules 0.5 and 6.5 of the pattern): its corners top left, top right,
 // bottom right, bottom left, with u along the symbol's rows and v down its
@@ -394,9 +402,7 @@ std::optional<std::array<QPointF, 4>> TraceSquare(const Grey& pic, QPointF centr
       profile[size_t(i)] = (Level(pic, p.x(), p.y()) + Level(pic, p.x() + across.x(), p.y() + across.y()) +
                             Level(pic, p.x() - across.x(), p.y() - across.y())) / 3;
     }
-    for (int i = 0; i < samples; ++i)
-      smooth[size_t(i)] = (profile[size_t(std::max(0, i - 1))] + 2 * profile[size_t(i)] +
-                           profile[size_t(std::min(samples - 1, i + 1))]) / 4;
+    SmoothAlong(profile, smooth);
     // The first place between from and to (in pixels) that comes near the
     // darkest or lightest there, then the top or bottom of its hill or dip:
     // the nearest ring, not a lighter margin or a darker module beyond it.
@@ -1449,8 +1455,7 @@ std::vector<QPointF> BentCentres(const Grey& pic, const Frame& frame, bool colum
       }
       raw[size_t(q)] = sum / 3;
     }
-    for (int q = 0; q < samples; ++q)
-      profile[size_t(q)] = (raw[size_t(std::max(0, q - 1))] + 2 * raw[size_t(q)] + raw[size_t(std::min(samples - 1, q + 1))]) / 4;
+    SmoothAlong(raw, profile);
     for (int k = 0; k < n; ++k) {
       const size_t i = columns ? size_t(k) * size_t(n) + size_t(s) : size_t(s) * size_t(n) + size_t(k);
       for (int j = 0; j < S; ++j) {
