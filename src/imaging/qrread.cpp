@@ -447,14 +447,17 @@ struct ImageProcessing::Closer {
   };
   std::vector<Region> regions;
 
-  // Decoding parts of the file costs: clutter gets only a few.
+  // Decoding parts of the file costs: clutter gets only a few. The last is
+  // kept for a pair of finders: grain makes many finder-like marks, whose
+  // triangles would take every part before the card's two finders get one.
   static constexpr int kMostRegions = 4;
 
   // The file's own pixels of box (in the larger picture), at gets the
   // region's top left corner in them; null when the file has no more
   // pixels than the larger picture, or enough parts were read.
   QImage FileRegion(const QRectF& box, QPoint& at, bool aboutPair = false) {
-    if (folder.isEmpty() || !isEntryName(name) || int(regions.size()) >= kMostRegions) return {};
+    const int most = aboutPair ? kMostRegions : kMostRegions - 1;
+    if (folder.isEmpty() || !isEntryName(name) || int(regions.size()) >= most) return {};
     const QByteArray path = FileNames::Join(folder, name);
     if (scale == 0) {
       const QSize stored = JpegRegion::StoredSize(path);

@@ -862,33 +862,56 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
 
     // The timing row between adjacent finders: three modules in from
     // their middles, alternating; the rows beside it, of data, not both.
+    // Across the diagonal, both timing rows from where the pale one stands,
+    // which only its faint pattern tells: within half a module, and with the
+    // modules measured by the two finders' distance at the dimension it
+    // gives (a small finder's own module, from a few pixels, is off by
+    // enough to put the far end of a row a module astray). Beside one
+    // another, the finders' own module: measured by their distance, the
+    // rows fall on the regular squares between two finder-like marks of a
+    // photo's clutter ten times as often.
+    const bool across = g.corner == 2;
+    const double scale = across ? span / (c.dimension - 7) : 1.0;
+    const QPointF ut = u * scale, vt = v * scale;
+    const QPointF about = (across && nearest >= 0.35 ? paleAt : c.topLeft) - ut * 3.5 - vt * 3.5;  // module (0, 0)'s corner
+    QPointF origin = about;
+    const int n = across ? c.dimension : int(std::lround(apart / m)) + 7;
+    auto moduleLevel = [&](bool alongRows, int along, int row) {
+      return alongRows ? level(origin, ut, vt, along + 0.5, row + 0.5) : level(origin, ut, vt, row + 0.5, along + 0.5);
+    };
+    auto alternates = [&](bool alongRows, int row) {
+      int count = 0, wrong = 0;
+      for (int i = 8; i <= n - 9; ++i) {
+        const double here = moduleLevel(alongRows, i, row);
+        const double mean = (moduleLevel(alongRows, i - 1, row) + moduleLevel(alongRows, i + 1, row)) / 2;
+        ++count;
+        if ((here < mean) != (i % 2 == 0)) ++wrong;
+      }
+      return count >= 5 && wrong == 0;
+    };
+    // Data rows alternate as a chessboard does only by chance, in either phase.
+    auto chequered = [&](bool alongRows, int row) {
+      int even = 0, odd = 0;
+      for (int i = 8; i <= n - 9; ++i) {
+        const bool darker = moduleLevel(alongRows, i, row) <
+                            (moduleLevel(alongRows, i - 1, row) + moduleLevel(alongRows, i + 1, row)) / 2;
+        (darker == (i % 2 == 0) ? odd : even) += 1;
+      }
+      return even == 0 || odd == 0;
+    };
+    auto timingRow = [&](bool alongRows) {
+      return alternates(alongRows, 6) && !(chequered(alongRows, 5) && chequered(alongRows, 7));
+    };
+    // The top left and top right found: row 6; top left and bottom left: column 6.
     bool timing = false;
-    if (g.corner != 2) {
-      const QPointF origin = c.topLeft - u * 3.5 - v * 3.5;  // module (0, 0)'s corner
-      const bool alongRows = c.washed == 2;  // top left and top right found: row 6
-      const int n = int(std::lround(apart / m)) + 7;
-      auto moduleLevel = [&](int along, int row) {
-        return alongRows ? level(origin, u, v, along + 0.5, row + 0.5) : level(origin, u, v, row + 0.5, along + 0.5);
-      };
-      auto alternates = [&](int row) {
-        int count = 0, wrong = 0;
-        for (int i = 8; i <= n - 9; ++i) {
-          const double here = moduleLevel(i, row), mean = (moduleLevel(i - 1, row) + moduleLevel(i + 1, row)) / 2;
-          ++count;
-          if ((here < mean) != (i % 2 == 0)) ++wrong;
+    if (!across) {
+      timing = timingRow(c.washed == 2);
+    } else {
+      for (const double dj : {0.0, -0.5, 0.5})
+        for (const double di : {0.0, -0.5, 0.5}) {
+          origin = about + ut * di + vt * dj;
+          timing = timing || (timingRow(true) && timingRow(false));
         }
-        return count >= 5 && wrong == 0;
-      };
-      // Data rows alternate as a chessboard does only by chance, in either phase.
-      auto chequered = [&](int row) {
-        int even = 0, odd = 0;
-        for (int i = 8; i <= n - 9; ++i) {
-          const bool darker = moduleLevel(i, row) < (moduleLevel(i - 1, row) + moduleLevel(i + 1, row)) / 2;
-          (darker == (i % 2 == 0) ? odd : even) += 1;
-        }
-        return even == 0 || odd == 0;
-      };
-      timing = alternates(6) && !(chequered(5) && chequered(7));
     }
     c.paleSeen = pale;
     if (pale || timing) out.push_back(c);

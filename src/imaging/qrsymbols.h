@@ -84,7 +84,8 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
 // washed pale, so that it cannot be traced: where the third stands, the
 // pale pattern of a finder (its concentric squares, however faint), or,
 // between a and b, the timing row of a symbol (alternating modules, the rows
-// beside it not). Each symbol as from its top left corner.
+// beside it not); with a and b across the diagonal, both timing rows from
+// about where the pale one stands. Each symbol as from its top left corner.
 std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b);
 // Both steps at once, each finder in one symbol only (the earlier search).
 std::vector<Candidate> Locate(const Grey& pic, int maxCandidates = 6, const Search& search = {});

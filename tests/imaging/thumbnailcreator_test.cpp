@@ -493,17 +493,24 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
         << bent[i].what;
 }
 
-TEST(ThumbnailCreator, CardsOnPaperBentAboutOneAxisAreRead) {
-  // Shots of the rough shoots at their own 12 MP that used to be marked as
-  // cards not read: a steep wave, a wave over a bow, a wave under glare that
-  // bends a finder's sides out of straight lines, and a small wavy card
-  // under grain whose timing neither plain grid shows.
+TEST(ThumbnailCreator, CardsOnBentPaperAndUnderGlareAreRead) {
+  // Shots of the rough shoots at their own size that used to be marked as
+  // cards not read, or not even that: a steep wave, a wave over a bow, a
+  // wave under glare that bends a finder's sides out of straight lines, a
+  // small wavy card under grain whose timing neither plain grid shows; a
+  // small card under glare among the many finder-like marks of heavy grain,
+  // and a shaken card and a small grainy one whose two found finders lie
+  // across the diagonal of the one glare washed out.
   const RoughRow rows[] = {
       {"a steep wave", 500003, 3, 0},
       {"a steep wave among photo clutter", 500199, 3, 0},
       {"a wave over a bow", 500238, 2, 3},
       {"a wave under a glossy spot", 500373, 1, 3},
       {"a small wavy card under grain", 500357, 3, 6},
+      {"a small card under glare and heavy grain", 500291, 1, 5},
+      {"a shaken card, glare over the finder across from the two found", 500402, 1, 4},
+      // A few pixels a module: the two finders' own module is off by an eighth.
+      {"a small grainy card, glare over the finder across from the two found", 1200012, 1, 6},
   };
   LoadRig rig;
   QStringList want;
