@@ -551,8 +551,19 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       if (apart >= 9 && apart <= 50) pairs.push_back({i, j, a.hits + b.hits});
     }
   std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.hits > y.hits; });
-  constexpr size_t kMostPairs = 8;  // the best crossed; a shoot's clutter makes many more
-  if (pairs.size() > kMostPairs) pairs.resize(kMostPairs);
+  // The best crossed; a shoot's clutter makes many more. The squares of a
+  // chessboard or a crossword are crossed as often as a small card's
+  // finders, and pair with each other by the dozen: pairs the larger
+  // picture shows well enough and pairs only the file's pixels tell are
+  // taken apart, so that the one kind cannot crowd out the other.
+  constexpr int kMostPairs = 8;
+  int kept[2] = {0, 0};
+  std::vector<Pair> best;
+  for (const Pair& p : pairs) {
+    const bool fine = std::min(at.finders[p.a].module, at.finders[p.b].module) < 2 * kTraceableModule;
+    if (++kept[fine] <= kMostPairs) best.push_back(p);
+  }
+  pairs = std::move(best);
 
   // The symbols located in grey read until one frames.
   QString text;

@@ -511,6 +511,10 @@ TEST(ThumbnailCreator, CardsOnBentPaperAndUnderGlareAreRead) {
       {"a shaken card, glare over the finder across from the two found", 500402, 1, 4},
       // A few pixels a module: the two finders' own module is off by an eighth.
       {"a small grainy card, glare over the finder across from the two found", 1200012, 1, 6},
+      // The squares of a chessboard beside them pair with each other, and
+      // with a two-finder decoy, more often than the card's two finders.
+      {"a small grainy card under glare beside a chessboard", 1200040, 1, 6},
+      {"a smaller grainy card under glare beside a chessboard and a crossword", 1200096, 1, 6},
   };
   LoadRig rig;
   QStringList want;
