@@ -792,13 +792,15 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
   // How closely the 9 x 9 modules about c follow a finder with its light
   // separator (correlation, 1 at best), and how far its dark lies below its light.
   auto finderLike = [&](QPointF c, QPointF u, QPointF v, double& contrast) {
-    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, dark = 0, light = 0;
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, dark = 0, light = 0, gx = 0, gy = 0;
     int darks = 0;
     for (int j = -4; j <= 4; ++j)
       for (int i = -4; i <= 4; ++i) {
         const int ring = std::max(std::abs(i), std::abs(j));
         const double want = ring == 2 || ring == 4 ? 1 : 0;
         const double got = level(c, u, v, i, j);
+        gx += i * got;
+        gy += j * got;
         sx += want;
         sy += got;
         sxx += want * want;
@@ -812,7 +814,12 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
       }
     constexpr int kCount = 81;
     contrast = light / (kCount - darks) - dark / darks;
-    const double cov = sxy - sx * sy / kCount, vx = sxx - sx * sx / kCount, vy = syy - sy * sy / kCount;
+    // A glossy spot brightens one side of the pale finder more than the
+    // other: that slope, which the finder's own pattern has none of, is
+    // taken out of its variance.
+    constexpr double kSlopes = 9 * 60;  // the sum of i * i over the 81 modules
+    const double cov = sxy - sx * sy / kCount, vx = sxx - sx * sx / kCount,
+                 vy = syy - sy * sy / kCount - (gx * gx + gy * gy) / kSlopes;
     return vx > 0 && vy > 1e-6 ? cov / std::sqrt(vx * vy) : 0.0;
   };
   for (const Guess& g : Guesses(pa, pb)) {

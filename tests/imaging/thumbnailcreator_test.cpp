@@ -515,6 +515,9 @@ TEST(ThumbnailCreator, CardsOnBentPaperAndUnderGlareAreRead) {
       // with a two-finder decoy, more often than the card's two finders.
       {"a small grainy card under glare beside a chessboard", 1200040, 1, 6},
       {"a smaller grainy card under glare beside a chessboard and a crossword", 1200096, 1, 6},
+      // The glossy spot brightens one side of the pale finder far more than
+      // the other, and shake smears its squares into the slope.
+      {"a shaken card, glare over a finder beside the two found", 1200150, 1, 4},
   };
   LoadRig rig;
   QStringList want;
