@@ -325,11 +325,16 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // Clutter of three finder-like marks around random modules, well framed,
   // whose fixed parts plainly show it is no symbol: no decoder need look.
   // Paper that does not lie flat shows its format copies only to a grid
-  // that follows it, and its timing rows mostly even to the frame's own.
+  // that follows it, and its timing rows mostly even to the frame's own;
+  // a small card on paper that waves, under grain, only to the grid that
+  // follows the wave. (Flat paper frames its finders closer than a wave
+  // lets them be framed: clutter printed flat is spared that grid.)
+  constexpr double kFlatFit = 0.1;
   if (frames.front().residual <= kSymbolFit && frames.front().untraced == 0) {
     const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
     if (e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees &&
-        (!TimingHolds(ownSigns(0)) || !QrSymbols::ShowsSymbol(followedSigns(0)))) {
+        (!TimingHolds(ownSigns(0)) || !QrSymbols::ShowsSymbol(followedSigns(0))) &&
+        !(frames.front().residual > kFlatFit && mayBeBent(0) && Promising(bentSigns(0)))) {
       out.framed = out.noSymbol = true;
       return {};
     }

@@ -518,6 +518,9 @@ TEST(ThumbnailCreator, CardsOnBentPaperAndUnderGlareAreRead) {
       // The glossy spot brightens one side of the pale finder far more than
       // the other, and shake smears its squares into the slope.
       {"a shaken card, glare over a finder beside the two found", 1200150, 1, 4},
+      // Framed as closely as flat clutter is, its format copies apart on
+      // the grids that do not follow the wave.
+      {"a small card waved under grain, among photo clutter", 1200161, 3, 6},
   };
   LoadRig rig;
   QStringList want;
