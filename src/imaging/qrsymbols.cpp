@@ -886,28 +886,25 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
     auto moduleLevel = [&](bool alongRows, int along, int row) {
       return alongRows ? level(origin, ut, vt, along + 0.5, row + 0.5) : level(origin, ut, vt, row + 0.5, along + 0.5);
     };
-    auto alternates = [&](bool alongRows, int row) {
-      int count = 0, wrong = 0;
-      for (int i = 8; i <= n - 9; ++i) {
-        const double here = moduleLevel(alongRows, i, row);
-        const double mean = (moduleLevel(alongRows, i - 1, row) + moduleLevel(alongRows, i + 1, row)) / 2;
-        ++count;
-        if ((here < mean) != (i % 2 == 0)) ++wrong;
-      }
-      return count >= 5 && wrong == 0;
-    };
-    // Data rows alternate as a chessboard does only by chance, in either phase.
-    auto chequered = [&](bool alongRows, int row) {
-      int even = 0, odd = 0;
+    // How many modules of a row, between the finders, are darker than their
+    // neighbours where a timing row's are (even columns), and how many not.
+    auto phases = [&](bool alongRows, int row) {
+      std::pair<int, int> counts{0, 0};
       for (int i = 8; i <= n - 9; ++i) {
         const bool darker = moduleLevel(alongRows, i, row) <
                             (moduleLevel(alongRows, i - 1, row) + moduleLevel(alongRows, i + 1, row)) / 2;
-        (darker == (i % 2 == 0) ? odd : even) += 1;
+        (darker == (i % 2 == 0) ? counts.first : counts.second) += 1;
       }
-      return even == 0 || odd == 0;
+      return counts;
+    };
+    // Data rows alternate as a chessboard does only by chance, in either phase.
+    auto chequered = [&](bool alongRows, int row) {
+      const auto [with, against] = phases(alongRows, row);
+      return with == 0 || against == 0;
     };
     auto timingRow = [&](bool alongRows) {
-      return alternates(alongRows, 6) && !(chequered(alongRows, 5) && chequered(alongRows, 7));
+      const auto [with, against] = phases(alongRows, 6);
+      return with >= 5 && against == 0 && !(chequered(alongRows, 5) && chequered(alongRows, 7));
     };
     // The top left and top right found: row 6; top left and bottom left: column 6.
     bool timing = false;
