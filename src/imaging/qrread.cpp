@@ -25,6 +25,30 @@ QImage rgb32(const QImage& pic) {
              : pic.convertToFormat(QImage::Format_RGB32);
 }
 
+// How much lighter than a finder's dark middle the paper around it shows,
+// on its lightest side: a card's finders stand on light paper at the
+// symbol's edge, grain's finder-like marks on whatever the photo shows.
+double PaperAround(const QImage& grey, const QrSymbols::Finder& f) {
+  auto mean = [&](double cx, double cy, double half) {
+    const int x0 = std::max(0, int(std::floor(cx - half))), x1 = std::min(grey.width() - 1, int(std::ceil(cx + half)));
+    const int y0 = std::max(0, int(std::floor(cy - half))), y1 = std::min(grey.height() - 1, int(std::ceil(cy + half)));
+    if (x1 < x0 || y1 < y0) return -1.0;
+    double sum = 0;
+    for (int y = y0; y <= y1; ++y) {
+      const uchar* line = grey.constScanLine(y);
+      for (int x = x0; x <= x1; ++x) sum += line[x];
+    }
+    return sum / double((x1 - x0 + 1) * (y1 - y0 + 1));
+  };
+  const double m = f.module, core = mean(f.x, f.y, std::max(0.5, m));
+  double paper = -1;
+  for (int k = 0; k < 8; ++k) {
+    const double angle = k * M_PI / 4;
+    paper = std::max(paper, mean(f.x + 5.5 * m * std::cos(angle), f.y + 5.5 * m * std::sin(angle), std::max(0.5, m)));
+  }
+  return paper - core;
+}
+
 ZXing::ImageView bgrxView(const QImage& rgb32Pic) {
   return ZXing::ImageView(rgb32Pic.constBits(), rgb32Pic.width(), rgb32Pic.height(), ZXing::ImageFormat::BGRX,
                           int(rgb32Pic.bytesPerLine()));
@@ -257,12 +281,17 @@ bool Promising(const QrSymbols::Signs& s) {
   if (s.darkModule == 0 || s.chequered || s.dataSeen * 3 < s.dataModules || !TimingHolds(s)) return false;
   return std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
 }
+// Flat paper frames its finders closer than this (modules): clutter printed
+// flat needs no grid that follows a bend.
+constexpr double kFlatFit = 0.1;
 // Worth the grid that follows a bend about one axis, where neither grid
 // promises a symbol: a wave can take the timing rows from both, not the
 // format copies, most of which lie beside the finders. Clutter passes this
-// about once in three.
-bool MayBeBent(const QrSymbols::Signs& s) {
-  return !s.chequered && s.dataSeen * 3 >= s.dataModules && std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
+// about once in three. A short wave, that bends the finders out of one
+// frame (residual, in modules), takes a fourth bit of the nearer copy.
+bool MayBeBent(const QrSymbols::Signs& s, double residual) {
+  const int near = residual > kFlatFit ? 4 : 3;
+  return !s.chequered && s.dataSeen * 3 >= s.dataModules && std::min(s.formatDistance[0], s.formatDistance[1]) <= near;
 }
 }  // namespace
 
@@ -315,7 +344,9 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     return signs(grids[i].followedSigns, followed(i), i);
   };
   auto bentSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(grids[i].bentSigns, bent(i), i); };
-  auto mayBeBent = [&](size_t i) { return MayBeBent(ownSigns(i)) || MayBeBent(followedSigns(i)); };
+  auto mayBeBent = [&](size_t i) {
+    return MayBeBent(ownSigns(i), frames[i].residual) || MayBeBent(followedSigns(i), frames[i].residual);
+  };
   // A grid drawn to the modules (to make them read clearly, the timing
   // alternate) proves a symbol only by what it was not drawn to: both
   // format copies on one word, and the dark module dark.
@@ -329,7 +360,6 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // a small card on paper that waves, under grain, only to the grid that
   // follows the wave. (Flat paper frames its finders closer than a wave
   // lets them be framed: clutter printed flat is spared that grid.)
-  constexpr double kFlatFit = 0.1;
   if (frames.front().residual <= kSymbolFit && frames.front().untraced == 0) {
     const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
     if (e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees &&
@@ -461,6 +491,15 @@ struct ImageProcessing::Closer {
   // region's top left corner in them; null when the file has no more
   // pixels than the larger picture, or enough parts were read.
   QImage FileRegion(const QRectF& box, QPoint& at, bool aboutPair = false) {
+    // Clutter's finder-like marks make triangles by the handful about one
+    // place: a part read for one serves those that lie within it, and is
+    // read with a margin for them.
+    if (!aboutPair)
+      for (const Region& r : regions)
+        if (!r.aboutPair && !r.grey.isNull() && r.box.contains(box)) {
+          at = r.origin;
+          return r.grey;
+        }
     const int most = aboutPair ? kMostRegions : kMostRegions - 1;
     if (folder.isEmpty() || !isEntryName(name) || int(regions.size()) >= most) return {};
     const QByteArray path = FileNames::Join(folder, name);
@@ -469,8 +508,9 @@ struct ImageProcessing::Closer {
       scale = stored.isEmpty() ? 1.0 : double(stored.width()) / whole.width();
     }
     if (scale < 1.2) return {};
-    const QImage grey = JpegRegion::Grey(path, QRectF(box.topLeft() * scale, box.size() * scale).toAlignedRect(), &at);
-    regions.push_back({box, grey, at, aboutPair});
+    const QRectF read = aboutPair ? box : box.adjusted(-box.width() / 4, -box.height() / 4, box.width() / 4, box.height() / 4);
+    const QImage grey = JpegRegion::Grey(path, QRectF(read.topLeft() * scale, read.size() * scale).toAlignedRect(), &at);
+    regions.push_back({read, grey, at, aboutPair});
     return grey;
   }
   // A part already read about a pair that holds both points, or null.
@@ -543,6 +583,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
   struct Pair {
     size_t a, b;
     int hits;
+    double paper = 0;  // where only the file's pixels tell: the least paper either finder shows about it
   };
   std::vector<Pair> pairs;
   for (size_t i = 0; i < at.finders.size(); ++i)
@@ -553,21 +594,63 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       if (at.claimed[i] || at.claimed[j] || a.hits < 2 || b.hits < 2 || std::max(a.module, b.module) > 1.4 * m) continue;
       // Sides and diagonals of the symbols cards carry (up to version 6).
       const double apart = std::hypot(a.x - b.x, a.y - b.y) / m;
-      if (apart >= 9 && apart <= 50) pairs.push_back({i, j, a.hits + b.hits});
+      if (apart < 9 || apart > 50) continue;
+      // Finders too small for the larger picture to trace, that grain makes
+      // by the hundred, are told from a card's by the light paper about it.
+      const double paper = m < 2 * kTraceableModule ? std::min(PaperAround(at.whole, a), PaperAround(at.whole, b)) : 0;
+      pairs.push_back({i, j, a.hits + b.hits, paper});
     }
-  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.hits > y.hits; });
-  // The best crossed; a shoot's clutter makes many more. The squares of a
+  // The best; a shoot's clutter makes many more. The squares of a
   // chessboard or a crossword are crossed as often as a small card's
   // finders, and pair with each other by the dozen: pairs the larger
   // picture shows well enough and pairs only the file's pixels tell are
-  // taken apart, so that the one kind cannot crowd out the other.
+  // taken apart, so that the one kind cannot crowd out the other. The
+  // larger picture's pairs, the most crossed first, are looked at before
+  // any part of the file is read; the others on the lightest paper first.
+  auto fine = [&](const Pair& p) {
+    return std::min(at.finders[p.a].module, at.finders[p.b].module) < 2 * kTraceableModule;
+  };
+  std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& x, const Pair& y) {
+    if (fine(x) != fine(y)) return !fine(x);
+    return x.paper != y.paper ? x.paper > y.paper : x.hits > y.hits;
+  });
+  // The part of the file (in the larger picture) read about a pair: both
+  // finders and wherever the third may stand.
+  auto partAbout = [&](const Pair& p) {
+    const QrSymbols::Finder& a = at.finders[p.a];
+    const QrSymbols::Finder& b = at.finders[p.b];
+    const double reach = 1.15 * std::hypot(a.x - b.x, a.y - b.y) + 8 * std::max(a.module, b.module);
+    return QRectF((a.x + b.x) / 2 - reach, (a.y + b.y) / 2 - reach, 2 * reach, 2 * reach);
+  };
+  // A decoy's two finders, and each with every finder-like mark about
+  // them, make the most crossed pairs; a barcode's bars, on paper as light
+  // as a card's, pair by the dozen within the part of the file that one of
+  // their pairs has read. A finder pairs with two others of its symbol at
+  // most: pairs whose finders are not yet in two pairs kept, and where only
+  // the file's pixels tell, that lie beyond the parts the kept are read
+  // from, are kept first. The kept are read in their order.
   constexpr int kMostPairs = 8;
   int kept[2] = {0, 0};
+  std::vector<bool> taken(pairs.size(), false);
+  std::vector<int> held(at.finders.size(), 0);
+  std::vector<QRectF> parts;
+  for (const bool first : {true, false})
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      const Pair& p = pairs[k];
+      if (taken[k] || kept[fine(p)] >= kMostPairs) continue;
+      const QPointF pa(at.finders[p.a].x, at.finders[p.a].y), pb(at.finders[p.b].x, at.finders[p.b].y);
+      if (first && (held[p.a] >= 2 || held[p.b] >= 2 ||
+                    std::any_of(parts.begin(), parts.end(), [&](const QRectF& r) { return r.contains(pa) && r.contains(pb); })))
+        continue;
+      taken[k] = true;
+      ++held[p.a];
+      ++held[p.b];
+      ++kept[fine(p)];
+      if (fine(p)) parts.push_back(partAbout(p));
+    }
   std::vector<Pair> best;
-  for (const Pair& p : pairs) {
-    const bool fine = std::min(at.finders[p.a].module, at.finders[p.b].module) < 2 * kTraceableModule;
-    if (++kept[fine] <= kMostPairs) best.push_back(p);
-  }
+  for (size_t k = 0; k < pairs.size(); ++k)
+    if (taken[k]) best.push_back(pairs[k]);
   pairs = std::move(best);
 
   // The symbols located in grey read until one frames.
@@ -614,11 +697,8 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       if (thirdOf(r->grey, inFile(a, r->origin), inFile(b, r->origin)) && !text.isEmpty()) return text;
       continue;
     }
-    const double reach = 1.15 * std::hypot(a.x - b.x, a.y - b.y) + 8 * std::max(a.module, b.module);
-    const QPointF middle = (pa + pb) / 2;
     QPoint origin;
-    const QImage fine =
-        at.FileRegion(QRectF(middle.x() - reach, middle.y() - reach, 2 * reach, 2 * reach), origin, true);
+    const QImage fine = at.FileRegion(partAbout(p), origin, true);
     if (fine.isNull()) continue;
     // Finders many pixels a module wide are found as well, and with less of
     // the sensor's noise, at half the size.

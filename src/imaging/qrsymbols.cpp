@@ -879,7 +879,7 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
     // photo's clutter ten times as often.
     const bool across = g.corner == 2;
     const double scale = across ? span / (c.dimension - 7) : 1.0;
-    const QPointF ut = u * scale, vt = v * scale;
+    QPointF ut = u * scale, vt = v * scale;
     const QPointF about = (across && nearest >= 0.35 ? paleAt : c.topLeft) - ut * 3.5 - vt * 3.5;  // module (0, 0)'s corner
     QPointF origin = about;
     const int n = across ? c.dimension : int(std::lround(apart / m)) + 7;
@@ -910,6 +910,16 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
     bool timing = false;
     if (!across) {
       timing = timingRow(c.washed == 2);
+      // Where a small finder's own module puts the far end of the row half
+      // a module astray, all but one module alternate: that row is looked
+      // at again with the module the finders' distance gives.
+      if (!timing && phases(c.washed == 2, 6).second == 1) {
+        const double sized = apart / m / (n - 7);
+        ut = u * sized;
+        vt = v * sized;
+        origin = c.topLeft - ut * 3.5 - vt * 3.5;
+        timing = timingRow(c.washed == 2);
+      }
     } else {
       for (const double dj : {0.0, -0.5, 0.5})
         for (const double di : {0.0, -0.5, 0.5}) {

@@ -500,7 +500,7 @@ TEST(ThumbnailCreator, CardsOnBentPaperAndUnderGlareAreRead) {
   // small wavy card under grain whose timing neither plain grid shows; a
   // small card under glare among the many finder-like marks of heavy grain,
   // and a shaken card and a small grainy one whose two found finders lie
-  // across the diagonal of the one glare washed out.
+  // across the diagonal of the one glare washed out; and more below.
   const RoughRow rows[] = {
       {"a steep wave", 500003, 3, 0},
       {"a steep wave among photo clutter", 500199, 3, 0},
@@ -521,6 +521,25 @@ TEST(ThumbnailCreator, CardsOnBentPaperAndUnderGlareAreRead) {
       // Framed as closely as flat clutter is, its format copies apart on
       // the grids that do not follow the wave.
       {"a small card waved under grain, among photo clutter", 1200161, 3, 6},
+      // Grain's finder-like marks pair by the dozen, crossed as often as the
+      // card's two, and their triangles took the parts of the file first.
+      {"a small card under heavy grain, its finders a pixel a module in the larger picture", 1900026, 5, 6},
+      // A short wave bends the finders out of one frame, and puts the nearer
+      // format copy four bits off on the grids that do not follow it.
+      {"a short wave over a bow", 3300070, 2, 3},
+      {"a short wave on a small grainy card", 3300133, 3, 6},
+      // A printed decoy's two finders pair with each other and with every
+      // finder-like mark about them before the card's two.
+      {"a card turned a quarter, glare over a finder, beside a two-finder decoy", 2600181, 1, 7},
+      // The finders' own module, of a few pixels, put the far end of the
+      // timing row between them half a module astray.
+      {"a small grainy card, glare over a finder beside the two found", 3300236, 1, 6},
+      // The bars of a barcode, on paper as light as the card's, make
+      // triangles about one place and pair by the dozen there.
+      {"a small grainy card turned a quarter, beside a barcode", 2600112, 6, 7},
+      // The finder under glare, found at a larger module, pairs with both of
+      // the others before they pair with each other across the diagonal.
+      {"a grainy card under glare among photo clutter", 1900319, 1, 5},
   };
   LoadRig rig;
   QStringList want;
