@@ -586,6 +586,12 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
     double paper = 0;  // where only the file's pixels tell: the least paper either finder shows about it
   };
   std::vector<Pair> pairs;
+  // Each finder's paper, once: grain's finders stand in many pairs.
+  std::vector<std::optional<double>> papers(at.finders.size());
+  auto paperOf = [&](size_t i) {
+    if (!papers[i]) papers[i] = PaperAround(at.whole, at.finders[i]);
+    return *papers[i];
+  };
   for (size_t i = 0; i < at.finders.size(); ++i)
     for (size_t j = i + 1; j < at.finders.size(); ++j) {
       const QrSymbols::Finder& a = at.finders[i];
@@ -597,7 +603,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       if (apart < 9 || apart > 50) continue;
       // Finders too small for the larger picture to trace, that grain makes
       // by the hundred, are told from a card's by the light paper about it.
-      const double paper = m < 2 * kTraceableModule ? std::min(PaperAround(at.whole, a), PaperAround(at.whole, b)) : 0;
+      const double paper = m < 2 * kTraceableModule ? std::min(paperOf(i), paperOf(j)) : 0;
       pairs.push_back({i, j, a.hits + b.hits, paper});
     }
   // The best; a shoot's clutter makes many more. The squares of a
