@@ -496,7 +496,7 @@ struct ImageProcessing::Closer {
     // read with a margin for them.
     if (!aboutPair)
       for (const Region& r : regions)
-        if (!r.aboutPair && !r.grey.isNull() && r.box.contains(box)) {
+        if (!r.grey.isNull() && r.box.contains(box)) {
           at = r.origin;
           return r.grey;
         }
@@ -583,7 +583,8 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
   struct Pair {
     size_t a, b;
     int hits;
-    double paper = 0;  // where only the file's pixels tell: the least paper either finder shows about it
+    bool fine;     // too small for the larger picture: only the file's pixels tell
+    double paper;  // where fine: the least paper either finder shows about it
   };
   std::vector<Pair> pairs;
   // Each finder's paper, once: grain's finders stand in many pairs.
@@ -603,8 +604,8 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       if (apart < 9 || apart > 50) continue;
       // Finders too small for the larger picture to trace, that grain makes
       // by the hundred, are told from a card's by the light paper about it.
-      const double paper = m < 2 * kTraceableModule ? std::min(paperOf(i), paperOf(j)) : 0;
-      pairs.push_back({i, j, a.hits + b.hits, paper});
+      const bool fine = m < 2 * kTraceableModule;
+      pairs.push_back({i, j, a.hits + b.hits, fine, fine ? std::min(paperOf(i), paperOf(j)) : 0});
     }
   // The best; a shoot's clutter makes many more. The squares of a
   // chessboard or a crossword are crossed as often as a small card's
@@ -613,11 +614,8 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
   // taken apart, so that the one kind cannot crowd out the other. The
   // larger picture's pairs, the most crossed first, are looked at before
   // any part of the file is read; the others on the lightest paper first.
-  auto fine = [&](const Pair& p) {
-    return std::min(at.finders[p.a].module, at.finders[p.b].module) < 2 * kTraceableModule;
-  };
-  std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& x, const Pair& y) {
-    if (fine(x) != fine(y)) return !fine(x);
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+    if (x.fine != y.fine) return !x.fine;
     return x.paper != y.paper ? x.paper > y.paper : x.hits > y.hits;
   });
   // The part of the file (in the larger picture) read about a pair: both
@@ -643,7 +641,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
   for (const bool first : {true, false})
     for (size_t k = 0; k < pairs.size(); ++k) {
       const Pair& p = pairs[k];
-      if (taken[k] || kept[fine(p)] >= kMostPairs) continue;
+      if (taken[k] || kept[p.fine] >= kMostPairs) continue;
       const QPointF pa(at.finders[p.a].x, at.finders[p.a].y), pb(at.finders[p.b].x, at.finders[p.b].y);
       if (first && (held[p.a] >= 2 || held[p.b] >= 2 ||
                     std::any_of(parts.begin(), parts.end(), [&](const QRectF& r) { return r.contains(pa) && r.contains(pb); })))
@@ -651,8 +649,8 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       taken[k] = true;
       ++held[p.a];
       ++held[p.b];
-      ++kept[fine(p)];
-      if (fine(p)) parts.push_back(partAbout(p));
+      ++kept[p.fine];
+      if (p.fine) parts.push_back(partAbout(p));
     }
   std::vector<Pair> best;
   for (size_t k = 0; k < pairs.size(); ++k)

@@ -879,9 +879,16 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
     // photo's clutter ten times as often.
     const bool across = g.corner == 2;
     const double scale = across ? span / (c.dimension - 7) : 1.0;
-    QPointF ut = u * scale, vt = v * scale;
-    const QPointF about = (across && nearest >= 0.35 ? paleAt : c.topLeft) - ut * 3.5 - vt * 3.5;  // module (0, 0)'s corner
-    QPointF origin = about;
+    QPointF ut, vt, origin;
+    // The rows' modules k times the finders' own, from module (0, 0)'s
+    // corner as the top left finder's middle at corner places it.
+    auto placeRows = [&](double k, QPointF corner) {
+      ut = u * k;
+      vt = v * k;
+      origin = corner - ut * 3.5 - vt * 3.5;
+    };
+    placeRows(scale, across && nearest >= 0.35 ? paleAt : c.topLeft);
+    const QPointF about = origin;
     const int n = across ? c.dimension : int(std::lround(apart / m)) + 7;
     auto moduleLevel = [&](bool alongRows, int along, int row) {
       return alongRows ? level(origin, ut, vt, along + 0.5, row + 0.5) : level(origin, ut, vt, row + 0.5, along + 0.5);
@@ -914,10 +921,7 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
       // a module astray, all but one module alternate: that row is looked
       // at again with the module the finders' distance gives.
       if (!timing && phases(c.washed == 2, 6).second == 1) {
-        const double sized = apart / m / (n - 7);
-        ut = u * sized;
-        vt = v * sized;
-        origin = c.topLeft - ut * 3.5 - vt * 3.5;
+        placeRows(apart / m / (n - 7), c.topLeft);
         timing = timingRow(c.washed == 2);
       }
     } else {
