@@ -475,12 +475,6 @@ Matrix3 Multiply(const Matrix3& a, const Matrix3& b) {
   return r;
 }
 
-QPointF Apply(const Matrix3& h, double x, double y) {
-  const double w = h[6] * x + h[7] * y + h[8];
-  if (std::abs(w) < 1e-12) return QPointF(1e9, 1e9);
-  return QPointF((h[0] * x + h[1] * y + h[2]) / w, (h[3] * x + h[4] * y + h[5]) / w);
-}
-
 // Moves points to their centroid and scales them to a mean distance of
 // sqrt 2 (the matrix that does so), for a well-conditioned fit.
 Matrix3 Normalising(const std::vector<QPointF>& points) {
@@ -586,16 +580,6 @@ Candidate ReadingOrder(const Guess& g, QPointF pa, QPointF pb, QPointF third, do
 }
 
 }  // namespace
-
-double Level(const Grey& pic, double x, double y) {
-  x = std::clamp(x, 0.0, double(pic.width - 1));
-  y = std::clamp(y, 0.0, double(pic.height - 1));
-  const int x0 = int(x), y0 = int(y);
-  const int x1 = std::min(x0 + 1, pic.width - 1), y1 = std::min(y0 + 1, pic.height - 1);
-  const double fx = x - x0, fy = y - y0;
-  return (pic.at(x0, y0) * (1 - fx) + pic.at(x1, y0) * fx) * (1 - fy) +
-         (pic.at(x0, y1) * (1 - fx) + pic.at(x1, y1) * fx) * fy;
-}
 
 QRectF Candidate::Bounds(double quietModules) const {
   // The fourth finder-like corner completes the parallelogram.
@@ -958,7 +942,6 @@ std::vector<Candidate> Locate(const Grey& pic, int maxCandidates, const Search& 
   return out;
 }
 
-QPointF Frame::Map(double column, double row) const { return Apply(h, column, row); }
 
 std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
   std::vector<Frame> out;
@@ -1170,22 +1153,18 @@ std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
   auto node = [&](int i) { return LatticePoint(i, k, n); };
   const std::vector<int8_t> fixed = FixedModules(n);
   // How clearly dark or light the modules within three and a half of
-  // (u, v) read with the grid shifted by s (in modules): the spread of their
-  // levels, each from nine points about its middle; and where fixed modules
-  // lie there, how much lighter their light ones read than their dark ones,
-  // which tells a grid a whole module off from the right one.
-  auto clarity = [&](double u, double v, QPointF s) {
+  // (u, v) read, each module's level as levelOf gives it: the spread of
+  // their levels; and where fixed modules lie there, how much lighter their
+  // light ones read than their dark ones, which tells a grid a whole module
+  // off from the right one.
+  auto firstRow = [](double v) { return std::max(0, int(v - 3.5)); };
+  auto lastRow = [n](double v) { return std::min(n - 1, int(v + 3.0)); };
+  auto clarityOf = [&](double u, double v, const auto& levelOf) {
     double sum = 0, squares = 0, light = 0, dark = 0;
     int count = 0, lights = 0, darks = 0;
-    for (int row = std::max(0, int(v - 3.5)); row <= std::min(n - 1, int(v + 3.0)); ++row)
-      for (int column = std::max(0, int(u - 3.5)); column <= std::min(n - 1, int(u + 3.0)); ++column) {
-        double level = 0;
-        for (const double a : {-0.2, 0.0, 0.2})
-          for (const double b : {-0.2, 0.0, 0.2}) {
-            const QPointF p = f.Map(column + 0.5 + s.x() + a, row + 0.5 + s.y() + b);
-            level += Level(pic, p.x(), p.y());
-          }
-        level /= 9;
+    for (int row = firstRow(v); row <= lastRow(v); ++row)
+      for (int column = firstRow(u); column <= lastRow(u); ++column) {
+        const double level = levelOf(column, row);
         sum += level;
         squares += level * level;
         ++count;
@@ -1207,27 +1186,78 @@ std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
     }
     return std::max(0.0, score);
   };
+  // With the grid shifted by s (in modules), each module's level from nine
+  // points about its middle.
+  constexpr double kSpread = 0.2;
+  auto clarity = [&](double u, double v, QPointF s) {
+    return clarityOf(u, v, [&](int column, int row) {
+      double level = 0;
+      for (const double a : {-kSpread, 0.0, kSpread})
+        for (const double b : {-kSpread, 0.0, kSpread}) {
+          const QPointF p = f.Map(column + 0.5 + s.x() + a, row + 0.5 + s.y() + b);
+          level += Level(pic, p.x(), p.y());
+        }
+      return level / 9;
+    });
+  };
+  // The shifts origin + (i, j) steps, i and j up to reach steps each way,
+  // each given to take with its clarity. Where the step divides the nine
+  // points' spacing, every shift's points lie on one lattice about the
+  // origin: each lattice point is read once, not once for each shift that
+  // has it among its nine.
+  std::vector<double> lattice;
+  auto shifts = [&](double u, double v, QPointF origin, double step, int reach, bool withOrigin, const auto& take) {
+    const double spacing = kSpread / step;
+    const int t = int(std::lround(spacing));
+    const int side = 2 * (reach + t) + 1;
+    const bool shared =
+        t >= 1 && std::abs(spacing - t) < 1e-9 && side * side < 9 * (2 * reach + 1) * (2 * reach + 1);
+    const int r0 = firstRow(v), c0 = firstRow(u), columns = lastRow(u) - c0 + 1;
+    if (shared) {
+      lattice.resize(size_t(std::max(0, lastRow(v) - r0 + 1)) * size_t(std::max(0, columns)) * size_t(side * side));
+      size_t at = 0;
+      for (int row = r0; row <= lastRow(v); ++row)
+        for (int column = c0; column <= lastRow(u); ++column)
+          for (int p = -reach - t; p <= reach + t; ++p)
+            for (int q = -reach - t; q <= reach + t; ++q) {
+              const QPointF m = f.Map(column + 0.5 + origin.x() + p * step, row + 0.5 + origin.y() + q * step);
+              lattice[at++] = Level(pic, m.x(), m.y());
+            }
+    }
+    for (int i = -reach; i <= reach; ++i)
+      for (int j = -reach; j <= reach; ++j) {
+        if (!withOrigin && i == 0 && j == 0) continue;
+        const QPointF s = origin + QPointF(i * step, j * step);
+        if (!shared) {
+          take(s, clarity(u, v, s));
+          continue;
+        }
+        take(s, clarityOf(u, v, [&](int column, int row) {
+               const size_t module = size_t(row - r0) * size_t(columns) + size_t(column - c0);
+               const double* points = lattice.data() + module * size_t(side * side);
+               double level = 0;
+               for (const int a : {-t, 0, t})
+                 for (const int b : {-t, 0, t}) level += points[size_t((i + a + reach + t) * side + j + b + reach + t)];
+               return level / 9;
+             }));
+      }
+  };
   // Coarse, then fine, about where the neighbours are; a shift far from
   // theirs must read clearly better to be taken.
   auto search = [&](double u, double v, QPointF prior, double reach) {
     QPointF best = prior;
     double bestScore = -1;
-    auto tryShift = [&](QPointF s) {
+    auto tryShift = [&](QPointF s, double clear) {
       const QPointF d = s - prior;
-      const double score = clarity(u, v, s) * (1 - 0.25 * (d.x() * d.x() + d.y() * d.y()));
+      const double score = clear * (1 - 0.25 * (d.x() * d.x() + d.y() * d.y()));
       if (score > bestScore) {
         bestScore = score;
         best = s;
       }
     };
     const double coarse = reach / 3;
-    for (int i = -3; i <= 3; ++i)
-      for (int j = -3; j <= 3; ++j) tryShift(prior + QPointF(i * coarse, j * coarse));
-    const QPointF centre = best;
-    const double fine = coarse / 3;
-    for (int i = -2; i <= 2; ++i)
-      for (int j = -2; j <= 2; ++j)
-        if (i || j) tryShift(centre + QPointF(i * fine, j * fine));
+    shifts(u, v, prior, coarse, 3, true, tryShift);
+    shifts(u, v, best, coarse / 3, 2, false, tryShift);
     return best;
   };
   std::vector<QPointF> shift(size_t(k) * size_t(k));

@@ -12,7 +12,9 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -28,8 +30,17 @@ struct Grey {
   uint8_t at(int x, int y) const { return data[size_t(y) * size_t(stride) + size_t(x)]; }
 };
 // The grey level at (x, y) between pixels (bilinear), the nearest edge
-// pixel's outside the picture.
-double Level(const Grey& pic, double x, double y);
+// pixel's outside the picture. Inline: the grids that follow the paper take
+// millions a picture.
+inline double Level(const Grey& pic, double x, double y) {
+  x = std::clamp(x, 0.0, double(pic.width - 1));
+  y = std::clamp(y, 0.0, double(pic.height - 1));
+  const int x0 = int(x), y0 = int(y);
+  const int x1 = std::min(x0 + 1, pic.width - 1), y1 = std::min(y0 + 1, pic.height - 1);
+  const double fx = x - x0, fy = y - y0;
+  return (pic.at(x0, y0) * (1 - fx) + pic.at(x1, y0) * fx) * (1 - fy) +
+         (pic.at(x0, y1) * (1 - fx) + pic.at(x1, y1) * fx) * fy;
+}
 
 // A finder pattern: its centre and the module size it shows; hits counts
 // the rows that crossed it.
@@ -95,12 +106,19 @@ bool MayHoldSymbol(const std::vector<Finder>& finders);
 
 // The symbol's module grid on the picture: module (column, row) corners map
 // projectively to picture points.
+// The point a row-major 3 x 3 projective matrix carries (x, y) to.
+inline QPointF Apply(const std::array<double, 9>& h, double x, double y) {
+  const double w = h[6] * x + h[7] * y + h[8];
+  if (std::abs(w) < 1e-12) return QPointF(1e9, 1e9);
+  return QPointF((h[0] * x + h[1] * y + h[2]) / w, (h[3] * x + h[4] * y + h[5]) / w);
+}
+
 struct Frame {
   std::array<double, 9> h{};  // row-major 3 x 3, module coordinates to picture
   int dimension = 0;          // modules per side
   double residual = 1e9;      // finder corners' distance from the frame's, in modules (root mean square)
   int untraced = 0;           // finder squares placed from their middles, not traced
-  QPointF Map(double column, double row) const;
+  QPointF Map(double column, double row) const { return Apply(h, column, row); }
 };
 // The frames of c in pic: each finder pattern's square traced on pic, and the
 // frame that fits the three squares for each dimension near c's estimate,
