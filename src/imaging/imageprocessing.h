@@ -47,6 +47,11 @@ public:
   // never below the size ReduceSize gives the full image (which comes back in
   // reducedSize), not yet scaled to it. Null with a message on failure.
   virtual GMImagePtr LoadDecodedGMImg(const QByteArray& folder, const QByteArray& name, QSize& reducedSize);
+  // LoadDecodedGMImg, GetImageOrientation and GMimg2Pic at once: the same
+  // picture and orientation name, read straight from the JPEG decoder where
+  // the file is a plain JPEG. Null with a message on failure.
+  virtual QImage LoadDecodedPic(const QByteArray& folder, const QByteArray& name, QSize& reducedSize,
+                                QString& orientationName);
   // As LoadGMImg, but the decoder may scale in the DCT domain down to the
   // size smallest gives (as stored) for the file's header (its size and EXIF
   // attributes); an empty size reads the whole image. The picture is never
@@ -104,6 +109,8 @@ public:
   virtual QImage GenQRImage(const QString& code);
   // "Top left" ... "Left bottom" for EXIF orientations 1..8; "" when unknown.
   virtual QString GetImageOrientation(const GMImagePtr& image);
+  // The name GetImageOrientation gives the EXIF orientation value exif.
+  static QString OrientationName(int exif);
   // Turns image upright for the orientation name; false (image null) on failure.
   virtual bool Erect(const QString& orientationName, GMImagePtr& image);
 

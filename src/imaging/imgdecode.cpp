@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "imaging/imgprocparts.h"
 #include "imaging/imgprocwords.h"
+#include "imaging/jpegregion.h"
 
 #include <Magick++.h>
 
@@ -152,6 +153,36 @@ GMImagePtr ImageProcessing::LoadImpl(const QByteArray& folder, const QByteArray&
   }
   if (image->columns() < 1 || image->rows() < 1) return fail("pic size = 0");
   return image;
+}
+
+QImage ImageProcessing::LoadDecodedPic(const QByteArray& folder, const QByteArray& name, QSize& reducedSize,
+                                      QString& orientationName) {
+  reducedSize = QSize();
+  orientationName.clear();
+  if (!folder.isEmpty() && !folder.contains('\0') && isEntryName(name)) {
+    QSize target;
+    int exif = 0;
+    const QImage pic = JpegRegion::Whole(
+        FileNames::Join(folder, name),
+        [&](QSize stored) {
+          int32_t w = 0, h = 0;
+          ReducedDimensions(stored.width(), stored.height(), mReducedSize, w, h);
+          return target = QSize(w, h);
+        },
+        exif);
+    if (!pic.isNull() && pic.width() >= target.width() && pic.height() >= target.height()) {
+      mErrorMsg.clear();
+      reducedSize = target;
+      orientationName = OrientationName(exif);
+      return pic;
+    }
+  }
+  // Anything but a plain JPEG, and every failure with its message, as the
+  // image service reads it.
+  const GMImagePtr decoded = LoadDecodedGMImg(folder, name, reducedSize);
+  if (!decoded) return {};
+  orientationName = GetImageOrientation(decoded);
+  return GMimg2Pic(decoded);
 }
 
 QImage ImageProcessing::GMimg2Pic(const GMImagePtr& image) {

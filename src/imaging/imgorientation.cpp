@@ -58,9 +58,12 @@ QString ImageProcessing::GetImageOrientation(const GMImagePtr& image) {
   if (!image) return {};
   // The decoder's text for the entry is not enough: it renders 65535, "66"
   // or a rational 8 as text starting with a valid digit.
-  const ExifOrientation::Entry e = orientationOf(exifBlock(*image));
+  return OrientationName(orientationOf(exifBlock(*image)).value);
+}
+
+QString ImageProcessing::OrientationName(int exif) {
   for (const auto& o : kOrientations)
-    if (e.value == o.exif) return QString::fromLatin1(o.name);
+    if (exif == o.exif) return QString::fromLatin1(o.name);
   return {};
 }
 

@@ -1,11 +1,14 @@
 #include "imaging/jpegregion.h"
 
+#include "imaging/exiforientation.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 #include <jpeglib.h>
@@ -23,13 +26,18 @@ constexpr long long kMaxFileBytes = 512LL * 1024 * 1024;
 struct ErrorJump {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
+  bool warned = false;
 };
 
 // libjpeg reports fatal errors here; control returns to the setjmp below.
 [[noreturn]] void OnError(j_common_ptr cinfo) {
   std::longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->jump, 1);
 }
-void OnMessage(j_common_ptr, int) {}  // warnings (stray bytes, short files) are not fatal here
+// Warnings (stray bytes, short files) are not fatal to a region; a whole
+// picture the decoder complained about is left to the image service.
+void OnMessage(j_common_ptr cinfo, int level) {
+  if (level < 0) reinterpret_cast<ErrorJump*>(cinfo->err)->warned = true;
+}
 
 bool ReadFile(const QByteArray& path, std::vector<unsigned char>& bytes) {
   const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -107,6 +115,62 @@ bool Decode(const std::vector<unsigned char>& bytes, Header& header, Region* reg
   return ok;
 }
 
+// Where a whole picture's pixels go, once its size is known; null: nowhere.
+using Target = std::function<unsigned char*(int width, int height, int& stride)>;
+
+// The whole picture into the target at the service's DCT scale for the size
+// wanted; orientation as Whole gives it. As Decode, only trivially
+// destructible values live here.
+bool DecodeWhole(const std::vector<unsigned char>& bytes, const std::function<QSize(QSize)>& wanted,
+                 const Target& target, int& orientation) {
+  jpeg_decompress_struct cinfo;
+  ErrorJump err;
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = OnError;
+  err.pub.emit_message = OnMessage;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+  bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK;
+  const long long w = cinfo.image_width, h = cinfo.image_height;
+  ok = ok && w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels && cinfo.data_precision == 8 &&
+       ((cinfo.jpeg_color_space == JCS_GRAYSCALE && cinfo.num_components == 1) ||
+        ((cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB) && cinfo.num_components == 3));
+  // The service keeps one EXIF block; which of several, it knows.
+  int blocks = 0;
+  orientation = 0;
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; ok && m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 4 || std::memcmp(m->data, "Exif", 4) != 0) continue;
+    ok = ++blocks == 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0;
+    orientation = ExifOrientation::Read(m->data, m->data_length).value;
+  }
+  if (ok) {
+    const QSize want = wanted(QSize(int(w), int(h)));
+    if (!want.isEmpty() && (want.width() < w || want.height() < h)) {
+      // As the service's decoder scales: the whole number of times the wanted
+      // size fits, rounded up by the decoder to the scale it has.
+      cinfo.scale_num = 1;
+      cinfo.scale_denom = unsigned(std::max<long long>(1, std::min(w / want.width(), h / want.height())));
+    }
+    cinfo.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&cinfo);
+    int stride = 0;
+    unsigned char* out = target(int(cinfo.output_width), int(cinfo.output_height), stride);
+    ok = out != nullptr;
+    while (ok && cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW line = out + ptrdiff_t(cinfo.output_scanline) * stride;
+      ok = jpeg_read_scanlines(&cinfo, &line, 1) == 1;
+    }
+    if (ok) jpeg_finish_decompress(&cinfo);
+  }
+  jpeg_destroy_decompress(&cinfo);
+  return ok && !err.warned;
+}
+
 }  // namespace
 
 QSize StoredSize(const QByteArray& path) {
@@ -138,6 +202,22 @@ QImage Grey(const QByteArray& path, QRect region, QPoint* offset) {
   const int lead = region.x() - int(r.x);
   if (offset) *offset = QPoint(region.x(), region.y());
   return wide.copy(lead, 0, region.width(), r.rows);
+}
+
+QImage Whole(const QByteArray& path, const std::function<QSize(QSize)>& wanted, int& orientation) {
+  orientation = 0;
+  std::vector<unsigned char> bytes;
+  if (!ReadFile(path, bytes)) return {};
+  QImage pic;
+  const bool ok = DecodeWhole(bytes, wanted,
+                              [&pic](int width, int height, int& stride) -> unsigned char* {
+                                pic = QImage(width, height, QImage::Format_RGB32);
+                                stride = int(pic.bytesPerLine());
+                                return pic.isNull() ? nullptr : pic.bits();
+                              },
+                              orientation);
+  if (!ok) orientation = 0;
+  return ok ? pic : QImage();
 }
 
 }  // namespace JpegRegion

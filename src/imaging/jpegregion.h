@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <functional>
+
 namespace JpegRegion {
 
 // The file's pixel size as stored (before any EXIF turn); empty when the
@@ -20,5 +22,15 @@ QSize StoredSize(const QByteArray& path);
 // the region's top left corner as read (the columns read may start a few
 // pixels left of the region asked for).
 QImage Grey(const QByteArray& path, QRect region, QPoint* offset = nullptr);
+
+// The whole picture as the image service's decoder gives it for the size
+// wanted of the stored one (larger: the stored size), down to the same
+// pixels: the smallest DCT scale at least that size, 32-bit RGB. orientation
+// gets the EXIF orientation entry's value (0: none). Null, for the image
+// service to read, where the file is anything but a plain 8-bit JPEG in grey,
+// YCbCr or RGB with at most one EXIF block, and where the decoder had any
+// complaint: a load spends most of its time decoding, and the service's own
+// pixel format costs a tenth more.
+QImage Whole(const QByteArray& path, const std::function<QSize(QSize stored)>& wanted, int& orientation);
 
 }  // namespace JpegRegion

@@ -332,11 +332,8 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
   // cheaper than on the decoder's 16-bit image, so that a load costs little
   // more than decoding its files.
   QSize reducedSize;
-  GMImagePtr decoded = service.LoadDecodedGMImg(mInputFolderItem, fileName, reducedSize);
-  if (!decoded) return failed();
-  const QString orientation = service.GetImageOrientation(decoded);
-  QImage large = service.GMimg2Pic(decoded);
-  decoded.reset();
+  QString orientation;
+  QImage large = service.LoadDecodedPic(mInputFolderItem, fileName, reducedSize, orientation);
   if (large.isNull()) return failed();
   if (LoadCancelled()) return false;
   QImage pic = service.ReducePic(large, reducedSize);

@@ -1,6 +1,7 @@
 // The image service: loading only as JPEG, orientation names and turning,
 // reduction, pictures fitted and scaled, and the size-hinted load.
 
+#include "base/filenames.h"
 #include "imaging/imageprocessing.h"
 #include "imaging/jpegregion.h"
 
@@ -380,4 +381,90 @@ TEST(ImageProcessing, ARegionOfTheFileReadsAtFullSizeOrFailsCleanly) {
   EXPECT_TRUE(JpegRegion::Grey(QFile::encodeName(text), QRect(0, 0, 10, 10)).isNull());
   EXPECT_TRUE(JpegRegion::StoredSize(QFile::encodeName(text)).isEmpty());
   EXPECT_TRUE(JpegRegion::Grey(QFile::encodeName(dir.filePath(QStringLiteral("none.jpg"))), QRect(0, 0, 9, 9)).isNull());
+}
+
+TEST(ImageProcessing, TheLoadedPictureIsTheImageServicesOwnDownToThePixel) {
+  // A load decodes plain JPEGs itself: the picture, its reduced size, the
+  // orientation name and every failure's message must be what the image
+  // service gives, whichever of the two read the file.
+  QTemporaryDir dir;
+  auto grain = [](int w, int h) {
+    QImage pic(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned v = unsigned(x * 7919 + y * 104729) * 2654435761u;
+        pic.setPixel(x, y, qRgb(int((x + (v >> 24)) % 256), int((y * 3 + (v >> 16)) % 256), int((v >> 8) % 256)));
+      }
+    return pic;
+  };
+  auto twoExifBlocks = [](QByteArray jpeg) {
+    const QByteArray exif = F::Jpeg(QImage(8, 8, QImage::Format_RGB32), 6).mid(2);  // its APP1 first
+    const qsizetype app1 = exif.indexOf("\xFF\xE1");
+    const int length = (uchar(exif[app1 + 2]) << 8) | uchar(exif[app1 + 3]);
+    return jpeg.insert(2, exif.mid(app1, length + 2));
+  };
+  const QImage small = grain(1600, 1200);
+  const QByteArray plain = F::Jpeg(small, 0, 85);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool direct;  // read by the load itself, not the service
+  };
+  const Case cases[] = {
+      {"plain.jpg", plain, true},
+      {"wide.jpg", F::Jpeg(grain(4000, 3000), 0, 90), true},
+      {"turned.jpg", F::Jpeg(grain(3000, 4000), 6, 90), true},
+      {"odd.jpg", F::Jpeg(grain(2999, 1001), 3, 75), true},
+      {"near.jpg", F::Jpeg(grain(2049, 1537), 8, 80), true},
+      {"just.jpg", F::Jpeg(grain(1030, 1025), 0, 80), true},
+      {"tiny.jpg", F::Jpeg(grain(600, 400), 8, 80), true},
+      {"grey.jpg", magickJpeg(small, Magick::GRAYColorspace), true},
+      {"cmyk.jpg", magickJpeg(small, Magick::CMYKColorspace), false},
+      {"stray.jpg", QByteArray(plain).insert(plain.size() - 2, "\0\0\0", 3), false},
+      {"short.jpg", plain.left(plain.size() * 2 / 3), false},
+      {"twoexif.jpg", twoExifBlocks(F::Jpeg(small, 3, 85)), false},
+      {"text.jpg", QByteArray("not a picture"), false},
+      {"empty.jpg", QByteArray(), false},
+      {"huge.jpg", claimSize(plain, 60000, 60000), false},
+  };
+  ImageProcessing ip;
+  const QByteArray folder = QFile::encodeName(dir.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    F::WriteFile(dir.path(), QString::fromLatin1(c.name), c.bytes);
+    int exif = -1;
+    const QImage own = JpegRegion::Whole(
+        FileNames::Join(folder, c.name),
+        [](QSize s) {
+          int32_t w = 0, h = 0;
+          ImageProcessing::ReducedDimensions(s.width(), s.height(), 1024, w, h);
+          return QSize(w, h);
+        },
+        exif);
+    EXPECT_EQ(!own.isNull(), c.direct);
+
+    QSize serviceSize;
+    const GMImagePtr decoded = ip.LoadDecodedGMImg(folder, c.name, serviceSize);
+    const QString serviceMsg = ip.ErrorMsg();
+    const QString serviceTurn = decoded ? ip.GetImageOrientation(decoded) : QString();
+    const QImage service = decoded ? ip.GMimg2Pic(decoded) : QImage();
+
+    QSize size;
+    QString turn;
+    const QImage pic = ip.LoadDecodedPic(folder, c.name, size, turn);
+    EXPECT_EQ(pic.isNull(), service.isNull());
+    EXPECT_EQ(size, serviceSize);
+    EXPECT_EQ(turn, serviceTurn);
+    EXPECT_EQ(pic.format(), service.format());
+    EXPECT_TRUE(pic == service) << pic.width() << "x" << pic.height() << " against " << service.width() << "x"
+                                << service.height();
+    if (pic.isNull()) EXPECT_EQ(ip.ErrorMsg(), serviceMsg);
+    if (c.direct) EXPECT_TRUE(own == service);
+  }
+  // No file, no folder.
+  QSize size;
+  QString turn;
+  EXPECT_TRUE(ip.LoadDecodedPic(folder, "none.jpg", size, turn).isNull());
+  EXPECT_FALSE(ip.ErrorMsg().isEmpty());
+  EXPECT_TRUE(ip.LoadDecodedPic(QByteArray(), "plain.jpg", size, turn).isNull());
 }
