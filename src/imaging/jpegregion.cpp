@@ -74,9 +74,13 @@ struct Region {
   int stride = 0, room = 0;
 };
 
-// The header, and with a region its pixels. Only trivially destructible
-// values live here: a longjmp from libjpeg may leave at any point.
-bool Decode(const std::vector<unsigned char>& bytes, Header& header, Region* region) {
+// Runs read on a decompressor whose header is read and within the decoding
+// limits; false where it is not, where libjpeg gave up or read says so.
+// warned tells whether libjpeg complained. Only trivially destructible
+// values may live on read's frame and here: a longjmp from libjpeg may leave
+// at any point.
+template <class Read>
+bool WithHeader(const std::vector<unsigned char>& bytes, bool exif, bool& warned, const Read& read) {
   jpeg_decompress_struct cinfo;
   ErrorJump err;
   cinfo.err = jpeg_std_error(&err.pub);
@@ -88,17 +92,27 @@ bool Decode(const std::vector<unsigned char>& bytes, Header& header, Region* reg
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  if (exif) jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK;
   const long long w = cinfo.image_width, h = cinfo.image_height;
-  header.width = int(w);
-  header.height = int(h);
-  header.luminance = cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_GRAYSCALE;
-  ok = ok && w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
-  if (ok && region) {
+  ok = ok && w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels && read(cinfo);
+  warned = err.warned;
+  jpeg_destroy_decompress(&cinfo);
+  return ok;
+}
+
+// The header, and with a region its pixels.
+bool Decode(const std::vector<unsigned char>& bytes, Header& header, Region* region) {
+  bool warned = false;
+  return WithHeader(bytes, false, warned, [&header, region](jpeg_decompress_struct& cinfo) {
+    header.width = int(cinfo.image_width);
+    header.height = int(cinfo.image_height);
+    header.luminance = cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    if (!region) return true;
     cinfo.out_color_space = JCS_GRAYSCALE;
     jpeg_start_decompress(&cinfo);
     jpeg_crop_scanline(&cinfo, &region->x, &region->width);
-    ok = int(region->width) <= region->room;
+    bool ok = int(region->width) <= region->room;
     if (ok && region->y > 0) jpeg_skip_scanlines(&cinfo, region->y);
     int done = 0;
     while (ok && done < region->rows && cinfo.output_scanline < cinfo.output_height) {
@@ -107,48 +121,34 @@ bool Decode(const std::vector<unsigned char>& bytes, Header& header, Region* reg
       ++done;
     }
     region->rows = done;
-    ok = ok && done > 0;
     // The rows below the region are never needed.
     jpeg_abort_decompress(&cinfo);
-  }
-  jpeg_destroy_decompress(&cinfo);
-  return ok;
+    return ok && done > 0;
+  });
 }
 
 // Where a whole picture's pixels go, once its size is known; null: nowhere.
 using Target = std::function<unsigned char*(int width, int height, int& stride)>;
 
 // The whole picture into the target at the service's DCT scale for the size
-// wanted; orientation as Whole gives it. As Decode, only trivially
-// destructible values live here.
+// wanted; orientation as Whole gives it.
 bool DecodeWhole(const std::vector<unsigned char>& bytes, const std::function<QSize(QSize)>& wanted,
                  const Target& target, int& orientation) {
-  jpeg_decompress_struct cinfo;
-  ErrorJump err;
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = OnError;
-  err.pub.emit_message = OnMessage;
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
-  bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK;
-  const long long w = cinfo.image_width, h = cinfo.image_height;
-  ok = ok && w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels && cinfo.data_precision == 8 &&
-       ((cinfo.jpeg_color_space == JCS_GRAYSCALE && cinfo.num_components == 1) ||
-        ((cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB) && cinfo.num_components == 3));
-  // The service keeps one EXIF block; which of several, it knows.
-  int blocks = 0;
   orientation = 0;
-  for (jpeg_saved_marker_ptr m = cinfo.marker_list; ok && m; m = m->next) {
-    if (m->marker != JPEG_APP0 + 1 || m->data_length < 4 || std::memcmp(m->data, "Exif", 4) != 0) continue;
-    ok = ++blocks == 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0;
-    orientation = ExifOrientation::Read(m->data, m->data_length).value;
-  }
-  if (ok) {
+  bool warned = false;
+  const bool ok = WithHeader(bytes, true, warned, [&](jpeg_decompress_struct& cinfo) {
+    if (cinfo.data_precision != 8 ||
+        !((cinfo.jpeg_color_space == JCS_GRAYSCALE && cinfo.num_components == 1) ||
+          ((cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB) && cinfo.num_components == 3)))
+      return false;
+    // The service keeps one EXIF block; which of several, it knows.
+    int blocks = 0;
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+      if (m->marker != JPEG_APP0 + 1 || m->data_length < 4 || std::memcmp(m->data, "Exif", 4) != 0) continue;
+      if (++blocks > 1 || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0) return false;
+      orientation = ExifOrientation::Read(m->data, m->data_length).value;
+    }
+    const long long w = cinfo.image_width, h = cinfo.image_height;
     const QSize want = wanted(QSize(int(w), int(h)));
     if (!want.isEmpty() && (want.width() < w || want.height() < h)) {
       // As the service's decoder scales: the whole number of times the wanted
@@ -160,15 +160,15 @@ bool DecodeWhole(const std::vector<unsigned char>& bytes, const std::function<QS
     jpeg_start_decompress(&cinfo);
     int stride = 0;
     unsigned char* out = target(int(cinfo.output_width), int(cinfo.output_height), stride);
-    ok = out != nullptr;
-    while (ok && cinfo.output_scanline < cinfo.output_height) {
+    if (!out) return false;
+    while (cinfo.output_scanline < cinfo.output_height) {
       JSAMPROW line = out + ptrdiff_t(cinfo.output_scanline) * stride;
-      ok = jpeg_read_scanlines(&cinfo, &line, 1) == 1;
+      if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) return false;
     }
-    if (ok) jpeg_finish_decompress(&cinfo);
-  }
-  jpeg_destroy_decompress(&cinfo);
-  return ok && !err.warned;
+    jpeg_finish_decompress(&cinfo);
+    return true;
+  });
+  return ok && !warned;
 }
 
 }  // namespace
