@@ -448,7 +448,13 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // frame's grid or on one that follows the paper, must agree on a symbol,
   // each part where it can be seen (timing, a format word, the dark module,
   // data about half dark). Clutter shows them together about never.
-  for (size_t i = 0; !out.seen && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
+  // Not so where the paper lies flat, its three finders framed it closely,
+  // nothing lies under glare and both format copies show whole, naming two
+  // words: a symbol that plain would have been read. Printed clutter's
+  // timing and one copy that happens to be a format word are its own.
+  const bool plainlyNone = frames.front().residual <= kFlatFit && frames.front().untraced == 0 && at.c.washed < 0 &&
+                           e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees;
+  for (size_t i = 0; !out.seen && !plainlyNone && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     out.seen = QrSymbols::ShowsSymbol(ownSigns(i)) || QrSymbols::ShowsSymbol(followedSigns(i)) ||
                (mayBeBent(i) && drawnShows(bentSigns(i)));
     if (at.c.washed >= 0 && at.c.paleSeen)

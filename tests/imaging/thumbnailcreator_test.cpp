@@ -436,6 +436,10 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
        {500442, 5}},
       {"gingham, window grids, a chessboard, a crossword and text, shaken", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
        {500433, 4}},
+      // A printed symbol on flat paper: its timing alternates and one format
+      // copy happens to be a format word, the other names another.
+      {"printed clutter showing a format word, wavy paper elsewhere", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
+       {1900488, 3}},
   };
   LoadRig rig;
   QStringList want;
