@@ -328,9 +328,8 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
   };
   // The decoder's DCT-scaled picture is kept beside the reduced one: a card
   // too small or too skewed to read at the reduced size is read from it.
-  // Reducing, turning and fitting work on 8-bit pictures: several times
-  // cheaper than on the decoder's 16-bit image, so that a load costs little
-  // more than decoding its files.
+  // Reducing, turning and fitting work on the 8-bit pictures the decoder
+  // gives, so that a load costs little more than decoding its files.
   QSize reducedSize;
   QString orientation;
   QImage large = service.LoadDecodedPic(mInputFolderItem, fileName, reducedSize, orientation);
