@@ -61,12 +61,12 @@
 
 #include "grid/thumbnailhdl.h"
 #include "imaging/imageprocessing.h"
+#include "imaging/jpegregion.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
 #include "base/globals.h"
 #include "base/seams.h"
 
-#include <Magick++.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -89,32 +89,18 @@ namespace {
 
 using Reads = ThumbnailCreator::QrReads;
 
-// An image that only the JPEG decoder will read, as the image service reads.
-Magick::Image jpegReader() {
-  Magick::Image img;
-  img.magick("JPEG");
-  img.fileName("JPEG:");
-  return img;
-}
-
-Magick::Blob fileBlob(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  const QByteArray b = f.readAll();
-  return Magick::Blob(b.constData(), size_t(b.size()));
-}
-
 // The decode floor for one file: read it and decode it at the DCT scale the
-// loader asks for, nothing else.
+// loader asks for, as the loader decodes it, nothing else.
 void decodeAtLoaderScale(const QString& path) {
-  Magick::Blob blob = fileBlob(path);
-  Magick::Image header = jpegReader();
-  header.ping(blob);
-  int32_t w = 0, h = 0;
-  ImageProcessing::ReducedDimensions(header.columns(), header.rows(), 1024, w, h);
-  Magick::Image img = jpegReader();
-  img.size(Magick::Geometry(unsigned(w), unsigned(h)));
-  img.read(blob);
+  int exif = 0;
+  JpegRegion::Whole(
+      QFile::encodeName(path),
+      [](QSize stored) {
+        int32_t w = 0, h = 0;
+        ImageProcessing::ReducedDimensions(stored.width(), stored.height(), 1024, w, h);
+        return QSize(w, h);
+      },
+      exif);
 }
 
 // Runs fn(i) for i in [0, n) on threads threads; seconds taken.
