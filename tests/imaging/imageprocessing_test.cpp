@@ -235,8 +235,9 @@ TEST(ImageProcessing, PictureStepsWithoutAnImageFail) {
 
 namespace {
 
-// JPEG bytes written by GraphicsMagick itself, for colour models Qt does not write.
-QByteArray magickJpeg(const QImage& pic, Magick::ColorspaceType space) {
+// JPEG bytes written by GraphicsMagick itself, for colour models and
+// progressive files Qt does not write.
+QByteArray magickJpeg(const QImage& pic, Magick::ColorspaceType space, bool progressive = false) {
   ImageProcessing::InitializeOnce();
   const QImage rgb = pic.convertToFormat(QImage::Format_RGB32);
   Magick::Image img(unsigned(rgb.width()), unsigned(rgb.height()), "BGRA", Magick::CharPixel, rgb.constBits());
@@ -244,6 +245,7 @@ QByteArray magickJpeg(const QImage& pic, Magick::ColorspaceType space) {
     img.type(Magick::GrayscaleType);
   else
     img.colorSpace(space);
+  if (progressive) img.interlaceType(Magick::LineInterlace);
   img.magick("JPEG");
   Magick::Blob blob;
   img.write(&blob);
@@ -419,6 +421,7 @@ TEST(ImageProcessing, TheLoadedPictureIsTheImageServicesOwnDownToThePixel) {
       {"just.jpg", F::Jpeg(grain(1030, 1025), 0, 80), true},
       {"tiny.jpg", F::Jpeg(grain(600, 400), 8, 80), true},
       {"grey.jpg", magickJpeg(small, Magick::GRAYColorspace), true},
+      {"progressive.jpg", magickJpeg(grain(2400, 1800), Magick::RGBColorspace, true), true},
       {"cmyk.jpg", magickJpeg(small, Magick::CMYKColorspace), false},
       {"stray.jpg", QByteArray(plain).insert(plain.size() - 2, "\0\0\0", 3), false},
       {"short.jpg", plain.left(plain.size() * 2 / 3), false},
