@@ -353,6 +353,19 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   auto drawnShows = [](const QrSymbols::Signs& s) {
     return QrSymbols::ShowsSymbol(s) && s.darkModule == 1 && QrSymbols::SameFormatWord(s);
   };
+  // Whether the finders framed the symbol well, and what its fixed parts
+  // show on that frame (asked once: clutter asks twice).
+  const bool framedWell = frames.front().residual <= kSymbolFit && frames.front().untraced == 0;
+  std::optional<QrSymbols::Evidence> evidence;
+  auto inspected = [&]() -> const QrSymbols::Evidence& {
+    if (!evidence) evidence = QrSymbols::Inspect(pic, frames.front());
+    return *evidence;
+  };
+  // Nothing hidden, and both format copies seen whole, naming two words.
+  auto twoWordsInSight = [&] {
+    const QrSymbols::Evidence& e = inspected();
+    return e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees;
+  };
   // Clutter of three finder-like marks around random modules, well framed,
   // whose fixed parts plainly show it is no symbol: no decoder need look.
   // Paper that does not lie flat shows its format copies only to a grid
@@ -360,14 +373,11 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // a small card on paper that waves, under grain, only to the grid that
   // follows the wave. (Flat paper frames its finders closer than a wave
   // lets them be framed: clutter printed flat is spared that grid.)
-  if (frames.front().residual <= kSymbolFit && frames.front().untraced == 0) {
-    const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
-    if (e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees &&
-        (!TimingHolds(ownSigns(0)) || !QrSymbols::ShowsSymbol(followedSigns(0))) &&
-        !(frames.front().residual > kFlatFit && mayBeBent(0) && Promising(bentSigns(0)))) {
-      out.framed = out.noSymbol = true;
-      return {};
-    }
+  if (framedWell && twoWordsInSight() &&
+      (!TimingHolds(ownSigns(0)) || !QrSymbols::ShowsSymbol(followedSigns(0))) &&
+      !(frames.front().residual > kFlatFit && mayBeBent(0) && Promising(bentSigns(0)))) {
+    out.framed = out.noSymbol = true;
+    return {};
   }
   for (size_t i = 0; i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
@@ -436,9 +446,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   }
   // A QR symbol: its finders framed it well, and its fixed parts show one
   // wherever they can be seen.
-  out.framed = frames.front().residual <= kSymbolFit && frames.front().untraced == 0;
-  const QrSymbols::Evidence e = QrSymbols::Inspect(pic, frames.front());
-  out.seen = out.framed && QrSymbols::IsQrSymbol(e);
+  out.framed = framedWell;
+  out.seen = out.framed && QrSymbols::IsQrSymbol(inspected());
   // A finder placed where the other two say, not traced, is no sign alone:
   // clutter of two finder-like marks beside flat paper shows as much of a
   // symbol's fixed parts as a card under glare.
@@ -452,8 +461,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // nothing lies under glare and both format copies show whole, naming two
   // words: a symbol that plain would have been read. Printed clutter's
   // timing and one copy that happens to be a format word are its own.
-  const bool plainlyNone = frames.front().residual <= kFlatFit && frames.front().untraced == 0 && at.c.washed < 0 &&
-                           e.hidden == 0 && e.formatSeen == 2 && !e.formatAgrees;
+  const bool plainlyNone =
+      frames.front().residual <= kFlatFit && frames.front().untraced == 0 && at.c.washed < 0 && twoWordsInSight();
   for (size_t i = 0; !out.seen && !plainlyNone && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     out.seen = QrSymbols::ShowsSymbol(ownSigns(i)) || QrSymbols::ShowsSymbol(followedSigns(i)) ||
                (mayBeBent(i) && drawnShows(bentSigns(i)));

@@ -1157,13 +1157,14 @@ std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
   // their levels; and where fixed modules lie there, how much lighter their
   // light ones read than their dark ones, which tells a grid a whole module
   // off from the right one.
-  auto firstRow = [](double v) { return std::max(0, int(v - 3.5)); };
-  auto lastRow = [n](double v) { return std::min(n - 1, int(v + 3.0)); };
+  // The first and last row (or column) within three and a half of v.
+  auto first = [](double v) { return std::max(0, int(v - 3.5)); };
+  auto last = [n](double v) { return std::min(n - 1, int(v + 3.0)); };
   auto clarityOf = [&](double u, double v, const auto& levelOf) {
     double sum = 0, squares = 0, light = 0, dark = 0;
     int count = 0, lights = 0, darks = 0;
-    for (int row = firstRow(v); row <= lastRow(v); ++row)
-      for (int column = firstRow(u); column <= lastRow(u); ++column) {
+    for (int row = first(v); row <= last(v); ++row)
+      for (int column = first(u); column <= last(u); ++column) {
         const double level = levelOf(column, row);
         sum += level;
         squares += level * level;
@@ -1212,12 +1213,12 @@ std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
     const int side = 2 * (reach + t) + 1;
     const bool shared =
         t >= 1 && std::abs(spacing - t) < 1e-9 && side * side < 9 * (2 * reach + 1) * (2 * reach + 1);
-    const int r0 = firstRow(v), c0 = firstRow(u), columns = lastRow(u) - c0 + 1;
+    const int r0 = first(v), c0 = first(u), columns = last(u) - c0 + 1;
     if (shared) {
-      lattice.resize(size_t(std::max(0, lastRow(v) - r0 + 1)) * size_t(std::max(0, columns)) * size_t(side * side));
+      lattice.resize(size_t(std::max(0, last(v) - r0 + 1)) * size_t(std::max(0, columns)) * size_t(side * side));
       size_t at = 0;
-      for (int row = r0; row <= lastRow(v); ++row)
-        for (int column = c0; column <= lastRow(u); ++column)
+      for (int row = r0; row <= last(v); ++row)
+        for (int column = c0; column <= last(u); ++column)
           for (int p = -reach - t; p <= reach + t; ++p)
             for (int q = -reach - t; q <= reach + t; ++q) {
               const QPointF m = f.Map(column + 0.5 + origin.x() + p * step, row + 0.5 + origin.y() + q * step);
