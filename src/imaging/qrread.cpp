@@ -81,16 +81,22 @@ QString ImageProcessing::Recognize(const QImage& source) {
 
 namespace {
 // Rec. 601 luma of an RGB32 picture, one byte per pixel; empty for another format.
-std::vector<unsigned char> greyValues(const QImage& pic) {
-  if (pic.format() != QImage::Format_RGB32 && pic.format() != QImage::Format_ARGB32) return {};
-  std::vector<unsigned char> grey(size_t(pic.width()) * size_t(pic.height()));
+// The picture's grey values into grey, whose memory serves picture after
+// picture of a load: a fresh buffer the size of a larger picture costs its
+// pages again each time. Empty where the picture is not 32-bit.
+void greyValues(const QImage& pic, std::vector<unsigned char>& grey) {
+  if (pic.format() != QImage::Format_RGB32 && pic.format() != QImage::Format_ARGB32) {
+    grey.clear();
+    return;
+  }
+  const size_t width = size_t(pic.width());
+  grey.resize(width * size_t(pic.height()));
   for (int y = 0; y < pic.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(pic.constScanLine(y));
-    unsigned char* out = grey.data() + size_t(y) * size_t(pic.width());
-    for (int x = 0; x < pic.width(); ++x)
+    unsigned char* out = grey.data() + size_t(y) * width;
+    for (size_t x = 0; x < width; ++x)
       out[x] = static_cast<unsigned char>((306 * qRed(line[x]) + 601 * qGreen(line[x]) + 117 * qBlue(line[x])) >> 10);
   }
-  return grey;
 }
 
 QString readText(const ZXing::ImageView& view, const ZXing::DecodeHints& hints) {
@@ -231,7 +237,7 @@ struct ImageProcessing::Located {
 
 const std::vector<unsigned char>& ImageProcessing::GreyOf(const QImage& pic) {
   if (mReader->greyKey != pic.cacheKey() || mReader->grey.size() != size_t(pic.width()) * size_t(pic.height())) {
-    mReader->grey = greyValues(pic);
+    greyValues(pic, mReader->grey);
     mReader->greyKey = pic.cacheKey();
     mReader->findersFound = false;
   }

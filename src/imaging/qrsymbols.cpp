@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -27,22 +29,41 @@ struct Blocks {
     lo.assign(n, 255);
     hi.assign(n, 0);
     pixels.assign(n, 0);
-    for (int y = 0; y < pic.height; y += 2) {
-      const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
-      const size_t base = size_t(y / size) * size_t(countX);
+    // Down the columns of a row of blocks first, then along it: both in
+    // vector code.
+    const size_t w = size_t(pic.width);
+    std::vector<int> columnSum(w);
+    std::vector<uint8_t> columnLo(w), columnHi(w);
+    for (int by = 0; by < countY; ++by) {
+      int rows = 0;
+      for (int y = (by * size + 1) / 2 * 2; y < std::min(pic.height, (by + 1) * size); y += 2, ++rows) {
+        const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
+        if (rows == 0) {
+          for (size_t x = 0; x < w; ++x) columnSum[x] = row[x];
+          std::memcpy(columnLo.data(), row, w);
+          std::memcpy(columnHi.data(), row, w);
+          continue;
+        }
+        for (size_t x = 0; x < w; ++x) {
+          columnSum[x] += row[x];
+          columnLo[x] = std::min(columnLo[x], row[x]);
+          columnHi[x] = std::max(columnHi[x], row[x]);
+        }
+      }
+      if (rows == 0) continue;
+      const size_t base = size_t(by) * size_t(countX);
       for (int bx = 0; bx < countX; ++bx) {
         const int x0 = bx * size, x1 = std::min(pic.width, x0 + size);
-        int s = 0, l = lo[base + size_t(bx)], h = hi[base + size_t(bx)];
+        int s = 0, l = 255, h = 0;
         for (int x = x0; x < x1; ++x) {
-          const int v = row[x];
-          s += v;
-          l = std::min(l, v);
-          h = std::max(h, v);
+          s += columnSum[size_t(x)];
+          l = std::min<int>(l, columnLo[size_t(x)]);
+          h = std::max<int>(h, columnHi[size_t(x)]);
         }
-        sum[base + size_t(bx)] += s;
+        sum[base + size_t(bx)] = s;
         lo[base + size_t(bx)] = l;
         hi[base + size_t(bx)] = h;
-        pixels[base + size_t(bx)] += x1 - x0;
+        pixels[base + size_t(bx)] = (x1 - x0) * rows;
       }
     }
   }
@@ -98,29 +119,7 @@ struct Thresholds {
           P(bx + 1, by + 1) = b.sum[i] / std::max(1, b.pixels[i]) + P(bx, by + 1) + P(bx + 1, by) - P(bx, by);
         }
     }
-    auto spread = [&](std::vector<int> v, bool minimum) {
-      std::vector<int> tmp(v.size());
-      for (int by = 0; by < blocksY; ++by)
-        for (int bx = 0; bx < blocksX; ++bx) {
-          int r = v[size_t(by) * size_t(blocksX) + size_t(bx)];
-          for (int nx = std::max(0, bx - reach); nx <= std::min(blocksX - 1, bx + reach); ++nx) {
-            const int w = v[size_t(by) * size_t(blocksX) + size_t(nx)];
-            r = minimum ? std::min(r, w) : std::max(r, w);
-          }
-          tmp[size_t(by) * size_t(blocksX) + size_t(bx)] = r;
-        }
-      for (int by = 0; by < blocksY; ++by)
-        for (int bx = 0; bx < blocksX; ++bx) {
-          int r = tmp[size_t(by) * size_t(blocksX) + size_t(bx)];
-          for (int ny = std::max(0, by - reach); ny <= std::min(blocksY - 1, by + reach); ++ny) {
-            const int w = tmp[size_t(ny) * size_t(blocksX) + size_t(bx)];
-            r = minimum ? std::min(r, w) : std::max(r, w);
-          }
-          v[size_t(by) * size_t(blocksX) + size_t(bx)] = r;
-        }
-      return v;
-    };
-    const std::vector<int> lo = spread(b.lo, true), hi = spread(b.hi, false);
+    const std::vector<int> lo = Spread<true>(b.lo, reach), hi = Spread<false>(b.hi, reach);
     level.assign(blocks, -1);
     for (int by = 0; by < blocksY; ++by)
       for (int bx = 0; bx < blocksX; ++bx) {
@@ -135,19 +134,54 @@ struct Thresholds {
         level[i] = int16_t((P(x1, y1) - P(x0, y1) - P(x1, y0) + P(x0, y0)) / ((x1 - x0) * (y1 - y0)));
       }
   }
+  // Each block's least (or greatest) value within reach blocks along the
+  // rows and then down the columns; as shifted rows, which the compiler
+  // turns into vector code: three passes a picture take this.
+  template <bool minimum>
+  std::vector<int> Spread(const std::vector<int>& v, int reach) const {
+    auto pick = [](int a, int b) { return minimum ? std::min(a, b) : std::max(a, b); };
+    const size_t w = size_t(blocksX);
+    std::vector<int> across(v);
+    for (int by = 0; by < blocksY; ++by) {
+      const int* in = v.data() + size_t(by) * w;
+      int* out = across.data() + size_t(by) * w;
+      for (size_t k = 1; k <= size_t(reach) && k < w; ++k) {
+        for (size_t bx = k; bx < w; ++bx) out[bx] = pick(out[bx], in[bx - k]);
+        for (size_t bx = 0; bx + k < w; ++bx) out[bx] = pick(out[bx], in[bx + k]);
+      }
+    }
+    std::vector<int> spread(across);
+    for (int by = 0; by < blocksY; ++by) {
+      int* out = spread.data() + size_t(by) * w;
+      for (int ny = std::max(0, by - reach); ny <= std::min(blocksY - 1, by + reach); ++ny) {
+        const int* in = across.data() + size_t(ny) * w;
+        for (size_t bx = 0; bx < w; ++bx) out[bx] = pick(out[bx], in[bx]);
+      }
+    }
+    return spread;
+  }
   bool Dark(const Grey& pic, int x, int y) const {
     return pic.at(x, y) < level[size_t(y / block) * size_t(blocksX) + size_t(x / block)];
   }
-  // Row y as 1 (dark) and 0 (light).
-  void Row(const Grey& pic, int y, std::vector<uint8_t>& out) const {
-    out.resize(size_t(pic.width));
-    const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
-    const int16_t* lv = level.data() + size_t(y / block) * size_t(blocksX);
-    for (int bx = 0; bx < blocksX; ++bx) {
-      const int l = lv[bx];
-      const int x0 = bx * block, x1 = std::min(pic.width, x0 + block);
-      for (int x = x0; x < x1; ++x) out[size_t(x)] = row[x] < l ? 1 : 0;
+  // Row y as 1 (dark) and 0 (light). Rows of one block share their
+  // thresholds: pixel by pixel in levels (a block too flat for a pattern
+  // at 0, which no pixel is darker than) for the row of blocks levelsOf.
+  void Row(const Grey& pic, int y, std::vector<uint8_t>& out, std::vector<uint8_t>& levels, int& levelsOf) const {
+    const size_t width = size_t(pic.width);
+    out.resize(width);
+    if (levels.size() != width || levelsOf != y / block) {
+      levels.resize(width);
+      levelsOf = y / block;
+      const int16_t* lv = level.data() + size_t(levelsOf) * size_t(blocksX);
+      for (int bx = 0; bx < blocksX; ++bx) {
+        const int x0 = bx * block, x1 = std::min(pic.width, x0 + block);
+        std::memset(levels.data() + x0, std::clamp<int>(lv[bx], 0, 255), size_t(x1 - x0));
+      }
     }
+    const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
+    const uint8_t* threshold = levels.data();
+    uint8_t* dark = out.data();
+    for (size_t x = 0; x < width; ++x) dark[x] = row[x] < threshold[x];
   }
 };
 
@@ -220,15 +254,15 @@ constexpr size_t kMostFinders = 400;  // a picture full of patterns holds no car
 void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const Search& search,
               std::vector<Finder>& finders) {
   const bool rounding = search.anyTurn;
-  std::vector<uint8_t> row;
+  std::vector<uint8_t> row, levels;
+  int levelsOf = -1;
   // Every second row: the smallest finder looked for is crossed by its
   // centre on three rows or more.
   for (int y = 0; y < pic.height && finders.size() < kMostFinders; y += 2) {
-    t.Row(pic, y, row);
+    t.Row(pic, y, row, levels, levelsOf);
     int runs[5] = {0, 0, 0, 0, 0};
     int count = 0;  // runs seen so far in this row, up to 5
-    bool dark = false;
-    int length = 0;
+    bool dark = false;  // the colour of the run that just ended
     auto endRun = [&](int x) {
       // A dark run just ended at x (exclusive): does it close a finder's five runs?
       if (count < 5 || !dark) return;
@@ -255,24 +289,35 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
       }
       Remember(finders, cx + dx, cy, size);
     };
-    for (int x = 0; x < pic.width; ++x) {
-      const bool d = row[size_t(x)] != 0;
-      if (x == 0) {
-        dark = d;
-        length = 1;
-        continue;
+    // Run by run; the end of a long run found eight pixels at a time.
+    const uint8_t* r = row.data();
+    const int width = pic.width;
+    for (int x = 0; x < width;) {
+      const uint8_t colour = r[x];
+      const uint64_t same = 0x0101010101010101ull * colour;
+      int end = x + 1;
+      for (;;) {
+        if (end + 8 <= width) {
+          uint64_t eight;
+          std::memcpy(&eight, r + end, 8);
+          if (const uint64_t differ = eight ^ same) {
+            end += (std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ)) / 8;
+            break;
+          }
+          end += 8;
+          continue;
+        }
+        while (end < width && r[end] == colour) ++end;
+        break;
       }
-      if (d == dark) {
-        ++length;
-        continue;
-      }
-      // The run of colour `dark` ended at x.
+      // The row's last run has no end in the picture: it closes nothing.
+      if (end >= width) break;
       std::copy(runs + 1, runs + 5, runs);
-      runs[4] = length;
+      runs[4] = end - x;
       count = std::min(count + 1, 5);
-      endRun(x);
-      dark = d;
-      length = 1;
+      dark = colour != 0;
+      endRun(end);
+      x = end;
     }
   }
 }

@@ -199,6 +199,41 @@ TEST(QrSymbols, TwoFindersTellWhereTheThirdStands) {
   EXPECT_TRUE(found);
 }
 
+TEST(QrSymbols, EachFinderIsFoundOnceWhereverItStandsAlongTheRows) {
+  // Rows are read in runs, long ones many pixels at a time, and the
+  // thresholds in blocks: a symbol a pixel further along, in a picture of a
+  // width no block or run step divides, its right-hand finder a quiet zone
+  // from the edge or its left-hand ones at the very first pixels, shows its
+  // three finders all the same.
+  const QString code = QStringLiteral("m2xk8vq4d");
+  constexpr double m = 3;          // pixels a module
+  constexpr double side = 21 * m;  // the symbol without its quiet zone
+  for (const int width : {150, 157, 163}) {
+    for (int shift = 0; shift < 9; ++shift) {
+      // From a symbol whose left edge lies just inside the picture to one
+      // whose quiet zone ends at its right edge.
+      const double left = shift == 8 ? width - side - 4 * m : 2 + shift;
+      SCOPED_TRACE(QStringLiteral("width %1 left %2").arg(width).arg(left).toStdString());
+      QPolygonF square;
+      square << QPointF(left, 20) << QPointF(left + side, 20) << QPointF(left + side, 20 + side)
+             << QPointF(left, 20 + side);
+      const QImage pic = Symbol(code, square, width, 110);
+      const std::vector<Finder> finders = FindFinders(View(pic));
+      for (const QPointF want : {QPointF(left + 3.5 * m, 20 + 3.5 * m), QPointF(left + side - 3.5 * m, 20 + 3.5 * m),
+                                 QPointF(left + 3.5 * m, 20 + side - 3.5 * m)}) {
+        int found = 0;
+        for (const Finder& f : finders)
+          if (std::hypot(f.x - want.x(), f.y - want.y()) < 1.5) {
+            ++found;
+            EXPECT_NEAR(f.module, m, 0.5);
+            EXPECT_GE(f.hits, 2);
+          }
+        EXPECT_EQ(found, 1) << "finder at " << want.x() << ", " << want.y();
+      }
+    }
+  }
+}
+
 TEST(QrSymbols, ThreeFindersFrameASymbolOnlyAsFarApartAsSomeVersionHasThem) {
   // Three finder squares on blank paper, everything between them hidden: a
   // symbol when they stand as one of some version does (14 modules apart:
