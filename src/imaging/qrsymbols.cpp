@@ -135,8 +135,10 @@ struct Thresholds {
       }
   }
   // Each block's least (or greatest) value within reach blocks along the
-  // rows and then down the columns; as shifted rows, which the compiler
-  // turns into vector code: three passes a picture take this.
+  // rows and then down the columns, taken as whole rows shifted against
+  // each other, which the compiler turns into vector code: each of the
+  // finder search's three passes spreads twice, on every picture a load
+  // does not read at once.
   template <bool minimum>
   std::vector<int> Spread(const std::vector<int>& v, int reach) const {
     auto pick = [](int a, int b) { return minimum ? std::min(a, b) : std::max(a, b); };
