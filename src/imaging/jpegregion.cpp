@@ -127,13 +127,10 @@ bool Decode(const std::vector<unsigned char>& bytes, Header& header, Region* reg
   });
 }
 
-// Where a whole picture's pixels go, once its size is known; null: nowhere.
-using Target = std::function<unsigned char*(int width, int height, int& stride)>;
-
-// The whole picture into the target at the service's DCT scale for the size
+// The whole picture into pic at the service's DCT scale for the size
 // wanted; orientation as Whole gives it.
-bool DecodeWhole(const std::vector<unsigned char>& bytes, const std::function<QSize(QSize)>& wanted,
-                 const Target& target, int& orientation) {
+bool DecodeWhole(const std::vector<unsigned char>& bytes, const std::function<QSize(QSize)>& wanted, QImage& pic,
+                 int& orientation) {
   orientation = 0;
   bool warned = false;
   const bool ok = WithHeader(bytes, true, warned, [&](jpeg_decompress_struct& cinfo) {
@@ -158,9 +155,12 @@ bool DecodeWhole(const std::vector<unsigned char>& bytes, const std::function<QS
     }
     cinfo.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&cinfo);
-    int stride = 0;
-    unsigned char* out = target(int(cinfo.output_width), int(cinfo.output_height), stride);
-    if (!out) return false;
+    // The picture is made and let go of in one statement: nothing but
+    // libjpeg's own state lies on this frame when it may jump.
+    pic = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    if (pic.isNull()) return false;
+    unsigned char* out = pic.bits();
+    const ptrdiff_t stride = pic.bytesPerLine();
     while (cinfo.output_scanline < cinfo.output_height) {
       JSAMPROW line = out + ptrdiff_t(cinfo.output_scanline) * stride;
       if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) return false;
@@ -209,15 +209,9 @@ QImage Whole(const QByteArray& path, const std::function<QSize(QSize)>& wanted, 
   std::vector<unsigned char> bytes;
   if (!ReadFile(path, bytes)) return {};
   QImage pic;
-  const bool ok = DecodeWhole(bytes, wanted,
-                              [&pic](int width, int height, int& stride) -> unsigned char* {
-                                pic = QImage(width, height, QImage::Format_RGB32);
-                                stride = int(pic.bytesPerLine());
-                                return pic.isNull() ? nullptr : pic.bits();
-                              },
-                              orientation);
-  if (!ok) orientation = 0;
-  return ok ? pic : QImage();
+  if (DecodeWhole(bytes, wanted, pic, orientation)) return pic;
+  orientation = 0;
+  return {};
 }
 
 }  // namespace JpegRegion

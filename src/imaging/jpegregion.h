@@ -26,8 +26,7 @@ QImage Grey(const QByteArray& path, QRect region, QPoint* offset = nullptr);
 // The whole picture as the image service's decoder gives it for the size
 // wanted of the stored one (larger: the stored size), down to the same
 // pixels: at the DCT scale that decoder picks, never below that size, 32-bit
-// RGB. orientation
-// gets the EXIF orientation entry's value (0: none). Null, for the image
+// RGB. orientation gets the EXIF orientation entry's value (0: none). Null, for the image
 // service to read, where the file is anything but a plain 8-bit JPEG in grey,
 // YCbCr or RGB with at most one EXIF block, and where the decoder had any
 // complaint: a load spends most of its time decoding, and the service's own

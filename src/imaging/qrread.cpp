@@ -80,10 +80,9 @@ QString ImageProcessing::Recognize(const QImage& source) {
 }
 
 namespace {
-// Rec. 601 luma of an RGB32 picture, one byte per pixel; empty for another format.
-// The picture's grey values into grey, whose memory serves picture after
-// picture of a load: a fresh buffer the size of a larger picture costs its
-// pages again each time. Empty where the picture is not 32-bit.
+// Rec. 601 luma of an RGB32 picture, one byte per pixel, into grey (empty
+// for another format), whose memory serves picture after picture of a load:
+// a fresh buffer the size of a larger picture costs its pages again each time.
 void greyValues(const QImage& pic, std::vector<unsigned char>& grey) {
   if (pic.format() != QImage::Format_RGB32 && pic.format() != QImage::Format_ARGB32) {
     grey.clear();
@@ -467,8 +466,7 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // nothing lies under glare and both format copies show whole, naming two
   // words: a symbol that plain would have been read. Printed clutter's
   // timing and one copy that happens to be a format word are its own.
-  const bool plainlyNone =
-      frames.front().residual <= kFlatFit && frames.front().untraced == 0 && at.c.washed < 0 && twoWordsInSight();
+  const bool plainlyNone = framedWell && frames.front().residual <= kFlatFit && at.c.washed < 0 && twoWordsInSight();
   for (size_t i = 0; !out.seen && !plainlyNone && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     out.seen = QrSymbols::ShowsSymbol(ownSigns(i)) || QrSymbols::ShowsSymbol(followedSigns(i)) ||
                (mayBeBent(i) && drawnShows(bentSigns(i)));

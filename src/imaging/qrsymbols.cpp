@@ -989,7 +989,6 @@ std::vector<Candidate> Locate(const Grey& pic, int maxCandidates, const Search& 
   return out;
 }
 
-
 std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
   std::vector<Frame> out;
   if (!pic.data || c.module <= 0) return out;

@@ -104,8 +104,6 @@ std::vector<Candidate> Locate(const Grey& pic, int maxCandidates = 6, const Sear
 // size, each crossed by more than one row, as far apart as two of a symbol.
 bool MayHoldSymbol(const std::vector<Finder>& finders);
 
-// The symbol's module grid on the picture: module (column, row) corners map
-// projectively to picture points.
 // The point a row-major 3 x 3 projective matrix carries (x, y) to.
 inline QPointF Apply(const std::array<double, 9>& h, double x, double y) {
   const double w = h[6] * x + h[7] * y + h[8];
@@ -113,6 +111,8 @@ inline QPointF Apply(const std::array<double, 9>& h, double x, double y) {
   return QPointF((h[0] * x + h[1] * y + h[2]) / w, (h[3] * x + h[4] * y + h[5]) / w);
 }
 
+// The symbol's module grid on the picture: module (column, row) corners map
+// projectively to picture points.
 struct Frame {
   std::array<double, 9> h{};  // row-major 3 x 3, module coordinates to picture
   int dimension = 0;          // modules per side
