@@ -822,14 +822,15 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
   };
   // How closely the 9 x 9 modules about c follow a finder with its light
   // separator (correlation, 1 at best), and how far its dark lies below its light.
-  auto finderLike = [&](QPointF c, QPointF u, QPointF v, double& contrast) {
+  // (The modules' levels as levelOf(i, j) gives them.)
+  auto finderLikeOf = [](const auto& levelOf, double& contrast) {
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, dark = 0, light = 0, gx = 0, gy = 0;
     int darks = 0;
     for (int j = -4; j <= 4; ++j)
       for (int i = -4; i <= 4; ++i) {
         const int ring = std::max(std::abs(i), std::abs(j));
         const double want = ring == 2 || ring == 4 ? 1 : 0;
-        const double got = level(c, u, v, i, j);
+        const double got = levelOf(i, j);
         gx += i * got;
         gy += j * got;
         sx += want;
@@ -853,6 +854,14 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
                  vy = syy - sy * sy / kCount - (gx * gx + gy * gy) / kSlopes;
     return vx > 0 && vy > 1e-6 ? cov / std::sqrt(vx * vy) : 0.0;
   };
+  auto finderLike = [&](QPointF c, QPointF u, QPointF v, double& contrast) {
+    return finderLikeOf([&](int i, int j) { return level(c, u, v, i, j); }, contrast);
+  };
+  // Points a quarter module apart along u and v about a place: where the
+  // places looked at lie half a module apart on the same axes, the nine
+  // points of every module of every place are among them, each read once.
+  constexpr int kQuarters = 47;  // from 5.75 modules one side to 5.75 the other
+  std::vector<double> quarters(size_t(kQuarters) * kQuarters);
   for (const Guess& g : Guesses(pa, pb)) {
     bool clockwise = false;
     Candidate c = ReadingOrder(g, pa, pb, g.third, m, clockwise);
@@ -876,20 +885,44 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
     // Its middle is where it shows best.
     double nearest = -1;
     QPointF paleAt;
+    auto lookAt = [&](QPointF at, double r, double contrast) {
+      if (contrast >= 4 && contrast <= 0.5 * found && r > nearest) {
+        nearest = r;
+        paleAt = at;
+      }
+    };
     auto lookFor = [&](QPointF about, double reach, QPointF across, QPointF down) {
       for (double j = -reach; j <= reach; j += 0.5)
         for (double i = -reach; i <= reach; i += 0.5) {
           double contrast = 0;
           const QPointF at = about + u * i + v * j;
           const double r = finderLike(at, across, down, contrast);
-          if (contrast >= 4 && contrast <= 0.5 * found && r > nearest) {
-            nearest = r;
-            paleAt = at;
-          }
+          lookAt(at, r, contrast);
         }
     };
+    // Where the others place it, a module and a half each way.
+    for (int b = 0; b < kQuarters; ++b)
+      for (int a = 0; a < kQuarters; ++a) {
+        const QPointF p = g.third + u * (a * 0.25 - 5.75) + v * (b * 0.25 - 5.75);
+        quarters[size_t(b) * kQuarters + size_t(a)] = Level(pic, p.x(), p.y());
+      }
+    for (int pj = 0; pj <= 6; ++pj)
+      for (int pi = 0; pi <= 6; ++pi) {
+        double contrast = 0;
+        // Module (i, j) of the place (pi, pj) half modules from the first,
+        // its points a quarter module either side of its middle.
+        const double r = finderLikeOf(
+            [&](int i, int j) {
+              const double* middle = quarters.data() + size_t(2 * pj + 4 * j + 17) * kQuarters + size_t(2 * pi + 4 * i + 17);
+              double sum = 0;
+              for (const int s : {-1, 0, 1})
+                for (const int t : {-1, 0, 1}) sum += middle[t * kQuarters + s];
+              return sum / 9;
+            },
+            contrast);
+        lookAt(g.third + u * (pi * 0.5 - 1.5) + v * (pj * 0.5 - 1.5), r, contrast);
+      }
     constexpr double kPale = 0.55;
-    lookFor(g.third, 1.5, u, v);
     const QPointF square = paleAt;
     for (const double k : {-0.3, -0.15, 0.15, 0.3}) {
       if (nearest >= kPale || nearest < 0.35) break;
@@ -1251,25 +1284,60 @@ std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
   // each given to take with its clarity. Where the step divides the nine
   // points' spacing, every shift's points lie on one lattice about the
   // origin: each lattice point is read once, not once for each shift that
-  // has it among its nine.
+  // has it among its nine. Where it divides a module too, the lattices of
+  // neighbouring modules overlap and are read as one.
   std::vector<double> lattice;
+  std::vector<double> xs, ys;
   auto shifts = [&](double u, double v, QPointF origin, double step, int reach, bool withOrigin, const auto& take) {
     const double spacing = kSpread / step;
     const int t = int(std::lround(spacing));
     const int side = 2 * (reach + t) + 1;
     const bool shared =
         t >= 1 && std::abs(spacing - t) < 1e-9 && side * side < 9 * (2 * reach + 1) * (2 * reach + 1);
-    const int r0 = first(v), c0 = first(u), columns = last(u) - c0 + 1;
-    if (shared) {
-      lattice.resize(size_t(std::max(0, last(v) - r0 + 1)) * size_t(std::max(0, columns)) * size_t(side * side));
-      size_t at = 0;
-      for (int row = r0; row <= last(v); ++row)
-        for (int column = c0; column <= last(u); ++column)
-          for (int p = -reach - t; p <= reach + t; ++p)
-            for (int q = -reach - t; q <= reach + t; ++q) {
-              const QPointF m = f.Map(column + 0.5 + origin.x() + p * step, row + 0.5 + origin.y() + q * step);
-              lattice[at++] = Level(pic, m.x(), m.y());
-            }
+    const int r0 = first(v), c0 = first(u), rows = std::max(0, last(v) - r0 + 1), columns = std::max(0, last(u) - c0 + 1);
+    // Lattice points a module apart, and the span of the window's lattice
+    // along the columns (p) and the rows (q) where the modules share one.
+    const int perModule = int(std::lround(1 / step));
+    const int spanP = (columns - 1) * perModule + side, spanQ = (rows - 1) * perModule + side;
+    const bool one = shared && rows > 0 && columns > 0 && std::abs(perModule * step - 1) < 1e-9 &&
+                     int64_t(spanP) * spanQ < int64_t(rows) * columns * side * side;
+    // Where module (column, row)'s point (p, q) = (-reach - t, -reach - t)
+    // lies in the lattice, and how far apart its p and q lie.
+    const size_t strideP = one ? size_t(spanQ) : size_t(side);
+    auto base = [&](int column, int row) {
+      return one ? size_t(column - c0) * size_t(perModule) * strideP + size_t(row - r0) * size_t(perModule)
+                 : (size_t(row - r0) * size_t(columns) + size_t(column - c0)) * size_t(side * side);
+    };
+    // The levels at the lattice's points px (np of them) across qy (nq),
+    // into out p by p.
+    auto fill = [&](const double* px, int np, const double* qy, int nq, double* out) {
+      for (int p = 0; p < np; ++p)
+        for (int q = 0; q < nq; ++q) {
+          const QPointF m = f.Map(px[p], qy[q]);
+          *out++ = Level(pic, m.x(), m.y());
+        }
+    };
+    if (one) {
+      xs.resize(size_t(spanP));
+      ys.resize(size_t(spanQ));
+      for (int p = 0; p < spanP; ++p) xs[size_t(p)] = c0 + 0.5 + origin.x() + (p - reach - t) * step;
+      for (int q = 0; q < spanQ; ++q) ys[size_t(q)] = r0 + 0.5 + origin.y() + (q - reach - t) * step;
+      lattice.resize(size_t(spanP) * size_t(spanQ));
+      fill(xs.data(), spanP, ys.data(), spanQ, lattice.data());
+    } else if (shared) {
+      xs.resize(size_t(columns) * size_t(side));
+      ys.resize(size_t(rows) * size_t(side));
+      for (int column = 0; column < columns; ++column)
+        for (int p = 0; p < side; ++p)
+          xs[size_t(column) * size_t(side) + size_t(p)] = column + c0 + 0.5 + origin.x() + (p - reach - t) * step;
+      for (int row = 0; row < rows; ++row)
+        for (int q = 0; q < side; ++q)
+          ys[size_t(row) * size_t(side) + size_t(q)] = row + r0 + 0.5 + origin.y() + (q - reach - t) * step;
+      lattice.resize(size_t(rows) * size_t(columns) * size_t(side * side));
+      for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+          fill(xs.data() + size_t(column) * size_t(side), side, ys.data() + size_t(row) * size_t(side), side,
+               lattice.data() + base(column + c0, row + r0));
     }
     for (int i = -reach; i <= reach; ++i)
       for (int j = -reach; j <= reach; ++j) {
@@ -1280,11 +1348,11 @@ std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
           continue;
         }
         take(s, clarityOf(u, v, [&](int column, int row) {
-               const size_t module = size_t(row - r0) * size_t(columns) + size_t(column - c0);
-               const double* points = lattice.data() + module * size_t(side * side);
+               const double* points = lattice.data() + base(column, row);
                double level = 0;
                for (const int a : {-t, 0, t})
-                 for (const int b : {-t, 0, t}) level += points[size_t((i + a + reach + t) * side + j + b + reach + t)];
+                 for (const int b : {-t, 0, t})
+                   level += points[size_t(i + a + reach + t) * strideP + size_t(j + b + reach + t)];
                return level / 9;
              }));
       }
