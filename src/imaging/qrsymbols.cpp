@@ -820,9 +820,9 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
       }
     return sum / 9;
   };
-  // How closely the 9 x 9 modules about c follow a finder with its light
-  // separator (correlation, 1 at best), and how far its dark lies below its light.
-  // (The modules' levels as levelOf(i, j) gives them.)
+  // How closely the 9 x 9 modules about a place, module (i, j) at
+  // levelOf(i, j), follow a finder with its light separator (correlation,
+  // 1 at best), and how far its dark lies below its light.
   auto finderLikeOf = [](const auto& levelOf, double& contrast) {
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, dark = 0, light = 0, gx = 0, gy = 0;
     int darks = 0;
@@ -854,6 +854,7 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
                  vy = syy - sy * sy / kCount - (gx * gx + gy * gy) / kSlopes;
     return vx > 0 && vy > 1e-6 ? cov / std::sqrt(vx * vy) : 0.0;
   };
+  // The same about c on axes u, v.
   auto finderLike = [&](QPointF c, QPointF u, QPointF v, double& contrast) {
     return finderLikeOf([&](int i, int j) { return level(c, u, v, i, j); }, contrast);
   };
