@@ -892,9 +892,10 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
         paleAt = at;
       }
     };
-    auto lookFor = [&](QPointF about, double reach, QPointF across, QPointF down) {
-      for (double j = -reach; j <= reach; j += 0.5)
-        for (double i = -reach; i <= reach; i += 0.5) {
+    // Half a module each way about a place, on axes across and down.
+    auto lookFor = [&](QPointF about, QPointF across, QPointF down) {
+      for (double j = -0.5; j <= 0.5; j += 0.5)
+        for (double i = -0.5; i <= 0.5; i += 0.5) {
           double contrast = 0;
           const QPointF at = about + u * i + v * j;
           const double r = finderLike(at, across, down, contrast);
@@ -927,8 +928,8 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
     const QPointF square = paleAt;
     for (const double k : {-0.3, -0.15, 0.15, 0.3}) {
       if (nearest >= kPale || nearest < 0.35) break;
-      lookFor(square, 0.5, u + v * k, v);
-      lookFor(square, 0.5, u, v + u * k);
+      lookFor(square, u + v * k, v);
+      lookFor(square, u, v + u * k);
     }
     const bool pale = nearest >= kPale;
 
@@ -1309,36 +1310,28 @@ std::vector<QPointF> FollowedCentres(const Grey& pic, const Frame& f) {
       return one ? size_t(column - c0) * size_t(perModule) * strideP + size_t(row - r0) * size_t(perModule)
                  : (size_t(row - r0) * size_t(columns) + size_t(column - c0)) * size_t(side * side);
     };
-    // The levels at the lattice's points px (np of them) across qy (nq),
-    // into out p by p.
-    auto fill = [&](const double* px, int np, const double* qy, int nq, double* out) {
-      for (int p = 0; p < np; ++p)
-        for (int q = 0; q < nq; ++q) {
-          const QPointF m = f.Map(px[p], qy[q]);
-          *out++ = Level(pic, m.x(), m.y());
-        }
-    };
     if (one) {
       xs.resize(size_t(spanP));
       ys.resize(size_t(spanQ));
       for (int p = 0; p < spanP; ++p) xs[size_t(p)] = c0 + 0.5 + origin.x() + (p - reach - t) * step;
       for (int q = 0; q < spanQ; ++q) ys[size_t(q)] = r0 + 0.5 + origin.y() + (q - reach - t) * step;
       lattice.resize(size_t(spanP) * size_t(spanQ));
-      fill(xs.data(), spanP, ys.data(), spanQ, lattice.data());
+      size_t at = 0;
+      for (const double x : xs)
+        for (const double y : ys) {
+          const QPointF m = f.Map(x, y);
+          lattice[at++] = Level(pic, m.x(), m.y());
+        }
     } else if (shared) {
-      xs.resize(size_t(columns) * size_t(side));
-      ys.resize(size_t(rows) * size_t(side));
-      for (int column = 0; column < columns; ++column)
-        for (int p = 0; p < side; ++p)
-          xs[size_t(column) * size_t(side) + size_t(p)] = column + c0 + 0.5 + origin.x() + (p - reach - t) * step;
-      for (int row = 0; row < rows; ++row)
-        for (int q = 0; q < side; ++q)
-          ys[size_t(row) * size_t(side) + size_t(q)] = row + r0 + 0.5 + origin.y() + (q - reach - t) * step;
       lattice.resize(size_t(rows) * size_t(columns) * size_t(side * side));
-      for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < columns; ++column)
-          fill(xs.data() + size_t(column) * size_t(side), side, ys.data() + size_t(row) * size_t(side), side,
-               lattice.data() + base(column + c0, row + r0));
+      size_t at = 0;
+      for (int row = r0; row <= last(v); ++row)
+        for (int column = c0; column <= last(u); ++column)
+          for (int p = -reach - t; p <= reach + t; ++p)
+            for (int q = -reach - t; q <= reach + t; ++q) {
+              const QPointF m = f.Map(column + 0.5 + origin.x() + p * step, row + 0.5 + origin.y() + q * step);
+              lattice[at++] = Level(pic, m.x(), m.y());
+            }
     }
     for (int i = -reach; i <= reach; ++i)
       for (int j = -reach; j <= reach; ++j) {
