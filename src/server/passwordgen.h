@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class PasswordGen {
 public:
@@ -39,8 +40,40 @@ public:
   static const QString& Alphabet();
   // The installation secret kept in folder as kSecretFileName: 32 hexadecimal
   // digits from the system's random source, made and stored when missing or
-  // malformed. Only held in memory when it cannot be stored.
+  // malformed. Only held in memory when it cannot be stored, and while a
+  // move-back journal lies beside it (see RunSecret).
   static QString InstallationSecret(const QString& folder);
+
+  // The move-back journal beside the secret: its lines are signed with a key
+  // of the secret, so the secret is never replaced while it is there.
+  static constexpr const char* kJournalFileName = "Tessmark fennick.moveback";
+
+  // The secret one run of the program uses, the same for card codes and the
+  // journal, read once from the configuration folder.
+  struct RunSecret {
+    enum State {
+      Kept,      // read from its file, or made and stored there
+      Withheld,  // its file could not be read and a journal lies beside it:
+                 // this run's own, not stored until nothing signed with the
+                 // old one waits any more (StoreRunSecret)
+      NotStored, // made, but its file could not be written: this run's own
+    };
+    State state = Kept;
+    QString secret;
+    QString file;    // the secret's file
+    QString reason;  // why it could not be read or stored, e.g. "(2, No such file or directory)"
+    bool told = false;
+  };
+  static RunSecret ThisRunsSecret();
+  // Stores a withheld secret now that no journal signed with the old one
+  // waits (taken over, set aside, or replaced by a new sort); what the run
+  // uses stays the same. The state afterwards.
+  static RunSecret StoreRunSecret();
+  // The run's secret when it is not kept in its file, once for each state it
+  // comes to: whoever shows things says it in words.
+  static std::optional<RunSecret> UntoldTrouble();
+  // The next use reads the file again, as a new start of the program would.
+  static void ForgetRunSecretForTesting();
 
 protected:
   int64_t mLastQrOffset = 0;

@@ -1,6 +1,5 @@
 #include "sorting/journalkey.h"
 
-#include "base/sysprefshdl.h"
 #include "server/passwordgen.h"
 
 #include <nettle/hmac.h>
@@ -45,7 +44,7 @@ Keys& ReadyKeys() {
   Keys& k = TheKeys();
   if (k.ready) return k;
   QByteArray secret = TestSecret();
-  if (secret.isEmpty()) secret = PasswordGen::InstallationSecret(SysPrefsHdl::PreferencesFolder()).toLatin1();
+  if (secret.isEmpty()) secret = PasswordGen::ThisRunsSecret().secret.toLatin1();
   const QByteArray journalKey = Hmac(secret, QByteArrayLiteral("Fennick move-back journal"));
   hmac_sha256_set_key(&k.journal, size_t(journalKey.size()), reinterpret_cast<const uint8_t*>(journalKey.constData()));
   k.tag = Hmac(secret, QByteArrayLiteral("Fennick temporary copies")).left(4).toHex();
@@ -75,5 +74,11 @@ QByteArray JournalKey::CopyTag() {
 void JournalKey::SetSecretForTesting(const QByteArray& secret) {
   std::lock_guard<std::mutex> lock(KeyMutex());
   TestSecret() = secret;
+  TheKeys().ready = false;
+}
+
+void JournalKey::NewRunForTesting() {
+  std::lock_guard<std::mutex> lock(KeyMutex());
+  PasswordGen::ForgetRunSecretForTesting();
   TheKeys().ready = false;
 }

@@ -21,5 +21,7 @@ QByteArray CopyTag();
 // Puts another secret in place of the installation's (fuzzing, tests of a
 // foreign installation); empty goes back to the installation's own.
 void SetSecretForTesting(const QByteArray& secret);
+// The secret is read again at its next use, as by a new start of the program.
+void NewRunForTesting();
 
 }  // namespace JournalKey

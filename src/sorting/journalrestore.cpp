@@ -2,6 +2,7 @@
 
 #include "base/filenames.h"
 #include "base/globals.h"
+#include "imaging/thumbnailcreator.h"
 #include "sorting/moversteps.h"
 #include "sorting/thumbnailmoverwords.h"
 
@@ -396,6 +397,23 @@ QString MoveBackDetails(const BackSummary& s) { return s.lines.join(QLatin1Char(
 QString ImagesText(int images, int files) {
   const QString n = images == 1 ? W::IMAGES_ONE() : W::IMAGES_MANY().arg(images);
   return files > images ? W::IMAGES_WITH_COPIES().arg(n, QString::number(files)) : n;
+}
+
+QString ImagesAndOthersText(const std::vector<JournalEntry>& entries) {
+  QSet<QByteArray> images, others;
+  int imageFiles = 0;
+  for (const JournalEntry& e : entries) {
+    if (e.restored) continue;
+    // An image as loading takes one: by the end of its name.
+    const bool image = !ThumbnailCreator::FileTypeOf(QFile::decodeName(e.inputName)).isEmpty();
+    (image ? images : others).insert(e.inputName);
+    if (image) ++imageFiles;
+  }
+  const int n = int(others.size());
+  const QString rest = n == 1 ? W::OTHERS_ONE() : W::OTHERS_MANY().arg(n);
+  if (images.isEmpty() && n > 0) return rest;
+  const QString shown = ImagesText(int(images.size()), imageFiles);
+  return n > 0 ? W::IMAGES_AND_OTHERS().arg(shown, rest) : shown;
 }
 
 QByteArray NotTheSortsFolder(FileOps& ops, const Dir& input, const Dir& hot, const MoveJournal& journal) {

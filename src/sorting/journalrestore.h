@@ -112,6 +112,9 @@ QString MoveBackMessage(const BackSummary& s);
 QString MoveBackDetails(const BackSummary& s);
 // "27 images (40 files with their copies)", or "1 image".
 QString ImagesText(int images, int files);
+// The entries not yet settled, images and other files (card PDFs, lists)
+// counted apart: "2 images (4 files with their copies) and 1 other file".
+QString ImagesAndOthersText(const std::vector<JournalEntry>& entries);
 // The journal's input or hot folder when the open folder is not the one the
 // sort used (a share or card not mounted leaves its mount point there); empty
 // when both are.

@@ -227,6 +227,7 @@ MoveJournal& MoveJournal::operator=(MoveJournal&& o) noexcept {
   mInputId = o.mInputId;
   mHotId = o.mHotId;
   mForm = o.mForm;
+  mForeign = o.mForeign;
   mEntries = std::move(o.mEntries);
   mFolders = std::move(o.mFolders);
   mPlan = std::move(o.mPlan);
@@ -235,6 +236,42 @@ MoveJournal& MoveJournal::operator=(MoveJournal&& o) noexcept {
 
 QString MoveJournal::DefaultFile() {
   return QDir(SysPrefsHdl::PreferencesFolder()).filePath(QStringLiteral("Tessmark fennick.moveback"));
+}
+
+static std::function<void()>& StepWatch() {
+  static std::function<void()> watch;
+  return watch;
+}
+
+void MoveJournal::SetStepWatchForTesting(std::function<void()> watch) { StepWatch() = std::move(watch); }
+
+void MoveJournal::WatchStep() {
+  if (StepWatch()) StepWatch()();
+}
+
+void MoveJournal::TakeUpOrRemoveReplacement(const QString& file) {
+  const QByteArray path = QFile::encodeName(file);
+  const QByteArray fresh = path + ".new";
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0 && errno == ENOENT) {
+    // Only a whole journal, every line of it checked: one whose write was
+    // cut short never moved a file.
+    const int fd = ::open(fresh.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    WholeFile whole;
+    if (fd >= 0) {
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+        whole = ReadRegularFile(fd, kMaxBytes);
+      ::close(fd);
+    }
+    MoveJournal j;
+    if (whole.outcome == WholeFile::Read &&
+        j.ReadBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(whole.bytes.get()), qsizetype(whole.size))) &&
+        !j.Input().isEmpty() && RenameNoReplace(fresh, path) == 0) {
+      (void)SyncFolder(DirName(path));
+      return;
+    }
+  }
+  RemoveTornReplacement(file);
 }
 
 void MoveJournal::RemoveTornReplacement(const QString& file) {
@@ -261,6 +298,8 @@ void MoveJournal::Reset() {
   mEnded = mMoveBackStarted = mDamaged = false;
   mInputId = mHotId = FolderId();
   mForm = 3;
+  mForeign = false;
+  mLinesChecked = 0;
   mEntries.clear();
   mFolders.clear();
   mPlan.clear();
@@ -304,6 +343,7 @@ int MoveJournal::Replace(FileOps& ops, const QByteArray& bytes, bool keepOpen) {
       AT_FDCWD, fresh, 0600,
       [&](int newFd) {
         if (const int w = ops.AppendSynced(newFd, bytes); w != 0) return w;
+        WatchStep();
         if (::rename(fresh.constData(), path.constData()) != 0) return errno;
         fd = newFd;
         return 0;
@@ -421,6 +461,7 @@ int MoveJournal::Rewrite(FileOps& ops) {
   // Written anew it is of the current form (a first-form one keeps its end).
   if (firstForm) mEnded = true;
   mForm = 3;
+  mForeign = false;
   return 0;
 }
 
@@ -536,7 +577,7 @@ bool MoveJournal::Parse(const QByteArray& bytes) {
     if (line.size() > kMaxLine) return false;
     const qsizetype blank = line.lastIndexOf(' ');
     if (blank < 0 || line.size() - blank - 1 != checkChars) return false;
-    if (QByteArrayView(Check(mForm, line.data(), blank)) != line.sliced(blank + 1)) return false;
+    if (!CheckHolds(line.first(blank), line.sliced(blank + 1))) return false;
     fields = line.first(blank).toByteArray().split(' ');
     return true;
   };
@@ -656,6 +697,15 @@ bool MoveJournal::Parse(const QByteArray& bytes) {
   return clean;
 }
 
+bool MoveJournal::CheckHolds(QByteArrayView fields, QByteArrayView check) {
+  if (mForeign)
+    return check.size() == JournalKey::kSignatureChars &&
+           std::all_of(check.begin(), check.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  if (QByteArrayView(Check(mForm, fields.data(), fields.size())) != check) return false;
+  ++mLinesChecked;
+  return true;
+}
+
 bool MoveJournal::ReadBytes(const QByteArray& bytes) {
   Reset();
   mFile.clear();
@@ -674,6 +724,18 @@ bool MoveJournal::ReadBytes(const QByteArray& bytes) {
                 ? 2
                 : 3;
     clean = Parse(bytes);
+    if (!clean && mForm == 3 && mLinesChecked == 0) {
+      // Not one line holds with this installation's key (its secret was
+      // changed, or the journal comes from another computer): where every
+      // line is of the form a signed journal has, it is read as another
+      // key's, and the photographer decides on it as on an unsigned one.
+      MoveJournal foreign;
+      foreign.mForeign = true;
+      if (foreign.Parse(bytes) && !foreign.mInput.isEmpty() && !foreign.mHot.isEmpty()) {
+        *this = std::move(foreign);
+        clean = true;
+      }
+    }
   }
   // Without both folders no name of it can be placed. A journal torn before
   // its head was whole holds nothing, and is no damage.
@@ -743,6 +805,9 @@ MoveJournal::LoadResult MoveJournal::Load(const QString& file) {
   r.outcome = LoadResult::Damaged;
   mDamaged = true;
   r.readable = int(mEntries.size());
+  if (placed && (!mEntries.empty() || !mPlan.empty() || !mFolders.empty()))
+    return SetAside(r, path, QByteArrayView(reinterpret_cast<const char*>(whole.bytes.get()), qsizetype(whole.size)));
+  // It names nothing that could still be out: it only leaves its name.
   for (int n = 1; n < 100 && r.keptAs.isEmpty(); ++n) {
     const QString aside = file + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
     const int e = RenameNoReplace(path, QFile::encodeName(aside));
@@ -757,15 +822,55 @@ MoveJournal::LoadResult MoveJournal::Load(const QString& file) {
     return r;
   }
   (void)SyncFolder(DirName(path));
-  // What checked out goes on in a journal of its own whenever it names
-  // anything (its planned files too), so that a "Later" or an interruption
-  // of its move back loses nothing either.
-  // One of an earlier form is written anew only once the photographer has
-  // taken it as theirs (a file of ours would sign what no one checked).
-  if (mForm == 3 && placed && (!mEntries.empty() || !mPlan.empty() || !mFolders.empty()) &&
-      Replace(SystemFileOps(), Serialised(), false) != 0)
-    mFile.clear();
   return r;
+}
+
+MoveJournal::LoadResult MoveJournal::SetAside(LoadResult r, const QByteArray& path, QByteArrayView bytes) {
+  // What checked out goes on in a journal of its own, so that a "Later" or
+  // an interruption of its move back loses nothing either. The journal's
+  // name holds the damaged journal or its replacement at every step, so a
+  // kill anywhere leaves a way back: first a copy of it aside, on the disk,
+  // then the replacement written whole and renamed over it in one step.
+  r.keptAs = KeepCopyAside(path, bytes);
+  if (r.keptAs.isEmpty()) {
+    // It stays where it is, untouched; what checked out is held in memory only.
+    mFile.clear();
+    return r;
+  }
+  WatchStep();
+  // One of an earlier form is written anew only once the photographer has
+  // taken it as theirs (a file of ours would sign what no one checked): till
+  // then it keeps its name as it is.
+  if (mForm == 3 && Replace(SystemFileOps(), Serialised(), false) != 0) mFile.clear();
+  WatchStep();
+  return r;
+}
+
+QString MoveJournal::KeepCopyAside(const QByteArray& path, QByteArrayView bytes) {
+  for (int n = 1; n < 100; ++n) {
+    const QByteArray aside = path + ".damaged" + (n == 1 ? QByteArray() : "-" + QByteArray::number(n));
+    const int e = CreateNewFile(AT_FDCWD, aside, 0600, [&bytes](int fd) {
+      if (const int w = WriteAll(fd, bytes.data(), size_t(bytes.size()))) return w;
+      return ::fsync(fd) == 0 ? 0 : errno;
+    });
+    if (e == 0) {
+      (void)SyncFolder(DirName(path));
+      return QFile::decodeName(aside);
+    }
+    if (e != EEXIST) return {};
+    // Kept before, by a start that ended before its replacement was in place.
+    const int fd = ::open(aside.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat st {};
+    WholeFile there;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_size == bytes.size())
+      there = ReadRegularFile(fd, kMaxBytes);
+    ::close(fd);
+    if (there.outcome == WholeFile::Read &&
+        QByteArrayView(reinterpret_cast<const char*>(there.bytes.get()), qsizetype(there.size)) == bytes)
+      return QFile::decodeName(aside);
+  }
+  return {};
 }
 
 int MoveJournal::Discard() {

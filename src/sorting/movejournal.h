@@ -143,6 +143,13 @@ public:
   // Removes the new journal that a write cut short left beside file (only a
   // plain file of the user's; the caller holds the lock).
   static void RemoveTornReplacement(const QString& file);
+  // The same at a start, but a new journal that is whole beside no journal
+  // at all (a stop between putting a damaged journal aside and its
+  // replacement in its place) takes the journal's name instead.
+  static void TakeUpOrRemoveReplacement(const QString& file);
+  // Called at each step of keeping a damaged journal aside, where a kill
+  // would leave the disk as it is then.
+  static void SetStepWatchForTesting(std::function<void()> watch);
 
   // One line of the journal as written: the fields, then their signature.
   static QByteArray Line(const QByteArray& fields);
@@ -219,9 +226,12 @@ public:
   // of the earlier forms).
   const FolderId& InputId() const { return mInputId; }
   const FolderId& HotId() const { return mHotId; }
-  // Read from a journal of an earlier form, which carries no signature: not
-  // known to be this installation's.
-  bool IsUnsigned() const { return mForm < 3; }
+  // Read from a journal of an earlier form, which carries no signature, or
+  // from one signed with another key: not known to be this installation's.
+  bool IsUnsigned() const { return mForm < 3 || mForeign; }
+  // Every line well formed and signed, none with this installation's key
+  // (its secret was changed, or the journal comes from another computer).
+  bool IsForeign() const { return mForeign; }
   std::vector<JournalEntry>& Entries() { return mEntries; }
   const std::vector<JournalEntry>& Entries() const { return mEntries; }
   // Folders the sort made, in the order it made them.
@@ -241,6 +251,13 @@ private:
   bool Parse(const QByteArray& bytes);
   // The same for the first form (after its head line).
   bool ParseFirstForm(const QByteArray& bytes);
+  // A line's check holds: its signature with this installation's key (or,
+  // for a journal read as another key's, one of a signature's form).
+  bool CheckHolds(QByteArrayView fields, QByteArrayView check);
+  // A copy of the damaged bytes of the journal file path, durable beside it
+  // under a name of its own (one holding the same bytes already is taken);
+  // empty when none could be made.
+  static QString KeepCopyAside(const QByteArray& path, QByteArrayView bytes);
   // A record of a file ("moved", "copied") or of a folder the sort made, and
   // taking one: false when it does not read as one whose names stay inside
   // their folders.
@@ -248,6 +265,10 @@ private:
   bool TakeFileOrFolder(const QList<QByteArray>& fields);
   // names joined below folder.
   static QByteArray JoinedBelow(const QByteArray& folder, const QList<QByteArray>& names);
+  // Keeps a damaged journal that names files aside and puts what of it
+  // checked out in its place; bytes are the file's.
+  LoadResult SetAside(LoadResult r, const QByteArray& path, QByteArrayView bytes);
+  static void WatchStep();
   // The whole journal as it stands, as the bytes of a new file.
   QByteArray Serialised() const;
   // Writes bytes as the journal file in one step (a new file renamed over the
@@ -263,6 +284,8 @@ private:
   // 1: no checksums, no end (its state is taken as complete); 2: CRC-32 per
   // line; 3: signed lines. Whatever is written is of the last form.
   int mForm = 3;
+  bool mForeign = false;  // read as another key's journal
+  int mLinesChecked = 0;  // lines whose signature held while reading
   std::vector<JournalEntry> mEntries;
   std::vector<QList<QByteArray>> mFolders;
   std::vector<PlanItem> mPlan;

@@ -15,6 +15,7 @@
 #include "sorting/movejournal.h"
 #include "sorting/moversteps.h"
 #include "sorting/thumbnailmoverwords.h"
+#include "server/passwordgen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -193,7 +194,7 @@ bool ThumbnailMover::TakeJournal() {
   }
   if (mJournalTaken) return true;
   mJournalTaken = true;
-  MoveJournal::RemoveTornReplacement(mJournalFile);
+  MoveJournal::TakeUpOrRemoveReplacement(mJournalFile);
   MoveJournal::LoadResult r;
   {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -207,32 +208,55 @@ bool ThumbnailMover::TakeJournal() {
     Log(JournalLoadMessage(r, mJournalFile));
   else
     TellLoad(r);
+  TellSecretTrouble();
   TakeOverEarlierForm();
   return true;
 }
 
+void ThumbnailMover::TellSecretTrouble() {
+  const std::optional<PasswordGen::RunSecret> s = PasswordGen::UntoldTrouble();
+  if (!s) return;
+  const QString file = FileNames::Display(QFile::encodeName(s->file));
+  JobViews::Tell(s->state == PasswordGen::RunSecret::Withheld ? W::ERR_SECRET_NOT_READ().arg(file, s->reason)
+                                                              : W::ERR_SECRET_NOT_STORED().arg(file, s->reason));
+}
+
+void ThumbnailMover::StoreWithheldSecret() {
+  if (PasswordGen::ThisRunsSecret().state != PasswordGen::RunSecret::Withheld) return;
+  (void)PasswordGen::StoreRunSecret();
+  TellSecretTrouble();
+}
+
 void ThumbnailMover::TakeOverEarlierForm() {
   QByteArray input, hot;
-  int images = 0, files = 0;
+  QString out;
+  bool foreign = false;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mJournal.IsUnsigned() || mJournal.ImagesOut() == 0) return;
     input = mJournal.Input();
     hot = mJournal.Hot();
-    images = mJournal.ImagesOut();
-    files = mJournal.FilesOut();
+    out = ImagesAndOthersText(mJournal.Entries());
+    foreign = mJournal.IsForeign();
   }
-  // No signature says whose it is: the photographer, who knows the folders,
-  // decides. Cancel keeps it aside, untouched, and moves nothing.
-  const QString question = W::ASK_EARLIER_JOURNAL().arg(FileNames::Display(input), FileNames::Display(hot),
-                                                        ImagesText(images, files));
+  // No signature of ours says whose it is: the photographer, who knows the
+  // folders, decides. Cancel keeps it aside, untouched, and moves nothing.
+  const QString question = (foreign ? W::ASK_FOREIGN_JOURNAL() : W::ASK_EARLIER_JOURNAL())
+                               .arg(FileNames::Display(input), FileNames::Display(hot), out);
   const bool take = Seams::ui().askChoice(question, QString(), W::TAKE_OVER(), W::SET_ASIDE(), /*cancelIsDefault=*/true);
+  // Once it is signed anew or set aside, nothing signed with a secret that
+  // could not be read waits any more: this run's secret is stored.
+  if (SettleUnsigned(take)) StoreWithheldSecret();
+}
+
+bool ThumbnailMover::SettleUnsigned(bool take) {
   std::lock_guard<std::mutex> lock(mMutex);
   if (take) {
     // From now on it is one of ours; where it cannot be written anew the
     // question comes again at the next start.
-    if (mJournal.Rewrite(*mOps) != 0) Log(QStringLiteral("The move-back journal could not be written anew."));
-    return;
+    if (mJournal.Rewrite(*mOps) == 0) return true;
+    Log(QStringLiteral("The move-back journal could not be written anew."));
+    return false;
   }
   const QByteArray path = QFile::encodeName(mJournal.File());
   for (int n = 1; n < 100 && !path.isEmpty(); ++n) {
@@ -241,6 +265,7 @@ void ThumbnailMover::TakeOverEarlierForm() {
     if (e != EEXIST) break;
   }
   mJournal = MoveJournal();
+  return !QFileInfo::exists(mJournalFile) && !QFileInfo(mJournalFile).isSymLink();
 }
 
 void ThumbnailMover::ReleaseJournal() {
@@ -500,6 +525,8 @@ void ThumbnailMover::StartMove(bool moveBack) {
       return TellLoad(refused);
     }
     if (e != 0) return folderError(W::ERR_CANT_MOVE_IMAGE(), e, QFile::encodeName(mJournalFile));
+    // This sort's journal is the one now, signed with this run's secret.
+    StoreWithheldSecret();
   }
   mMoveBack = moveBack;
 

@@ -206,6 +206,14 @@ private:
   EntryRestorer Restorer() { return EntryRestorer(*mOps, mInputDir, mHotDir, mJournalFiles); }
   // Says what a journal read at start gave, when it was not read whole.
   void TellLoad(const MoveJournal::LoadResult& r);
+  // Says once in words that the installation secret could not be read or stored.
+  void TellSecretTrouble();
+  // Stores this run's secret where it was kept from its file while a journal
+  // signed with the old one waited.
+  void StoreWithheldSecret();
+  // Takes an unsigned journal over (signed anew) or sets it aside; true once
+  // it no longer waits as it was.
+  bool SettleUnsigned(bool take);
   // A journal of an earlier form, which no signature shows to be this
   // installation's, with images out: the photographer takes it over (it is
   // written anew, signed) or it is set aside untouched.

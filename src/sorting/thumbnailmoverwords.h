@@ -52,6 +52,10 @@ FENNICK_TEXT("ThumbnailMoverWords", WHY_COPY_STAYED, "a copy stayed in the hot f
 FENNICK_TEXT("ThumbnailMoverWords", IMAGES_ONE, "1 image")
 FENNICK_TEXT("ThumbnailMoverWords", IMAGES_MANY, "%1 images")
 FENNICK_TEXT("ThumbnailMoverWords", IMAGES_WITH_COPIES, "%1 (%2 files with their copies)")
+// Files of a journal that are no images (card PDFs, lists), after its images.
+FENNICK_TEXT("ThumbnailMoverWords", OTHERS_ONE, "1 other file")
+FENNICK_TEXT("ThumbnailMoverWords", OTHERS_MANY, "%1 other files")
+FENNICK_TEXT("ThumbnailMoverWords", IMAGES_AND_OTHERS, "%1 and %2")
 FENNICK_TEXT("ThumbnailMoverWords", STAYS_INPUT_NOT_WRITABLE, "stays: the input folder cannot be written: %1 (%2)")
 FENNICK_TEXT("ThumbnailMoverWords", STAYS_INPUT_FULL, "stays: the disk of the input folder is full: %1")
 FENNICK_TEXT("ThumbnailMoverWords", STAYS_NAME_TAKEN,
@@ -159,6 +163,21 @@ FENNICK_TEXT("ThumbnailMoverWords", ASK_EARLIER_JOURNAL,
              "are still in the hot folder %2. It carries no signature of this installation, so Fennick can\u2019t "
              "tell whether it wrote it: take it over only if this was your sort. Set aside, it is kept beside the "
              "journal and nothing is moved.")
+// A journal whose lines are signed with another key, with images out: its
+// input folder (%1), hot folder (%2), how many images (%3).
+FENNICK_TEXT("ThumbnailMoverWords", ASK_FOREIGN_JOURNAL,
+             "A move-back journal that is not signed with this installation\u2019s secret was found: the secret was "
+             "changed or is missing, or the journal comes from another computer. It says that %3 of a sort from %1 "
+             "are still in the hot folder %2. Fennick can\u2019t tell whether it wrote it: take it over only if this "
+             "was your sort. Set aside, it is kept beside the journal and nothing is moved.")
+// The installation secret's file (%1) can't be read, why (%2), and a journal waits.
+FENNICK_TEXT("ThumbnailMoverWords", ERR_SECRET_NOT_READ,
+             "The secret of this installation can\u2019t be read: %1 %2. It was not replaced, because a move-back "
+             "journal signed with it is waiting: Fennick asks about that journal first.")
+// The installation secret's file (%1) can't be written, why (%2).
+FENNICK_TEXT("ThumbnailMoverWords", ERR_SECRET_NOT_STORED,
+             "The secret of this installation can\u2019t be stored: %1 %2. Until it can, the move-back journal of a "
+             "sort is signed with a secret of this run only, and the next start asks before it uses that journal.")
 FENNICK_TEXT("ThumbnailMoverWords", TAKE_OVER, "Take it over")
 FENNICK_TEXT("ThumbnailMoverWords", SET_ASIDE, "Set it aside")
 // A journal that did not check out: where it was kept (%1), the entries read (%2).

@@ -7,6 +7,7 @@
 #include "sort_fixture.h"
 
 #include "sorting/journalkey.h"
+#include "sorting/journalrestore.h"
 
 #include <QDirIterator>
 
@@ -409,6 +410,83 @@ TEST_F(DamagedJournal, ASecondHeadIsDamageAndTheRecordsStillComeBack) {
   // The one kept aside stays; the journal of what came back is gone.
   EXPECT_TRUE(QFile::exists(mover.JournalFile() + ".damaged"));
   EXPECT_FALSE(QFile::exists(mover.JournalFile()));
+}
+
+TEST_F(DamagedJournal, AStopAtAnyStepOfKeepingItAsideLeavesTheWayBack) {
+  // A record's signature spoilt: damaged, its other lines still good.
+  QByteArray written = journal;
+  const qsizetype record = journal.indexOf("\nmoved ", planEnd - 1);
+  ASSERT_GT(record, 0);
+  const qsizetype sig = journal.indexOf('\n', record + 1) - 1;
+  written[sig] = written[sig] == '0' ? '1' : '0';
+  const QString file = mover.JournalFile();
+  const QString config = QFileInfo(file).path();
+  const auto journalFiles = [&] {
+    std::map<QString, QByteArray> files;
+    for (const QString& n : QDir(config).entryList({QFileInfo(file).fileName() + '*'}, QDir::Files | QDir::Hidden))
+      if (!n.endsWith(QStringLiteral(".lock"))) files[n] = ReadAll(QDir(config).filePath(n));
+    return files;
+  };
+  // The disk at each step of keeping it aside, as a kill there leaves it.
+  std::vector<std::map<QString, QByteArray>> steps;
+  Restore(written);
+  MoveJournal::SetStepWatchForTesting([&] { steps.push_back(journalFiles()); });
+  ASSERT_TRUE(mover.LoadJournal());
+  MoveJournal::SetStepWatchForTesting({});
+  ASSERT_GE(steps.size(), 2u);
+  const QString name = QFileInfo(file).fileName();
+  const QByteArray replacement = journalFiles()[name];
+  ASSERT_FALSE(replacement.isEmpty());
+  ASSERT_NE(replacement, written);
+  // And as an earlier version's start left it, killed between its rename of
+  // the damaged journal and that of its replacement.
+  steps.push_back({{name + ".damaged", written}, {name + ".new", replacement}});
+  for (size_t i = 0; i < steps.size(); ++i) {
+    std::string label = "stopped at step " + std::to_string(i) + ":";
+    for (const auto& [n, b] : steps[i]) label += " " + n.toStdString();
+    Restore(written);
+    QFile::remove(file);
+    QFile::remove(file + ".new");
+    for (const auto& [n, b] : steps[i]) WriteOwnerOnly(QDir(config).filePath(n), b);
+    // The next start still offers the way back, and it brings everything home.
+    NextStart();
+    ExpectNothingLostOrMisled(written, label);
+    EXPECT_TRUE(EverythingBack()) << label << " " << Box().toStdString();
+    EXPECT_EQ(ReadAll(file + ".damaged"), written) << label;
+    if (HasFailure()) return;
+  }
+}
+
+// A journal of the earlier form that names card PDFs beside its images.
+using EarlierForm = SortTest;
+TEST_F(EarlierForm, TheQuestionCountsImagesAndOtherFilesApart) {
+  const QByteArray inEnc = QFile::encodeName(in).toPercentEncoding("/");
+  const QByteArray hotEnc = QFile::encodeName(hot).toPercentEncoding("/");
+  struct Case {
+    QList<QByteArray> records;
+    QString said;
+  };
+  const Case cases[] = {
+      {{"moved 10 1 a.jpg A/a.jpg", "copied 10 1 a.jpg B/a.jpg", "moved 10 1 b.JPEG A/b.JPEG",
+        "moved 10 1 A-cards.pdf A/A-cards.pdf", "moved 10 1 codes.pdf A/codes.pdf"},
+       W::IMAGES_AND_OTHERS().arg(ImagesText(2, 3), W::OTHERS_MANY().arg(2))},
+      {{"moved 10 1 a.jpg A/a.jpg", "moved 10 1 cards.pdf A/cards.pdf"},
+       W::IMAGES_AND_OTHERS().arg(ImagesText(1, 1), W::OTHERS_ONE())},
+      {{"moved 10 1 cards.pdf A/cards.pdf", "copied 10 1 cards.pdf B/cards.pdf"}, W::OTHERS_ONE()},
+      {{"moved 10 1 a.jpe A/a.jpe", "moved 10 1 b.jpg A/b.jpg"}, ImagesText(2, 2)},
+  };
+  for (const Case& c : cases) {
+    QByteArray bytes = CrcLine("Fennick move journal 2 1765000000 " + inEnc + ' ' + hotEnc) + CrcLine("planned 0");
+    for (const QByteArray& r : c.records) bytes += CrcLine(r);
+    bytes += CrcLine("end");
+    mover.ReleaseJournal();
+    QFile::remove(mover.JournalFile() + ".earlier");
+    WriteOwnerOnly(mover.JournalFile(), bytes);
+    testUi().clear();
+    EXPECT_FALSE(mover.LoadJournal());
+    EXPECT_EQ(testUi().texts(), QStringList{W::ASK_EARLIER_JOURNAL().arg(in, hot, c.said)});
+  }
+  QFile::remove(mover.JournalFile() + ".earlier");
 }
 
 TEST(JournalForm, WhatIsWrittenReadsBackTheSame) {
