@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include <cerrno>
 
 namespace W = ThumbnailMoverWords;
@@ -45,6 +47,11 @@ QByteArray EntryRestorer::AdjustHotfolderSrc(const Dir& dir, const JournalEntry&
     if (own.isFile) foreign = true;
     else return file;  // a folder or a link at its place: told as it is
   } else if (err != ENOENT) {
+    return file;
+  }
+  // A place held before the sort: a marked file there is an earlier one's.
+  if (e.placeHeld) {
+    err = ENOENT;
     return file;
   }
   // The program that works on the hot folder may have marked the file. A
@@ -243,12 +250,22 @@ void EntryRestorer::RemoveMadeFolders(const std::vector<QList<QByteArray>>& fold
   }
 }
 
-QStringList EntryRestorer::UnnamedLeft(const MoveJournal& journal, const QSet<QByteArray>& named) {
+bool EntryRestorer::ImageInInput(const PlanItem& p) {
+  FileOps::Info i;
+  return !mInput.IsOpen() || mOps.Stat(mInput, p.hotPath.last(), i) != ENOENT;
+}
+
+QStringList EntryRestorer::UnnamedLeft(const MoveJournal& journal, const QSet<QByteArray>& named,
+                                       QStringList& foreign) {
   QStringList lines;
   QSet<QByteArray> journaled;
   for (const JournalEntry& e : journal.Entries()) journaled.insert(e.destination);
   for (const PlanItem& p : journal.Plan()) {
     if (p.held || journaled.contains(p.destination) || named.contains(p.destination) || !PlannedFileThere(p)) continue;
+    if (ImageInInput(p)) {
+      foreign << FileNames::Display(p.destination) + QStringLiteral(": ") + W::LEFT_FOREIGN();
+      continue;
+    }
     lines << FileNames::Display(p.destination) + QStringLiteral(": ") + W::LEFT_UNNAMED();
   }
   return lines;
@@ -263,6 +280,7 @@ bool EntryRestorer::Settled(const JournalEntry& e) {
     for (const QByteArray& name : {e.hotPath.last(), "ok_" + e.hotPath.last(), "mp_" + e.hotPath.last()}) {
       FileOps::Info i;
       if (IsSinglePathComponent(name) && mOps.Stat(*at, name, i) != ENOENT) return false;
+      if (e.placeHeld) break;  // its marked names were an earlier file's before the sort
     }
   }
   FileOps::Info in;
@@ -277,6 +295,7 @@ bool EntryRestorer::PlannedFileThere(const PlanItem& p) {
   e.hotPath = p.hotPath;
   e.size = p.size;
   e.mtimeNs = p.mtimeNs;
+  e.placeHeld = p.held;
   FileOps::Info info;
   int err = ENOENT;
   bool foreign = false;
@@ -289,7 +308,7 @@ LoadedExamination EntryRestorer::Examine(const std::vector<JournalEntry>& entrie
   LoadedExamination found;
   for (size_t i = 0; i < plan.size(); ++i)
     if (i < mayBeUnrecorded.size() && mayBeUnrecorded[i] && !mJournalFiles.contains(plan[i].destination) &&
-        PlannedFileThere(plan[i]))
+        PlannedFileThere(plan[i]) && !ImageInInput(plan[i]))
       found.unrecorded.push_back(i);
   found.settled.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) found.settled[i] = !entries[i].restored && Settled(entries[i]);
@@ -356,7 +375,7 @@ BackSummary EntryRestorer::Summarise(MoveJournal& journal, std::vector<BackOutco
   s.input = journal.Input();
   // Files in folders the sort made that the journal does not name (a journal
   // that lost records): a summary never says all is back while they are there.
-  const QStringList unnamed = UnnamedLeft(journal, named);
+  const QStringList unnamed = UnnamedLeft(journal, named, s.foreign);
   if (!unnamed.isEmpty()) {
     s.lines << unnamed;
     s.headlines << Headline(BackSummary::Unnamed, int(unnamed.size()), QString());
@@ -386,13 +405,17 @@ QString EntryRestorer::Headline(BackSummary::Headline kind, int n, const QString
 
 QString MoveBackMessage(const BackSummary& s) {
   QString msg = W::TXT_IMAGES_BACK().arg(s.back);
-  if (s.lines.isEmpty()) return msg + DEOL() + QStringLiteral(" (") + FileNames::Display(s.input) + QStringLiteral(")");
-  msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + s.headlines.join(QLatin1Char('\n'));
+  const qsizetype others = s.foreign.size();
+  const QString foreign =
+      others == 0 ? QString() : DEOL() + (others == 1 ? W::FOREIGN_ONE() : W::FOREIGN_MANY().arg(others));
+  if (s.lines.isEmpty())
+    return msg + DEOL() + QStringLiteral(" (") + FileNames::Display(s.input) + QStringLiteral(")") + foreign;
+  msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + s.headlines.join(QLatin1Char('\n')) + foreign;
   if (s.out > 0) msg += DEOL() + W::TXT_RETRY_LATER().arg(s.out).arg(FileNames::Display(s.hot));
   return msg;
 }
 
-QString MoveBackDetails(const BackSummary& s) { return s.lines.join(QLatin1Char('\n')); }
+QString MoveBackDetails(const BackSummary& s) { return (s.lines + s.foreign).join(QLatin1Char('\n')); }
 
 QString ImagesText(int images, int files) {
   const QString n = images == 1 ? W::IMAGES_ONE() : W::IMAGES_MANY().arg(images);
@@ -416,14 +439,57 @@ QString ImagesAndOthersText(const std::vector<JournalEntry>& entries) {
   return n > 0 ? W::IMAGES_AND_OTHERS().arg(shown, rest) : shown;
 }
 
-QByteArray NotTheSortsFolder(FileOps& ops, const Dir& input, const Dir& hot, const MoveJournal& journal) {
-  const auto differs = [&ops](const Dir& d, const FolderId& id) {
-    if (!id.known || !d.IsOpen()) return false;
-    FileOps::Info i;
-    return ops.Stat(d, QByteArray(), i) != 0 || i.dev != id.dev || i.ino != id.ino;
+SortsFolders CheckSortsFolders(FileOps& ops, const Dir& input, const Dir& hot, const MoveJournal& journal) {
+  const QSet<QByteArray> none;
+  EntryRestorer look(ops, input, hot, none);
+  // A file the sort placed, found at its place as it placed it.
+  const auto placedFilesThere = [&] {
+    for (const JournalEntry& e : journal.Entries()) {
+      if (e.restored) continue;
+      PlanItem p;
+      p.hotPath = e.hotPath;
+      p.size = e.size;
+      p.mtimeNs = e.mtimeNs;
+      p.held = e.placeHeld;
+      if (look.PlannedFileThere(p)) return true;
+    }
+    return false;
   };
-  if (differs(input, journal.InputId())) return journal.Input();
-  if (differs(hot, journal.HotId())) return journal.Hot();
+  // An image the sort recorded, in the input folder as it was (one it did
+  // not reach, or one already back).
+  const auto imagesThere = [&] {
+    const auto there = [&](const QByteArray& name, int64_t size, int64_t mtimeNs) {
+      FileOps::Info i;
+      return ops.Stat(input, name, i, true) == 0 && i.isFile && i.size == size && SameTime(i.mtimeNs, mtimeNs);
+    };
+    for (const JournalEntry& e : journal.Entries())
+      if (there(e.inputName, e.size, e.mtimeNs)) return true;
+    for (const PlanItem& p : journal.Plan())
+      if (there(p.hotPath.last(), p.size, p.mtimeNs)) return true;
+    return false;
+  };
+  const auto verdict = [&ops](const Dir& d, const FolderId& id, const std::function<bool()>& knownByFiles) {
+    if (!id.known || !d.IsOpen()) return SortsFolders::Same;
+    FileOps::Info i;
+    if (ops.Stat(d, QByteArray(), i) != 0) return SortsFolders::NotMounted;
+    if (i.dev == id.dev && i.ino == id.ino) return SortsFolders::Same;
+    // Another folder on the sort's own file system.
+    if (i.dev == id.dev) return SortsFolders::Replaced;
+    // The same file system mounted again under another device number: its
+    // own numbers stay (NFS, a share with server inodes, a disk on another
+    // port); or, where it makes them up at each mount, the sort's files
+    // still lie where the sort left them.
+    if (i.ino == id.ino || knownByFiles()) return SortsFolders::Same;
+    if (ops.List(d).isEmpty()) return SortsFolders::NotMounted;
+    return SortsFolders::Doubtful;
+  };
+  const SortsFolders::Verdict in = verdict(input, journal.InputId(), imagesThere);
+  const SortsFolders::Verdict out = verdict(hot, journal.HotId(), placedFilesThere);
+  for (const SortsFolders::Verdict refused : {SortsFolders::NotMounted, SortsFolders::Replaced}) {
+    if (in == refused || out == refused) return {in == refused ? in : out, in == refused ? journal.Input() : journal.Hot()};
+  }
+  if (in == SortsFolders::Doubtful) return {in, journal.Input()};
+  if (out == SortsFolders::Doubtful) return {out, journal.Hot()};
   if (journal.HotId().known || !hot.IsOpen()) return {};
   // A journal that does not say which folder it was (an earlier form): every
   // image out missing at once from the hot folder, with every folder it lay
@@ -439,7 +505,15 @@ QByteArray NotTheSortsFolder(FileOps& ops, const Dir& input, const Dir& hot, con
       continue;  // its image is home: nothing of it to miss
     any = true;
   }
-  return any ? journal.Hot() : QByteArray();
+  return any ? SortsFolders{SortsFolders::NotMounted, journal.Hot()} : SortsFolders();
+}
+
+bool PlaceHeld(FileOps& ops, const Dir& dir, const QByteArray& name) {
+  for (const QByteArray& n : {name, "ok_" + name, "mp_" + name}) {
+    FileOps::Info i;
+    if (IsSinglePathComponent(n) && ops.Stat(dir, n, i) != ENOENT) return true;
+  }
+  return false;
 }
 
 FolderId IdOf(FileOps& ops, const Dir& dir) {

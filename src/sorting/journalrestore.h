@@ -41,6 +41,10 @@ struct BackSummary {
   int back = 0;       // images in the input folder
   int out = 0;        // images still in the hot folder
   QByteArray hot, input;
+  // Files at places the sort meant to fill that someone else put there (their
+  // images never left the input folder): left alone, said apart from the
+  // rest, and no reason to call the move back short.
+  QStringList foreign;
 };
 
 // What a move back came to for the images of its journal, by their names in
@@ -95,7 +99,13 @@ private:
   QByteArray AdjustHotfolderSrc(const Dir& dir, const JournalEntry& e, FileOps::Info& info, int& err, bool& foreign);
   // Planned files that no entry names, still at their places after a move
   // back (a journal that lost records): summary lines.
-  QStringList UnnamedLeft(const MoveJournal& journal, const QSet<QByteArray>& named);
+  // Those whose image is in the input folder are no file of the sort's:
+  // their lines go to foreign.
+  QStringList UnnamedLeft(const MoveJournal& journal, const QSet<QByteArray>& named, QStringList& foreign);
+  // Something lies in the input folder under the name of a planned file's
+  // image (or cannot be looked at): the image never left, so a file at its
+  // planned place is someone else's.
+  bool ImageInInput(const PlanItem& p);
   // The headline of a reason that n images (files for Unnamed) share.
   static QString Headline(BackSummary::Headline kind, int n, const QString& reason);
 
@@ -115,10 +125,22 @@ QString ImagesText(int images, int files);
 // The entries not yet settled, images and other files (card PDFs, lists)
 // counted apart: "2 images (4 files with their copies) and 1 other file".
 QString ImagesAndOthersText(const std::vector<JournalEntry>& entries);
-// The journal's input or hot folder when the open folder is not the one the
-// sort used (a share or card not mounted leaves its mount point there); empty
-// when both are.
-QByteArray NotTheSortsFolder(FileOps& ops, const Dir& input, const Dir& hot, const MoveJournal& journal);
+// Whether the open input and hot folders of a move back are the ones the sort used.
+struct SortsFolders {
+  enum Verdict {
+    Same,        // both are (perhaps mounted anew under other numbers)
+    NotMounted,  // an empty folder stands there: a share or card not mounted leaves its mount point
+    Replaced,    // another folder of the same name stands there (a copy, a folder made anew)
+    Doubtful,    // numbered anew with nothing of the sort's to know it by: the photographer decides
+  };
+  Verdict verdict = Same;
+  QByteArray folder;  // the journal's folder the verdict is about; empty for Same
+};
+SortsFolders CheckSortsFolders(FileOps& ops, const Dir& input, const Dir& hot, const MoveJournal& journal);
+// Whether the place of name in dir counts as held before a sort: a file lies
+// there under its own name or a name the hot folder's program gives it
+// ("ok_", "mp_"), or that cannot be told.
+bool PlaceHeld(FileOps& ops, const Dir& dir, const QByteArray& name);
 // Which folder dir is.
 FolderId IdOf(FileOps& ops, const Dir& dir);
 // The refusal when the journal's lock cannot be taken.

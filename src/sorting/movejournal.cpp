@@ -231,6 +231,7 @@ MoveJournal& MoveJournal::operator=(MoveJournal&& o) noexcept {
   mEntries = std::move(o.mEntries);
   mFolders = std::move(o.mFolders);
   mPlan = std::move(o.mPlan);
+  mHeldPlaces = std::move(o.mHeldPlaces);
   return *this;
 }
 
@@ -303,6 +304,7 @@ void MoveJournal::Reset() {
   mEntries.clear();
   mFolders.clear();
   mPlan.clear();
+  mHeldPlaces.clear();
 }
 
 MoveJournal::State MoveJournal::GetState() const {
@@ -314,9 +316,17 @@ MoveJournal::State MoveJournal::GetState() const {
 void MoveJournal::Derive(JournalEntry& e) const {
   e.original = FileNames::Join(mInput, e.inputName);
   e.destination = JoinedBelow(mHot, e.hotPath);
+  e.placeHeld = mHeldPlaces.contains(e.destination);
 }
 
 void MoveJournal::DerivePlanned(PlanItem& p) const { p.destination = JoinedBelow(mHot, p.hotPath); }
+
+void MoveJournal::MarkHeldPlaces() {
+  mHeldPlaces.clear();
+  for (const PlanItem& p : mPlan)
+    if (p.held) mHeldPlaces.insert(p.destination);
+  for (JournalEntry& e : mEntries) e.placeHeld = mHeldPlaces.contains(e.destination);
+}
 
 QByteArray MoveJournal::JoinedBelow(const QByteArray& folder, const QList<QByteArray>& parts) {
   // In one piece: joined part by part, a long path would be copied once per part.
@@ -379,6 +389,7 @@ int MoveJournal::Begin(FileOps& ops, const QString& file, const QByteArray& inpu
   fresh.mHotId = hotId;
   fresh.mPlan = std::move(plan);
   for (PlanItem& p : fresh.mPlan) fresh.DerivePlanned(p);
+  fresh.MarkHeldPlaces();
   if (const int e = fresh.Replace(ops, fresh.Serialised(), true)) return e;
   Close();
   *this = std::move(fresh);
@@ -463,6 +474,22 @@ int MoveJournal::Rewrite(FileOps& ops) {
   mForm = 3;
   mForeign = false;
   return 0;
+}
+
+int MoveJournal::Renumber(FileOps& ops, const FolderId& inputId, const FolderId& hotId) {
+  if (!inputId.known || !hotId.known || (inputId == mInputId && hotId == mHotId)) return 0;
+  const FolderId inputWas = mInputId, hotWas = mHotId;
+  mInputId = inputId;
+  mHotId = hotId;
+  // A journal read from the disk is written anew when its move back starts;
+  // one still open is written anew now.
+  if (mFd < 0) return 0;
+  const int e = Rewrite(ops);
+  if (e != 0) {
+    mInputId = inputWas;
+    mHotId = hotWas;
+  }
+  return e;
 }
 
 void MoveJournal::ForgetSettled() {
@@ -750,6 +777,7 @@ bool MoveJournal::ReadBytes(const QByteArray& bytes) {
   }
   for (JournalEntry& e : mEntries) Derive(e);
   for (PlanItem& p : mPlan) DerivePlanned(p);
+  MarkHeldPlaces();
   return clean;
 }
 

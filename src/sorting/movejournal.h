@@ -35,6 +35,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -52,6 +53,9 @@ struct JournalEntry {
   int64_t size = 0;          // the file as it was put there: a file at its
   int64_t mtimeNs = 0;       // place is taken for it only while it is still this one
   bool restored = false;     // settled: back in the input folder, or nothing left to bring back
+  // derived: its place (under its own name or one the hot folder's program
+  // gives) held a file before the sort, so only its own name is its file
+  bool placeHeld = false;
 };
 
 // A file the sort means to put into the hot folder, written with the head
@@ -190,6 +194,10 @@ public:
   // every folder the sort made), replacing the file in one step. 0 or an errno
   // (the old file then stays as it was).
   int Rewrite(FileOps& ops);
+  // The folders are the sort's, now known under these numbers (a share
+  // mounted again, a disk on another port): they stand in the journal from
+  // now on. 0 or an errno (the file then keeps the old ones).
+  int Renumber(FileOps& ops, const FolderId& inputId, const FolderId& hotId);
   // Drops the settled entries from memory too (once a move back has told
   // them), with their planned files.
   void ForgetSettled();
@@ -246,6 +254,9 @@ private:
   // Fills original and destination from the entry's own names.
   void Derive(JournalEntry& e) const;
   void DerivePlanned(PlanItem& p) const;
+  // Gathers the planned places that were held before the sort and marks the
+  // entries at them.
+  void MarkHeldPlaces();
   // Parses the bytes of a journal of the second or current form (the first
   // line on); false when some line did not check out.
   bool Parse(const QByteArray& bytes);
@@ -289,4 +300,5 @@ private:
   std::vector<JournalEntry> mEntries;
   std::vector<QList<QByteArray>> mFolders;
   std::vector<PlanItem> mPlan;
+  QSet<QByteArray> mHeldPlaces;  // destinations of the planned places held before the sort
 };

@@ -329,7 +329,8 @@ bool ThumbnailMover::LoadJournal() {
   return false;
 }
 
-void ThumbnailMover::ExamineLoaded() {
+void ThumbnailMover::ExamineLoaded(bool foldersConfirmed) {
+  mUnexamined = false;
   QByteArray input, hot;
   {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -339,8 +340,11 @@ void ThumbnailMover::ExamineLoaded() {
   }
   // Where a folder cannot be opened, or is not the one the sort used (a share
   // not mounted), nothing is known: everything counts as out.
+  // It is looked at once they are (or the photographer says they are).
+  mUnexamined = true;
   if (mOps->OpenRoot(input, mInputDir) != 0 || mOps->OpenRoot(hot, mHotDir) != 0) return;
-  if (!FolderNotThere().isEmpty()) return;
+  if (!foldersConfirmed && FolderNotThere().verdict != SortsFolders::Same) return;
+  mUnexamined = false;
   std::vector<JournalEntry> entries = Journal();
   std::vector<PlanItem> plan;
   std::vector<bool> mayBeUnrecorded;
@@ -480,13 +484,35 @@ void ThumbnailMover::StartMove(bool moveBack) {
     // A share or card that is not mounted leaves its mount point there: an
     // empty folder, not the one the sort used. Nothing moves; the journal
     // waits for the next try.
-    if (const QByteArray absent = FolderNotThere(); !absent.isEmpty()) {
-      JobViews::Tell(W::ERR_FOLDER_NOT_MOUNTED() + DEOL() + QStringLiteral(" (") + FileNames::Display(absent) +
-                     QStringLiteral(")"));
+    // Another folder of the same name stands there (a copy, a folder made
+    // anew): refused the same way, in words that say so.
+    const SortsFolders folders = FolderNotThere();
+    if (folders.verdict == SortsFolders::NotMounted || folders.verdict == SortsFolders::Replaced) {
+      JobViews::Tell((folders.verdict == SortsFolders::NotMounted ? W::ERR_FOLDER_NOT_MOUNTED()
+                                                                  : W::ERR_FOLDER_REPLACED()) +
+                     DEOL() + QStringLiteral(" (") + FileNames::Display(folders.folder) + QStringLiteral(")"));
       TheApp::MoverChanged(MoverState::MoveBackHeld());
       return;
     }
+    // Numbered anew with nothing of the sort's in it to know it by (a card
+    // whose file system makes its numbers up at each mount): the
+    // photographer, who knows the folder, decides; Cancel moves nothing.
+    if (folders.verdict == SortsFolders::Doubtful &&
+        !Seams::ui().askChoice(W::ASK_FOLDER_MOUNTED_ANEW().arg(FileNames::Display(folders.folder)), QString(),
+                               W::MOVE_BACK_HERE(), W::CANCEL(), /*cancelIsDefault=*/true)) {
+      TheApp::MoverChanged(MoverState::MoveBackHeld());
+      return;
+    }
+    // A journal read while its folders were not known as the sort's is looked at now.
+    if (mUnexamined) {
+      ExamineLoaded(/*foldersConfirmed=*/true);
+      count = JournalSize();
+    }
     std::lock_guard<std::mutex> lock(mMutex);
+    // The folders are the sort's: under the numbers they have now, so that
+    // the next start knows them without asking again.
+    if (mJournal.Renumber(*mOps, IdOf(*mOps, mInputDir), IdOf(*mOps, mHotDir)) != 0)
+      Log(QStringLiteral("The move-back journal could not be written with the folders' new numbers."));
     // From here an interruption leaves a half-moved-back sort, which stays
     // reachable. Where the journal cannot be written the move back goes on:
     // it only ever brings images home.
@@ -589,9 +615,8 @@ std::vector<PlanItem> ThumbnailMover::PlanItems() {
       p.hotPath = rel + QList<QByteArray>{raw};
       p.size = i.size;
       p.mtimeNs = i.mtimeNs;
-      FileOps::Info there;
       try {
-        p.held = w != ENOENT && (w != 0 || mOps->Stat(*at, raw, there) != ENOENT);
+        p.held = w != ENOENT && (w != 0 || PlaceHeld(*mOps, *at, raw));
       } catch (...) {
         p.held = true;
       }
@@ -1007,7 +1032,7 @@ void ThumbnailMover::EndMoveBack() {
   ShowMoveBackSummary(msg, summary.lines.isEmpty(), notRemoved, summary.out, MoveBackDetails(summary));
 }
 
-QByteArray ThumbnailMover::FolderNotThere() {
+SortsFolders ThumbnailMover::FolderNotThere() {
   std::lock_guard<std::mutex> lock(mMutex);
-  return NotTheSortsFolder(*mOps, mInputDir, mHotDir, mJournal);
+  return CheckSortsFolders(*mOps, mInputDir, mHotDir, mJournal);
 }

@@ -195,8 +195,10 @@ private:
   bool PlaceFile(const Placement& p, int gallery, const Dir& dir, size_t index, bool& tookPlace);
   // A journal read from the disk: marks the entries that need no move back (a
   // kill before their files moved) and takes planned files found at their
-  // places without a record as entries.
-  void ExamineLoaded();
+  // places without a record as entries. Only once its folders are known as
+  // the sort's (or foldersConfirmed: the photographer said so); until then
+  // mUnexamined stays set.
+  void ExamineLoaded(bool foldersConfirmed = false);
   // What this sort means to put into the hot folder (after PlanOrder).
   std::vector<PlanItem> PlanItems();
   // Removes the folders the sort made that are empty now, and the temporary
@@ -218,9 +220,10 @@ private:
   // installation's, with images out: the photographer takes it over (it is
   // written anew, signed) or it is set aside untouched.
   void TakeOverEarlierForm();
-  // The journal's input or hot folder (as opened for this job) when it is not
-  // the folder the sort used, as a share that is not mounted; else empty.
-  QByteArray FolderNotThere();
+  // Whether the journal's input and hot folders (as opened for this job) are
+  // the folders the sort used: not when a share is not mounted, or another
+  // folder stands in the place of one.
+  SortsFolders FolderNotThere();
   // Settles the journal after a move back: gone when nothing is out, else
   // written anew with what is out. The message when it cannot be removed.
   QString KeepWhatIsOut();
@@ -283,4 +286,7 @@ private:
   // A move back: every hot-folder file of the journal (a marked name that is
   // one of them belongs to another entry).
   QSet<QByteArray> mJournalFiles;
+  // The journal read from the disk has not been looked at (its folders were
+  // not known as the sort's then).
+  bool mUnexamined = false;
 };

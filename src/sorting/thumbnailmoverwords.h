@@ -75,6 +75,14 @@ FENNICK_TEXT("ThumbnailMoverWords", LEFT_DAMAGED,
              "please look and move them back yourself")
 FENNICK_TEXT("ThumbnailMoverWords", LEFT_UNNAMED,
              "still in a folder the sort made, but the journal does not name it: please move it back yourself")
+// A file at a place the sort meant to fill whose image never left the input
+// folder: someone else put it there, and it is left alone.
+FENNICK_TEXT("ThumbnailMoverWords", LEFT_FOREIGN,
+             "left as it is: the sort did not put it there (its image is in the source folder)")
+FENNICK_TEXT("ThumbnailMoverWords", FOREIGN_ONE,
+             "1 file in the hot folder was put there by someone else, not by the sort: it was left as it is")
+FENNICK_TEXT("ThumbnailMoverWords", FOREIGN_MANY,
+             "%1 files in the hot folder were put there by someone else, not by the sort: they were left as they are")
 // The end of a move back that left images in the hot folder: how many (%1), where (%2).
 FENNICK_TEXT("ThumbnailMoverWords", TXT_RETRY_LATER,
              "Images still in the hot folder %2: %1. Press \u201Cmove back images\u201D again once the cause is "
@@ -201,6 +209,21 @@ FENNICK_TEXT("ThumbnailMoverWords", ERR_FOLDER_NOT_MOUNTED,
              "A folder of the move back is not the folder the sort used: it seems not to be mounted (a share or a "
              "card that is not connected). Nothing was moved, and the images stay where they are. Press "
              "\u201Cmove back images\u201D again once it is mounted.")
+// A folder of the move back stands where the sort's did, but it is another
+// one (replaced by a copy, or made anew): the folder's path follows.
+FENNICK_TEXT("ThumbnailMoverWords", ERR_FOLDER_REPLACED,
+             "A folder of the move back is not the folder the sort used: another folder of the same name stands "
+             "in its place (a copy, or a folder made anew). Nothing was moved, and the images stay where they are. "
+             "Put the sort\u2019s folder back in its place, then press \u201Cmove back images\u201D again.")
+// A folder of the move back that the system no longer knows as the sort's,
+// with nothing to tell either way (a share or a card mounted anew gets new
+// numbers; so does another folder): the folder (%1).
+FENNICK_TEXT("ThumbnailMoverWords", ASK_FOLDER_MOUNTED_ANEW,
+             "The folder %1 is no longer known to the system as the folder the sort used. A share or a card that "
+             "was mounted again looks like this, but so does another folder of the same name. Move the images "
+             "back only if this is the sort\u2019s folder; otherwise nothing is moved and the images stay where "
+             "they are.")
+FENNICK_TEXT("ThumbnailMoverWords", MOVE_BACK_HERE, "Move back")
 // The folder name that a code or the server's data would give is unusable.
 FENNICK_TEXT("ThumbnailMoverWords", ERR_BAD_FOLDER_NAME,
              "A code or a customer or gallery number can\u2019t name a folder. Please correct it and sort again.")

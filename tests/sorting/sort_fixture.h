@@ -25,6 +25,7 @@
 
 #include <map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace SortTests {
@@ -192,6 +193,31 @@ protected:
     testUi().clear();
   }
   QString Hot(const QString& rel) const { return QDir(hot).filePath(rel); }
+  // The next start of the program, on the same configuration folder, with
+  // the file operations given (the fixture's when none).
+  std::unique_ptr<Joined<RecordingMover>> Restarted(FileOps* with = nullptr) {
+    mover.ReleaseJournal();
+    auto next = std::make_unique<Joined<RecordingMover>>();
+    next->SetFileOps(with ? with : &ops);
+    next->Init(SortRecordsFrom(&noRecords), QByteArray());
+    return next;
+  }
+  static void WaitFor(ThumbnailMover& m) { ASSERT_TRUE(QTest::qWaitFor([&] { return !m.IsRunning(); }, 60000)); }
+  // A copy of a file with its times, as another station or a backup makes it.
+  static void CopyWithTimes(const QString& from, const QString& to) {
+    ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(from).constData(), &st), 0);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0), 0);
+  }
+  // Every file below folder with its bytes.
+  static std::map<QString, QByteArray> Contents(const QString& folder) {
+    std::map<QString, QByteArray> m;
+    for (const QString& p : Tree(folder)) m[p] = ReadAll(QDir(folder).filePath(p));
+    return m;
+  }
+  std::vector<ThumbnailPtr> noRecords;
 };
 
 }  // namespace SortTests
