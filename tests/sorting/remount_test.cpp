@@ -118,14 +118,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, Renumbered, ::testing::ValuesIn(kRenumberings),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // A move back cut short after the folder was taken as the sort's: the next
-// start knows it by its new numbers and asks nothing again.
-TEST_F(Remount, AFolderConfirmedOnceIsNotAskedForAgain) {
+// start knows it by its new numbers and asks nothing again. The folder is
+// mounted anew while the program that sorted still runs, or before a start.
+class ConfirmedOnce : public Remount, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConfirmedOnce, IsNotAskedForAgain) {
+  const bool afterAStart = GetParam();
   Shoot();
   renumbered.folder = Bytes(in);
   renumbered.devShift = 1000;
   renumbered.inoShift = 7;
-  auto next = Restarted(&renumbered);
-  ASSERT_TRUE(next->LoadJournal());
+  std::unique_ptr<Joined<RecordingMover>> started;
+  ThumbnailMover* next = &mover;
+  if (afterAStart) {
+    started = Restarted(&renumbered);
+    ASSERT_TRUE(started->LoadJournal());
+    next = started.get();
+  } else {
+    mover.SetFileOps(&renumbered);
+  }
   testUi().answers.push_back(Seams::kBtnOk);
   // The second image cannot come back yet.
   renumbered.Add(FaultyFileOps::kRename, "/y.jpg\n", EIO);
@@ -145,6 +156,9 @@ TEST_F(Remount, AFolderConfirmedOnceIsNotAskedForAgain) {
   ExpectImagesBack();
   EXPECT_TRUE(Tree(hot).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, ConfirmedOnce, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "afterAStart" : "inTheSameRun"; });
 
 // ---------------------------------------------------------------- another folder of the same name
 
