@@ -84,6 +84,21 @@ FENNICK_TEXT("GeneralWords", SORT_THE_REST, "Sort the rest")
 FENNICK_TEXT("GeneralWords", CARD_IN_HOT_FOLDER,
              "their card may still be in the hot folder \u2013 move it back to sort these images")
 FENNICK_TEXT("GeneralWords", CANCEL_SORT, "Cancel")
+// The headline of an image whose file can't be decoded (it may be a card);
+// what the question before sorting says of such images (how many, %1) ...
+FENNICK_TEXT("GeneralWords", IMAGE_NOT_READ,
+             "this image can\u2019t be read \u2013 if it is a card, open Edit to type its code")
+FENNICK_TEXT("GeneralWords", ASK_UNREADABLE_ONE,
+             "%1 image can\u2019t be read (damaged or cut short): it may be a card, so no one can tell whose the "
+             "images after it are.")
+FENNICK_TEXT("GeneralWords", ASK_UNREADABLE_MANY,
+             "%1 images can\u2019t be read (damaged or cut short): each may be a card, so no one can tell whose the "
+             "images after them are.")
+// ... and of the images (%1) that stay in the input folder with them.
+FENNICK_TEXT("GeneralWords", UNREADABLE_STAYS_ONE, "%1 image stays in the input folder: the image itself.")
+FENNICK_TEXT("GeneralWords", UNREADABLE_STAY_MANY,
+             "%1 images stay in the input folder: each card not read or image that can\u2019t be read, and the "
+             "images after it up to the next read card.")
 }  // namespace GeneralWords
 
 // The text for one (n is 1) or for many, with n for its %1: a count joined

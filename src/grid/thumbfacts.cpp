@@ -1,5 +1,6 @@
 #include "grid/thumbfacts.h"
 
+#include "base/generalwords.h"
 #include "grid/thumbnailhdl.h"
 #include "validation/qrcodehdl.h"
 #include "validation/ui/editinsertwindow.h"
@@ -41,6 +42,8 @@ void BuildHeadline(QrCodeHdl& hdl, const ThumbnailPtr& t, bool continuing, QStri
   }
   const CodeFacts f = FactsOf(*t);
   hdl.BuildHeadline(&f, continuing, headline, colour);
+  // Whether the image that can't be read is a card at all is not known.
+  if (t->IsUnreadableCard()) headline = GeneralWords::IMAGE_NOT_READ();
 }
 
 EditSubject EditSubjectOf(ThumbnailHdl* hdl) {

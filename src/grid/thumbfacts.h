@@ -21,7 +21,8 @@ CodeFacts FactsOf(const Thumbnail& t);
 std::vector<CodeFacts> FactsOf(const std::vector<ThumbnailPtr>& thumbs);
 // Rewrites the thumbnail's validation fields from the records hdl holds.
 void QualifyThumbnail(const QrCodeHdl& hdl, Thumbnail& t);
-// Headline and band colour of t within the current run of cards.
+// Headline and band colour of t within the current run of cards (an image
+// that can't be read has a headline of its own).
 void BuildHeadline(QrCodeHdl& hdl, const ThumbnailPtr& t, bool continuing, QString& headline, QColor& colour);
 // What the code dialog works on for the grid of hdl (none without a grid).
 EditSubject EditSubjectOf(ThumbnailHdl* hdl);

@@ -28,7 +28,8 @@ std::function<std::vector<SortRecord>()> SortRecordsFrom(const std::vector<Thumb
     records.reserve(thumbs->size());
     for (const ThumbnailPtr& t : *thumbs)
       records.push_back({t->mFname, t->mQrCode, t->mQrKnown == CodeKnown, t->mCustNo, t->mCustLastName, t->mGalNo,
-                         t->mGalPassword, t->IsUnreadCard(), t->mCardAway});
+                         t->mGalPassword, t->IsUnreadCard(), t->mCardAway, t->IsUnreadableCard(),
+                         t->mAfterSorted});
     return records;
   };
 }

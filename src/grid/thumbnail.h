@@ -55,12 +55,24 @@ struct Thumbnail {
   // The image shows a QR card whose code no read could decode (mQrCode is
   // empty): it stands for a group of its own until its code is typed in.
   bool mCardUnread = false;
+  // The file can't be decoded (damaged or cut short): no one can tell
+  // whether it is a card, so it counts as a card not read (mCardUnread is
+  // set too), under a headline of its own; mPic only stands in for it.
+  bool mUnreadable = false;
   // The image follows, in the folder, an image that a sort not yet moved
   // back left in the hot folder, which may be its card: it begins a group
   // of its own, whose images stay in the input folder on a sort.
   bool mCardAway = false;
+  // The image follows, in the folder, an image that an earlier sort of this
+  // folder took into the hot folder: a card here was not photographed right
+  // after the card before it in the grid, so it never joins that card's run.
+  bool mAfterSorted = false;
+  // An image that can't be decoded, as long as no code has been typed for it.
+  bool IsUnreadableCard() const { return mUnreadable && IsUnreadCard(); }
   // The record begins a group of its own whatever stands before it.
-  bool StartsOwnGroup() const { return IsUnreadCard() || (mCardAway && mQrCode.isEmpty()); }
+  bool StartsOwnGroup() const {
+    return IsUnreadCard() || (mCardAway && mQrCode.isEmpty()) || (mAfterSorted && !mQrCode.isEmpty());
+  }
 };
 
 using ThumbnailPtr = std::shared_ptr<Thumbnail>;

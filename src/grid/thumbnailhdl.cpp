@@ -13,6 +13,7 @@
 #include "base/numbers.h"
 #include "imaging/jobview.h"
 #include "base/seams.h"
+#include "sorting/sortedrecord.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "sorting/ui/moveqwin.h"
@@ -102,8 +103,10 @@ void ThumbnailHdl::ShowZoom() {
   // The application makes (and keeps) its enlarged view where there is none.
   if (!GetZoomWindow())
     if (GridHost* host = Grid::Host()) host->EnlargedViewWanted(this);
-  // Without an input folder there is nothing to read: the view comes up empty.
-  mModel.RequestZoom(InputFolder(), t->mFname);
+  // Without an input folder there is nothing to read: the view comes up
+  // empty. So it does for a file that can't be decoded: read again, it would
+  // only fail again, with a box at every selection.
+  mModel.RequestZoom(t->mUnreadable ? QByteArray() : InputFolder(), t->mFname);
 }
 
 // ---------------------------------------------------------------- remove and undo
@@ -165,38 +168,37 @@ void ThumbnailHdl::ThumbsLoaded() {
                    JobViews::Box::Note);
 }
 
-namespace {
-// Two paths name the same folder.
-bool SameFolder(const QByteArray& a, const QByteArray& b) {
-  if (a.isEmpty() || b.isEmpty()) return false;
-  struct stat sa {}, sb {};
-  return a == b || (::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-                    sa.st_ino == sb.st_ino);
-}
-}  // namespace
-
 int ThumbnailHdl::MarkCardsAway() {
   const auto& thumbs = mModel.Thumbs();
-  for (auto& t : thumbs) t->mCardAway = false;
-  if (!mMover->Pending() || !SameFolder(InputFolder(), mMover->JournalInput())) return 0;
-  // Which image of those out was a card the journal does not say: each one
-  // out may be the card of the images after it.
+  for (auto& t : thumbs) t->mCardAway = t->mAfterSorted = false;
   QHash<QByteArray, std::shared_ptr<Thumbnail>> present;
   for (const auto& t : thumbs) present.insert(t->mFname, t);
-  QSet<QByteArray> out;
-  for (const JournalEntry& e : mMover->Journal())
-    if (!e.restored && !present.contains(e.inputName)) out.insert(e.inputName);
-  if (out.isEmpty()) return 0;
-  QList<QByteArray> names = present.keys() + QList<QByteArray>(out.begin(), out.end());
+  // Images of a sort that did not end (or did not come back whole): which of
+  // them was a card the journal does not say, so each one out may be the
+  // card of the images after it.
+  QSet<QByteArray> pending;
+  if (mMover->Pending() && SortedRecord::SameFolder(InputFolder(), mMover->JournalInput()))
+    for (const JournalEntry& e : mMover->Journal())
+      if (!e.restored && !present.contains(e.inputName)) pending.insert(e.inputName);
+  // Images any earlier sort of this folder took away: the cards on either
+  // side of one were not photographed one right after the other.
+  QSet<QByteArray> sorted = InputFolder().isEmpty() ? QSet<QByteArray>() : mMover->SortedOutOf(InputFolder());
+  for (auto it = sorted.begin(); it != sorted.end();) it = present.contains(*it) ? sorted.erase(it) : ++it;
+  sorted.unite(pending);
+  if (sorted.isEmpty()) return 0;
+  QList<QByteArray> names = present.keys() + QList<QByteArray>(sorted.begin(), sorted.end());
   natsorter().sort(names);
-  bool afterOut = false;
+  bool afterOut = false, afterPending = false;
   for (const QByteArray& n : std::as_const(names)) {
-    if (out.contains(n)) {
+    if (sorted.contains(n)) {
       afterOut = true;
+      afterPending = afterPending || pending.contains(n);
       continue;
     }
-    if (afterOut) present.value(n)->mCardAway = true;
-    afterOut = false;
+    const auto& t = present.value(n);
+    t->mCardAway = afterPending;
+    t->mAfterSorted = afterOut;
+    afterOut = afterPending = false;
   }
   const std::vector<StayReason> stays = StayingRecords(SortRecordsFrom(&thumbs)());
   return int(std::count(stays.begin(), stays.end(), StayReason::CardAway));
@@ -266,6 +268,12 @@ void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
     return;
   }
   if (mQrCodeHdl->Qualifyable()) QualifyThumbnail(*mQrCodeHdl, *mModel.Thumbs().back());
+  // Its name puts it right before that image in the folder, so it takes that
+  // image's place after a gap an earlier sort left.
+  if (target && target->mAfterSorted) {
+    mModel.Thumbs().back()->mAfterSorted = true;
+    target->mAfterSorted = false;
+  }
   mModel.DeselectAll();
   mModel.SetSelected(static_cast<int32_t>(mModel.Thumbs().size()) - 1);
   mModel.InsertBefore(p < 0 ? 0 : p);
@@ -280,17 +288,25 @@ bool ThumbnailHdl::JobRunning() const {
 bool ThumbnailHdl::SortDespiteUnreadCards() const {
   const std::vector<SortRecord> records = SortRecordsFrom(&mModel.Thumbs())();
   const std::vector<StayReason> stays = StayingRecords(records);
-  int cards = 0, images = 0;
+  int cards = 0, unreadable = 0, images = 0;
   for (size_t k = 0; k < records.size(); ++k) {
-    if (stays[k] != StayReason::CardUnread) continue;
+    if (stays[k] != StayReason::CardUnread && stays[k] != StayReason::Unreadable) continue;
     ++images;
-    if (records[k].cardUnread) ++cards;
+    if (records[k].unreadable)
+      ++unreadable;
+    else if (records[k].cardUnread)
+      ++cards;
   }
-  if (cards == 0) return true;
-  const QString question = Counted(cards, GeneralWords::ASK_UNREAD_CARD(), GeneralWords::ASK_UNREAD_CARDS()) +
-                           QLatin1Char(' ') +
-                           Counted(images, GeneralWords::UNREAD_STAYS_ONE(), GeneralWords::UNREAD_STAY_MANY()) +
-                           QLatin1Char(' ') + GeneralWords::UNREAD_TYPE_CODE();
+  if (cards == 0 && unreadable == 0) return true;
+  QString question;
+  if (cards > 0)
+    question += Counted(cards, GeneralWords::ASK_UNREAD_CARD(), GeneralWords::ASK_UNREAD_CARDS()) + QLatin1Char(' ');
+  if (unreadable > 0)
+    question += Counted(unreadable, GeneralWords::ASK_UNREADABLE_ONE(), GeneralWords::ASK_UNREADABLE_MANY()) +
+                QLatin1Char(' ');
+  question += (unreadable > 0 ? Counted(images, GeneralWords::UNREADABLE_STAYS_ONE(), GeneralWords::UNREADABLE_STAY_MANY())
+                              : Counted(images, GeneralWords::UNREAD_STAYS_ONE(), GeneralWords::UNREAD_STAY_MANY())) +
+              QLatin1Char(' ') + GeneralWords::UNREAD_TYPE_CODE();
   return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_THE_REST(), GeneralWords::CANCEL_SORT(),
                                /*cancelIsDefault=*/true);
 }
@@ -354,7 +370,7 @@ void ThumbnailHdl::RefreshMoveBack(bool onlyPending) {
 
 bool ThumbnailHdl::LoadDespitePendingSort(const QByteArray& folder) {
   if (mReloading || !mMover->Pending()) return true;
-  if (!SameFolder(folder, mMover->JournalInput())) return true;
+  if (!SortedRecord::SameFolder(folder, mMover->JournalInput())) return true;
   const QString question = ThumbnailMoverWords::ASK_FOLDER_INCOMPLETE()
                                .arg(mMover->ImagesOut())
                                .arg(FileNames::Display(mMover->JournalHot()), mMover->JournalStartedText());
@@ -396,12 +412,13 @@ void ThumbnailHdl::MovedBack(const MoveBackResult& result) {
 QSize ThumbnailHdl::LoadCellSize() const { return QSize(GridModel::CellWidth(), GridModel::CellHeight()); }
 
 void ThumbnailHdl::AppendLoaded(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
-                                bool cardUnread) {
+                                LoadMark mark) {
   auto t = std::make_shared<Thumbnail>(cell.width(), cell.height());
   t->Caption = FileNames::Display(fileName);
   t->mFname = fileName;
   t->mPic = pic;
   t->mQrCode = code;
-  t->mCardUnread = cardUnread;
+  t->mCardUnread = code.isEmpty() && mark != LoadMark::None;
+  t->mUnreadable = mark == LoadMark::Unreadable;
   mModel.AddThumb(std::move(t));
 }

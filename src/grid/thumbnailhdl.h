@@ -60,7 +60,7 @@ public:
   // --- what a folder load fills
   QSize LoadCellSize() const override;
   void AppendLoaded(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
-                    bool cardUnread) override;
+                    LoadMark mark) override;
   void ForgetLoaded() override { Clear(); }
   void LoadEnded() override { ThumbsLoaded(); }
 

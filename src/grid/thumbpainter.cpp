@@ -75,7 +75,9 @@ void ThumbPainter::DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl) {
   StartCellsAt(thumbs.front()->Left, thumbs.front()->Top);
   for (const auto& t : thumbs) {
     if (model.StructuredView()) {
-      BuildHeadline(*qrCodeHdl, t, continuing, headline, colour);
+      // A card that was not photographed right after the card before it
+      // heads a band of its own, as it sorts.
+      BuildHeadline(*qrCodeHdl, t, continuing && !t->StartsOwnGroup(), headline, colour);
       continuing = !t->mQrCode.isEmpty();
       if (t->mCardAway && t->mQrCode.isEmpty() && !t->IsUnreadCard()) {
         headline = GeneralWords::CARD_IN_HOT_FOLDER();

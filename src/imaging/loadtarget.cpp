@@ -2,7 +2,7 @@
 
 QSize LoadTarget::LoadCellSize() const { return {}; }
 
-void LoadTarget::AppendLoaded(const QByteArray&, const QImage&, const QString&, QSize, bool) {}
+void LoadTarget::AppendLoaded(const QByteArray&, const QImage&, const QString&, QSize, LoadMark) {}
 
 void LoadTarget::ForgetLoaded() {}
 

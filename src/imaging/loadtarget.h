@@ -7,6 +7,13 @@
 #include <QSize>
 #include <QString>
 
+// What a load saw in an image besides its code.
+enum class LoadMark {
+  None,
+  CardUnread,  // a QR symbol that no read could decode
+  Unreadable,  // the file itself can't be decoded (damaged or cut short): it may be a card
+};
+
 class LoadTarget {
 public:
   virtual ~LoadTarget() = default;
@@ -15,7 +22,7 @@ public:
   virtual QSize LoadCellSize() const;
   // One loaded image, in the folder's order.
   virtual void AppendLoaded(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
-                            bool cardUnread);
+                            LoadMark mark);
   // The records of a load that did not finish: no folder stands behind them.
   virtual void ForgetLoaded();
   // The load has ended with every image in.

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <dirent.h>
@@ -119,7 +120,7 @@ void ThumbnailCreator::CreateAll(LoadTarget* target) {
     mFinished.clear();
   }
   mThumbPics.assign(size_t(mImageFiles.size()), QImage());
-  mCardsRead = mCardsUnread = 0;
+  mCardsRead = mCardsUnread = mImagesUnreadable = 0;
   mIterator->Start(this);
 }
 
@@ -236,8 +237,18 @@ bool ThumbnailCreator::CreateOne(int index) {
     return false;
   }
   Finished done;
-  done.ok = MakeThumb(onWorker ? *mWorkerIProcs[size_t(slot)] : *mIProc, mImageFiles.at(index),
-                      onWorker ? mThumbBound : ThumbBound(), done.pic, done.code, done.unreadCard, done.error);
+  const int32_t bound = onWorker ? mThumbBound : ThumbBound();
+  done.ok = MakeThumb(onWorker ? *mWorkerIProcs[size_t(slot)] : *mIProc, mImageFiles.at(index), bound, done.pic,
+                      done.code, done.unreadCard, done.error);
+  if (!done.ok && !LoadCancelled() && Undecodable(mImageFiles.at(index), done.error)) {
+    // Whether it was a card no one can tell: stopping here would drop the
+    // rest of the folder, and loaded without it its photos would join the
+    // card before. It stands in the grid, marked, in its place.
+    done = Finished();
+    done.ok = true;
+    done.unreadable = true;
+    done.pic = UnreadablePicture(bound);
+  }
   if (!onWorker && !done.ok) mErrorMsg = done.error;
   const bool ok = done.ok;
   std::lock_guard<std::mutex> lock(mFinishedMutex);
@@ -257,11 +268,36 @@ void ThumbnailCreator::AppendLoadedThumb(int index) {
   if (!done.ok || index < 0 || size_t(index) >= mThumbPics.size()) return;
   // Logged as handed over, so that the log lists the images in folder order.
   Log(FileNames::Display(mImageFiles.at(index)) + QStringLiteral(" qr=") + MaskedCode(done.code) +
-      (done.unreadCard ? QStringLiteral(" (card not read)") : QString()));
+      (done.unreadCard ? QStringLiteral(" (card not read)") : QString()) +
+      (done.unreadable ? QStringLiteral(" (can't be decoded)") : QString()));
   mThumbPics[size_t(index)] = done.pic;
   if (!done.code.isEmpty()) ++mCardsRead;
-  if (done.unreadCard) ++mCardsUnread;
-  AppendRecord(mImageFiles.at(index), done.pic, done.code, mCellSize, done.unreadCard);
+  const LoadMark mark = done.unreadable                        ? LoadMark::Unreadable
+                        : done.unreadCard && done.code.isEmpty() ? LoadMark::CardUnread
+                                                                 : LoadMark::None;
+  if (mark == LoadMark::CardUnread) ++mCardsUnread;
+  if (mark == LoadMark::Unreadable) ++mImagesUnreadable;
+  AppendRecord(mImageFiles.at(index), done.pic, done.code, mCellSize, mark);
+}
+
+bool ThumbnailCreator::Undecodable(const QByteArray& fileName, const QString& error) const {
+  if (!error.startsWith(ImgProcWords::ERR_FILE_CANT_READ())) return false;
+  // A file gone since the listing is no image of the folder any more.
+  struct stat st {};
+  const QByteArray file = FileNames::Join(mInputFolderItem, fileName);
+  return ::stat(file.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QImage ThumbnailCreator::UnreadablePicture(int32_t bound) {
+  const int w = std::max(8, int(bound));
+  QImage pic(w, w * 3 / 4, QImage::Format_RGB32);
+  if (pic.isNull()) return pic;
+  pic.fill(QColor(0xC8, 0xC8, 0xC8));
+  QPainter p(&pic);
+  p.setPen(QPen(QColor(0x90, 0x90, 0x90), 2));
+  p.drawLine(0, 0, pic.width() - 1, pic.height() - 1);
+  p.drawLine(0, pic.height() - 1, pic.width() - 1, 0);
+  return pic;
 }
 
 void ThumbnailCreator::TakeFailure(int index) {
@@ -270,14 +306,8 @@ void ThumbnailCreator::TakeFailure(int index) {
   if (it == mFinished.end() || it->second.ok) return;
   // Which file, in words, and what to do about it: the service's own text
   // names only the step that failed.
-  const QByteArray file = FileNames::Join(mInputFolderItem, mImageFiles.value(index));
-  const QString path = FileNames::Display(file);
-  const QString& why = it->second.error;
-  struct stat st {};
-  const bool there = ::stat(file.constData(), &st) == 0 && S_ISREG(st.st_mode);
-  mErrorMsg = there && why.startsWith(ImgProcWords::ERR_FILE_CANT_READ())
-                  ? ThumbnailCreatorWords::ERR_LOAD_STOPPED_DAMAGED().arg(path)
-                  : ThumbnailCreatorWords::ERR_LOAD_STOPPED().arg(path) + DEOL() + why;
+  const QString path = FileNames::Display(FileNames::Join(mInputFolderItem, mImageFiles.value(index)));
+  mErrorMsg = ThumbnailCreatorWords::ERR_LOAD_STOPPED().arg(path) + DEOL() + it->second.error;
 }
 
 QSize ThumbnailCreator::CellSize() const {
@@ -285,9 +315,9 @@ QSize ThumbnailCreator::CellSize() const {
 }
 
 void ThumbnailCreator::AppendRecord(const QByteArray& fileName, const QImage& pic, const QString& code,
-                                    QSize cell, bool cardUnread) {
+                                    QSize cell, LoadMark mark) {
   if (!mTarget || !mTarget->LoadCellSize().isValid()) return;
-  mTarget->AppendLoaded(fileName, pic, code, cell, cardUnread && code.isEmpty());
+  mTarget->AppendLoaded(fileName, pic, code, cell, mark);
 }
 
 bool ThumbnailCreator::CreateNRecognize(const QByteArray& fileName, QImage& thumbPic, QString& code) {
@@ -396,11 +426,13 @@ void ThumbnailCreator::UserCancelled() {
 void ThumbnailCreator::CreationDone() {
   // A card seen but not read is worth a moment of the photographer's
   // attention: the window stays with the counts until OK.
-  Log(ThumbnailCreatorWords::TXT_CARDS_READ().arg(mCardsRead) + QLatin1Char(' ') +
-      ThumbnailCreatorWords::CardsNotRead(mCardsUnread));
-  if (mDlg && mCardsUnread > 0)
-    mDlg->ShowResult(ThumbnailCreatorWords::TXT_CARDS_READ().arg(mCardsRead) + QLatin1Char('\n') +
-                     ThumbnailCreatorWords::CardsNotRead(mCardsUnread));
+  QString counts = ThumbnailCreatorWords::TXT_CARDS_READ().arg(mCardsRead);
+  if (mCardsUnread > 0 || mImagesUnreadable == 0)
+    counts += QLatin1Char('\n') + ThumbnailCreatorWords::CardsNotRead(mCardsUnread);
+  if (mImagesUnreadable > 0) counts += QLatin1Char('\n') + ThumbnailCreatorWords::ImagesUnreadable(mImagesUnreadable);
+  Log(QString(counts).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  if (mDlg && (mCardsUnread > 0 || mImagesUnreadable > 0))
+    mDlg->ShowResult(counts);
   else
     CloseDialog();
   EnableOpen(true);

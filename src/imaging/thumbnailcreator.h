@@ -7,7 +7,10 @@
 //
 // The images of a load are made on several workers at once, each with an
 // image service of its own; the records still reach the model one by one in
-// index order, and a load stops at the first failing image in that order.
+// index order, and a load stops at the first failing image in that order. An
+// image whose file can't be decoded (damaged or cut short) is no failure: it
+// may be a card, so it takes its place in the grid, marked, and the load goes
+// on past it.
 
 #include "imaging/imageprocessing.h"
 #include "imaging/jobview.h"
@@ -117,6 +120,11 @@ public:
   // Cards of the running or last load: read, and seen but not read.
   int CardsRead() const { return mCardsRead; }
   int CardsUnread() const { return mCardsUnread; }
+  // Images of the running or last load whose files can't be decoded.
+  int ImagesUnreadable() const { return mImagesUnreadable; }
+  // The grey picture that stands for an image that can't be decoded, bound
+  // pixels wide.
+  static QImage UnreadablePicture(int32_t bound);
 
 protected:
   // access(2) on the folder with mode (R_OK, W_OK, X_OK).
@@ -139,6 +147,7 @@ private:
   QrReads mQrReads = QrReads::All;
   int mCardsRead = 0;
   int mCardsUnread = 0;
+  int mImagesUnreadable = 0;
 
   // The steps of listing the input folder (SelNReadInput): the folder the
   // user chooses (false with mErrorMsg when its name is ambiguous), whether
@@ -156,7 +165,10 @@ private:
   // A record's cell as the painter sizes it; empty without a painter.
   QSize CellSize() const;
   void AppendRecord(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
-                    bool cardUnread = false);
+                    LoadMark mark = LoadMark::None);
+  // A failure of MakeThumb on fileName (its message, error) says the file is
+  // there but its bytes can't be decoded.
+  bool Undecodable(const QByteArray& fileName, const QString& error) const;
   // The load, orientation, reduction, code and thumbnail of one file, with a
   // service that only the calling thread uses. False with error on failure.
   // unreadCard: the picture shows a QR symbol that no read could decode.
@@ -176,6 +188,7 @@ private:
     QString error;  // why the image failed; empty on success
     bool ok = false;
     bool unreadCard = false;
+    bool unreadable = false;  // the file can't be decoded; pic stands in for it
   };
   std::mutex mFinishedMutex;
   std::map<int, Finished> mFinished;  // workers -> event loop

@@ -21,11 +21,15 @@ FENNICK_TEXT("ThumbnailCreatorWords", TXT_CARD_NOT_READ,
 FENNICK_TEXT("ThumbnailCreatorWords", TXT_CARDS_NOT_READ,
              "Cards not read: %1. They are marked red in the grid: open Edit to type their codes.")
 inline QString CardsNotRead(int n) { return Counted(n, TXT_CARD_NOT_READ(), TXT_CARDS_NOT_READ()); }
-// A load that stopped at a file (its full path, %1) that cannot be decoded ...
-FENNICK_TEXT("ThumbnailCreatorWords", ERR_LOAD_STOPPED_DAMAGED,
-             "The load stopped at %1: this JPEG can\u2019t be read, it is damaged or cut short. Move it out of the "
-             "folder and open the folder again to load the rest.")
-// ... or at a file (%1) for another reason, which follows.
+// The end of a load that found images whose files can't be decoded.
+FENNICK_TEXT("ThumbnailCreatorWords", TXT_IMAGE_UNREADABLE,
+             "Images that can\u2019t be read (damaged or cut short): %1. It is marked red in the grid: if it is a "
+             "card, open Edit to type its code.")
+FENNICK_TEXT("ThumbnailCreatorWords", TXT_IMAGES_UNREADABLE,
+             "Images that can\u2019t be read (damaged or cut short): %1. They are marked red in the grid: if one is "
+             "a card, open Edit to type its code.")
+inline QString ImagesUnreadable(int n) { return Counted(n, TXT_IMAGE_UNREADABLE(), TXT_IMAGES_UNREADABLE()); }
+// A load that stopped at a file (%1), for the reason that follows.
 FENNICK_TEXT("ThumbnailCreatorWords", ERR_LOAD_STOPPED, "The load stopped at %1.")
 // Shown when a code cannot serve as a file name in the input folder.
 FENNICK_TEXT("ThumbnailCreatorWords", ERR_CODE_NOT_FILE_NAME,

@@ -135,13 +135,18 @@ void FileNames2Galleries(const std::vector<SortRecord>& records, bool qrToo, Sor
     if (stays[k] != StayReason::None) {
       // Whose it is cannot be told: filed under the card before, it would
       // reach another customer's gallery.
-      (stays[k] == StayReason::CardUnread ? plan.stayUnread : plan.stayAway) += 1;
+      (stays[k] == StayReason::CardUnread  ? plan.stayUnread
+       : stays[k] == StayReason::Unreadable ? plan.stayUnreadable
+                                            : plan.stayAway) += 1;
       current.clear();
       previousWasCard = false;
       continue;
     }
     if (card) {
-      if (previousWasCard)
+      // Cards with images of an earlier sort between them in the folder were
+      // not photographed one after the other: the cards that stayed when
+      // their photos went out must not gather the next child's photos.
+      if (previousWasCard && !t.afterSorted)
         current << t.code;
       else
         current = QStringList{t.code};
@@ -167,7 +172,7 @@ std::vector<StayReason> StayingRecords(const std::vector<SortRecord>& records) {
     if (!t.code.isEmpty())
       run = StayReason::None;  // a read card begins a run of its own
     else if (t.cardUnread)
-      run = StayReason::CardUnread;
+      run = t.unreadable ? StayReason::Unreadable : StayReason::CardUnread;
     else if (t.cardAway && run == StayReason::None)
       run = StayReason::CardAway;
     out[k] = run;

@@ -24,10 +24,17 @@ struct SortRecord {
   // not moved back still lies in the hot folder: that image may be the card
   // of this one and those after it up to the next card.
   bool cardAway = false;
+  // With cardUnread: the image's file can't be decoded, so whether it is a
+  // card no one can tell.
+  bool unreadable = false;
+  // An image of an earlier sort of this folder lay right before this one: a
+  // card here was not photographed right after the card before it in the
+  // list, and begins a run of its own.
+  bool afterSorted = false;
 };
 
 // Why an image stays in the input folder on a sort.
-enum class StayReason { None, CardUnread, CardAway };
+enum class StayReason { None, CardUnread, CardAway, Unreadable };
 
 struct GalFoldNam {
   QString parentFolderName;   // customer folder in the hot folder; empty = none
@@ -65,15 +72,18 @@ struct SortPlan {
   // are, by why.
   int stayUnread = 0;
   int stayAway = 0;
+  int stayUnreadable = 0;
 };
 
 // For each record, in order: whether it stays in the input folder whatever
 // the sort is told, and why. An unread card and every image after it up to
-// the next read card stay; so do the images from one marked cardAway up to
-// the next card.
+// the next read card stay (an image that can't be decoded, and those after
+// it, likewise); so do the images from one marked cardAway up to the next card.
 std::vector<StayReason> StayingRecords(const std::vector<SortRecord>& records);
 
 // The plan of a sort of records: folder names from the known codes, and the
 // files of each gallery by the run-of-cards rule (qrToo: a card's own image
-// goes into its gallery too). Touches no file.
+// goes into its gallery too): cards one right after the other in the list
+// form a run, unless an image an earlier sort took away lay between them.
+// Touches no file.
 SortPlan MakeSortPlan(const std::vector<SortRecord>& records, bool qrToo);

@@ -14,6 +14,7 @@
 #include "sorting/journalrestore.h"
 #include "sorting/movejournal.h"
 #include "sorting/moversteps.h"
+#include "sorting/sortedrecord.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "server/passwordgen.h"
 
@@ -171,6 +172,38 @@ QString ThumbnailMover::JournalStartedText() const {
   return QDateTime::fromSecsSinceEpoch(secs).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+
+// ---------------------------------------------------------------- what sorts took away
+
+void ThumbnailMover::RecordSortedOut() {
+  QByteArray input;
+  QSet<QByteArray> out;
+  qint64 started = 0;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    input = mJournal.Input();
+    started = mJournal.Started();
+    for (const JournalEntry& e : mJournal.Entries())
+      if (!e.restored) out.insert(e.inputName);
+  }
+  SortedRecord(SortedRecord::FileBeside(mJournalFile)).Add(input, out, started);
+}
+
+QSet<QByteArray> ThumbnailMover::SortedOutOf(const QByteArray& folder) const {
+  QSet<QByteArray> out = SortedRecord(SortedRecord::FileBeside(mJournalFile)).OutOf(folder);
+  QByteArray input;
+  QSet<QByteArray> journal;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    input = mJournal.Input();
+    for (const JournalEntry& e : mJournal.Entries())
+      if (!e.restored) journal.insert(e.inputName);
+  }
+  if (!SortedRecord::SameFolder(input, folder)) return out;
+  for (const QByteArray& n : std::as_const(journal))
+    if (!SortedRecord::InFolder(folder, n)) out.insert(n);
+  return out;
+}
 
 // ---------------------------------------------------------------- journal
 
@@ -532,6 +565,9 @@ void ThumbnailMover::StartMove(bool moveBack) {
       return folderError(W::ERR_CANT_MOVE_IMAGE(), e, mInputFolderItem);
     // One process at a time sorts and keeps a journal.
     if (!TakeJournal()) return;
+    // The journal of the last sort goes below: what of it is still out of
+    // its folder stays known.
+    RecordSortedOut();
     mPlaced.clear();
     mGalleryDirs.clear();
     mGalleryDirs.resize(size_t(mPlan.galleries.Count()));
@@ -641,6 +677,8 @@ void ThumbnailMover::MoveError() {
     EndMoveBack();
     return;
   }
+  // Kept before any box, which may stay open until the program is ended.
+  RecordSortedOut();
   if (ErrMsg().isEmpty()) SetErrMsg(QStringLiteral("Unknown Error."));
   JobViews::Tell(ErrMsg());
   if (mOnSorted) mOnSorted();
@@ -659,16 +697,20 @@ void ThumbnailMover::MoveSuccsess() {
     std::lock_guard<std::mutex> lock(mMutex);
     (void)mJournal.MarkEnded(*mOps);
   }
+  RecordSortedOut();
   if (const QString note = StayedNote(); !note.isEmpty()) JobViews::Tell(note, JobViews::Box::Note);
   if (mOnSorted) mOnSorted();
 }
 
 QString ThumbnailMover::StayedNote() const {
-  const int stayed = mPlan.stayUnread + mPlan.stayAway;
+  const int stayed = mPlan.stayUnread + mPlan.stayAway + mPlan.stayUnreadable;
   if (stayed == 0) return {};
   QString note = Counted(stayed, W::STAYED_ONE(), W::STAYED_MANY()).arg(FileNames::Display(mInputFolderItem));
   if (mPlan.stayUnread > 0)
     note += QLatin1Char('\n') + Counted(mPlan.stayUnread, W::STAYED_UNREAD_ONE(), W::STAYED_UNREAD_MANY());
+  if (mPlan.stayUnreadable > 0)
+    note += QLatin1Char('\n') +
+            Counted(mPlan.stayUnreadable, W::STAYED_UNREADABLE_ONE(), W::STAYED_UNREADABLE_MANY());
   if (mPlan.stayAway > 0)
     note += QLatin1Char('\n') + Counted(mPlan.stayAway, W::STAYED_AWAY_ONE(), W::STAYED_AWAY_MANY());
   return note + DEOL() + W::STAYED_HOW();
@@ -677,6 +719,7 @@ QString ThumbnailMover::StayedNote() const {
 void ThumbnailMover::MoveCancel() {
   CloseDialog();
   if (!mMoveBack) {
+    RecordSortedOut();
     if (mOnSorted) mOnSorted();
     return;
   }
@@ -686,10 +729,13 @@ void ThumbnailMover::MoveCancel() {
   }
   // The move back did not finish: the images still in the hot folder keep
   // their way back, and a cancel shows nothing but a journal that cannot go.
+  QByteArray input;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     mLastMoveBack = MoveBackResultOf(mJournal.Entries(), mOutcomes);
+    input = mJournal.Input();
   }
+  SortedRecord(SortedRecord::FileBeside(mJournalFile)).Forget(input, mLastMoveBack.back);
   if (const QString notRemoved = KeepWhatIsOut(); !notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   TheApp::MoverChanged(MoverState::MoveBackStopped());
   if (mOnMovedBack) mOnMovedBack(mLastMoveBack);
@@ -1019,13 +1065,17 @@ QString ThumbnailMover::KeepWhatIsOut() {
 
 void ThumbnailMover::EndMoveBack() {
   BackSummary summary;
+  QByteArray input;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     mOutcomes.resize(mJournal.Entries().size());
     summary = Restorer().Summarise(mJournal, mOutcomes);
     mLastMoveBack = MoveBackResultOf(mJournal.Entries(), mOutcomes);
     mOutcomes.clear();
+    input = mJournal.Input();
   }
+  // What is home again no longer leaves a gap between the cards of its folder.
+  SortedRecord(SortedRecord::FileBeside(mJournalFile)).Forget(input, mLastMoveBack.back);
   const QString notRemoved = KeepWhatIsOut();
   const QString msg = MoveBackMessage(summary);
   if (!summary.lines.isEmpty()) SetErrMsg(msg);

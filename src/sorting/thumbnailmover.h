@@ -108,9 +108,14 @@ public:
   // Forgets the journal in this process and lets another one take it, as at
   // the end of the program (the file stays).
   void ReleaseJournal();
-  // The journal file (tests put theirs elsewhere).
+  // The journal file (tests put theirs elsewhere); the record of what sorts
+  // took out of their folders lies beside it.
   void SetJournalFile(const QString& file) { mJournalFile = file; }
   const QString& JournalFile() const { return mJournalFile; }
+
+  // The names of images that sorts took out of folder and no move back has
+  // brought home (of the journal's sort too), as far as they are not in it now.
+  QSet<QByteArray> SortedOutOf(const QByteArray& folder) const;
 
   // A job runs.
   bool IsRunning() const;
@@ -247,6 +252,9 @@ private:
   QString SortUpToJob();
   // What a sort that ended left in the input folder, and why; empty for nothing.
   QString StayedNote() const;
+  // Keeps in the record of sorted images what of the journal's sort is out
+  // of its input folder (at its end, and before a new sort replaces it).
+  void RecordSortedOut();
 
   std::function<void(const MoveBackResult&)> mOnMovedBack;
   MoveBackResult mLastMoveBack;

@@ -227,4 +227,12 @@ FENNICK_TEXT("ThumbnailMoverWords", MOVE_BACK_HERE, "Move back")
 // The folder name that a code or the server's data would give is unusable.
 FENNICK_TEXT("ThumbnailMoverWords", ERR_BAD_FOLDER_NAME,
              "A code or a customer or gallery number can\u2019t name a folder. Please correct it and sort again.")
+// A line of the end of a sort (see STAYED_UNREAD_ONE): images (%1) that stay
+// because an image among them can't be read and may be their card.
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_UNREADABLE_ONE,
+             "%1 image: it can\u2019t be read (damaged or cut short) and may be a card, or it follows such an image "
+             "up to the next read card: whose it is cannot be told.")
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_UNREADABLE_MANY,
+             "%1 images: images that can\u2019t be read (damaged or cut short) and may be cards, and the images "
+             "after them up to the next read card: whose they are cannot be told.")
 }  // namespace ThumbnailMoverWords

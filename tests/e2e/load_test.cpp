@@ -90,7 +90,7 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
 INSTANTIATE_TEST_SUITE_P(Server, LoadAFolder,
                          ::testing::Values(ServerCase{"", false}, ServerCase{"127.0.0.1:9", true}));
 
-TEST_F(AppTest, ADamagedImageStopsTheLoadWithItsNameAndAFolderOpensAfterwards) {
+TEST_F(AppTest, ADamagedImageTakesItsPlaceMarkedAndTheRestOfTheFolderLoads) {
   const QString bad = MakeShoot(QStringLiteral("bad"), {{QStringLiteral("IMG_1.jpg"), kCodeA},
                                                          {QStringLiteral("IMG_3.jpg")}});
   QByteArray damaged = F::Jpeg(F::Photo(1200, 900, QString(), 7));
@@ -101,20 +101,19 @@ TEST_F(AppTest, ADamagedImageStopsTheLoadWithItsNameAndAFolderOpensAfterwards) {
   Start();
   Open(bad);
 
-  ASSERT_EQ(Boxes().size(), 1) << Boxes().join(QLatin1Char('|')).toStdString();
-  const QString msg = Boxes().front();
-  // In words: which file, that the load stopped there and why, and how the rest loads.
-  EXPECT_EQ(msg, ThumbnailCreatorWords::ERR_LOAD_STOPPED_DAMAGED().arg(QDir(bad).filePath("IMG_2.jpg")));
-  EXPECT_TRUE(msg.contains(QStringLiteral("damaged or cut short"))) << msg.toStdString();
-  EXPECT_FALSE(msg.contains(QStringLiteral("GMImageMBS"))) << msg.toStdString();
-  EXPECT_TRUE(model()->Records().Thumbs().empty());
-  EXPECT_EQ(model()->Records().SelectedIndex(), -1);
-  EXPECT_EQ(model()->Records().LastSelected(), -1);
-  EXPECT_TRUE(model()->Records().RemovedThumbs().empty());
-  EXPECT_TRUE(model()->Creator()->InputFolder().isEmpty());
-  for (const char* name : {"OpenItem", "OpenMItem"}) EXPECT_TRUE(Shown(QString::fromLatin1(name))) << name;
-  for (const char* name : {"SortItem", "InsertMItem", "RemoveItem", "UndoRemoveItem", "EditMItem"})
-    EXPECT_FALSE(Shown(QString::fromLatin1(name))) << name;
+  // No box: the load's window ends with the count, the image stands in its place.
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Names(), (QStringList{QStringLiteral("IMG_1.jpg"), QStringLiteral("IMG_2.jpg"), QStringLiteral("IMG_3.jpg")}));
+  const auto t = model()->Records().Thumb(1);
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->IsUnreadableCard());
+  EXPECT_EQ(model()->Creator()->InputFolder(), QFile::encodeName(bad));
+  for (const char* name : {"OpenItem", "OpenMItem", "SortItem", "InsertMItem"})
+    EXPECT_TRUE(Shown(QString::fromLatin1(name))) << name;
+  // Selected, it opens no box: the enlarged view stays empty.
+  ClickOn(1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(Listing(bad), (QStringList{QStringLiteral("IMG_1.jpg"), QStringLiteral("IMG_2.jpg"),
                                        QStringLiteral("IMG_3.jpg")}));
 
@@ -130,8 +129,10 @@ TEST_F(AppTest, AFailedLoadAfterASelectionLeavesNoStaleSelectionBehind) {
   const QString first = MakeShoot(QStringLiteral("first"), {{QStringLiteral("IMG_1.jpg"), kCodeA},
                                                              {QStringLiteral("IMG_2.jpg")},
                                                              {QStringLiteral("IMG_3.jpg")}});
-  const QString bad = MakeShoot(QStringLiteral("bad"), {{QStringLiteral("IMG_1.jpg")}});
-  ASSERT_FALSE(F::WriteFile(bad, QStringLiteral("IMG_2.jpg"), QByteArray("not a picture")).isEmpty());
+  // A folder without a JPEG: the load fails.
+  const QString bad = QDir(tmp.path()).filePath(QStringLiteral("bad"));
+  ASSERT_TRUE(QDir().mkpath(bad));
+  ASSERT_FALSE(F::WriteFile(bad, QStringLiteral("notes.txt"), QByteArray("not a picture")).isEmpty());
   Start();
   Open(first);
   ClickOn(2);

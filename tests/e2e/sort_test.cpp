@@ -9,6 +9,11 @@
 #include "sorting/thumbnailmover.h"
 #include "sorting/thumbnailmoverwords.h"
 #include "validation/ui/validateresultwindow.h"
+#include "validation/qrcodehdl.h"
+#include "grid/thumbfacts.h"
+#include "imaging/ui/progresswin.h"
+
+#include <QLabel>
 
 #include "sorting/faulty_fileops.h"
 #include "imaging/jobview.h"
@@ -475,6 +480,11 @@ protected:
     ASSERT_TRUE(model()->Records().Thumbs()[2]->IsUnreadCard());
     testUi().clear();
   }
+  // Sort, "Sort the rest" to the question about the unread card.
+  void SortTheRest(bool qrToo) {
+    testUi().answers.push_back(Seams::kBtnOk);
+    Sort(qrToo, hot);
+  }
 };
 
 struct UnreadCase {
@@ -489,8 +499,7 @@ class UnreadCardAnswers : public UnreadCardShoot, public ::testing::WithParamInt
 TEST_P(UnreadCardAnswers, TheUnreadCardAndItsImagesStayInTheInputFolder) {
   const UnreadCase& c = GetParam();
   OpenShoot();
-  testUi().answers.push_back(Seams::kBtnOk);  // "Sort the rest"
-  Sort(c.qrToo, hot);
+  SortTheRest(c.qrToo);
   ASSERT_EQ(Boxes().size(), 2) << Boxes().join('|').toStdString();
   // The question says how many cards, how many images stay, and what sorts them.
   EXPECT_EQ(Boxes()[0], "1 card could not be read: no one can tell whose the images after it are. 3 images stay in "
@@ -540,6 +549,225 @@ TEST_F(UnreadCardShoot, CancelSortsNothingAndATypedCodeSortsLikeAnyOther) {
   EXPECT_EQ(F::FilesBelow(hot), (QStringList{"anna7kq2m/IMG_2.jpg", "ben9xw4pd/IMG_4.jpg", "ben9xw4pd/IMG_5.jpg",
                                              "carl3xy7q/IMG_7.jpg"}));
 }
+
+// ---------------------------------------------------------------- the folder loaded again
+
+class LoadedAgain : public UnreadCardShoot {
+protected:
+  // The folder loaded again, the load's counts closed, and the code of the
+  // unread card (IMG_3) typed in Edit, as the end of the sort says.
+  void LoadAgainAndTypeTheCode() {
+    Open(folder);
+    if (JobView* v = model()->Creator()->View(); v && v->ShowsResult()) v->Close();
+    const int card = IndexOf(QStringLiteral("IMG_3.jpg"));
+    ASSERT_GE(card, 0);
+    ClickOn(card);
+    AnswerDialogWith(QStringLiteral("ben9xw4pd"));
+    window()->ActionHdl(QStringLiteral("EditMItem"));
+    testUi().dialogHandler = nullptr;
+    ASSERT_EQ(model()->Records().Thumb(card)->mQrCode, QStringLiteral("ben9xw4pd"));
+  }
+  // The cards of the folder in the grid and whether each heads a band of its
+  // own (true) or joins the card before it.
+  std::map<QString, bool> CardBands() const {
+    std::map<QString, bool> out;
+    const auto& t = model()->Records().Thumbs();
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t[i]->mQrCode.isEmpty()) continue;
+      out[QFile::decodeName(t[i]->mFname)] = i == 0 || t[i]->Top > t[i - 1]->Top;
+    }
+    return out;
+  }
+  const QStringList kEveryPhotoAtHome = {"anna7kq2m/IMG_2.jpg", "ben9xw4pd/IMG_4.jpg", "ben9xw4pd/IMG_5.jpg",
+                                         "carl3xy7q/IMG_7.jpg"};
+};
+
+// The trees and folders here are those after the second sort.
+class LoadedAgainAnswers : public LoadedAgain, public ::testing::WithParamInterface<UnreadCase> {};
+
+// The end of the sort says to load the folder again and type the code. Done
+// so, the cards whose photos went out stay in the folder (with "no") and now
+// stand one after the other: they must not gather the unread card's photos.
+TEST_P(LoadedAgainAnswers, TheCodeTypedAfterTheEndNoteFilesItsImagesUnderThatCardAlone) {
+  const UnreadCase& c = GetParam();
+  OpenShoot();
+  SortTheRest(c.qrToo);
+  ASSERT_EQ(Boxes().size(), 2) << Boxes().join('|').toStdString();
+  ASSERT_TRUE(Boxes()[1].contains("load the folder again and type the codes of the unread cards in Edit"));
+  testUi().clear();
+
+  LoadAgainAndTypeTheCode();
+  // Every card heads its own band: anna's photo went out between anna's and ben's.
+  for (const auto& [card, own] : CardBands()) EXPECT_TRUE(own) << card.toStdString();
+  // A second sort of the folder may ask before the first one's way back
+  // goes: the photographer goes on.
+  testUi().answers.push_back(Seams::kBtnOk);
+  Sort(c.qrToo, hot);
+  EXPECT_EQ(F::FilesBelow(hot), c.hotTree);
+  EXPECT_EQ(Listing(folder), c.inputLeft);
+}
+
+const UnreadCase kAgainCases[] = {
+    {false,
+     {"anna7kq2m/IMG_2.jpg", "ben9xw4pd/IMG_4.jpg", "ben9xw4pd/IMG_5.jpg", "carl3xy7q/IMG_7.jpg"},
+     {"IMG_1.jpg", "IMG_3.jpg", "IMG_6.jpg"}},
+    {true,
+     {"anna7kq2m/IMG_1.jpg", "anna7kq2m/IMG_2.jpg", "ben9xw4pd/IMG_3.jpg", "ben9xw4pd/IMG_4.jpg",
+      "ben9xw4pd/IMG_5.jpg", "carl3xy7q/IMG_6.jpg", "carl3xy7q/IMG_7.jpg"},
+     {}},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, LoadedAgainAnswers, ::testing::ValuesIn(kAgainCases));
+
+// The second sort cut short and moved back: its journal goes, but what the
+// first sort took out of the folder is still known at the next load.
+TEST_F(LoadedAgain, AfterASecondSortCutShortAndMovedBackTheCardsLeftBehindStayApart) {
+  OpenShoot();
+  SortTheRest(false);
+  testUi().clear();
+  LoadAgainAndTypeTheCode();
+  {
+    FaultyFileOps ops;
+    model()->Mover()->SetFileOps(&ops);
+    ops.Add(FaultyFileOps::kRename, "/IMG_5.jpg", EIO);
+    testUi().answers.push_back(Seams::kBtnOk);
+    Sort(false, hot);
+    model()->Mover()->SetFileOps(nullptr);
+  }
+  ASSERT_FALSE(Boxes().isEmpty());
+  EXPECT_FALSE(QFile::exists(Hot("anna7kq2m/IMG_4.jpg")));
+  testUi().clear();
+  MoveBack();
+  ASSERT_TRUE(QFile::exists(QDir(folder).filePath("IMG_4.jpg")));
+  EXPECT_EQ(F::FilesBelow(hot), (QStringList{"anna7kq2m/IMG_2.jpg", "carl3xy7q/IMG_7.jpg"}));
+  testUi().clear();
+
+  LoadAgainAndTypeTheCode();
+  for (const auto& [card, own] : CardBands()) EXPECT_TRUE(own) << card.toStdString();
+  testUi().answers.push_back(Seams::kBtnOk);
+  Sort(false, hot);
+  EXPECT_EQ(F::FilesBelow(hot), kEveryPhotoAtHome);
+  EXPECT_EQ(Listing(folder), (QStringList{"IMG_1.jpg", "IMG_3.jpg", "IMG_6.jpg"}));
+}
+
+// The first sort cut short, its folder loaded anyway and sorted on with the
+// rest left in the hot folder: the card whose photo is out stays apart.
+TEST_F(LoadedAgain, AfterAFirstSortCutShortTheCardBeforeTheImagesOutStaysApart) {
+  OpenShoot();
+  {
+    FaultyFileOps ops;
+    model()->Mover()->SetFileOps(&ops);
+    ops.Add(FaultyFileOps::kRename, "/IMG_7.jpg", EIO);
+    SortTheRest(false);
+    model()->Mover()->SetFileOps(nullptr);
+  }
+  ASSERT_EQ(F::FilesBelow(hot), QStringList{"anna7kq2m/IMG_2.jpg"});
+  ASSERT_TRUE(model()->Mover()->Pending());
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnCancel);  // "Load anyway"
+  LoadAgainAndTypeTheCode();
+  for (const auto& [card, own] : CardBands()) EXPECT_TRUE(own) << card.toStdString();
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnOk);  // "Leave them there and sort"
+  Sort(false, hot);
+  EXPECT_EQ(F::FilesBelow(hot), kEveryPhotoAtHome);
+}
+
+// Real brothers and sisters: two cards photographed one right after the
+// other still share the photos after them when the folder is loaded again.
+TEST_F(SortingApp, CardsPhotographedOneAfterTheOtherStayOneRunWhenLoadedAgain) {
+  Start();
+  folder = MakeShoot(QStringLiteral("Geschwister"),
+                     {{QStringLiteral("IMG_1.jpg"), QStringLiteral("anna7kq2m")},
+                      {QStringLiteral("IMG_2.jpg")},
+                      {QStringLiteral("IMG_3.jpg"), QStringLiteral("ben9xw4pd")},
+                      {QStringLiteral("IMG_4.jpg"), QStringLiteral("carl3xy7q")},
+                      {QStringLiteral("IMG_5.jpg")}},
+                     {320, 240});
+  hot = QDir(tmp.path()).filePath(QStringLiteral("Hotfolder"));
+  ASSERT_TRUE(QDir().mkpath(hot));
+  Open(folder);
+  // Only anna's group goes: ben and carl are left out of the grid.
+  for (const char* n : {"IMG_5.jpg", "IMG_4.jpg", "IMG_3.jpg"}) {
+    ClickOn(IndexOf(QString::fromLatin1(n)));
+    window()->ActionHdl(QStringLiteral("RemoveMItem"));
+  }
+  Sort(false, hot);
+  ASSERT_EQ(F::FilesBelow(hot), QStringList{"anna7kq2m/IMG_2.jpg"});
+  testUi().clear();
+  Open(folder);
+  EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg"}));
+  testUi().answers.push_back(Seams::kBtnOk);
+  Sort(false, hot);
+  EXPECT_EQ(F::FilesBelow(hot), (QStringList{"anna7kq2m/IMG_2.jpg", "ben9xw4pd/IMG_5.jpg", "carl3xy7q/IMG_5.jpg"}));
+}
+
+// ---------------------------------------------------------------- an image that can't be read
+
+// A card, a photo, an image cut short (a card, or a photo), a photo, a card and its photo.
+class DamagedShoot : public SortingApp, public ::testing::WithParamInterface<bool> {
+protected:
+  void OpenShoot(bool damagedIsCard) {
+    Start();
+    folder = MakeShoot(QStringLiteral("Schulfest"),
+                       {{QStringLiteral("IMG_1.jpg"), QStringLiteral("anna7kq2m")},
+                        {QStringLiteral("IMG_2.jpg")},
+                        {QStringLiteral("IMG_4.jpg")},
+                        {QStringLiteral("IMG_5.jpg"), QStringLiteral("carl3xy7q")},
+                        {QStringLiteral("IMG_6.jpg")}},
+                       {320, 240});
+    QByteArray cut = F::Jpeg(F::Photo(320, 240, damagedIsCard ? QStringLiteral("ben9xw4pd") : QString(), 9));
+    cut.truncate(300);
+    ASSERT_FALSE(F::WriteFile(folder, QStringLiteral("IMG_3.jpg"), cut).isEmpty());
+    hot = QDir(tmp.path()).filePath(QStringLiteral("Hotfolder"));
+    ASSERT_TRUE(QDir().mkpath(hot));
+    Open(folder);
+  }
+};
+
+TEST_P(DamagedShoot, TheLoadGoesOnAndTheImagesFromTheDamagedOneToTheNextCardStay) {
+  OpenShoot(GetParam());
+  // The load went on past it: every image is in the grid, in its place.
+  EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg", "IMG_6.jpg"}));
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  JobView* view = model()->Creator()->View();
+  ASSERT_TRUE(view && view->ShowsResult());
+  EXPECT_EQ(ProgressWin::Of(view)->introLbl()->text(),
+            "Cards read: 2.\nImages that can\u2019t be read (damaged or cut short): 1. It is marked red in the grid: "
+            "if it is a card, open Edit to type its code.");
+  view->Close();
+  const auto damaged = model()->Records().Thumb(IndexOf("IMG_3.jpg"));
+  ASSERT_TRUE(damaged);
+  EXPECT_TRUE(damaged->IsUnreadCard());
+  EXPECT_TRUE(damaged->IsUnreadableCard());
+  EXPECT_FALSE(damaged->mPic.isNull());
+  // It heads a band of its own, red, that says what it is.
+  EXPECT_GT(damaged->Top, model()->Records().Thumb(IndexOf("IMG_2.jpg"))->Top);
+  QString headline;
+  QColor colour;
+  BuildHeadline(*model()->QrHandler(), damaged, true, headline, colour);
+  EXPECT_EQ(headline, "this image can\u2019t be read \u2013 if it is a card, open Edit to type its code");
+  EXPECT_EQ(colour, QrCodeHdl::RedBand());
+
+  // Sort asks, counting it and the image after it; the end says why they stayed.
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnOk);  // "Sort the rest"
+  Sort(false, hot);
+  ASSERT_EQ(Boxes().size(), 2) << Boxes().join('|').toStdString();
+  EXPECT_EQ(Boxes()[0], "1 image can\u2019t be read (damaged or cut short): it may be a card, so no one can tell "
+                        "whose the images after it are. 2 images stay in the input folder: each card not read or "
+                        "image that can\u2019t be read, and the images after it up to the next read card. Type a "
+                        "card\u2019s code in Edit, and its images are sorted with it.");
+  EXPECT_TRUE(Boxes()[1].startsWith("2 images stayed in the input folder " + folder +
+                                    ".\n2 images: images that can\u2019t be read (damaged or cut short) and may be "
+                                    "cards, and the images after them up to the next read card: whose they are "
+                                    "cannot be told.\n\n"))
+      << Boxes()[1].toStdString();
+  EXPECT_EQ(F::FilesBelow(hot), (QStringList{"anna7kq2m/IMG_2.jpg", "carl3xy7q/IMG_6.jpg"}));
+  EXPECT_EQ(Listing(folder), (QStringList{"IMG_1.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DamagedImage, DamagedShoot, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Card" : "Photo"); });
 
 // After a sort cut short: "Later" at start, its folder loaded anyway, the
 // move back from the menu. The grid is made anew with every image in its

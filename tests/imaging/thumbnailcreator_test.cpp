@@ -257,7 +257,7 @@ TEST(ThumbnailCreator, CancelledFolderDialogEndsQuietly) {
   EXPECT_EQ(rig.openNotes(), (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
 }
 
-TEST(ThumbnailCreator, DamagedImageStopsTheLoadAndEmptiesTheGrid) {
+TEST(ThumbnailCreator, ADamagedImageIsLoadedInItsPlaceMarkedAndTheLoadGoesOn) {
   LoadRig rig;
   rig.addJpeg(QStringLiteral("IMG_1.jpg"));
   F::WriteFile(rig.dir.path(), QStringLiteral("IMG_2.jpg"), QByteArray("\xFF\xD8\xFF\xE0 broken", 12));
@@ -266,19 +266,27 @@ TEST(ThumbnailCreator, DamagedImageStopsTheLoadAndEmptiesTheGrid) {
 
   rig.open(rig.dir.path());
 
-  // Which file, that the load stopped there and why, and how to load the rest.
-  EXPECT_EQ(testUi().texts(),
-            QStringList{QStringLiteral("The load stopped at ") + rig.dir.filePath(QStringLiteral("IMG_2.jpg")) +
-                        QStringLiteral(": this JPEG can\u2019t be read, it is damaged or cut short. Move it out of "
-                                       "the folder and open the folder again to load the rest.")});
-  // IMG_3 never ran; what IMG_1 left is gone with the folder.
-  EXPECT_FALSE(testLog().lines.join(QLatin1Char('|')).contains(QStringLiteral("IMG_3")));
-  EXPECT_TRUE(rig.grid.hdl->Records().Thumbs().empty());
-  EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
-  EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
-  EXPECT_TRUE(rig.creator.ThumbPics().empty());
-  EXPECT_FALSE(rig.grid.hdl->Records().StructuredView());
-  EXPECT_FALSE(ProgressWin::Of(rig.creator.View())->isVisible());
+  EXPECT_TRUE(testUi().texts().isEmpty()) << testUi().texts().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(testLog().lines.join(QLatin1Char('|')).contains(QStringLiteral("IMG_3")));
+  EXPECT_EQ(rig.names(), (QStringList{QStringLiteral("IMG_1.jpg"), QStringLiteral("IMG_2.jpg"),
+                                      QStringLiteral("IMG_3.jpg")}));
+  const auto& t = rig.grid.hdl->Records().Thumbs();
+  ASSERT_EQ(t.size(), 3u);
+  // It may be a card: counted as one not read, with a picture of its own.
+  EXPECT_TRUE(t[1]->IsUnreadCard());
+  EXPECT_TRUE(t[1]->IsUnreadableCard());
+  EXPECT_FALSE(t[1]->mPic.isNull());
+  EXPECT_FALSE(t[0]->IsUnreadCard());
+  EXPECT_FALSE(t[2]->IsUnreadCard());
+  EXPECT_EQ(rig.creator.ImagesUnreadable(), 1);
+  EXPECT_EQ(rig.creator.CardsUnread(), 0);
+  EXPECT_FALSE(rig.creator.InputFolder().isEmpty());
+  EXPECT_TRUE(rig.grid.hdl->Records().StructuredView());
+  // The window ends with the count and stays until OK.
+  ASSERT_TRUE(rig.creator.View() && rig.creator.View()->ShowsResult());
+  EXPECT_EQ(ProgressWin::Of(rig.creator.View())->introLbl()->text(),
+            QStringLiteral("Cards read: 0.\nImages that can\u2019t be read (damaged or cut short): 1. It is marked "
+                           "red in the grid: if it is a card, open Edit to type its code."));
   EXPECT_EQ(rig.openNotes().last(), QStringLiteral("OpenMItem on"));
 }
 

@@ -205,6 +205,54 @@ TEST(StayingImages, NoImageWhoseCardIsUnreadOrAwayGoesUnderTheCardBefore) {
   }
 }
 
+// Records as above, and "^" before a name: right after an image an earlier
+// sort took away; "!" an image that can't be read.
+std::vector<SortRecord> RecordsAfterSorts(const QStringList& notation) {
+  std::vector<SortRecord> out;
+  for (QString n : notation) {
+    const bool after = n.startsWith('^');
+    if (after) n = n.mid(1);
+    const bool unreadable = n == QLatin1String("!");
+    std::vector<SortRecord> one = Records({unreadable ? QStringLiteral("?") : n});
+    one[0].afterSorted = after;
+    one[0].unreadable = unreadable;
+    if (unreadable) one[0].file = "damaged";
+    out.push_back(one[0]);
+  }
+  return out;
+}
+
+TEST(StayingImages, OnlyCardsPhotographedOneAfterTheOtherFormARunAndNoImageGoesUnderACardBeforeADamagedOne) {
+  struct Case {
+    const char* what;
+    QStringList records;
+    std::map<QString, QStringList> lists;
+    int stayUnread, stayUnreadable;
+  };
+  const Case cases[] = {
+      {"cards left behind by a sort", {"A", "^B", "^C", "p1"}, {{"A", {}}, {"B", {}}, {"C", {"p1"}}, {"unknown", {}}},
+       0, 0},
+      {"brothers and sisters", {"A", "B", "p1"}, {{"A", {"p1"}}, {"B", {"p1"}}, {"unknown", {}}}, 0, 0},
+      {"brothers and sisters after a card left behind", {"A", "^B", "C", "p1"},
+       {{"A", {}}, {"B", {"p1"}}, {"C", {"p1"}}, {"unknown", {}}}, 0, 0},
+      {"a photo after images sorted keeps its card", {"A", "p1", "^p2", "B", "p3"},
+       {{"A", {"p1", "p2"}}, {"B", {"p3"}}, {"unknown", {}}}, 0, 0},
+      {"an image that can't be read", {"A", "p1", "!", "p2", "B", "p3"},
+       {{"A", {"p1"}}, {"B", {"p3"}}, {"unknown", {}}}, 0, 2},
+      {"it and an unread card", {"A", "!", "p1", "?", "p2", "B"}, {{"A", {}}, {"B", {}}, {"unknown", {}}}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SortPlan plan = MakeSortPlan(RecordsAfterSorts(c.records), false);
+    std::map<QString, QStringList> got;
+    for (int i = 0; i < plan.galleries.Count(); ++i) got[plan.galleries.KeyAt(i)] = plan.galleries.At(i).fileNames;
+    EXPECT_EQ(got, c.lists);
+    EXPECT_EQ(plan.stayUnread, c.stayUnread);
+    EXPECT_EQ(plan.stayUnreadable, c.stayUnreadable);
+    EXPECT_EQ(plan.stayAway, 0);
+  }
+}
+
 TEST_F(SortTest, FileNamesCompareExactlyAndEachStandsOncePerFolder) {
   Add(QStringLiteral("K1.jpg"), QStringLiteral("K"));
   Add(QStringLiteral("K2.jpg"), QStringLiteral("K"));  // the same code twice in one run
