@@ -52,6 +52,8 @@ GridState ThumbnailHdl::GridStateNow() const {
   s.undo = !mModel.RemovedThumbs().empty();
   s.loaded = mModel.Loaded();
   s.gridShowsFolder = mModel.GridShowsFolder();
+  s.gridAway = GridAway();
+  s.jobRunning = mMover && mMover->IsRunning();
   s.sortHeld = mModel.SortHeld();
   s.moveBackOffered = mModel.MoveBackOffered();
   s.imagesOut = mImagesOut;
@@ -59,6 +61,8 @@ GridState ThumbnailHdl::GridStateNow() const {
 }
 
 void ThumbnailHdl::Publish(std::initializer_list<Command> commands) { TheApp::GridChanged(GridStateNow(), commands); }
+
+bool ThumbnailHdl::GridAway() const { return !mModel.GridShowsFolder() && mModel.MoveBackOffered(); }
 
 QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->InputFolder() : QByteArray(); }
 
@@ -71,6 +75,8 @@ ZoomWindow* ThumbnailHdl::GetZoomWindow() const {
 // ---------------------------------------------------------------- selection
 
 void ThumbnailHdl::SelectNextPrevious(bool previous) {
+  // The keys find no image on a grid that is away: its images are in the hot folder.
+  if (GridAway()) return;
   if (mModel.SelectNextPrevious(previous)) ShowZoom();
 }
 
@@ -81,7 +87,7 @@ QString ThumbnailHdl::GetSelectedQR() const {
 
 void ThumbnailHdl::SetSelectedQR(const QString& code) {
   auto t = mModel.Thumb(mModel.SelectedIndex());
-  if (!t) return;
+  if (!t || GridAway()) return;
   // A different code must not keep the previous code's customer and gallery:
   // the sorter would file the images under the old customer with the new code.
   if (t->mQrCode.compare(code, Qt::CaseInsensitive) != 0) t->ClearQrCodeData();
@@ -109,14 +115,14 @@ void ThumbnailHdl::ShowZoom() {
 // ---------------------------------------------------------------- remove and undo
 
 void ThumbnailHdl::RemoveSelected() {
-  if (!mModel.RemoveSelected()) return;
+  if (GridAway() || !mModel.RemoveSelected()) return;
   if (mModel.Thumbs().empty()) Publish({Command::Validate, Command::Sort, Command::Edit});
   Publish({Command::UndoRemove});
   ShowZoom();
 }
 
 void ThumbnailHdl::UndoRemove() {
-  if (!mModel.UndoRemove()) return;
+  if (GridAway() || !mModel.UndoRemove()) return;
   Publish({Command::UndoRemove});
   if (mModel.Thumbs().empty()) {
     Publish({Command::Validate, Command::Sort});
@@ -178,6 +184,8 @@ bool SameFolder(const QByteArray& a, const QByteArray& b) {
 int ThumbnailHdl::MarkCardsAway() {
   const auto& thumbs = mModel.Thumbs();
   for (auto& t : thumbs) t->mCardAway = false;
+  mAwayCards.clear();
+  mCardsAwayMovable = false;
   if (!mMover->Pending() || !SameFolder(InputFolder(), mMover->JournalInput())) return 0;
   // Which image of those out was a card the journal does not say: each one
   // out may be the card of the images after it.
@@ -190,14 +198,20 @@ int ThumbnailHdl::MarkCardsAway() {
   QList<QByteArray> names = present.keys() + QList<QByteArray>(out.begin(), out.end());
   natsorter().sort(names);
   bool afterOut = false;
+  QByteArray lastOut;
   for (const QByteArray& n : std::as_const(names)) {
     if (out.contains(n)) {
       afterOut = true;
+      lastOut = n;
       continue;
     }
-    if (afterOut) present.value(n)->mCardAway = true;
+    if (afterOut) {
+      present.value(n)->mCardAway = true;
+      mAwayCards.insert(lastOut);
+    }
     afterOut = false;
   }
+  RefreshCardsAway();
   const std::vector<StayReason> stays = StayingRecords(SortRecordsFrom(&thumbs)());
   return int(std::count(stays.begin(), stays.end(), StayReason::CardAway));
 }
@@ -256,7 +270,8 @@ ValidationReport ThumbnailHdl::BuildValidationReport() const {
 // ---------------------------------------------------------------- inserting, sorting
 
 void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
-  if (mModel.Thumbs().empty() || !mCreator) return;
+  // A card written beside a grid that is away would join no shoot the photographer sees.
+  if (mModel.Thumbs().empty() || !mCreator || GridAway()) return;
   const int32_t p = mModel.SelectedIndex();
   // The card goes before the selected image (the first with none); its file
   // is named to stand there in the folder too.
@@ -289,7 +304,9 @@ bool ThumbnailHdl::SortDespiteUnreadCards() const {
   if (cards == 0) return true;
   const QString question = Counted(cards, GeneralWords::ASK_UNREAD_CARD(), GeneralWords::ASK_UNREAD_CARDS()) +
                            QLatin1Char(' ') +
-                           Counted(images, GeneralWords::UNREAD_STAYS_ONE(), GeneralWords::UNREAD_STAY_MANY()) +
+                           Counted(images, GeneralWords::UNREAD_STAYS_ONE(),
+                                   cards == 1 ? GeneralWords::UNREAD_STAY_MANY_ONE_CARD()
+                                              : GeneralWords::UNREAD_STAY_MANY()) +
                            QLatin1Char(' ') + GeneralWords::UNREAD_TYPE_CODE();
   return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_THE_REST(), GeneralWords::CANCEL_SORT(),
                                /*cancelIsDefault=*/true);
@@ -304,8 +321,12 @@ void ThumbnailHdl::DoSort() {
   mModel.RequestRepaint();
   mMover->Init(SortRecordsFrom(&mModel.Thumbs()), InputFolder());
   mMover->DoSort();
-  // Once a sort has begun, the grid is the shoot it takes away.
-  if (mMover->IsRunning()) mModel.GridTakenAway();
+  // Once a sort has begun, the grid is the shoot it takes away, and nothing
+  // works on it while its files move.
+  if (mMover->IsRunning()) {
+    mModel.GridTakenAway();
+    Publish({});
+  }
 }
 
 void ThumbnailHdl::MoveBack() {
@@ -313,6 +334,8 @@ void ThumbnailHdl::MoveBack() {
   if (JobRunning() || (mModel.Thumbs().empty() && mMover->PendingEntries() == 0)) return;
   mMover->Init(SortRecordsFrom(&mModel.Thumbs()), InputFolder());
   mMover->StartMove(true);
+  // Nothing works on the grid while its files move.
+  if (mMover->IsRunning()) Publish({});
   // Nothing left to move back: the grid returns at once.
   if (!mMover->IsRunning() && mMover->PendingEntries() == 0) MovedBack(MoveBackResult());
 }
@@ -342,7 +365,20 @@ bool ThumbnailHdl::OfferMoveBack() {
   return true;
 }
 
+void ThumbnailHdl::RefreshCardsAway() {
+  // Only the sort that took them moves them back: once its way back is given
+  // up (a later sort took the journal) there is nothing to move back for them.
+  mCardsAwayMovable = false;
+  if (mAwayCards.isEmpty() || !mMover->Pending() || !SameFolder(InputFolder(), mMover->JournalInput())) return;
+  for (const JournalEntry& e : mMover->Journal())
+    if (!e.restored && mAwayCards.contains(e.inputName)) {
+      mCardsAwayMovable = true;
+      return;
+    }
+}
+
 void ThumbnailHdl::RefreshMoveBack(bool onlyPending) {
+  RefreshCardsAway();
   const int out = mMover->ImagesOut();
   const bool on = out > 0 && (!onlyPending || mMover->Pending());
   mModel.SetMoveBackOffered(on, out);
