@@ -51,13 +51,16 @@ std::optional<Command> CommandNamed(const QString& name) {
 }
 
 bool GridCommandEnabled(Command c, const GridState& s) {
+  // A grid that is away is not what the photographer sees: a command on it
+  // would work on images that are in the hot folder now.
+  const bool usable = !s.gridAway && !s.jobRunning;
   switch (c) {
     case Command::Remove:
-    case Command::Edit: return s.selection;
-    case Command::UndoRemove: return s.undo && s.gridShowsFolder;
-    case Command::Validate: return s.serverConfigured && s.records && s.gridShowsFolder;
-    case Command::Sort: return s.records && s.gridShowsFolder && !s.sortHeld;
-    case Command::Insert: return s.loaded;
+    case Command::Edit: return usable && s.selection;
+    case Command::UndoRemove: return usable && s.undo && s.gridShowsFolder;
+    case Command::Validate: return usable && s.serverConfigured && s.records && s.gridShowsFolder;
+    case Command::Sort: return usable && s.records && s.gridShowsFolder && !s.sortHeld;
+    case Command::Insert: return usable && s.loaded;
     case Command::MoveBack: return s.moveBackOffered || s.imagesOut;
     default: return true;
   }

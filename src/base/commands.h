@@ -82,7 +82,7 @@ QStringList CommandItemNames(Command c);
 // none for a name that is no command (the flexible space, the empty name).
 std::optional<Command> CommandNamed(const QString& name);
 
-// What the grid's commands depend on, as the model sees it now.
+// What the grid's commands depend on, as the grid's controller sees it now.
 struct GridState {
   bool serverConfigured = false;
   bool records = false;          // the grid holds records
@@ -90,13 +90,23 @@ struct GridState {
   bool undo = false;             // removed records can come back
   bool loaded = false;           // a load has ended since the grid was last emptied
   bool gridShowsFolder = true;   // not a shoot that a sort took away
+  bool gridAway = false;         // a sort took the grid: the move-back button stands in its place
   bool sortHeld = false;         // images of this shoot are still in the hot folder
   bool moveBackOffered = false;  // the move-back button is offered
   bool imagesOut = false;        // images of a sort are in the hot folder, offered on the grid or not
+  bool jobRunning = false;       // a sort or a move back is moving files
 };
+
+// The commands that work on the grid's records. When the grid goes away or
+// comes back, or a job that moves files begins or ends, all of them are
+// decided anew from that one GridState, whichever the grid named.
+inline constexpr Command kGridCommands[] = {Command::Remove,     Command::Edit,     Command::Insert,
+                                            Command::UndoRemove, Command::Validate, Command::Sort};
 
 // Whether a command of the grid is available in state s; the one rule for all
 // of them (commands that do not depend on the grid are always available here).
+// While a sort has taken the grid away (the move-back button stands in its
+// place) or a job moves its files, none of the grid's commands is.
 // Moving back is available wherever images are out; its button under the grid
 // shows only while the grid offers it (GridMoveBackShown).
 bool GridCommandEnabled(Command c, const GridState& s);

@@ -75,6 +75,9 @@ FENNICK_TEXT("GeneralWords", UNREAD_STAYS_ONE, "%1 image stays in the input fold
 FENNICK_TEXT("GeneralWords", UNREAD_STAY_MANY,
              "%1 images stay in the input folder: each unread card and the images after it up to the next read "
              "card.")
+FENNICK_TEXT("GeneralWords", UNREAD_STAY_MANY_ONE_CARD,
+             "%1 images stay in the input folder: the unread card and the images after it up to the next read "
+             "card.")
 // ... and how they can be sorted after all.
 FENNICK_TEXT("GeneralWords", UNREAD_TYPE_CODE,
              "Type a card\u2019s code in Edit, and its images are sorted with it.")
@@ -83,6 +86,10 @@ FENNICK_TEXT("GeneralWords", SORT_THE_REST, "Sort the rest")
 // hot folder from a sort not moved back: it may be their card.
 FENNICK_TEXT("GeneralWords", CARD_IN_HOT_FOLDER,
              "their card may still be in the hot folder \u2013 move it back to sort these images")
+// ... and once that image's way back is given up (a later sort took the journal).
+FENNICK_TEXT("GeneralWords", CARD_IN_HOT_FOLDER_LEFT,
+             "their card may still be in the hot folder, no longer to be moved back from here \u2013 put it back "
+             "into this folder to sort these images")
 FENNICK_TEXT("GeneralWords", CANCEL_SORT, "Cancel")
 // The headline of an image whose file can't be decoded (it may be a card);
 // what the question before sorting says of such images (how many, %1) ...

@@ -53,6 +53,8 @@ GridState ThumbnailHdl::GridStateNow() const {
   s.undo = !mModel.RemovedThumbs().empty();
   s.loaded = mModel.Loaded();
   s.gridShowsFolder = mModel.GridShowsFolder();
+  s.gridAway = GridAway();
+  s.jobRunning = mMover && mMover->IsRunning();
   s.sortHeld = mModel.SortHeld();
   s.moveBackOffered = mModel.MoveBackOffered();
   s.imagesOut = mImagesOut;
@@ -60,6 +62,8 @@ GridState ThumbnailHdl::GridStateNow() const {
 }
 
 void ThumbnailHdl::Publish(std::initializer_list<Command> commands) { TheApp::GridChanged(GridStateNow(), commands); }
+
+bool ThumbnailHdl::GridAway() const { return !mModel.GridShowsFolder() && mModel.MoveBackOffered(); }
 
 QByteArray ThumbnailHdl::InputFolder() const { return mCreator ? mCreator->InputFolder() : QByteArray(); }
 
@@ -72,6 +76,8 @@ ZoomWindow* ThumbnailHdl::GetZoomWindow() const {
 // ---------------------------------------------------------------- selection
 
 void ThumbnailHdl::SelectNextPrevious(bool previous) {
+  // The keys find no image on a grid that is away: its images are in the hot folder.
+  if (GridAway()) return;
   if (mModel.SelectNextPrevious(previous)) ShowZoom();
 }
 
@@ -82,7 +88,7 @@ QString ThumbnailHdl::GetSelectedQR() const {
 
 void ThumbnailHdl::SetSelectedQR(const QString& code) {
   auto t = mModel.Thumb(mModel.SelectedIndex());
-  if (!t) return;
+  if (!t || GridAway()) return;
   // A different code must not keep the previous code's customer and gallery:
   // the sorter would file the images under the old customer with the new code.
   if (t->mQrCode.compare(code, Qt::CaseInsensitive) != 0) t->ClearQrCodeData();
@@ -112,14 +118,14 @@ void ThumbnailHdl::ShowZoom() {
 // ---------------------------------------------------------------- remove and undo
 
 void ThumbnailHdl::RemoveSelected() {
-  if (!mModel.RemoveSelected()) return;
+  if (GridAway() || !mModel.RemoveSelected()) return;
   if (mModel.Thumbs().empty()) Publish({Command::Validate, Command::Sort, Command::Edit});
   Publish({Command::UndoRemove});
   ShowZoom();
 }
 
 void ThumbnailHdl::UndoRemove() {
-  if (!mModel.UndoRemove()) return;
+  if (GridAway() || !mModel.UndoRemove()) return;
   Publish({Command::UndoRemove});
   if (mModel.Thumbs().empty()) {
     Publish({Command::Validate, Command::Sort});
@@ -171,6 +177,8 @@ void ThumbnailHdl::ThumbsLoaded() {
 int ThumbnailHdl::MarkCardsAway() {
   const auto& thumbs = mModel.Thumbs();
   for (auto& t : thumbs) t->mCardAway = t->mAfterSorted = false;
+  mAwayCards.clear();
+  mCardsAwayMovable = false;
   QHash<QByteArray, std::shared_ptr<Thumbnail>> present;
   for (const auto& t : thumbs) present.insert(t->mFname, t);
   // Images of a sort that did not end (or did not come back whole): which of
@@ -189,17 +197,21 @@ int ThumbnailHdl::MarkCardsAway() {
   QList<QByteArray> names = present.keys() + QList<QByteArray>(sorted.begin(), sorted.end());
   natsorter().sort(names);
   bool afterOut = false, afterPending = false;
+  QByteArray lastPending;
   for (const QByteArray& n : std::as_const(names)) {
     if (sorted.contains(n)) {
       afterOut = true;
       afterPending = afterPending || pending.contains(n);
+      if (pending.contains(n)) lastPending = n;
       continue;
     }
     const auto& t = present.value(n);
     t->mCardAway = afterPending;
     t->mAfterSorted = afterOut;
+    if (afterPending) mAwayCards.insert(lastPending);
     afterOut = afterPending = false;
   }
+  RefreshCardsAway();
   const std::vector<StayReason> stays = StayingRecords(SortRecordsFrom(&thumbs)());
   return int(std::count(stays.begin(), stays.end(), StayReason::CardAway));
 }
@@ -258,7 +270,8 @@ ValidationReport ThumbnailHdl::BuildValidationReport() const {
 // ---------------------------------------------------------------- inserting, sorting
 
 void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
-  if (mModel.Thumbs().empty() || !mCreator) return;
+  // A card written beside a grid that is away would join no shoot the photographer sees.
+  if (mModel.Thumbs().empty() || !mCreator || GridAway()) return;
   const int32_t p = mModel.SelectedIndex();
   // The card goes before the selected image (the first with none); its file
   // is named to stand there in the folder too.
@@ -305,7 +318,9 @@ bool ThumbnailHdl::SortDespiteUnreadCards() const {
     question += Counted(unreadable, GeneralWords::ASK_UNREADABLE_ONE(), GeneralWords::ASK_UNREADABLE_MANY()) +
                 QLatin1Char(' ');
   question += (unreadable > 0 ? Counted(images, GeneralWords::UNREADABLE_STAYS_ONE(), GeneralWords::UNREADABLE_STAY_MANY())
-                              : Counted(images, GeneralWords::UNREAD_STAYS_ONE(), GeneralWords::UNREAD_STAY_MANY())) +
+                              : Counted(images, GeneralWords::UNREAD_STAYS_ONE(),
+                                      cards == 1 ? GeneralWords::UNREAD_STAY_MANY_ONE_CARD()
+                                                 : GeneralWords::UNREAD_STAY_MANY())) +
               QLatin1Char(' ') + GeneralWords::UNREAD_TYPE_CODE();
   return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_THE_REST(), GeneralWords::CANCEL_SORT(),
                                /*cancelIsDefault=*/true);
@@ -320,8 +335,12 @@ void ThumbnailHdl::DoSort() {
   mModel.RequestRepaint();
   mMover->Init(SortRecordsFrom(&mModel.Thumbs()), InputFolder());
   mMover->DoSort();
-  // Once a sort has begun, the grid is the shoot it takes away.
-  if (mMover->IsRunning()) mModel.GridTakenAway();
+  // Once a sort has begun, the grid is the shoot it takes away, and nothing
+  // works on it while its files move.
+  if (mMover->IsRunning()) {
+    mModel.GridTakenAway();
+    Publish({});
+  }
 }
 
 void ThumbnailHdl::MoveBack() {
@@ -329,6 +348,8 @@ void ThumbnailHdl::MoveBack() {
   if (JobRunning() || (mModel.Thumbs().empty() && mMover->PendingEntries() == 0)) return;
   mMover->Init(SortRecordsFrom(&mModel.Thumbs()), InputFolder());
   mMover->StartMove(true);
+  // Nothing works on the grid while its files move.
+  if (mMover->IsRunning()) Publish({});
   // Nothing left to move back: the grid returns at once.
   if (!mMover->IsRunning() && mMover->PendingEntries() == 0) MovedBack(MoveBackResult());
 }
@@ -358,7 +379,20 @@ bool ThumbnailHdl::OfferMoveBack() {
   return true;
 }
 
+void ThumbnailHdl::RefreshCardsAway() {
+  // Only the sort that took them moves them back: once its way back is given
+  // up (a later sort took the journal) there is nothing to move back for them.
+  mCardsAwayMovable = false;
+  if (mAwayCards.isEmpty() || !mMover->Pending() || !SortedRecord::SameFolder(InputFolder(), mMover->JournalInput())) return;
+  for (const JournalEntry& e : mMover->Journal())
+    if (!e.restored && mAwayCards.contains(e.inputName)) {
+      mCardsAwayMovable = true;
+      return;
+    }
+}
+
 void ThumbnailHdl::RefreshMoveBack(bool onlyPending) {
+  RefreshCardsAway();
   const int out = mMover->ImagesOut();
   const bool on = out > 0 && (!onlyPending || mMover->Pending());
   mModel.SetMoveBackOffered(on, out);

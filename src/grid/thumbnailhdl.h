@@ -13,6 +13,7 @@
 #include "base/commands.h"
 
 #include <QRect>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -85,6 +86,10 @@ public:
   // many images are out, while any are; after a load only for a sort that
   // was not moved back whole.
   void RefreshMoveBack(bool onlyPending = false);
+  // The images that follow, in the folder, one still in the hot folder can
+  // have it back by a move back from here: the sort that took it still holds
+  // its way back.
+  bool CardsAwayMovable() const { return mCardsAwayMovable; }
   // A load, sort or move back is under way.
   bool JobRunning() const;
   ThumbnailMover* Mover() const { return mMover.get(); }
@@ -96,8 +101,13 @@ public:
   // from it by GridCommandEnabled alone.
   GridState GridStateNow() const;
   // Tells the application the state of commands, as GridCommandEnabled
-  // finds it for the model's state now.
+  // finds it for the model's state now (where the grid went away or came
+  // back, or a job began or ended, the application takes up every command of
+  // the grid; none need be named then).
   void Publish(std::initializer_list<Command> commands);
+  // A sort took the grid: the move-back button stands in its place, and
+  // nothing works on the grid until it is back.
+  bool GridAway() const;
 
   // The enlarged view bound to this controller (set by ZoomWindow's constructor).
   void SetZoomWindow(ZoomWindow* w) { mZoomWindow = w; }
@@ -129,4 +139,9 @@ private:
   void ReloadFolder(const QByteArray& folder);
   bool mReloading = false;
   bool mImagesOut = false;  // as the mover said at the last look
+  // The images out that records of the grid follow (marked mCardAway), and
+  // whether the journal still brings one of them back.
+  QSet<QByteArray> mAwayCards;
+  bool mCardsAwayMovable = false;
+  void RefreshCardsAway();
 };

@@ -63,6 +63,37 @@ void ThumbPainter::EndPaint() {
   if (mPaintDepth > 0) --mPaintDepth;
 }
 
+void ThumbPainter::NextBand(const ThumbnailHdl& hdl, QrCodeHdl& codes, const ThumbnailPtr& t, bool& continuing,
+                            QString& headline, QColor& colour) {
+  // A card that was not photographed right after the card before it heads a
+  // band of its own, as it sorts.
+  BuildHeadline(codes, t, continuing && !t->StartsOwnGroup(), headline, colour);
+  continuing = !t->mQrCode.isEmpty();
+  if (t->mCardAway && t->mQrCode.isEmpty() && !t->IsUnreadCard()) {
+    // Moving back is offered only while it can bring their card.
+    headline = hdl.CardsAwayMovable() ? GeneralWords::CARD_IN_HOT_FOLDER() : GeneralWords::CARD_IN_HOT_FOLDER_LEFT();
+    colour = QrCodeHdl::RedBand();
+  }
+}
+
+QStringList ThumbPainter::Headlines(const ThumbnailHdl& hdl) {
+  QStringList out;
+  bool continuing = false;
+  QString headline;
+  QColor colour(0, 0, 0);
+  for (const auto& t : hdl.Records().Thumbs()) {
+    if (hdl.Records().StructuredView()) NextBand(hdl, *hdl.QrHandler(), t, continuing, headline, colour);
+    out << headline;
+  }
+  return out;
+}
+
+QString ThumbPainter::ShownHeadline(const QString& headline, const QFont& font, int32_t width) {
+  // Cut where the band ends, with an ellipsis, so a long code or name never
+  // runs off the edge as if it were whole.
+  return QFontMetrics(font).elidedText(headline, Qt::ElideRight, std::max(0, width));
+}
+
 void ThumbPainter::DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl) {
   const GridModel& model = hdl.Records();
   const auto& thumbs = model.Thumbs();
@@ -74,16 +105,7 @@ void ThumbPainter::DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl) {
   BeginPaint();
   StartCellsAt(thumbs.front()->Left, thumbs.front()->Top);
   for (const auto& t : thumbs) {
-    if (model.StructuredView()) {
-      // A card that was not photographed right after the card before it
-      // heads a band of its own, as it sorts.
-      BuildHeadline(*qrCodeHdl, t, continuing && !t->StartsOwnGroup(), headline, colour);
-      continuing = !t->mQrCode.isEmpty();
-      if (t->mCardAway && t->mQrCode.isEmpty() && !t->IsUnreadCard()) {
-        headline = GeneralWords::CARD_IN_HOT_FOLDER();
-        colour = QrCodeHdl::RedBand();
-      }
-    }
+    if (model.StructuredView()) NextBand(hdl, *qrCodeHdl, t, continuing, headline, colour);
     DrawThumb(g, *t, false, headline, colour);
   }
   const QPoint off = mOffsets ? mOffsets() : QPoint();
@@ -136,7 +158,8 @@ void ThumbPainter::DrawThumbHeadline(QPainter& g, const Thumbnail& t, int32_t /*
   g.setPen(HeadlineTextColour());
   g.setFont(s.headlineFont);
   // Plain text: codes and names come from outside and are never interpreted.
-  g.drawText(QPoint(Whole(s.colSpace), yOff + t.Top - 10), headline);
+  const int32_t left = Whole(s.colSpace);
+  g.drawText(QPoint(left, yOff + t.Top - 10), ShownHeadline(headline, s.headlineFont, gw - 2 * left));
   g.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 class QPainter;
 class QRect;
 class ThumbnailHdl;
+class QrCodeHdl;
 
 class ThumbPainter {
 public:
@@ -42,6 +44,12 @@ public:
   virtual void DrawLeftBottomSpacerBG(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
   // Draws every cell of hdl's records with its group headline; cells out of sight are skipped.
   void DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl);
+  // The band text over each record of hdl, in order, as a drawing pass finds
+  // it (repeated along a group; empty before the first card).
+  static QStringList Headlines(const ThumbnailHdl& hdl);
+  // A headline as it is drawn into a band with room for width pixels of
+  // text: whole, or cut with an ellipsis.
+  static QString ShownHeadline(const QString& headline, const QFont& font, int32_t width);
   // Where the cells are drawn: the scroll offsets (content point + offset =
   // canvas point) and whether a rectangle (content coordinates) shows. Unset,
   // cells are drawn unscrolled, all of them.
@@ -87,6 +95,9 @@ public:
   static QColor UnreadMarkColour() { return QColor(0xD0, 0x10, 0x10); }
 
 private:
+  // The band of record t after those before it (continuing: a card run goes on).
+  static void NextBand(const ThumbnailHdl& hdl, QrCodeHdl& codes, const ThumbnailPtr& t, bool& continuing,
+                       QString& headline, QColor& colour);
   std::function<QPoint()> mOffsets;
   std::function<bool(const QRect&)> mShows;
   int32_t mLastY = 0;

@@ -3,10 +3,13 @@
 #include "grid/thumbnail.h"
 #include "grid/gridmodel.h"
 #include "imaging/imageprocessing.h"
+#include "imaging/imgprocwords.h"
 #include "base/filenames.h"
 #include "base/globals.h"
 
 #include <QPainter>
+
+#include <sys/stat.h>
 
 #include <Magick++.h>
 
@@ -19,6 +22,18 @@ QSize ImageSize(const std::shared_ptr<Magick::Image>& img) {
 
 QString TooLargeText(QSize size, int64_t maxPixels) {
   return ZoomWords::ERR_TOO_LARGE_FOR_ONE2ONE().arg(size.width()).arg(size.height()).arg(maxPixels / 1000000);
+}
+
+QString CantLoadText(const QByteArray& folder, const QByteArray& fileName, const QString& serviceText) {
+  // The service's text names the step that failed: the photographer reads
+  // which file, and why, in words.
+  if (!serviceText.startsWith(ImgProcWords::ERR_FILE_CANT_READ())) return serviceText;
+  const QByteArray path = FileNames::Join(folder, fileName);
+  struct stat st {};
+  const bool there = ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+  return ImgProcWords::ERR_FILE_CANT_READ() + DEOL() + QStringLiteral("(") +
+         (there ? ZoomWords::WHY_IMAGE_DAMAGED() : ZoomWords::WHY_IMAGE_GONE()).arg(FileNames::Display(path)) +
+         QStringLiteral(")");
 }
 
 bool TooLargeForOne2One(QSize size, int64_t maxPixels) {
@@ -207,7 +222,7 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
   };
   std::shared_ptr<Magick::Image> img = service.LoadGMImgAtLeast(req.folder, req.fname, smallest);
   if (!img) {
-    r.error = service.ErrorMsg();
+    r.error = ZoomPics::CantLoadText(req.folder, req.fname, service.ErrorMsg());
     return r;
   }
   if (tooLarge) {

@@ -28,6 +28,10 @@ QSize ImageSize(const std::shared_ptr<Magick::Image>& img);
 // The message, and the test, of an image too large for "one2one" with at
 // most maxPixels shown at 1:1.
 QString TooLargeText(QSize size, int64_t maxPixels);
+// The error box's text for an image of folder the service could not load
+// (serviceText, its own message): which file, and whether it is gone or
+// damaged; any other failure's text as the service gave it.
+QString CantLoadText(const QByteArray& folder, const QByteArray& fileName, const QString& serviceText);
 bool TooLargeForOne2One(QSize size, int64_t maxPixels);
 // The size mode shows an image of size upright in a canvas of cw x ch.
 QSize ShownSize(const QString& mode, QSize upright, int32_t cw, int32_t ch);

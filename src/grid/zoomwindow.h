@@ -46,6 +46,9 @@ FENNICK_TEXT("ZoomWords", VIEW, "View:")
 FENNICK_TEXT("ZoomWords", ERR_TOO_LARGE_FOR_ONE2ONE,
              "This image is too large to be shown at 1:1 (%1 \u00d7 %2 pixels; at most %3 megapixels). "
              "Choose \u201ccomplete\u201d or \u201cfilling\u201d to see it whole.")
+// Why an image (%1, its path) can't be loaded: it is gone, or it can't be read.
+FENNICK_TEXT("ZoomWords", WHY_IMAGE_GONE, "%1 is no longer in its folder")
+FENNICK_TEXT("ZoomWords", WHY_IMAGE_DAMAGED, "%1 is damaged or cut short")
 }  // namespace ZoomWords
 
 class ZoomWindow : public QWidget {

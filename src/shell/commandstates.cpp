@@ -8,6 +8,9 @@
 CommandStates::CommandStates(CommandActions* actions) : mActions(actions) {}
 
 void CommandStates::Start(bool serverAddress) {
+  mServer = serverAddress;
+  mLoading = mMoving = false;
+  mGrid = GridState();
   for (Command c : kCommands) {
     switch (c) {
       case Command::Open:
@@ -36,6 +39,14 @@ void CommandStates::FollowMoveBackButton(EnableObserver* button) {
 }
 
 void CommandStates::GridChanged(const GridState& s, std::initializer_list<Command> commands) {
+  const bool turned = s.gridAway != mGrid.gridAway || s.jobRunning != mGrid.jobRunning;
+  mGrid = s;
+  if (s.jobRunning != mMoving) {
+    mMoving = s.jobRunning;
+    DecideWork();
+  }
+  if (turned)
+    for (Command c : kGridCommands) Decide(c, GridCommandEnabled(c, s));
   for (Command c : commands) {
     if (c == Command::MoveBack)
       DecideMoveBack(GridMoveBackShown(s), GridCommandEnabled(c, s));
@@ -49,11 +60,23 @@ void CommandStates::MoverChanged(const MoverState& m) {
     if (const std::optional<bool> on = MoverCommandEnabled(c, m)) Decide(c, *on);
 }
 
-void CommandStates::LoadingChanged(bool loading) { Decide(Command::Open, !loading); }
+void CommandStates::LoadingChanged(bool loading) {
+  mLoading = loading;
+  Decide(Command::Open, !mLoading && !mMoving);
+}
+
+void CommandStates::DecideWork() {
+  // A sort's or a move back's progress window holds the program while files
+  // move; the toolbar says so too.
+  Decide(Command::Open, !mLoading && !mMoving);
+  Decide(Command::Print, !mMoving);
+  Decide(Command::Create, mServer && !mMoving);
+}
 
 void CommandStates::ServerChanged(bool configured, const std::optional<GridState>& grid) {
+  mServer = configured;
+  Decide(Command::Create, mServer && !mMoving);
   if (configured) {
-    Decide(Command::Create, true);
     // Validating needs records as well; a grid without any keeps it off.
     if (grid && grid->records) {
       GridState s = *grid;
@@ -62,7 +85,6 @@ void CommandStates::ServerChanged(bool configured, const std::optional<GridState
     }
   } else {
     Decide(Command::Validate, false);
-    Decide(Command::Create, false);
   }
 }
 

@@ -4,7 +4,9 @@
 // grid's rule decides its commands), the mover what its job means now, the
 // loader whether it runs, the preferences whether a server is configured.
 // Each says only on the commands it decides; a command follows the last say on
-// it. The decision goes to the command's action (menu, toolbar, shortcut) and,
+// it. The commands that start work of their own (opening a folder, printing
+// cards, creating on the server) follow what runs: none while a sort or a
+// move back moves files, and no second load while one runs. The decision goes to the command's action (menu, toolbar, shortcut) and,
 // for moving back, to the button under the grid, which shows only while the
 // grid offers it.
 
@@ -34,6 +36,9 @@ public:
   // it stays as it was laid out until then.
   void FollowMoveBackButton(EnableObserver* button);
 
+  // The grid's say on the commands named. When s finds the grid gone away or
+  // back, or a job begun or ended, every command of the grid is decided anew
+  // from s, named or not.
   void GridChanged(const GridState& s, std::initializer_list<Command> commands);
   void MoverChanged(const MoverState& m);
   void LoadingChanged(bool loading);
@@ -56,11 +61,17 @@ signals:
 
 private:
   void Decide(Command c, bool on);
+  // Opening, printing and creating, from what runs now and the server setting.
+  void DecideWork();
   void DecideMoveBack(bool shown, bool enabled);
 
   CommandActions* mActions;
   std::array<std::optional<bool>, kCommandCount> mEnabled{};
   std::optional<bool> mMoveBackShown;
+  GridState mGrid;        // the grid's facts as it told them last
+  bool mServer = false;   // a server address is configured
+  bool mLoading = false;  // a folder is being loaded
+  bool mMoving = false;   // a sort or a move back moves files
   QPointer<QObject> mButtonObject;
   EnableObserver* mButton = nullptr;
 };

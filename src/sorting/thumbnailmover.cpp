@@ -452,8 +452,9 @@ QString ThumbnailMover::SortUpToJob() {
   }
   const std::vector<StayReason> stays = StayingRecords(records);
   if (!MaySort(int(std::count(stays.begin(), stays.end(), StayReason::CardAway)))) return {};
-  const bool qrToo = mAskQrToo && mAskQrToo();
-  mPlan = MakeSortPlan(records, qrToo);
+  const std::optional<bool> qrToo = mAskQrToo ? mAskQrToo() : std::optional<bool>(false);
+  if (!qrToo) return {};  // the question was left: nothing is sorted
+  mPlan = MakeSortPlan(records, *qrToo);
   if (!SelHotfolder()) return ErrMsg();
   // A name that cannot be a folder stops the sort before anything moves; the
   // message says where each folder would have gone.
@@ -713,7 +714,11 @@ QString ThumbnailMover::StayedNote() const {
             Counted(mPlan.stayUnreadable, W::STAYED_UNREADABLE_ONE(), W::STAYED_UNREADABLE_MANY());
   if (mPlan.stayAway > 0)
     note += QLatin1Char('\n') + Counted(mPlan.stayAway, W::STAYED_AWAY_ONE(), W::STAYED_AWAY_MANY());
-  return note + DEOL() + W::STAYED_HOW();
+  // The advice names only what held images back here.
+  const QString how = mPlan.stayAway == 0 ? W::STAYED_HOW_UNREAD()
+                      : mPlan.stayUnread == 0 ? W::STAYED_HOW_AWAY()
+                                              : W::STAYED_HOW();
+  return note + DEOL() + how;
 }
 
 void ThumbnailMover::MoveCancel() {

@@ -32,6 +32,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -84,8 +85,8 @@ public:
   virtual void CancelCreation();
 
   // The question before a sort: do the card images go into the hot folder
-  // too? Unset, they do not.
-  void SetQrTooQuestion(std::function<bool()> ask) { mAskQrToo = std::move(ask); }
+  // too? No answer (the question left) cancels the sort. Unset, they do not.
+  void SetQrTooQuestion(std::function<std::optional<bool>()> ask) { mAskQrToo = std::move(ask); }
   // The plan of the last sort.
   const SortPlan& Plan() const { return mPlan; }
   // Asks for the hot folder; false with mErrMsg (empty when cancelled).
@@ -265,7 +266,7 @@ private:
   std::unique_ptr<ThumbnailMoveIterator> mIterator;
   std::unique_ptr<JobView> mDlg;
   RecordSource mRecords;
-  std::function<bool()> mAskQrToo;
+  std::function<std::optional<bool>()> mAskQrToo;
   SortPlan mPlan;
   FileOps* mOps = nullptr;
   QString mJournalFile;

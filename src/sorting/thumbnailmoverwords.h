@@ -154,6 +154,12 @@ FENNICK_TEXT("ThumbnailMoverWords", STAYED_AWAY_MANY,
 FENNICK_TEXT("ThumbnailMoverWords", STAYED_HOW,
              "To sort them, load the folder again and type the codes of the unread cards in Edit, or move the "
              "images still in the hot folder back first.")
+// ... when only unread cards held images back ...
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_HOW_UNREAD,
+             "To sort them, load the folder again and type the codes of the unread cards in Edit.")
+// ... when only images still in the hot folder did.
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_HOW_AWAY,
+             "To sort them, move the images still in the hot folder back first.")
 // The journal at start is no file Fennick wrote: the limit in MB (%1).
 FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_REFUSED,
              "The move-back journal was not read: it is not a file of yours of at most %1 MB that only you can read "

@@ -52,6 +52,51 @@ TEST(CommandRules, MovingBackIsAvailableWhileImagesAreOutButShownOnlyWhereOffere
   }
 }
 
+// Facts of the grid -> every command that works on it. A grid a sort took
+// away, and a grid whose files a job moves, offer none of them.
+TEST(CommandRules, TheGridsCommandsFollowItsFactsAndNoneWhileItIsAwayOrItsFilesMove) {
+  GridState loaded;
+  loaded.serverConfigured = loaded.records = loaded.selection = loaded.undo = loaded.loaded = true;
+  struct Row {
+    const char* what;
+    GridState s;
+    bool remove, edit, insert, undo, validate, sort;
+  };
+  GridState away = loaded;
+  away.gridShowsFolder = false;
+  away.gridAway = true;
+  away.moveBackOffered = true;
+  GridState moving = loaded;
+  moving.jobRunning = true;
+  GridState taken = loaded;  // a sort took it, and nothing of it is out: it still shows
+  taken.gridShowsFolder = false;
+  GridState held = loaded;  // moved back in part
+  held.sortHeld = true;
+  GridState noServer = loaded;
+  noServer.serverConfigured = false;
+  GridState unselected = loaded;
+  unselected.selection = unselected.undo = false;
+  const Row rows[] = {
+      {"loaded", loaded, true, true, true, true, true, true},
+      {"away after a sort", away, false, false, false, false, false, false},
+      {"a job moves its files", moving, false, false, false, false, false, false},
+      {"taken by a sort that moved nothing", taken, true, true, true, false, false, false},
+      {"moved back in part", held, true, true, true, true, true, false},
+      {"no server", noServer, true, true, true, true, false, true},
+      {"nothing selected, nothing removed", unselected, false, false, true, false, true, true},
+      {"empty", GridState(), false, false, false, false, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(GridCommandEnabled(Command::Remove, r.s), r.remove);
+    EXPECT_EQ(GridCommandEnabled(Command::Edit, r.s), r.edit);
+    EXPECT_EQ(GridCommandEnabled(Command::Insert, r.s), r.insert);
+    EXPECT_EQ(GridCommandEnabled(Command::UndoRemove, r.s), r.undo);
+    EXPECT_EQ(GridCommandEnabled(Command::Validate, r.s), r.validate);
+    EXPECT_EQ(GridCommandEnabled(Command::Sort, r.s), r.sort);
+  }
+}
+
 TEST(CommandRules, EveryCommandIsFoundByEachOfItsNamesInAnyCase) {
   for (Command c : kCommands) {
     const QStringList names = CommandItemNames(c);

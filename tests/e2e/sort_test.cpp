@@ -503,15 +503,14 @@ TEST_P(UnreadCardAnswers, TheUnreadCardAndItsImagesStayInTheInputFolder) {
   ASSERT_EQ(Boxes().size(), 2) << Boxes().join('|').toStdString();
   // The question says how many cards, how many images stay, and what sorts them.
   EXPECT_EQ(Boxes()[0], "1 card could not be read: no one can tell whose the images after it are. 3 images stay in "
-                        "the input folder: each unread card and the images after it up to the next read card. Type "
+                        "the input folder: the unread card and the images after it up to the next read card. Type "
                         "a card\u2019s code in Edit, and its images are sorted with it.");
   EXPECT_EQ(testUi().choiceButtons.front(), (QStringList{"Sort the rest", "Cancel", "Cancel"}));
   // The end of the sort says how many stayed, where and why.
   EXPECT_EQ(Boxes()[1], "3 images stayed in the input folder " + folder +
                             ".\n3 images: cards that could not be read and the images after them up to the next read "
                             "card: whose they are cannot be told.\n\nTo sort them, load the folder again and type "
-                            "the codes of the unread cards in Edit, or move the images still in the hot folder back "
-                            "first.");
+                            "the codes of the unread cards in Edit.");
   EXPECT_EQ(F::FilesBelow(hot), c.hotTree);
   EXPECT_EQ(Listing(folder), c.inputLeft);
   // The move back brings the rest home.

@@ -6,6 +6,7 @@
 #include "base/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,37 @@ TEST(CellPainter, ShortenedFileNamesAndHeadlineAsPlainText) {
     for (int y = 0; y < 32; ++y)
       if (img.pixelColor(x, y) != QrCodeHdl::GreyBand()) ++inked;
   EXPECT_GT(inked, 20);
+}
+
+// A headline longer than its band ends in an ellipsis inside the band,
+// never cut off by the window's edge as if it were whole.
+TEST(CellPainter, ALongHeadlineEndsWithAnEllipsisInsideItsBand) {
+  GridRig rig(300, 400);
+  const QString code = QStringLiteral("a-code-far-too-long-for-this-band-") + QString(60, QLatin1Char('W'));
+  rig.Add({code, QString()});
+  auto& h = *rig.hdl;
+  h.Records().SetStructuredView(true);
+  h.Records().PlaceThumbnails();
+  const QImage img = Paint(rig);
+  const auto& card = *h.Records().Thumbs()[0];
+  // The band's right margin (col_space wide) stays the band's colour: the text ends before it.
+  int inkInMargin = 0, inkInText = 0;
+  for (int y = card.Top - 32; y < card.Top; ++y) {
+    for (int x = img.width() - 6; x < img.width(); ++x)
+      if (img.pixelColor(x, y) != QrCodeHdl::GreyBand()) ++inkInMargin;
+    for (int x = 6; x < 100; ++x)
+      if (img.pixelColor(x, y) != QrCodeHdl::GreyBand()) ++inkInText;
+  }
+  EXPECT_EQ(inkInMargin, 0);
+  EXPECT_GT(inkInText, 20);
+
+  const ThumbPainter::Style style = ThumbPainter::ReadStyle();
+  const QString shown = ThumbPainter::ShownHeadline(code, style.headlineFont, 288);
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(code.startsWith(shown.chopped(1)));
+  EXPECT_LE(QFontMetrics(style.headlineFont).horizontalAdvance(shown), 288);
+  // One that fits is drawn whole.
+  EXPECT_EQ(ThumbPainter::ShownHeadline(QStringLiteral("anna7kq2m"), style.headlineFont, 288), QStringLiteral("anna7kq2m"));
 }
 
 TEST(CellPainter, DragImageLeavesRowPositionAlone) {

@@ -2,8 +2,10 @@
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
 
+#include "base/globals.h"
 #include "grid/zoomwindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QApplication>
 #include <QCoreApplication>
@@ -169,6 +171,32 @@ TEST(EnlargedView, RealFilesAllModesAndOneErrorBoxForAnUnreadableFile) {
   ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
   EXPECT_TRUE(w.HasImage());
   EXPECT_EQ(testUi().boxes.size(), 1u);
+}
+
+// An image that can't be loaded is named with what became of it, in words:
+// no name of the program's own steps reaches the box.
+TEST(EnlargedView, AnImageThatCantBeLoadedIsSaidGoneOrDamagedInWords) {
+  GridSetDefaultPrefs();
+  QTemporaryDir dir;
+  ASSERT_FALSE(ImagingFixtures::WriteFile(dir.path(), "cut.jpg", "\xff\xd8 not a whole jpeg").isEmpty());
+  struct Row {
+    const char* file;
+    QString why;
+  };
+  const Row rows[] = {{"cut.jpg", ZoomWords::WHY_IMAGE_DAMAGED()}, {"gone.jpg", ZoomWords::WHY_IMAGE_GONE()}};
+  ZoomWindow w(nullptr);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.file);
+    testUi().clear();
+    w.Load(QFile::encodeName(dir.path()), r.file);
+    ASSERT_TRUE(SpinUntil([&] { return !w.Loading(); }));
+    ASSERT_EQ(testUi().boxes.size(), 1u);
+    const QString path = QDir(dir.path()).filePath(QString::fromLatin1(r.file));
+    EXPECT_EQ(testUi().boxes[0].text, QStringLiteral("An Image can\u2019t be loaded.") + DEOL() + QStringLiteral("(") +
+                                          r.why.arg(path) + QStringLiteral(")"));
+    for (const char* inner : {"GMImage", "open as", "fi = nil", "pic size"})
+      EXPECT_FALSE(testUi().boxes[0].text.contains(QLatin1String(inner))) << inner;
+  }
 }
 
 TEST(EnlargedView, OneToOneScrollRangesAndWheel) {

@@ -804,7 +804,7 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_EQ(testUi().boxes[0].text,
             QStringLiteral("1 card could not be read: no one can tell whose the images after it are. 2 images stay in "
-                           "the input folder: each unread card and the images after it up to the next read card. "
+                           "the input folder: the unread card and the images after it up to the next read card. "
                            "Type a card\u2019s code in Edit, and its images are sorted with it."));
   EXPECT_EQ(testUi().choiceButtons[0], (QStringList{"Sort the rest", "Cancel", "Cancel"}));
   EXPECT_TRUE(testUi().folderRequests.empty() && testUi().folderPrompts.isEmpty());

@@ -5,6 +5,10 @@
 #include "support/fakegalleryserver.h"
 #include "support/wait_cancel.h"
 #include "validation/ui/waitrpcwin.h"
+#include "prefswindow/prefwords.h"
+
+#include <QApplication>
+#include <QTcpServer>
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -85,7 +89,8 @@ TEST_F(ConnectionTest, SucceedsWithTheWindowsValuesAndAWrongKeltCodeThenFailsByA
   EXPECT_EQ(server.countOf(QStringLiteral("connect")), 3);
 }
 
-// The main window must not come up over the preferences while the photographer waits.
+// The main window must not come up over the preferences while the photographer
+// waits, and nothing of the please-wait window stays behind the result box.
 TEST_F(ConnectionTest, ThePleaseWaitWindowAndTheResultBoxBelongToThePreferencesWindow) {
   OpenOnServerTab();
   Fill(server.address(), QStringLiteral("LIC-7F3A"), QStringLiteral("secret"));
@@ -93,20 +98,53 @@ TEST_F(ConnectionTest, ThePleaseWaitWindowAndTheResultBoxBelongToThePreferencesW
     SCOPED_TRACE(fail ? "failure" : "success");
     if (fail) server.injectFault(FakeFault::closeConnection());
     QPointer<QWidget> waitParent;
-    bool waitShown = false;
+    bool waitShownWithBox = true;
+    QPointer<QWidget> boxOver;
+    WaitRPCWin* wait = nullptr;
+    CancelWaitWhen watch([&] {
+      // Looked at while the wait is up: which window it belongs to.
+      if (!wait && (wait = OpenWaitWin())) waitParent = wait->parentWidget();
+      return false;
+    });
     testUi().onBox = [&] {
-      const WaitRPCWin* wait = OpenWaitWin();
-      waitShown = wait != nullptr;
-      if (wait) waitParent = wait->parentWidget();
+      waitShownWithBox = OpenWaitWin() != nullptr;
+      boxOver = QApplication::activeWindow();
     };
     const auto boxes = PressTest();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].error, fail);
-    // The box came while the please-wait window, a window of the preferences, was up.
-    EXPECT_TRUE(waitShown);
+    // The please-wait window was a window of the preferences, and it was
+    // gone when the box came, over the preferences.
     EXPECT_EQ(waitParent.data(), prefs.data());
+    EXPECT_FALSE(waitShownWithBox);
+    EXPECT_EQ(boxOver.data(), prefs.data());
     EXPECT_EQ(OpenWaitWin(), nullptr);
   }
+}
+
+// A server that does not answer is said as such, not as a fault of the kelt
+// code, license key or link; a server that answers with an error keeps its word.
+TEST_F(ConnectionTest, AServerThatDoesNotAnswerIsSaidToNotAnswer) {
+  OpenOnServerTab();
+  // A port on which nothing listens: the connection is refused.
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const QString gone = QStringLiteral("127.0.0.1:") + QString::number(closed.serverPort());
+  closed.close();
+  Fill(gone, QStringLiteral("LIC-7F3A"), QStringLiteral("secret"));
+  const auto down = PressTest();
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_TRUE(down[0].error);
+  EXPECT_TRUE(down[0].text.startsWith(PrefWords::ERR_SERVER_NO_ANSWER().arg(gone) + QStringLiteral("\n\n(")))
+      << down[0].text.toStdString();
+  EXPECT_FALSE(down[0].text.contains(QStringLiteral("Kelt code"))) << down[0].text.toStdString();
+
+  // The server there, but the code wrong: the server's own answer, no word of not answering.
+  Fill(server.address(), QStringLiteral("LIC-7F3A"), QStringLiteral("wrong"));
+  const auto refused = PressTest();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_TRUE(refused[0].error);
+  EXPECT_FALSE(refused[0].text.contains(QStringLiteral("does not answer"))) << refused[0].text.toStdString();
 }
 
 TEST_F(ConnectionTest, EveryTestConnectsEvenWhileASessionWithTheSameValuesIsFresh) {

@@ -182,6 +182,69 @@ TEST_F(ShellAppTest, EachCommandFollowsTheLastSayOfTheOwnersThatDecideIt) {
   }
 }
 
+// The entries among names that the table and the toolbar or menu both show enabled.
+class CommandEntries : public ShellAppTest {
+protected:
+  QStringList EntriesOn(const QStringList& names) const {
+    QStringList out;
+    for (const QString& e : names)
+      if (app->IsItemEnabled(e) && (toolItem(e) ? toolItem(e) : menuItem(e))->isEnabled()) out << e;
+    return out;
+  }
+};
+
+// The grid names the commands it changed; when it goes away or comes back,
+// every command of the grid follows it, named or not.
+TEST_F(CommandEntries, WhenTheGridGoesAwayOrComesBackEveryGridCommandFollowsIt) {
+  Start(PrefsXml({{QStringLiteral("galvora_url"), QStringLiteral("127.0.0.1:1")}}));
+  GridState grid;
+  grid.serverConfigured = grid.records = grid.selection = grid.undo = grid.loaded = true;
+  const std::initializer_list<Command> all = {Command::Validate, Command::Sort,   Command::UndoRemove,
+                                              Command::Remove,   Command::Edit,   Command::Insert};
+  app->GridChanged(grid, all);
+  const QStringList entries = {"RemoveItem",     "RemoveMItem",     "EditMItem",    "InsertMItem", "UndoRemoveItem",
+                               "UndoRemoveMItem", "ValidateItem",   "ValidateMItem", "SortItem",    "SortMItem"};
+  auto on = [&] { return EntriesOn(entries); };
+  ASSERT_EQ(on(), entries);
+  GridState away = grid;
+  away.gridShowsFolder = false;
+  away.gridAway = true;
+  away.moveBackOffered = away.imagesOut = true;
+  app->GridChanged(away, {Command::MoveBack});
+  EXPECT_EQ(on(), QStringList());
+  EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("movebackEVPBtn")));
+  // A selection on it changes nothing.
+  app->GridChanged(away, {Command::Remove, Command::Edit});
+  EXPECT_EQ(on(), QStringList());
+  // Back: what its facts allow, named or not.
+  GridState back = grid;
+  back.selection = back.undo = false;
+  app->GridChanged(back, {Command::Sort});
+  EXPECT_EQ(on(), (QStringList{"InsertMItem", "ValidateItem", "ValidateMItem", "SortItem", "SortMItem"}));
+}
+
+// While a job moves files nothing that starts other work is offered, and no
+// second load while one runs; afterwards it is again, creating only with a server.
+TEST_F(CommandEntries, WhileASortRunsOpeningPrintingAndCreatingAreOff) {
+  Start(PrefsXml({{QStringLiteral("galvora_url"), QStringLiteral("127.0.0.1:1")}}));
+  const QStringList work = {"OpenItem", "OpenMItem", "PrintItem", "PrintMItem", "CreateItem", "CreateMItem"};
+  auto on = [&] { return EntriesOn(work); };
+  ASSERT_EQ(on(), work);
+  GridState moving;
+  moving.jobRunning = true;
+  app->GridChanged(moving, {});
+  EXPECT_EQ(on(), QStringList());
+  app->SetServerConfigured(false);
+  EXPECT_EQ(on(), QStringList());
+  app->GridChanged(GridState(), {});
+  EXPECT_EQ(on(), (QStringList{"OpenItem", "OpenMItem", "PrintItem", "PrintMItem"}));
+  app->SetServerConfigured(true);
+  app->LoadingChanged(true);
+  EXPECT_EQ(on(), (QStringList{"PrintItem", "PrintMItem", "CreateItem", "CreateMItem"}));
+  app->LoadingChanged(false);
+  EXPECT_EQ(on(), work);
+}
+
 TEST_F(ShellAppTest, SettingTheServerAddressTurnsValidatingOnOnlyOverAGridWithRecords) {
   for (int images : {0, 2}) {
     SCOPED_TRACE(images);

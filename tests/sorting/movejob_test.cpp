@@ -373,6 +373,7 @@ TEST_F(SortTest, HotFolderChoice) {
                   {W_OK | X_OK, GeneralWords::ERR_DIR_BE_WRITABLE()}};
   for (const auto& r : refusals) {
     testUi().clear();
+    testUi().dialogHandler = &AnswerNo;
     // Access is asked readable first, then writable; fail the asked one.
     ops.Clear();
     ops.Add(FaultyFileOps::kAccess, QFile::encodeName(hot), EACCES, r.failingMode == (R_OK | X_OK) ? 0 : 1);

@@ -54,8 +54,17 @@ protected:
     mover.SetFileOps(&ops);
     mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
     mover.SetQrTooQuestion(&MoveQWin::Ask);
+    // The card question is answered "no" unless a test answers it otherwise:
+    // left without an answer, it cancels the sort.
+    testUi().dialogHandler = &AnswerNo;
     // A journal another test of this program left behind is none of this one's.
     QFile::remove(mover.JournalFile());
+  }
+  static int AnswerNo(QDialog* d) {
+    auto* q = qobject_cast<MoveQWin*>(d);
+    if (!q) return int(QDialog::Rejected);
+    q->noBtn()->click();
+    return q->result();
   }
 
   // Writes an image (a card when code is set) into the input folder and appends its record.

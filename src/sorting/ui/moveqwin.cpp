@@ -5,7 +5,6 @@
 #include "base/utilfuncs.h"
 #include "sorting/thumbnailmoverwords.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -51,20 +50,12 @@ void MoveQWin::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      e->accept();  // no answer without a button
+      e->accept();  // neither answer is the default
       return;
     default:
+      // Escape rejects the window, as closing it does: no answer.
       QDialog::keyPressEvent(e);
   }
-}
-
-void MoveQWin::closeEvent(QCloseEvent* e) {
-  // Only an answer closes the window (a window manager's close does not).
-  if (mAnswered)
-    e->accept();
-  else
-    e->ignore();
 }
 
 void MoveQWin::Answer(bool qrToo) {
@@ -76,8 +67,9 @@ void MoveQWin::Answer(bool qrToo) {
 void MoveQWin::noBtn_Action() { Answer(false); }
 void MoveQWin::yesBtn_Action() { Answer(true); }
 
-bool MoveQWin::Ask() {
+std::optional<bool> MoveQWin::Ask() {
   MoveQWin question;
   Seams::ui().execDialog(&question);
+  if (!question.mAnswered) return std::nullopt;
   return question.mQrToo;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The question before a sort: do the QR-card images go into the hot folder
 // too? The answer comes from one of the two buttons only: neither is the
-// default or the cancel button, Return and Escape do nothing and the window
-// has no close button.
+// default button, so Return answers nothing. Escape or closing the window
+// (the window manager's close, Alt+F4) leaves the question unanswered, which
+// cancels the sort, as Cancel does in the other questions.
 
 #include <QDialog>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -13,14 +16,17 @@ class MoveQWin : public QDialog {
   Q_OBJECT
 public:
   explicit MoveQWin(QWidget* parent = nullptr);
-  // Asks the question (modally, through the seams); true for "yes".
-  static bool Ask();
+  // Asks the question (modally, through the seams): true for "yes", false
+  // for "no", none when it was left without an answer.
+  static std::optional<bool> Ask();
 
   void noBtn_Action();
   void yesBtn_Action();
 
   // True when the user answered "yes".
   bool QrToo() const { return mQrToo; }
+  // One of the two buttons answered.
+  bool Answered() const { return mAnswered; }
 
   QLabel* Label1() const { return mLabel1; }
   QPushButton* noBtn() const { return mNoBtn; }
@@ -29,15 +35,10 @@ public:
   static constexpr int kWidth = 363;
   static constexpr int kHeight = 112;
 
-public slots:
-  // Escape lands here: no answer, so nothing happens.
-  void reject() override {}
-
 protected:
   virtual void Event_Open();
   void showEvent(QShowEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
 private:
   void Answer(bool qrToo);

@@ -8,6 +8,7 @@
 #include "base/utilfuncs.h"
 #include "validation/qrcodehdl.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QLabel>
 #include <QPainter>
@@ -100,13 +101,21 @@ void WaitRPCWin::cancelBtn_Action() {
 }
 
 void WaitRPCWin::Finish(bool ok, const QString& note) {
+  SetSuccess(ok);
   if (!note.isEmpty()) {
+    // The wait is over before the box that says how it went: nothing of it
+    // stays behind the box, which comes up over the window it belonged to.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    hide();
+    if (owner && owner->isVisible()) {
+      owner->activateWindow();
+      QApplication::setActiveWindow(owner);
+    }
     if (ok)
       MyMsgBox(note, Seams::kOkOnly);
     else
       ErrMsgBox(note);
   }
-  SetSuccess(ok);
   QDialog::done(ok ? QDialog::Accepted : QDialog::Rejected);
 }
 

@@ -36,8 +36,8 @@ public:
   // Runs from the first show until the request starts.
   QTimer* delayTimer() const { return mTimer; }
   // Sets the outcome and closes the window: the modal show returns. A note
-  // is shown first, while the wait is still up: in the error box when the
-  // request failed, else in a plain box.
+  // is shown once the window is gone, over the window it belonged to: in the
+  // error box when the request failed, else in a plain box.
   void Finish(bool ok, const QString& note = QString());
   // The photographer gives up waiting: no box, the wait ends without success.
   void cancelBtn_Action();
