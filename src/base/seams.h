@@ -101,6 +101,15 @@ public:
     else
       messageBox(all, kOkOnly | kNoteIcon, QString());
   }
+  // A question under a message with a long list of details (as detailsBox),
+  // with two buttons of their own captions (as askChoice); true when the
+  // accept button was pressed. Through askChoice, details appended, unless a
+  // seam does more.
+  virtual bool askDetails(const QString& msg, const QString& details, const QString& acceptCaption,
+                          const QString& cancelCaption, bool cancelIsDefault) {
+    const QString all = details.isEmpty() ? msg : msg + QStringLiteral("\n\n") + details;
+    return askChoice(all, QString(), acceptCaption, cancelCaption, cancelIsDefault);
+  }
   virtual void beep() = 0;
   // The system print dialog for printer (no parent window); false when
   // cancelled. A stand-in that does not answer it cancels.

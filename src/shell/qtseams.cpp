@@ -153,6 +153,23 @@ void setLongText(QMessageBox& box, const QString& msg) {
   box.setDetailedText(msg);
 }
 
+// The list under a box's text scrolls: the box keeps to the screen, and the
+// text and its buttons stay in view however many lines there are.
+void addDetailsList(QMessageBox& box, const QString& details) {
+  auto* list = new QPlainTextEdit(details, &box);
+  list->setReadOnly(true);
+  list->setLineWrapMode(QPlainTextEdit::NoWrap);
+  list->setMinimumWidth(560);
+  list->setFixedHeight(std::min(260, list->fontMetrics().lineSpacing() * (int(details.count(QLatin1Char('\n'))) + 2) + 12));
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    // Under the text, above the buttons.
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (buttons) grid->removeWidget(buttons);
+    grid->addWidget(list, grid->rowCount(), 0, 1, grid->columnCount());
+    if (buttons) grid->addWidget(buttons, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+}
+
 class QtUi : public Ui {
 public:
   void errorBox(const QString& msg) override {
@@ -187,21 +204,21 @@ public:
                     error ? QStringLiteral("Error") : QString(), msg, QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     setLongText(box, msg);
-    // The list under the text scrolls: the box keeps to the screen, and the
-    // text and its button stay in view however many lines there are.
-    auto* list = new QPlainTextEdit(details, &box);
-    list->setReadOnly(true);
-    list->setLineWrapMode(QPlainTextEdit::NoWrap);
-    list->setMinimumWidth(560);
-    list->setFixedHeight(std::min(260, list->fontMetrics().lineSpacing() * (int(details.count(QLatin1Char('\n'))) + 2) + 12));
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-      // Under the text, above the button.
-      auto* buttons = box.findChild<QDialogButtonBox*>();
-      if (buttons) grid->removeWidget(buttons);
-      grid->addWidget(list, grid->rowCount(), 0, 1, grid->columnCount());
-      if (buttons) grid->addWidget(buttons, grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    addDetailsList(box, details);
     box.exec();
+  }
+  bool askDetails(const QString& msg, const QString& details, const QString& acceptCaption,
+                  const QString& cancelCaption, bool cancelIsDefault) override {
+    QMessageBox box(QMessageBox::Warning, QString(), msg, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    setLongText(box, msg);
+    QPushButton* accept = box.addButton(acceptCaption, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
+    box.setDefaultButton(cancelIsDefault ? cancel : accept);
+    box.setEscapeButton(cancel);
+    if (!details.isEmpty()) addDetailsList(box, details);
+    box.exec();
+    return box.clickedButton() == accept;
   }
   bool askChoice(const QString& msg, const QString& title, const QString& acceptCaption,
                  const QString& cancelCaption, bool cancelIsDefault) override {

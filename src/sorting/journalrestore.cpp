@@ -94,6 +94,13 @@ MoveBackResult MoveBackResultOf(const std::vector<JournalEntry>& entries, const 
   return r;
 }
 
+std::vector<size_t> ChangedInHot(const std::vector<JournalEntry>& entries, const std::vector<BackOutcome>& outcomes) {
+  std::vector<size_t> changed;
+  for (size_t i = 0; i < entries.size() && i < outcomes.size(); ++i)
+    if (!entries[i].restored && outcomes[i].kind == BackOutcome::Changed) changed.push_back(i);
+  return changed;
+}
+
 BackOutcome EntryRestorer::Restore(JournalEntry& e) {
   BackOutcome out;
   const auto line = [&e](const QByteArray& path, const QString& words) {
@@ -365,10 +372,15 @@ BackSummary EntryRestorer::Summarise(MoveJournal& journal, std::vector<BackOutco
     s.lines << o.line;
     if (o.kind == BackOutcome::Taken)
       count(BackSummary::Gone, QString(), e.inputName);
+    else if (o.kind == BackOutcome::Changed && !imageBack)
+      count(BackSummary::ChangedThere, FileNames::Display(journal.Hot()), e.inputName);
     else
       count(imageBack ? BackSummary::BackWithNote : BackSummary::Stay, o.reason, e.inputName);
   }
-  for (const Group& g : groups) s.headlines << Headline(g.kind, int(g.images.size()), g.reason);
+  for (const Group& g : groups) {
+    s.headlines << Headline(g.kind, int(g.images.size()), g.reason);
+    if (g.kind == BackSummary::ChangedThere) s.changed += int(g.images.size());
+  }
   s.back = int(backImages.size());
   s.out = journal.ImagesOut();
   s.hot = journal.Hot();
@@ -399,6 +411,8 @@ QString EntryRestorer::Headline(BackSummary::Headline kind, int n, const QString
       return one ? W::GONE_ONE() : W::GONE_MANY().arg(n);
     case BackSummary::Unnamed:
       return one ? W::UNNAMED_ONE() : W::UNNAMED_MANY().arg(n);
+    case BackSummary::ChangedThere:  // the reason is the hot folder
+      return one ? W::CHANGED_ONE().arg(reason) : W::CHANGED_MANY().arg(QString::number(n), reason);
   }
   return reason;
 }
@@ -411,7 +425,11 @@ QString MoveBackMessage(const BackSummary& s) {
   if (s.lines.isEmpty())
     return msg + DEOL() + QStringLiteral(" (") + FileNames::Display(s.input) + QStringLiteral(")") + foreign;
   msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + s.headlines.join(QLatin1Char('\n')) + foreign;
-  if (s.out > 0) msg += DEOL() + W::TXT_RETRY_LATER().arg(s.out).arg(FileNames::Display(s.hot));
+  // A changed file comes back no sooner for trying again: it is offered to be left instead.
+  if (const int retry = s.out - s.changed; retry > 0)
+    msg += DEOL() + W::TXT_RETRY_LATER().arg(retry).arg(FileNames::Display(s.hot));
+  if (s.changed > 0)
+    msg += DEOL() + (s.changed == 1 ? W::LEAVE_CHANGED_ONE() : W::LEAVE_CHANGED_MANY().arg(s.changed));
   return msg;
 }
 

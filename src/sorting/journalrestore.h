@@ -35,11 +35,12 @@ struct BackOutcome {
 // What a move back came to, as its summary tells it.
 struct BackSummary {
   // What a headline tells of its images.
-  enum Headline { Stay, BackWithNote, Gone, Unnamed };
+  enum Headline { Stay, BackWithNote, Gone, Unnamed, ChangedThere };
   QStringList headlines;  // one per reason, with how many images it holds
   QStringList lines;      // per file, what did not come back whole; empty: everything is back
   int back = 0;       // images in the input folder
   int out = 0;        // images still in the hot folder
+  int changed = 0;    // of those, images whose file was changed there (never taken back)
   QByteArray hot, input;
   // Files at places the sort meant to fill that someone else put there (their
   // images never left the input folder): left alone, said apart from the
@@ -56,6 +57,9 @@ struct MoveBackResult {
 // The images of entries after a move back; outcomes are per entry (those
 // past its end untried).
 MoveBackResult MoveBackResultOf(const std::vector<JournalEntry>& entries, const std::vector<BackOutcome>& outcomes);
+// The entries whose file was changed in the hot folder after the sort and
+// whose image is not back: no move back ever takes them.
+std::vector<size_t> ChangedInHot(const std::vector<JournalEntry>& entries, const std::vector<BackOutcome>& outcomes);
 
 // A journal read from the disk, looked at before anything is moved back.
 struct LoadedExamination {

@@ -11,10 +11,13 @@ void ThumbnailMover::ShowMoveBackSummary(const QString& msg, bool allBack, const
                                          const QString& details) {
   // The files go into a scrolling list under the headlines, so that the box
   // fits on the screen however many there are.
-  if (details.isEmpty())
-    JobViews::Tell(msg, allBack ? JobViews::Box::Note : JobViews::Box::Error);
-  else
-    Seams::ui().detailsBox(msg, details, !allBack);
+  // No message: the summary was shown already, as a question.
+  if (!msg.isEmpty()) {
+    if (details.isEmpty())
+      JobViews::Tell(msg, allBack ? JobViews::Box::Note : JobViews::Box::Error);
+    else
+      Seams::ui().detailsBox(msg, details, !allBack);
+  }
   if (!notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   // Images still out keep their way back: the button stays, with how many.
   TheApp::MoverChanged(MoverState::MoveBackEnded(out > 0));

@@ -471,7 +471,7 @@ QString ThumbnailMover::SortUpToJob() {
 
 bool ThumbnailMover::MaySort(int away) {
   if (!TakeJournal() || mRefused) return false;
-  if (!Pending()) return true;
+  if (!Pending()) return MayGiveUpSorted(away);
   // The way back of the earlier sort is given up only by this answer.
   const QString question = W::ASK_LEAVE_IN_HOT()
                                .arg(ImagesOut())
@@ -1071,20 +1071,27 @@ QString ThumbnailMover::KeepWhatIsOut() {
 void ThumbnailMover::EndMoveBack() {
   BackSummary summary;
   QByteArray input;
+  std::vector<size_t> changed;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     mOutcomes.resize(mJournal.Entries().size());
     summary = Restorer().Summarise(mJournal, mOutcomes);
     mLastMoveBack = MoveBackResultOf(mJournal.Entries(), mOutcomes);
+    changed = ChangedInHot(mJournal.Entries(), mOutcomes);
     mOutcomes.clear();
     input = mJournal.Input();
   }
   // What is home again no longer leaves a gap between the cards of its folder.
   SortedRecord(SortedRecord::FileBeside(mJournalFile)).Forget(input, mLastMoveBack.back);
-  const QString notRemoved = KeepWhatIsOut();
   const QString msg = MoveBackMessage(summary);
   if (!summary.lines.isEmpty()) SetErrMsg(msg);
-  ShowMoveBackSummary(msg, summary.lines.isEmpty(), notRemoved, summary.out, MoveBackDetails(summary));
+  // The summary itself asks whether files changed in the hot folder are left
+  // there: the answer decides what the journal keeps.
+  const bool asked = !changed.empty();
+  if (asked && OfferToLeaveChanged(msg, MoveBackDetails(summary), changed, summary.changed)) summary.out = ImagesOut();
+  const QString notRemoved = KeepWhatIsOut();
+  ShowMoveBackSummary(asked ? QString() : msg, summary.lines.isEmpty(), notRemoved, summary.out,
+                      MoveBackDetails(summary));
 }
 
 SortsFolders ThumbnailMover::FolderNotThere() {

@@ -244,6 +244,15 @@ private:
   // journal (notRemoved), and lets the command follow the images still out.
   void ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out,
                            const QString& details = QString());
+  // The summary of a move back that left files changed in the hot folder
+  // (the journal entries changed, their images n): it offers to leave them
+  // there, giving up their way back. True when that was the answer (the
+  // entries are settled then).
+  bool OfferToLeaveChanged(const QString& msg, const QString& details, const std::vector<size_t>& changed, int n);
+  // Before a sort replaces the journal of an earlier sort that ended
+  // normally: false when images of it still lie at their places in the hot
+  // folder and the photographer does not choose to give up their way back.
+  bool MayGiveUpSorted(int away);
   void CloseDialog();
   // A sort that did not start lets the journal go, unless this process
   // offers a sort of it to move back.

@@ -87,6 +87,26 @@ FENNICK_TEXT("ThumbnailMoverWords", FOREIGN_MANY,
 FENNICK_TEXT("ThumbnailMoverWords", TXT_RETRY_LATER,
              "Images still in the hot folder %2: %1. Press \u201Cmove back images\u201D again once the cause is "
              "cleared: they are moved back then.")
+// Files changed in the hot folder after the sort are never taken back: how
+// many images (%1, where many) stay, in which hot folder (the last argument) ...
+FENNICK_TEXT("ThumbnailMoverWords", CHANGED_ONE,
+             "1 image stays in the hot folder %1: it was changed there after the sort, so it is not the file the "
+             "sort put there, and Fennick moves back only what its sort put there.")
+FENNICK_TEXT("ThumbnailMoverWords", CHANGED_MANY,
+             "%1 images stay in the hot folder %2: they were changed there after the sort, so they are not the "
+             "files the sort put there, and Fennick moves back only what its sort put there.")
+// ... and the offer to give up their way back, with its two buttons.
+FENNICK_TEXT("ThumbnailMoverWords", LEAVE_CHANGED_ONE,
+             "\u201CLeave it in the hot folder\u201D gives up its way back: the file stays where it is, and sorting "
+             "and loading work as usual again. To move it back after all, put the file back as the sort left it "
+             "and press \u201Cmove back images\u201D again.")
+FENNICK_TEXT("ThumbnailMoverWords", LEAVE_CHANGED_MANY,
+             "\u201CLeave them in the hot folder\u201D gives up their way back (%1 images): the files stay where they "
+             "are, and sorting and loading work as usual again. To move them back after all, put the files back "
+             "as the sort left them and press \u201Cmove back images\u201D again.")
+FENNICK_TEXT("ThumbnailMoverWords", LEAVE_IT_IN_HOT, "Leave it in the hot folder")
+FENNICK_TEXT("ThumbnailMoverWords", LEAVE_THEM_IN_HOT, "Leave them in the hot folder")
+FENNICK_TEXT("ThumbnailMoverWords", KEEP_WAY_BACK, "Keep the way back")
 // A sort that did not reach its end, found at start: when (%1), how many
 // images (%2, in words: "27 images (40 files with their copies)"), from which
 // input folder (%3), into which hot folder (%4).
@@ -127,6 +147,15 @@ FENNICK_TEXT("ThumbnailMoverWords", LEAVE_AWAY_MANY,
              "%1 images here follow one still in the hot folder that may be their card: they stay in the input "
              "folder.")
 FENNICK_TEXT("ThumbnailMoverWords", LEAVE_AND_SORT, "Leave them there and sort")
+// A new sort while a sort that ended normally can still be moved back: its
+// images still in the hot folder (%1, in words), which hot folder (%2), of
+// which sort (%3), from which input folder (%4). Under it, a line per folder.
+FENNICK_TEXT("ThumbnailMoverWords", ASK_GIVE_UP_SORTED,
+             "The sort of %3 from %4 can still be moved back. Still in the hot folder %2: %1, in the folders "
+             "listed below. If you sort now, the new sort takes its way back\u2019s place: these images stay in "
+             "the hot folder and can no longer be moved back from Fennick.")
+// A line of that list: the folder (%1), how many images (%2, in words).
+FENNICK_TEXT("ThumbnailMoverWords", SORTED_FOLDER_LINE, "%1: %2")
 FENNICK_TEXT("ThumbnailMoverWords", CANCEL, "Cancel")
 // A second running Fennick: one process at a time sorts and keeps a sort to move back.
 FENNICK_TEXT("ThumbnailMoverWords", ERR_JOURNAL_BUSY,

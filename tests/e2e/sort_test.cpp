@@ -311,6 +311,127 @@ TEST_F(SortingApp, ARetryBringsHomeWhatAFailedMoveBackLeft) {
   model()->Mover()->SetFileOps(nullptr);
 }
 
+// A sort that ended normally, then the late pictures of the same shoot (a
+// card and its photo) copied into its folder, loaded and sorted: the new sort
+// asks before the first one's way back is given up, naming its folders and
+// how many images lie in each.
+TEST_F(SortingApp, ASecondSortOfTheSameFolderAsksBeforeTheFirstSortsWayBackIsGivenUp) {
+  OpenSummerParty();
+  Sort(true, hot);
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  const QStringList firstTree = F::FilesBelow(hot);
+  ASSERT_EQ(firstTree.size(), 11);
+  ASSERT_FALSE(F::WriteFile(folder, QStringLiteral("IMG_11.jpg"),
+                            F::Jpeg(F::Photo(320, 240, QStringLiteral("PA3S9V7KM"), 98), 0))
+                   .isEmpty());
+  ASSERT_FALSE(F::WriteFile(folder, QStringLiteral("IMG_12.jpg"), F::Jpeg(F::Photo(320, 240, QString(), 99), 0))
+                   .isEmpty());
+  Open(folder);
+  ASSERT_EQ(Names(), (QStringList{"IMG_11.jpg", "IMG_12.jpg"}));
+  Validate();
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  ASSERT_TRUE(Shown(QStringLiteral("SortItem")));
+
+  // Cancel, the default: nothing moves, and the first sort stays to move back.
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnCancel);
+  toolItem(QStringLiteral("SortItem"))->trigger();
+  WaitForJobEnd();
+  ThumbnailMover* mover = model()->Mover();
+  const QString two = ThumbnailMoverWords::IMAGES_MANY().arg(2);
+  ASSERT_EQ(testUi().boxes.size(), 1u) << Boxes().join('|').toStdString();
+  EXPECT_EQ(testUi().boxes[0].text, ThumbnailMoverWords::ASK_GIVE_UP_SORTED()
+                                        .arg(ThumbnailMoverWords::IMAGES_MANY().arg(10))
+                                        .arg(hot, mover->JournalStartedText(), folder));
+  EXPECT_EQ(testUi().boxes[0].details,
+            QStringList({Hot("Klasse 1a-1/g2-PA3S9V7KM: ") + two, Hot("Klasse 1a-1/g3-QE8J4C6TN: ") + two,
+                         Hot("Klasse 1b-2/g1-group-HB4T8W3ZC: ") + two, Hot("Klasse 1b-2/g2-WF2G7H5XB: ") + two,
+                         Hot("ZZZZ9999Z: ") + two, Hot("unknown: ") + ThumbnailMoverWords::IMAGES_ONE()})
+                .join('\n'));
+  ASSERT_EQ(testUi().choiceButtons.size(), 1u);
+  EXPECT_EQ(testUi().choiceButtons.back(),
+            (QStringList{ThumbnailMoverWords::LEAVE_AND_SORT(), ThumbnailMoverWords::CANCEL(),
+                         ThumbnailMoverWords::CANCEL()}));
+  EXPECT_TRUE(testUi().folderRequests.empty());
+  EXPECT_EQ(F::FilesBelow(hot), firstTree);
+  EXPECT_EQ(mover->ImagesOut(), 10);
+  EXPECT_TRUE(Shown(QStringLiteral("MoveBackMItem")));
+
+  // Left there knowingly: the late photo goes to its child, and the way back
+  // is this sort's.
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnOk);
+  Sort(false, hot);
+  EXPECT_EQ(Boxes().size(), 1) << Boxes().join('|').toStdString();
+  QStringList both = firstTree;
+  both << "Klasse 1a-1/g2-PA3S9V7KM/IMG_12.jpg";
+  both.sort();
+  EXPECT_EQ(F::FilesBelow(hot), both);
+  EXPECT_EQ(mover->ImagesOut(), 1);
+}
+
+// A byte appended to a sorted image in the hot folder: the move back cannot
+// take it, says so, and offers to leave it there; kept, the offer comes
+// again; left, sorting and loading work as usual.
+TEST_F(SortingApp, AFileChangedInTheHotFolderIsOfferedToBeLeftThereAndThenTheShootSortsAgain) {
+  OpenSummerParty();
+  Sort(false, hot);
+  ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  const QStringList firstTree = F::FilesBelow(hot);
+  // The picture before the first card: leaving it out joins no two cards.
+  const QString changed = Hot("unknown/IMG_01.jpg");
+  {
+    QFile f(changed);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    ASSERT_EQ(f.write("!", 1), 1);
+  }
+  const QByteArray changedBytes = ReadFile(changed);
+  const QString summary = ThumbnailMoverWords::TXT_IMAGES_BACK().arg(4) + '\n' +
+                          ThumbnailMoverWords::ERR_NOT_ALL_MOVED_BACK() + DEOL() +
+                          ThumbnailMoverWords::CHANGED_ONE().arg(hot) + DEOL() +
+                          ThumbnailMoverWords::LEAVE_CHANGED_ONE();
+  const QStringList buttons{ThumbnailMoverWords::LEAVE_IT_IN_HOT(), ThumbnailMoverWords::KEEP_WAY_BACK(),
+                            ThumbnailMoverWords::KEEP_WAY_BACK()};
+
+  // "Keep the way back": it stays to move back, and Sort stays off.
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnCancel);
+  MoveBack();
+  ASSERT_EQ(testUi().boxes.size(), 1u) << Boxes().join('|').toStdString();
+  EXPECT_EQ(testUi().boxes[0].text, summary);
+  EXPECT_EQ(testUi().boxes[0].details, changed + ": " + ThumbnailMoverWords::STAYS_CHANGED());
+  ASSERT_EQ(testUi().choiceButtons.size(), 1u);
+  EXPECT_EQ(testUi().choiceButtons.back(), buttons);
+  EXPECT_TRUE(pane()->MoveBackButton()->isVisible());
+  EXPECT_EQ(pane()->MoveBackButton()->text(), "move back images (1)");
+  EXPECT_FALSE(Shown(QStringLiteral("SortItem")));
+
+  // Pressed again, the same offer; "Leave it in the hot folder".
+  testUi().clear();
+  testUi().answers.push_back(Seams::kBtnOk);
+  MoveBack();
+  ASSERT_EQ(testUi().boxes.size(), 1u) << Boxes().join('|').toStdString();
+  EXPECT_EQ(testUi().boxes[0].text, ThumbnailMoverWords::TXT_IMAGES_BACK().arg(0) + summary.mid(summary.indexOf('\n')));
+  ASSERT_EQ(testUi().choiceButtons.size(), 1u);
+  EXPECT_EQ(testUi().choiceButtons.back(), buttons);
+  EXPECT_EQ(ReadFile(changed), changedBytes);
+  EXPECT_FALSE(QFile::exists(QDir(folder).filePath("IMG_01.jpg")));
+  EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
+  EXPECT_FALSE(Shown(QStringLiteral("MoveBackMItem")));
+  EXPECT_TRUE(Shown(QStringLiteral("SortItem")));
+  EXPECT_FALSE(Names().contains("IMG_01.jpg"));
+
+  // Loading the folder asks nothing, and a sort goes on without a question.
+  testUi().clear();
+  Open(folder);
+  Validate();
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  Sort(false, hot);
+  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  EXPECT_EQ(F::FilesBelow(hot), firstTree);
+  EXPECT_EQ(ReadFile(changed), changedBytes);
+}
+
 // A sort that stopped part way (here on a failing move) stays reachable: at
 // the next start, through loads of other folders and of its own, and before
 // a new sort.
@@ -410,8 +531,13 @@ TEST_F(SortingApp, ReSortingAFolderOfTheHotFolderKeepsEveryImage) {
   ASSERT_EQ(Codes(), (QStringList{"PA3S9V7KM", "ZZZZ9999Z", ""}));
   Validate();
   testUi().clear();
+  // The first sort's images are still in the hot folder: giving up their way
+  // back is asked first, and answered so.
+  testUi().answers.push_back(Seams::kBtnOk);
   Sort(false, hot);
-  EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
+  ASSERT_EQ(Boxes().size(), 1) << Boxes().join('|').toStdString();
+  EXPECT_TRUE(Boxes()[0].startsWith(ThumbnailMoverWords::ASK_GIVE_UP_SORTED().section('%', 0, 0)));
+  testUi().clear();
   // IMG_07 belongs to both galleries: it stays where it is and the other gets a copy.
   EXPECT_EQ(ReadFile(QDir(unknownCode).filePath("IMG_07.jpg")), original["IMG_07.jpg"]);
   EXPECT_EQ(ReadFile(Hot("Klasse 1a-1/g2-PA3S9V7KM/IMG_07.jpg")), original["IMG_07.jpg"]);

@@ -173,9 +173,13 @@ TEST_P(SortedTwice, TheSecondSortsMoveBackTakesOnlyWhatItPlaced) {
   second.insert(second.end(), thumbs.begin(), thumbs.end());
   thumbs = second;
   mover.Init(SortRecordsFrom(&thumbs), Bytes(again));
+  // The first sort's images are still in the hot folder: giving up their way
+  // back is asked first, and answered so.
+  testUi().answers.push_back(Seams::kBtnOk);
   Sort(false);
-  ASSERT_EQ(testUi().texts().size(), 1u);
-  EXPECT_TRUE(testUi().texts()[0].contains(QStringLiteral("dst=exists"))) << Box().toStdString();
+  ASSERT_EQ(testUi().texts().size(), 2u);
+  EXPECT_TRUE(testUi().texts()[0].startsWith(W::ASK_GIVE_UP_SORTED().section('%', 0, 0))) << Box().toStdString();
+  EXPECT_TRUE(testUi().texts()[1].contains(QStringLiteral("dst=exists"))) << Box().toStdString();
   testUi().clear();
 
   // The next start offers only what the second sort placed, and its move

@@ -120,7 +120,8 @@ TEST_F(SortTest, AMarkedFileThatIsNotTheImageStays) {
   // Still there under a marked name, changed: never said to be taken, and
   // its way back stays.
   EXPECT_EQ(testUi().texts(),
-            Stayed(0, {W::STAY_ONE().arg(W::WHY_CHANGED())}, {Said(QDir(k).filePath("ok_x.jpg"), W::STAYS_CHANGED())}, 1));
+            Stayed(0, {W::CHANGED_ONE().arg(hot) + DEOL() + W::LEAVE_CHANGED_ONE()},
+                   {Said(QDir(k).filePath("ok_x.jpg"), W::STAYS_CHANGED())}));
   EXPECT_EQ(mover.ImagesOut(), 1);
 }
 
@@ -266,9 +267,14 @@ TEST_F(Journaled, AJournalThatCannotBeWrittenStopsTheSortBeforeAnythingMoves) {
   ASSERT_EQ(Tree(hot).size(), 2);
   ops.Add(FaultyFileOps::kAppend, "Fennick move journal", ENOSPC);
   testUi().clear();
+  // Its images are still in the hot folder: giving up their way back is
+  // asked first, and answered so.
+  testUi().answers.push_back(Seams::kBtnOk);
   Sort(false);
   ops.Clear();
-  EXPECT_EQ(testUi().texts(), QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + " (28, " + mover.JournalFile() + ")"});
+  ASSERT_EQ(testUi().texts().size(), 2);
+  EXPECT_TRUE(testUi().texts()[0].startsWith(W::ASK_GIVE_UP_SORTED().section('%', 0, 0))) << Box().toStdString();
+  EXPECT_EQ(testUi().texts().mid(1), QStringList{W::ERR_CANT_MOVE_IMAGE() + DEOL() + " (28, " + mover.JournalFile() + ")"});
   EXPECT_EQ(Tree(hot).size(), 2);
   testUi().clear();
   MoveBack();

@@ -145,7 +145,9 @@ TEST_F(TwoGalleries, AFileChangedInItsOnlyPlaceIsNeverMovedNorTakenForTheImage) 
   testUi().clear();
   ASSERT_FALSE(ImagingFixtures::WriteFile(hot, QStringLiteral("K/z.jpg"), "another picture under its name").isEmpty());
   MoveBack();
-  EXPECT_EQ(testUi().texts(), Stayed(0, {W::STAY_ONE().arg(W::WHY_CHANGED())}, {Said(Hot("K/z.jpg"), W::STAYS_CHANGED())}, 1));
+  // Said where and why, with the offer to leave it there (unanswered: kept).
+  EXPECT_EQ(testUi().texts(), Stayed(0, {W::CHANGED_ONE().arg(hot) + DEOL() + W::LEAVE_CHANGED_ONE()},
+                                     {Said(Hot("K/z.jpg"), W::STAYS_CHANGED())}));
   EXPECT_EQ(ReadAll(Hot("K/z.jpg")), "another picture under its name");
   EXPECT_FALSE(QFile::exists(QDir(in).filePath("z.jpg")));
   // It stays the photographer's to decide: the way back is kept.

@@ -93,6 +93,14 @@ public:
     boxes.push_back({msg, error ? int(Seams::kCautionIcon) : int(Seams::kOkOnly | Seams::kNoteIcon),
                      error ? QStringLiteral("Error") : QString(), error, details});
   }
+  // Recorded as a question (as askChoice) with its details apart, and
+  // answered as askChoice is.
+  bool askDetails(const QString& msg, const QString& details, const QString& acceptCaption,
+                  const QString& cancelCaption, bool cancelIsDefault) override {
+    const bool accepted = askChoice(msg, QString(), acceptCaption, cancelCaption, cancelIsDefault);
+    boxes.back().details = details;
+    return accepted;
+  }
   void beep() override { ++beeps; }
   bool choosePrinter(QPrinter* printer) override;
 
