@@ -9,9 +9,9 @@
 
 // One request: the connect, when asked for, then the command. Every outcome
 // of the session client reaches the request through this object, which the
-// client only borrows: once the request is given up it is gone, and a late
-// outcome is dropped there.
-class GalleryClient::Call : public GvCommResponseBase {
+// client only borrows (by its life token): once the request is given up or
+// its client is gone, a late outcome is dropped there.
+class GalleryClient::Call : public GvCommResponseBase, public std::enable_shared_from_this<GalleryClient::Call> {
 public:
   Call(std::shared_ptr<GvAsyncComm> comm, QString command, DictPtr data, Done<DictPtr> done)
       : mComm(std::move(comm)), mCommand(std::move(command)), mData(std::move(data)), mDone(std::move(done)) {}
@@ -27,6 +27,9 @@ public:
   }
 
   void ResponseHandler(int32_t /*code*/, const DictPtr& reply) override {
+    // The caller's callback may drop its client, and with it this object.
+    const std::shared_ptr<Call> keep = shared_from_this();
+    if (!Pending()) return;
     if (mPhase == QLatin1String("connect") && !mCommand.isEmpty()) {
       SendCommand();
       return;
@@ -35,9 +38,17 @@ public:
   }
 
   void ErrorHandler(int32_t code, const QString& msg, const QString& detail) override {
-    Finish(ServerResult<DictPtr>(ServerError{code, msg, detail}));
+    const std::shared_ptr<Call> keep = shared_from_this();
+    if (Pending()) Finish(ServerResult<DictPtr>(ServerError{code, msg, detail}));
   }
 
+  // The caller still waits for the outcome.
+  bool Pending() const { return bool(mDone); }
+  // Given up: no outcome reaches the caller any more.
+  void Drop() {
+    mDone = nullptr;
+    mPhase.clear();
+  }
   const QString& Phase() const { return mPhase; }
 
 private:
@@ -47,10 +58,9 @@ private:
     mComm->Comm(mCommand, mData);
   }
   void Finish(const ServerResult<DictPtr>& outcome) {
-    mPhase.clear();
-    // The callback may start the next request, which replaces this object.
+    // Before the callback: it may start the next request of the client.
     Done<DictPtr> done = std::move(mDone);
-    mDone = nullptr;
+    Drop();
     if (done) done(outcome);
   }
 
@@ -68,8 +78,7 @@ GalleryClient::GalleryClient(std::shared_ptr<GvAsyncComm> comm) : mComm(std::mov
 
 GalleryClient::~GalleryClient() {
   // The session client outlives this one: nothing of a running request may reach it any more.
-  if (Running()) mComm->AbortRequest();
-  if (mComm && mCall) mComm->ReleaseResponseObject(mCall.get());
+  Cancel();
 }
 
 void GalleryClient::Run(const QString& command, const DictPtr& data, bool connectFirst, Done<DictPtr> done) {
@@ -79,29 +88,34 @@ void GalleryClient::Run(const QString& command, const DictPtr& data, bool connec
           ServerError{GvAsyncComm::kNotConfigured, GvCommWords::ERR_NO_GV_CONN(), QStringLiteral("No gallery-server client.")}));
     return;
   }
-  // The previous request has ended (or was given up): its object may go, unless
-  // this call comes from its own callback, which still runs on it.
-  std::unique_ptr<Call> previous = std::move(mCall);
-  mCall = std::make_unique<Call>(mComm, command, data, std::move(done));
-  Call* call = mCall.get();
+  if (Running()) {
+    // One request a client: the running one goes on and keeps its caller.
+    if (done)
+      done(ServerResult<DictPtr>(ServerError{GvAsyncComm::kBusy,
+                                             GvAsyncComm::CallTypeText(connectFirst ? QStringLiteral("connect") : command),
+                                             GvAsyncComm::BusyDetail()}));
+    return;
+  }
+  // The previous call has ended; its object stays alive while its own
+  // callback still runs on it (this call may come from there).
+  if (mCall) mComm->ReleaseResponseObject(mCall.get());
+  mCall = std::make_shared<Call>(mComm, command, data, std::move(done));
+  // The outcome may come at once (a fresh session, a refusal) and its
+  // callback may start the next call: nothing of this one is touched after.
+  const std::shared_ptr<Call> call = mCall;
   call->Start(connectFirst);
-  if (previous) mComm->ReleaseResponseObject(previous.get());
-  // Kept until the next request: this call may come from its own callback,
-  // which still runs on it.
-  mRetired = std::move(previous);
 }
 
 void GalleryClient::Cancel() {
-  if (Running()) mComm->AbortRequest();
-  if (mCall) {
-    mComm->ReleaseResponseObject(mCall.get());
-    mRetired = std::move(mCall);
-  }
+  if (!mCall) return;
+  if (mComm->IsRequestRunningFor(mCall.get())) mComm->AbortRequest();
+  mCall->Drop();
+  mComm->ReleaseResponseObject(mCall.get());
 }
 
-bool GalleryClient::Running() const { return mComm && mCall && mComm->IsRequestRunningFor(mCall.get()); }
+bool GalleryClient::Running() const { return mCall && mCall->Pending(); }
 
-QString GalleryClient::Phase() const { return mCall ? mCall->Phase() : QString(); }
+QString GalleryClient::Phase() const { return Running() ? mCall->Phase() : QString(); }
 
 // ---- the typed requests ------------------------------------------------------
 

@@ -43,6 +43,8 @@ public:
   void CreateCustGals(const DictPtr& form, Done<DictPtr> done);
   void UpdateNameEvent(const DictPtr& names, Done<ServerDone> done);
 
+  // One request runs at a time on a client: a call while one runs is refused
+  // at once (GvAsyncComm::kBusy) and the running one goes on.
   // Drops the request of this client under way; its callback is not called.
   void Cancel();
   // A request of this client runs.
@@ -57,6 +59,7 @@ private:
   void Run(const QString& command, const DictPtr& data, bool connectFirst, Done<DictPtr> done);
 
   std::shared_ptr<GvAsyncComm> mComm;
-  std::unique_ptr<Call> mCall;
-  std::unique_ptr<Call> mRetired;
+  // The call under way, or the last one: shared, so that it outlives its
+  // client while its own callback runs.
+  std::shared_ptr<Call> mCall;
 };

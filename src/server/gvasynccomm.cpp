@@ -213,8 +213,7 @@ bool GvAsyncComm::BeginCall(const QString& callType) {
     // The running request keeps its call type and callback object.
     LogMsg(QStringLiteral("ERROR: ") + callType + QStringLiteral(" refused, a request is still running"));
     cb->EnableGUI(true);
-    cb->ErrorHandler(kBusy, CallTypeText(callType),
-                     QStringLiteral("Another request to the gallery server is still running."));
+    cb->ErrorHandler(kBusy, CallTypeText(callType), BusyDetail());
     return false;
   }
   mCallType = callType;
@@ -315,6 +314,8 @@ QString GvAsyncComm::CallTypeText(const QString& callType) {
     return GvCommWords::ERR_UPDATE_CUST_NAMES_EVENTS();
   return GvCommWords::ERR_OCCURED();
 }
+
+QString GvAsyncComm::BusyDetail() { return QStringLiteral("Another request to the gallery server is still running."); }
 
 QString GvAsyncComm::Shortened(const QString& text) {
   if (text.toUtf8().size() <= 100) return text;
