@@ -18,6 +18,13 @@
 
 class GvAsyncComm;
 
+// A gallery to be made for a customer.
+struct NewGallery {
+  QString custNo;       // the customer's number, as typed
+  QString application;  // what the gallery is for; may be empty
+  bool withPassword = true;  // its own code, else the customer's group gallery
+};
+
 class GalleryClient {
 public:
   template <typename T>
