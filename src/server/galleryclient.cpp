@@ -133,20 +133,27 @@ GalleryClient::Done<DictPtr> Decoded(GalleryClient::Done<T> done, Decode decode)
 }
 
 ServerDone NoValue(const DictPtr&) { return {}; }
+
+QString YesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
 }  // namespace
 
-void GalleryClient::CustGalData(const QString& field, const QString& csv, Done<CustGalReply> done) {
+void GalleryClient::CodesData(const QStringList& codes, Done<CustGalReply> done) {
   DictPtr data = Dict::create();
-  data->set(field, csv);
+  data->set(QStringLiteral("gal_csv"), codes.join(QLatin1Char('|')));
   Run(QStringLiteral("cust_gal_data"), data, true, Decoded(std::move(done), DecodeCustGalReply));
 }
 
-void GalleryClient::CreateGal(const QString& custNo, const QString& appId, bool withPassword,
-                              Done<CustGalReply> done) {
+void GalleryClient::CustomersData(const QString& custNos, Done<CustGalReply> done) {
   DictPtr data = Dict::create();
-  data->set(QStringLiteral("cust_no"), custNo);
-  data->set(QStringLiteral("gal_appid"), appId);
-  data->set(QStringLiteral("gal_pass"), withPassword ? QStringLiteral("yes") : QStringLiteral("no"));
+  data->set(QStringLiteral("cust_csv"), custNos);
+  Run(QStringLiteral("cust_gal_data"), data, true, Decoded(std::move(done), DecodeCustGalReply));
+}
+
+void GalleryClient::CreateGal(const NewGallery& gallery, Done<CustGalReply> done) {
+  DictPtr data = Dict::create();
+  data->set(QStringLiteral("cust_no"), gallery.custNo);
+  data->set(QStringLiteral("gal_appid"), gallery.application);
+  data->set(QStringLiteral("gal_pass"), YesNo(gallery.withPassword));
   Run(QStringLiteral("create_gal"), data, true, Decoded(std::move(done), DecodeCustGalReply));
 }
 
@@ -158,10 +165,26 @@ void GalleryClient::CheckConnectivity(Done<ServerDone> done) {
 
 void GalleryClient::Connect(Done<ServerDone> done) { Run(QString(), nullptr, true, Decoded(std::move(done), NoValue)); }
 
-void GalleryClient::CreateCustGals(const DictPtr& form, Done<DictPtr> done) {
-  Run(QStringLiteral("create_custgals"), form, false, std::move(done));
+void GalleryClient::CreateCustomer(const NewCustomer& customer, Done<CustGalReply> done) {
+  DictPtr data = Dict::create();
+  // One customer a request: a reply names what was made before the next one is asked for.
+  data->set(QStringLiteral("cust_num"), QStringLiteral("1"));
+  data->set(QStringLiteral("cust_prefix"), customer.namePrefix);
+  data->set(QStringLiteral("gal_num"), customer.galleries);
+  data->set(QStringLiteral("gal_appid"), customer.application);
+  data->set(QStringLiteral("gal_pass"), YesNo(customer.withPasswords));
+  data->set(QStringLiteral("group_gal"), YesNo(customer.groupGallery));
+  Run(QStringLiteral("create_custgals"), data, false, Decoded(std::move(done), DecodeCustGalReply));
 }
 
-void GalleryClient::UpdateNameEvent(const DictPtr& names, Done<ServerDone> done) {
-  Run(QStringLiteral("update_name_event"), names, false, Decoded(std::move(done), NoValue));
+void GalleryClient::UpdateNames(const std::vector<CustomerName>& names, Done<ServerDone> done) {
+  DictPtr data = Dict::create();
+  for (size_t i = 0; i < names.size(); ++i) {
+    DictPtr one = Dict::create();
+    one->set(QStringLiteral("id"), QString::number(names[i].id));
+    one->set(QStringLiteral("lastname"), names[i].lastname);
+    one->set(QStringLiteral("eventname"), names[i].eventname);
+    data->set(QStringLiteral("c") + QString::number(i), one);
+  }
+  Run(QStringLiteral("update_name_event"), data, false, Decoded(std::move(done), NoValue));
 }

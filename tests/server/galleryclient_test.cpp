@@ -7,6 +7,7 @@
 
 #include "base/globals.h"
 
+#include <QJsonObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ QStringList CustomerKeys(const CustGalReply& r) {
 
 TEST_F(GalleryClientTest, CodeDataConnectsSendsTheCodesAndDecodesTheCustomers) {
   std::optional<ServerResult<CustGalReply>> outcome;
-  client->CustGalData("gal_csv", "PA3S9V7KM|hb4t8w3zc|NOSUCHCODE", [&](const auto& r) { outcome = r; });
+  client->CodesData({"PA3S9V7KM", "hb4t8w3zc", "NOSUCHCODE"}, [&](const auto& r) { outcome = r; });
   ASSERT_TRUE(Wait(outcome));
   ASSERT_TRUE(outcome->ok());
   EXPECT_EQ(CustomerKeys(outcome->value()), (QStringList{"c101", "c102"}));
@@ -64,7 +65,7 @@ TEST_F(GalleryClientTest, CodeDataConnectsSendsTheCodesAndDecodesTheCustomers) {
 
   // A new gallery in the same session: only the command goes out.
   std::optional<ServerResult<CustGalReply>> created;
-  client->CreateGal("3", "App", true, [&](const auto& r) { created = r; });
+  client->CreateGal({"3", "App", true}, [&](const auto& r) { created = r; });
   ASSERT_TRUE(Wait(created));
   ASSERT_TRUE(created->ok());
   const FakeRequest sent = server.lastRequest("create_gal");
@@ -92,7 +93,7 @@ TEST_F(GalleryClientTest, AnErrorOfAnyStepComesBackOnceWithItsParts) {
       if (!r) error = r.error();
     };
     if (c.viaData)
-      client->CustGalData("cust_csv", "1", take);
+      client->CustomersData("1", take);
     else
       client->CheckConnectivity(take);
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
@@ -123,18 +124,19 @@ TEST_F(GalleryClientTest, ACreationConnectsOnceAndSendsEachCustomerWithoutAConne
   client->Connect([&](const auto& r) { connected = r; });
   ASSERT_TRUE(Wait(connected));
   ASSERT_TRUE(connected->ok());
-  DictPtr form = Dict::create();
-  for (const char* k : {"cust_num", "gal_num"}) form->set(QString::fromLatin1(k), "1");
-  form->set("cust_prefix", "Klasse");
-  form->set("gal_appid", "");
-  form->set("gal_pass", "yes");
-  form->set("group_gal", "no");
+  const NewCustomer customer{"Klasse", "2", "Einzel", true, false};
   for (int i = 0; i < 2; ++i) {
-    std::optional<ServerResult<DictPtr>> made;
-    client->CreateCustGals(form, [&](const auto& r) { made = r; });
+    std::optional<ServerResult<CustGalReply>> made;
+    client->CreateCustomer(customer, [&](const auto& r) { made = r; });
     ASSERT_TRUE(Wait(made));
     ASSERT_TRUE(made->ok());
-    EXPECT_TRUE(made->value()->value("c0").isDict());
+    ASSERT_FALSE(made->value().customers.empty());
+    EXPECT_EQ(made->value().customers[0].key, "c0");
+    EXPECT_TRUE(made->value().customers[0].Readable());
+    // One customer a request, with the form's values under the protocol's names.
+    EXPECT_EQ(server.lastRequest("create_custgals").json,
+              (QJsonObject{{"cust_num", "1"}, {"cust_prefix", "Klasse"}, {"gal_num", "2"}, {"gal_appid", "Einzel"},
+                           {"gal_pass", "yes"}, {"group_gal", "no"}}));
   }
   EXPECT_EQ(server.countOf("connect"), 1);
   EXPECT_EQ(server.countOf("create_custgals"), 2);
@@ -143,7 +145,7 @@ TEST_F(GalleryClientTest, ACreationConnectsOnceAndSendsEachCustomerWithoutAConne
 TEST_F(GalleryClientTest, ARequestGivenUpNeverCallsBackAndTheNextOneWorks) {
   server.injectFault(FakeFault::hold(), "cust_gal_data");
   bool called = false;
-  client->CustGalData("cust_csv", "1", [&](const auto&) { called = true; });
+  client->CustomersData("1", [&](const auto&) { called = true; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 10000));
   EXPECT_TRUE(client->Running());
   EXPECT_EQ(client->Phase(), "comm");
@@ -154,7 +156,7 @@ TEST_F(GalleryClientTest, ARequestGivenUpNeverCallsBackAndTheNextOneWorks) {
   EXPECT_FALSE(called);
 
   std::optional<ServerResult<CustGalReply>> outcome;
-  client->CustGalData("cust_csv", "2", [&](const auto& r) { outcome = r; });
+  client->CustomersData("2", [&](const auto& r) { outcome = r; });
   ASSERT_TRUE(Wait(outcome));
   ASSERT_TRUE(outcome->ok());
   EXPECT_EQ(CustomerKeys(outcome->value()), QStringList{"c102"});
@@ -197,7 +199,7 @@ TEST_F(GalleryClientTest, EveryCallerGetsOneOutcomeWhateverTheSequenceOfCallsAnd
     auto call = [&] {
       const size_t caller = got.size();
       got.emplace_back();
-      client->CustGalData("cust_csv", QString::number(caller % 3 + 1), [&got, caller](const ServerResult<CustGalReply>& r) {
+      client->CustomersData(QString::number(caller % 3 + 1), [&got, caller](const ServerResult<CustGalReply>& r) {
         if (!r)
           got[caller] << (r.error().code == GvAsyncComm::kBusy ? QStringLiteral("busy") : r.error().Text());
         else
@@ -248,10 +250,10 @@ TEST_F(GalleryClientTest, EveryCallerGetsOneOutcomeWhateverTheSequenceOfCallsAnd
 // A caller may start the next request, or give up the client's, from its own callback.
 TEST_F(GalleryClientTest, ACallbackMayCallAgainOrCancel) {
   QStringList got;
-  client->CustGalData("cust_csv", "1", [&](const ServerResult<CustGalReply>& first) {
+  client->CustomersData("1", [&](const ServerResult<CustGalReply>& first) {
     got << (first ? CustomerKeys(first.value()).join(',') : first.error().Text());
     client->Cancel();  // nothing of this client's runs any more: a no-op
-    client->CustGalData("cust_csv", "2", [&](const ServerResult<CustGalReply>& second) {
+    client->CustomersData("2", [&](const ServerResult<CustGalReply>& second) {
       got << (second ? CustomerKeys(second.value()).join(',') : second.error().Text());
     });
   });
@@ -264,7 +266,7 @@ TEST_F(GalleryClientTest, ACallbackMayCallAgainOrCancel) {
 TEST_F(GalleryClientTest, AClientGoneWhileItsRequestRunsLeavesTheSessionClientFree) {
   server.injectFault(FakeFault::hold(), "cust_gal_data");
   bool called = false;
-  client->CustGalData("cust_csv", "1", [&](const auto&) { called = true; });
+  client->CustomersData("1", [&](const auto&) { called = true; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 10000));
   client.reset();
   EXPECT_FALSE(comm->IsRequestRunning());

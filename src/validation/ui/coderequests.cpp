@@ -12,7 +12,7 @@ WaitOutcome FetchCodeRecords(QrCodeHdl& hdl, const QStringList& codes, QWidget* 
   bool gaveUp = false;
   const bool done = RunUnderWaitWin(
       [&](const WaitEnd& end) {
-        client.CustGalData(QStringLiteral("gal_csv"), codes.join(QLatin1Char('|')), [&hdl, end](const ServerResult<CustGalReply>& r) {
+        client.CodesData(codes, [&hdl, end](const ServerResult<CustGalReply>& r) {
           if (!r) {
             end(false, r.error().Text());
             return;
@@ -36,7 +36,7 @@ QString CreateGallery(QrCodeHdl& hdl, const NewGallery& gallery, QWidget* parent
   QString code;
   RunUnderWaitWin(
       [&](const WaitEnd& end) {
-        client.CreateGal(gallery.custNo, gallery.application, gallery.withPassword, [&hdl, &code, end](const ServerResult<CustGalReply>& r) {
+        client.CreateGal(gallery, [&hdl, &code, end](const ServerResult<CustGalReply>& r) {
           if (!r) {
             end(false, r.error().Text());
             return;
