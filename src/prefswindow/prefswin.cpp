@@ -14,6 +14,7 @@
 #include "grid/gridhost.h"
 #include "base/appservices.h"
 #include "base/globals.h"
+#include "base/seams.h"
 #include "base/utilfuncs.h"
 
 #include <QAction>
@@ -263,13 +264,15 @@ void PrefsWin::CheckConnectivity() {
   GalleryClient client;
   // The please-wait window and the result box belong to this window: the
   // main window must not come up over it while the photographer waits.
-  RunUnderWaitWin(
+  const bool connected = RunUnderWaitWin(
       [&client](const WaitEnd& end) {
         client.CheckConnectivity([end](const ServerResult<ServerDone>& r) {
-          end(r.ok(), r.ok() ? GvCommWords::GV_CONN_SUCCESS() : r.error().Text());
+          end(r.ok(), r.ok() ? QString() : r.error().Text());
         });
       },
       [&client] { client.Cancel(); }, this);
+  // Only once the wait has gone: it would stay half drawn behind the box.
+  if (connected) MyMsgBox(GvCommWords::GV_CONN_SUCCESS(), Seams::kOkOnly);
   // In front again, so that the fields can be corrected and tested again.
   raise();
   activateWindow();

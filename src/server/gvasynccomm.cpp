@@ -335,7 +335,9 @@ void GvAsyncComm::ErrorHandler(int32_t code, const QString& msg, const QString& 
     det = Shortened(detail);
   } else {
     det = Shortened(message);
-    message = CallTypeText(mCallType);
+    // A connect that reached no server says so: the settings may well be right.
+    const bool connect = mCallType.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0;
+    message = connect && HTTPRequest::NoAnswer(code) ? GvCommWords::ERR_GV_NO_ANSWER() : CallTypeText(mCallType);
   }
   GvCommResponsePtr cb = CallResponse();
   if (!cb) return;

@@ -7,6 +7,9 @@
 #include "validation/ui/waitrpcwin.h"
 
 #include <QPushButton>
+#include <QTcpServer>
+
+#include <optional>
 #include <QTabWidget>
 
 namespace {
@@ -85,7 +88,9 @@ TEST_F(ConnectionTest, SucceedsWithTheWindowsValuesAndAWrongKeltCodeThenFailsByA
   EXPECT_EQ(server.countOf(QStringLiteral("connect")), 3);
 }
 
-// The main window must not come up over the preferences while the photographer waits.
+// The main window must not come up over the preferences while the
+// photographer waits; the success box comes once the wait has gone, so that no
+// half-drawn wait stays behind it.
 TEST_F(ConnectionTest, ThePleaseWaitWindowAndTheResultBoxBelongToThePreferencesWindow) {
   OpenOnServerTab();
   Fill(server.address(), QStringLiteral("LIC-7F3A"), QStringLiteral("secret"));
@@ -102,9 +107,10 @@ TEST_F(ConnectionTest, ThePleaseWaitWindowAndTheResultBoxBelongToThePreferencesW
     const auto boxes = PressTest();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].error, fail);
-    // The box came while the please-wait window, a window of the preferences, was up.
-    EXPECT_TRUE(waitShown);
-    EXPECT_EQ(waitParent.data(), prefs.data());
+    // A failure is told while the please-wait window, a window of the
+    // preferences, is still up; the success only after it has closed.
+    EXPECT_EQ(waitShown, fail);
+    if (fail) EXPECT_EQ(waitParent.data(), prefs.data());
     EXPECT_EQ(OpenWaitWin(), nullptr);
   }
 }
@@ -120,6 +126,37 @@ TEST_F(ConnectionTest, EveryTestConnectsEvenWhileASessionWithTheSameValuesIsFres
   const auto failed = PressTest();
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_TRUE(failed[0].error);
+}
+
+// With the server down the test says that it does not answer, not that the
+// settings are wrong; an answer that is no session still points to the settings.
+TEST_F(ConnectionTest, AServerThatDoesNotAnswerIsToldAsSuch) {
+  OpenOnServerTab();
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const QString down = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+  closed.close();
+  struct Row {
+    const char* name;
+    bool serverDown;
+    std::optional<FakeFault> fault;
+    bool noAnswer;
+  };
+  const Row rows[] = {
+      {"nothing listens", true, std::nullopt, true},
+      {"the connection closes unanswered", false, FakeFault::closeConnection(), true},
+      {"a page that is no reply", false, FakeFault::httpStatus(404, "Not Found"), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.fault) server.injectFault(*r.fault);
+    Fill(r.serverDown ? down : server.address(), QStringLiteral("LIC-7F3A"), QStringLiteral("secret"));
+    const auto boxes = PressTest();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].error);
+    EXPECT_EQ(boxes[0].text.startsWith(GvCommWords::ERR_GV_NO_ANSWER()), r.noAnswer) << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].text.contains(QStringLiteral("check Your settings")), !r.noAnswer) << boxes[0].text.toStdString();
+  }
 }
 
 TEST_F(ConnectionTest, AnEmptyAccountKeyOrKeltCodeFailsAtOnceAndThePleaseWaitWindowEnds) {
