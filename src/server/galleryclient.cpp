@@ -39,7 +39,7 @@ public:
 
   void ErrorHandler(int32_t code, const QString& msg, const QString& detail) override {
     const std::shared_ptr<Call> keep = shared_from_this();
-    if (Pending()) Finish(ServerResult<DictPtr>(ServerError{code, msg, detail}));
+    if (Pending()) Finish(ServerResult<DictPtr>(Failing(ServerError{code, msg, detail})));
   }
 
   // The caller still waits for the outcome.
@@ -84,16 +84,16 @@ GalleryClient::~GalleryClient() {
 void GalleryClient::Run(const QString& command, const DictPtr& data, bool connectFirst, Done<DictPtr> done) {
   if (!mComm) {
     if (done)
-      done(ServerResult<DictPtr>(
-          ServerError{GvAsyncComm::kNotConfigured, GvCommWords::ERR_NO_GV_CONN(), QStringLiteral("No gallery-server client.")}));
+      done(ServerResult<DictPtr>(Failing(
+          ServerError{GvAsyncComm::kNotConfigured, GvCommWords::ERR_NO_GV_CONN(), QStringLiteral("No gallery-server client.")})));
     return;
   }
   if (Running()) {
     // One request a client: the running one goes on and keeps its caller.
     if (done)
-      done(ServerResult<DictPtr>(ServerError{GvAsyncComm::kBusy,
-                                             GvAsyncComm::CallTypeText(connectFirst ? QStringLiteral("connect") : command),
-                                             GvAsyncComm::BusyDetail()}));
+      done(ServerResult<DictPtr>(Failing(ServerError{
+          GvAsyncComm::kBusy, GvAsyncComm::CallTypeText(connectFirst ? QStringLiteral("connect") : command),
+          GvAsyncComm::BusyDetail()})));
     return;
   }
   // The previous call has ended; its object stays alive while its own
@@ -125,7 +125,7 @@ GalleryClient::Done<DictPtr> Decoded(GalleryClient::Done<T> done, Decode decode)
   return [done = std::move(done), decode](const ServerResult<DictPtr>& r) {
     if (!done) return;
     if (!r) {
-      done(ServerResult<T>(r.error()));
+      done(ServerResult<T>(Failing(r.error())));
       return;
     }
     done(ServerResult<T>(decode(r.value())));
