@@ -13,33 +13,14 @@
 
 #include <algorithm>
 
-namespace {
-
-QString Key(const char* k) { return QString::fromLatin1(k); }
-
-bool Yes(const QString& text) { return SameText(text, QStringLiteral("yes")); }
-
-}  // namespace
-
 // ---- set-up ----------------------------------------------------------------
 
 CGGenManager::CGGenManager() = default;
 CGGenManager::~CGGenManager() = default;
 
-DictPtr CGGenManager::DefaultRequestData() {
-  DictPtr d = Dict::create();
-  d->set(Key("cust_num"), QStringLiteral("1"));
-  d->set(Key("cust_prefix"), QStringLiteral("Klasse"));
-  d->set(Key("gal_num"), QStringLiteral("1"));
-  d->set(Key("gal_appid"), QString());
-  d->set(Key("gal_pass"), QStringLiteral("yes"));
-  d->set(Key("group_gal"), QStringLiteral("no"));
-  return d;
-}
-
 void CGGenManager::Start(std::shared_ptr<GvAsyncComm> client, CGGenListener* listener) {
   mListener = listener;
-  mRequestData = DefaultRequestData();
+  mForm = CreationForm();
   mBadNosCSV.clear();
   mClient = std::make_unique<GalleryClient>(std::move(client));
   // Without a session client every exchange is refused.
@@ -132,7 +113,6 @@ void CGGenManager::Create() {
 
 void CGGenManager::CreateFirst() {
   mCreated.clear();
-  mRequestData->set(Key("cust_num"), QStringLiteral("1"));
   mCGCreateCounter = 1;
   if (mCGCreateCounter <= mCGCreateCustNum)
     CreateNext();
@@ -141,13 +121,7 @@ void CGGenManager::CreateFirst() {
 }
 
 void CGGenManager::CreateNext() {
-  NewCustomer customer;
-  customer.namePrefix = mRequestData->str(Key("cust_prefix"));
-  customer.galleries = mRequestData->str(Key("gal_num"));
-  customer.application = mRequestData->str(Key("gal_appid"));
-  customer.withPasswords = Yes(mRequestData->str(Key("gal_pass")));
-  customer.groupGallery = Yes(mRequestData->str(Key("group_gal")));
-  mClient->CreateCustomer(customer, Answer<CustGalReply>([](CGGenManager& m, bool ok, const CustGalReply& reply) {
+  mClient->CreateCustomer(mForm.customer, Answer<CustGalReply>([](CGGenManager& m, bool ok, const CustGalReply& reply) {
                             m.CreateAnswered(ok, reply);
                           }));
 }
@@ -180,8 +154,8 @@ void CGGenManager::CreateAnswered(bool ok, const CustGalReply& reply) {
 }
 
 void CGGenManager::CreateFailed() {
-  mRequestData->set(Key("cust_num"), QString::number(mCGCreateCustNum));
-  if (CGGenListener* l = Listener()) l->ShowRequestData();
+  mForm.count = QString::number(mCGCreateCustNum);
+  if (CGGenListener* l = Listener()) l->ShowForm();
   const auto created = int32_t(mCreated.size());
   // The server answered, but nobody can tell what: the customer asked for may
   // exist now, and a second try could create it twice.
@@ -205,9 +179,9 @@ void CGGenManager::CreateFailed() {
 }
 
 void CGGenManager::CreateEnd() {
-  mRequestData->set(Key("cust_num"), QString::number(mCGCreateCustNum));
+  mForm.count = QString::number(mCGCreateCustNum);
   // The form shows the number that was used.
-  if (CGGenListener* l = Listener()) l->ShowRequestData();
+  if (CGGenListener* l = Listener()) l->ShowForm();
   ListCreated(0);
 }
 

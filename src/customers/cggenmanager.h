@@ -13,6 +13,7 @@
 
 #include "base/dict.h"
 #include "server/custgalreply.h"
+#include "server/galleryclient.h"
 #include "server/custrec.h"
 #include "server/serverresult.h"
 
@@ -24,8 +25,13 @@
 #include <memory>
 #include <vector>
 
-class GalleryClient;
 class GvAsyncComm;
+
+// The creation form: how many customers, and what each of them gets.
+struct CreationForm {
+  QString count = QStringLiteral("1");  // as the form holds it
+  NewCustomer customer{QStringLiteral("Klasse"), QStringLiteral("1"), QString(), true, false};
+};
 
 // The three exchanges; each connects first, then sends its requests.
 enum class CGGenExchange { Create, Names, Data };
@@ -42,8 +48,8 @@ public:
   virtual void ShowError(const QString& msg) = 0;
   // An exchange was refused because another one runs or the window is gone.
   virtual void ExchangeRefused() = 0;
-  // The creation form's data changed.
-  virtual void ShowRequestData() = 0;
+  // The creation form changed.
+  virtual void ShowForm() = 0;
   // The customers a creation made are in CustRecs() and CustNosCSV().
   virtual void ShowCreated() = 0;
 };
@@ -55,9 +61,9 @@ public:
 
   CGGenManager();
   ~CGGenManager();
+  CGGenManager(const CGGenManager&) = delete;
+  CGGenManager& operator=(const CGGenManager&) = delete;
 
-  // The creation form's data as every opening of the window starts with them.
-  static DictPtr DefaultRequestData();
 
   // Starts over with the default form data, telling listener (which must
   // stay until Close) what becomes of the exchanges. client null: the
@@ -85,8 +91,8 @@ public:
 
   // Reads a reply dictionary into mCustRecs (and mGalRecs with galleries);
   // false at the first customer that cannot be read.
-  bool CnGFromResponse(const DictPtr& reply, bool withGalleries);
-  bool CnGFromReply(const CustGalReply& reply, bool withGalleries);
+  [[nodiscard]] bool CnGFromResponse(const DictPtr& reply, bool withGalleries);
+  [[nodiscard]] bool CnGFromReply(const CustGalReply& reply, bool withGalleries);
   // The numbers of the customers held, condensed into mCustNosCSV.
   void FillCustNosCSV();
   // The spreadsheet of the current records as the writer's rows, heading first.
@@ -103,8 +109,9 @@ public:
   const std::vector<CustRecPtr>& CustRecs() const { return mCustRecs; }
   const std::vector<GalRecPtr>& GalRecs() const { return mGalRecs; }
   void SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs);
-  // The creation form's data; the dictionary is shared with the form.
-  const DictPtr& RequestData() const { return mRequestData; }
+  // The creation form's data; every opening of the window starts with the defaults.
+  CreationForm& Form() { return mForm; }
+  const CreationForm& Form() const { return mForm; }
   // The customer numbers a fetch asks for, or a creation made.
   const QString& CustNosCSV() const { return mCustNosCSV; }
   void SetCustNosCSV(const QString& csv) { mCustNosCSV = csv; }
@@ -151,7 +158,7 @@ private:
 
   CGGenListener* mListener = nullptr;
   std::vector<CustRecPtr> mCustRecs;
-  DictPtr mRequestData;
+  CreationForm mForm;
   QString mCustNosCSV;
   QString mBadNosCSV;
   std::vector<GalRecPtr> mGalRecs;

@@ -21,12 +21,6 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 
-namespace {
-
-QString Key(const char* k) { return QString::fromLatin1(k); }
-
-}  // namespace
-
 CnGWinManager::CnGWinManager() : mEngine(std::make_shared<CGGenManager>()) {}
 
 CnGWinManager::~CnGWinManager() { mEngine->Close(); }
@@ -55,29 +49,31 @@ QWidget* CnGWinManager::Dialogs() const { return mCnGWin; }
 cgNumNameWin* CnGWinManager::NamesDialog() const { return mNNDlg; }
 
 void CnGWinManager::SetInputFields() {
-  if (!mCnGWin || !mEngine->RequestData()) return;
+  if (!mCnGWin) return;
   CGCreateContainer* p = mCnGWin->cgCreate();
-  p->cgNumCustsTxt()->setText(mEngine->RequestData()->str(Key("cust_num")));
-  p->cgNamePrefixTxt()->setText(mEngine->RequestData()->str(Key("cust_prefix")));
-  p->cgNumGalsTxt()->setText(mEngine->RequestData()->str(Key("gal_num")));
-  p->cgApplicationTxt()->setText(mEngine->RequestData()->str(Key("gal_appid")));
-  p->cgGenPasswords()->setChecked(SameText(mEngine->RequestData()->str(Key("gal_pass")), QStringLiteral("yes")));
-  p->cgCreateGroupGal()->setChecked(SameText(mEngine->RequestData()->str(Key("group_gal")), QStringLiteral("yes")));
+  const CreationForm& form = mEngine->Form();
+  p->cgNumCustsTxt()->setText(form.count);
+  p->cgNamePrefixTxt()->setText(form.customer.namePrefix);
+  p->cgNumGalsTxt()->setText(form.customer.galleries);
+  p->cgApplicationTxt()->setText(form.customer.application);
+  p->cgGenPasswords()->setChecked(form.customer.withPasswords);
+  p->cgCreateGroupGal()->setChecked(form.customer.groupGallery);
 }
 
 void CnGWinManager::GetInputFields() {
-  if (!mCnGWin || !mEngine->RequestData()) return;
+  if (!mCnGWin) return;
   CGCreateContainer* p = mCnGWin->cgCreate();
   const auto count = [](const QString& text) {
     return ReadFormCount(text).negative ? QStringLiteral("0") : text;
   };
-  mEngine->RequestData()->set(Key("cust_num"), count(p->cgNumCustsTxt()->text()));
+  CreationForm& form = mEngine->Form();
+  form.count = count(p->cgNumCustsTxt()->text());
   const QString prefix = p->cgNamePrefixTxt()->text();
-  mEngine->RequestData()->set(Key("cust_prefix"), prefix.isEmpty() ? QStringLiteral("_") : prefix);
-  mEngine->RequestData()->set(Key("gal_num"), count(p->cgNumGalsTxt()->text()));
-  mEngine->RequestData()->set(Key("gal_appid"), p->cgApplicationTxt()->text());
-  mEngine->RequestData()->set(Key("gal_pass"), p->cgGenPasswords()->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
-  mEngine->RequestData()->set(Key("group_gal"), p->cgCreateGroupGal()->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
+  form.customer.namePrefix = prefix.isEmpty() ? QStringLiteral("_") : prefix;
+  form.customer.galleries = count(p->cgNumGalsTxt()->text());
+  form.customer.application = p->cgApplicationTxt()->text();
+  form.customer.withPasswords = p->cgGenPasswords()->isChecked();
+  form.customer.groupGallery = p->cgCreateGroupGal()->isChecked();
   SetInputFields();
 }
 
@@ -99,7 +95,7 @@ void CnGWinManager::SetCustNosStr(const QString& csv) {
 }
 
 bool CnGWinManager::SetCustNumToBeCreated() {
-  mEngine->SetCGCreateCustNum(ReadFormCount(mEngine->RequestData()->str(Key("cust_num"))).value);
+  mEngine->SetCGCreateCustNum(ReadFormCount(mEngine->Form().count).value);
   if (mEngine->CGCreateCustNum() < 1) {
     ErrMsgBox(CGGenStrings::ERR_MUST_CREATE_CUSTOMER());
     return false;

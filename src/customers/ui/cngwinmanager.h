@@ -55,7 +55,7 @@ public:
   void ExchangeFinished(CGGenExchange exchange, bool ok) override;
   void ShowError(const QString& msg) override;
   void ExchangeRefused() override;
-  void ShowRequestData() override { SetInputFields(); }
+  void ShowForm() override { SetInputFields(); }
   void ShowCreated() override;
 
 private:
