@@ -11,46 +11,23 @@
 #include "base/sametext.h"
 #include "base/utilfuncs.h"
 
-namespace {
-
-QString Key(const char* k) { return QString::fromLatin1(k); }
-
-// The members of d that a customer or gallery entry must have.
-bool HasAll(const DictPtr& d, std::initializer_list<const char*> keys) {
-  for (const char* k : keys)
-    if (!d->hasKey(Key(k))) return false;
-  return true;
-}
-
-bool IsCustomerEntry(const DictPtr& c) { return c && HasAll(c, {"id", "no", "password", "lastname", "eventname"}); }
-
-}  // namespace
+#include <algorithm>
 
 // ---- set-up ----------------------------------------------------------------
 
 CGGenManager::CGGenManager() = default;
 CGGenManager::~CGGenManager() = default;
 
-DictPtr CGGenManager::DefaultRequestData() {
-  DictPtr d = Dict::create();
-  d->set(Key("cust_num"), QStringLiteral("1"));
-  d->set(Key("cust_prefix"), QStringLiteral("Klasse"));
-  d->set(Key("gal_num"), QStringLiteral("1"));
-  d->set(Key("gal_appid"), QString());
-  d->set(Key("gal_pass"), QStringLiteral("yes"));
-  d->set(Key("group_gal"), QStringLiteral("no"));
-  return d;
-}
-
-void CGGenManager::Start(std::shared_ptr<GvAsyncComm> client) {
-  mRequestData = DefaultRequestData();
+void CGGenManager::Start(std::shared_ptr<GvAsyncComm> client, CGGenListener* listener) {
+  mListener = listener;
+  mForm = CreationForm();
   mBadNosCSV.clear();
   mClient = std::make_unique<GalleryClient>(std::move(client));
   // Without a session client every exchange is refused.
   if (!mClient->Comm()) mClient.reset();
 }
 
-void CGGenManager::WindowClosed() {
+void CGGenManager::Close() {
   if (mClosed) return;
   mClosed = true;
   // The request under way is this window's: nothing may come of it now.
@@ -58,11 +35,11 @@ void CGGenManager::WindowClosed() {
   mBusy = false;
 }
 
-void CGGenManager::SetError(int32_t code, const QString& msg, const QString& detail) {
-  mErrCode = code;
-  mErrText = msg;
-  mErrDetail = detail;
-  mErrMsg = ServerError{code, msg, detail}.Text();
+void CGGenManager::SetError(const ServerError& error) {
+  mErrCode = error.code;
+  mErrText = error.message;
+  mErrDetail = error.detail;
+  mErrMsg = error.Text();
 }
 
 void CGGenManager::ClearError() {
@@ -84,95 +61,81 @@ std::function<void(const ServerResult<T>&)> CGGenManager::Answer(std::function<v
       m->ClearError();
       step(*m, true, r.value());
     } else {
-      const ServerError& e = r.error();
-      m->SetError(e.code, e.message, e.detail);
+      m->SetError(r.error());
       step(*m, false, T());
     }
   };
 }
 
-bool CGGenManager::BeginExchange(Exchange exchange) {
+void CGGenManager::BeginExchange(CGGenExchange exchange, void (CGGenManager::*next)()) {
   if (mBusy || mClosed || !mClient) {
-    ExchangeRefused();
-    if (!mClosed) ExchangeFinished(exchange, false);
-    return false;
+    if (CGGenListener* l = Listener()) {
+      l->ExchangeRefused();
+      // The listener may have closed the window meanwhile.
+      if (CGGenListener* still = Listener()) still->ExchangeFinished(exchange, false);
+    }
+    return;
   }
   mBusy = true;
-  if (!mClosed) ExchangeRunning(true);
-  return true;
-}
-
-void CGGenManager::Connect(Exchange exchange) {
-  mClient->Connect(Answer<ServerDone>([exchange](CGGenManager& m, bool ok, const ServerDone&) {
-    switch (exchange) {
-      case Exchange::Create:
-        m.CreateConnectResponse(ok);
-        break;
-      case Exchange::Names:
-        m.UNConnectResponse(ok);
-        break;
-      case Exchange::Data:
-        m.CGDataConnectResponse(ok);
-        break;
+  if (CGGenListener* l = Listener()) l->ExchangeRunning(true);
+  mClient->Connect(Answer<ServerDone>([exchange, next](CGGenManager& m, bool ok, const ServerDone&) {
+    if (!ok) {
+      m.Fail(exchange, m.mErrMsg);
+      return;
     }
+    (m.*next)();
   }));
 }
 
-bool CGGenManager::Connected(Exchange exchange, bool ok) {
-  if (!ok) Fail(exchange, mErrMsg);
-  return ok;
+void CGGenManager::Fail(CGGenExchange exchange, const QString& msg) {
+  if (CGGenListener* l = Listener()) l->ShowError(msg);
+  EndExchange();
+  if (CGGenListener* l = Listener()) l->ExchangeFinished(exchange, false);
 }
 
-void CGGenManager::Fail(Exchange exchange, const QString& msg) {
-  ShowError(msg);
+void CGGenManager::Succeed(CGGenExchange exchange) {
   EndExchange();
-  if (!mClosed) ExchangeFinished(exchange, false);
-}
-
-void CGGenManager::Succeed(Exchange exchange) {
-  EndExchange();
-  if (!mClosed) ExchangeFinished(exchange, true);
+  if (CGGenListener* l = Listener()) l->ExchangeFinished(exchange, true);
 }
 
 void CGGenManager::EndExchange() {
   mBusy = false;
-  if (!mClosed) ExchangeRunning(false);
+  if (CGGenListener* l = Listener()) l->ExchangeRunning(false);
 }
 
 // ---- creation --------------------------------------------------------------
 
-void CGGenManager::CreateConnectRequest() {
-  if (!BeginExchange(Exchange::Create)) return;
-  mPartlyCreated = 0;
-  Connect(Exchange::Create);
+void CGGenManager::Create() {
+  // A creation refused leaves what the last one told as it was.
+  if (!mBusy && !mClosed && mClient) mPartlyCreated = 0;
+  BeginExchange(CGGenExchange::Create, &CGGenManager::CreateFirst);
 }
 
-void CGGenManager::CreateConnectResponse(bool ok) {
-  if (!Connected(Exchange::Create, ok)) return;
-  mCreateCommResponses = Dict::create();
-  mRequestData->set(Key("cust_num"), QStringLiteral("1"));
+void CGGenManager::CreateFirst() {
+  mCreated.clear();
   mCGCreateCounter = 1;
   if (mCGCreateCounter <= mCGCreateCustNum)
-    CreateCommRequest();
+    CreateNext();
   else
     CreateEnd();
 }
 
-void CGGenManager::CreateCommRequest() {
-  mClient->CreateCustGals(mRequestData, Answer<DictPtr>([](CGGenManager& m, bool ok, const DictPtr& reply) {
-                            m.CreateCommResponse(ok, reply ? reply : Dict::create());
+void CGGenManager::CreateNext() {
+  mClient->CreateCustomer(mForm.customer, Answer<CustGalReply>([](CGGenManager& m, bool ok, const CustGalReply& reply) {
+                            m.CreateAnswered(ok, reply);
                           }));
 }
 
-void CGGenManager::CreateCommResponse(bool ok, const DictPtr& reply) {
+void CGGenManager::CreateAnswered(bool ok, const CustGalReply& reply) {
   if (!ok) {
     CreateFailed();
     return;
   }
   // Each reply is checked as it comes, so that a faulty one stops the
   // creation with the customers before it known and listed.
-  const DictPtr customer = reply ? reply->value(Key("c0")).toDict() : nullptr;
-  if (!IsCustomerEntry(customer)) {
+  const auto first = std::find_if(reply.customers.begin(), reply.customers.end(),
+                                  [](const CustEntry& c) { return c.key == QLatin1String("c0"); });
+  if (first == reply.customers.end() || first->notACustomer || !first->absent.isEmpty()) {
     Log(QStringLiteral("create_custgals: reply ") + QString::number(mCGCreateCounter) +
         QStringLiteral(" holds no readable customer"));
     mErrMsg = CGGenStrings::ERR_IN_REPLY_AFTER_CREATION();
@@ -180,24 +143,26 @@ void CGGenManager::CreateCommResponse(bool ok, const DictPtr& reply) {
     CreateFailed();
     return;
   }
-  mCreateCommResponses->set(QStringLiteral("c") + QString::number(mCGCreateCounter - 1), customer);
+  CustEntry made = *first;
+  made.key = QStringLiteral("c") + QString::number(mCGCreateCounter - 1);
+  mCreated.push_back(std::move(made));
   ++mCGCreateCounter;
   if (mCGCreateCounter <= mCGCreateCustNum)
-    CreateCommRequest();
+    CreateNext();
   else
     CreateEnd();
 }
 
 void CGGenManager::CreateFailed() {
-  mRequestData->set(Key("cust_num"), QString::number(mCGCreateCustNum));
-  if (!mClosed) ShowRequestData();
-  const int32_t created = mCreateCommResponses ? mCreateCommResponses->count() : 0;
+  mForm.count = QString::number(mCGCreateCustNum);
+  if (CGGenListener* l = Listener()) l->ShowForm();
+  const auto created = int32_t(mCreated.size());
   // The server answered, but nobody can tell what: the customer asked for may
   // exist now, and a second try could create it twice.
   const bool unreadable = mErrCode == GvAsyncComm::kInvalidReply || mErrCode == GvAsyncComm::kEmptyReply;
   const QString code = QStringLiteral("(") + QString::number(mErrCode) + QStringLiteral(") ") + mErrDetail;
   if (created == 0) {
-    Fail(Exchange::Create,
+    Fail(CGGenExchange::Create,
          unreadable ? CGGenStrings::ERR_REPLY_UNREADABLE().arg(mCGCreateCounter).arg(mCGCreateCustNum) + DEOL() + code
                     : mErrMsg);
     return;
@@ -208,26 +173,29 @@ void CGGenManager::CreateFailed() {
   if (mErrText == GvCommWords::ERR_NO_CUSTGALS_CREATED()) reason = code;
   if (unreadable)
     reason = CGGenStrings::REPLY_UNREADABLE().arg(mCGCreateCounter).arg(mCGCreateCustNum) + DEOL() + reason;
-  ShowError(CGGenStrings::ERR_PARTLY_CREATED().arg(created).arg(mCGCreateCustNum) + DEOL() + reason);
+  if (CGGenListener* l = Listener())
+    l->ShowError(CGGenStrings::ERR_PARTLY_CREATED().arg(created).arg(mCGCreateCustNum) + DEOL() + reason);
   ListCreated(created);
 }
 
 void CGGenManager::CreateEnd() {
-  mRequestData->set(Key("cust_num"), QString::number(mCGCreateCustNum));
+  mForm.count = QString::number(mCGCreateCustNum);
   // The form shows the number that was used.
-  if (!mClosed) ShowRequestData();
+  if (CGGenListener* l = Listener()) l->ShowForm();
   ListCreated(0);
 }
 
 void CGGenManager::ListCreated(int32_t partlyCreated) {
-  if (!CnGFromResponse(mCreateCommResponses ? mCreateCommResponses : Dict::create(), false)) {
-    Fail(Exchange::Create, CGGenStrings::ERR_IN_REPLY_AFTER_CREATION());
+  CustGalReply created;
+  created.customers = mCreated;
+  if (!CnGFromReply(created, false)) {
+    Fail(CGGenExchange::Create, CGGenStrings::ERR_IN_REPLY_AFTER_CREATION());
     return;
   }
   mPartlyCreated = partlyCreated;
   FillCustNosCSV();
-  if (!mClosed) ShowCreated();
-  Succeed(Exchange::Create);
+  if (CGGenListener* l = Listener()) l->ShowCreated();
+  Succeed(CGGenExchange::Create);
 }
 
 // ---- reading replies -------------------------------------------------------
@@ -277,65 +245,38 @@ void CGGenManager::UpdateCustRects(int32_t row, const QString& text) {
   mNamesChanged = true;
 }
 
-bool CGGenManager::UNNothingToDo() { return mCustRecs.empty() || !mNamesChanged; }
+bool CGGenManager::UNNothingToDo() const { return mCustRecs.empty() || !mNamesChanged; }
 
-void CGGenManager::UNConnectRequest() {
-  if (BeginExchange(Exchange::Names)) Connect(Exchange::Names);
-}
+void CGGenManager::SendNames() { BeginExchange(CGGenExchange::Names, &CGGenManager::SendNamesNow); }
 
-void CGGenManager::UNConnectResponse(bool ok) {
-  if (Connected(Exchange::Names, ok)) UNCommRequest();
-}
-
-void CGGenManager::UNCommRequest() {
-  DictPtr names = Dict::create();
-  for (size_t i = 0; i < mCustRecs.size(); ++i) {
-    DictPtr one = Dict::create();
-    one->set(Key("id"), QString::number(mCustRecs[i]->id));
-    one->set(Key("lastname"), mCustRecs[i]->lastname);
-    one->set(Key("eventname"), mCustRecs[i]->eventname);
-    names->set(QStringLiteral("c") + QString::number(i), one);
-  }
-  mClient->UpdateNameEvent(names, Answer<ServerDone>([](CGGenManager& m, bool ok, const ServerDone&) {
-                             m.UNCommResponse(ok);
-                           }));
-}
-
-void CGGenManager::UNCommResponse(bool ok) {
-  if (ok)
-    Succeed(Exchange::Names);
-  else
-    Fail(Exchange::Names, mErrMsg);
+void CGGenManager::SendNamesNow() {
+  std::vector<CustomerName> names;
+  for (const CustRecPtr& c : mCustRecs) names.push_back({c->id, c->lastname, c->eventname});
+  mClient->UpdateNames(names, Answer<ServerDone>([](CGGenManager& m, bool ok, const ServerDone&) {
+                         if (ok)
+                           m.Succeed(CGGenExchange::Names);
+                         else
+                           m.Fail(CGGenExchange::Names, m.mErrMsg);
+                       }));
 }
 
 // ---- fetching by number ----------------------------------------------------
 
-void CGGenManager::CGDataConnectRequest() {
-  if (BeginExchange(Exchange::Data)) Connect(Exchange::Data);
+void CGGenManager::FetchData() { BeginExchange(CGGenExchange::Data, &CGGenManager::FetchDataNow); }
+
+void CGGenManager::FetchDataNow() {
+  mClient->CustomersData(mCustNosCSV, Answer<CustGalReply>([](CGGenManager& m, bool ok, const CustGalReply& reply) {
+                           m.DataAnswered(ok, reply);
+                         }));
 }
 
-void CGGenManager::CGDataConnectResponse(bool ok) {
-  if (Connected(Exchange::Data, ok)) CGDataCommRequest();
-}
-
-void CGGenManager::CGDataCommRequest() {
-  mClient->CustGalData(QStringLiteral("cust_csv"), mCustNosCSV,
-                       Answer<CustGalReply>([](CGGenManager& m, bool ok, const CustGalReply& reply) {
-                         m.CGDataCommResult(ok, reply);
-                       }));
-}
-
-void CGGenManager::CGDataCommResponse(bool ok, const DictPtr& reply) {
-  CGDataCommResult(ok, DecodeCustGalReply(reply));
-}
-
-void CGGenManager::CGDataCommResult(bool ok, const CustGalReply& reply) {
+void CGGenManager::DataAnswered(bool ok, const CustGalReply& reply) {
   if (!ok) {
-    Fail(Exchange::Data, mErrMsg);
+    Fail(CGGenExchange::Data, mErrMsg);
     return;
   }
   if (!CnGFromReply(reply, true)) {
-    Fail(Exchange::Data, CGGenStrings::ERR_IN_CUST_GAL_DATA());
+    Fail(CGGenExchange::Data, CGGenStrings::ERR_IN_CUST_GAL_DATA());
     return;
   }
   const QStringList requested = mCustNosCSV.split(QLatin1Char(','));
@@ -356,7 +297,7 @@ void CGGenManager::CGDataCommResult(bool ok, const CustGalReply& reply) {
     mBadNosCSV.chop(1);
     mBadNosCSV = PruneCsv(mBadNosCSV);
   }
-  Succeed(Exchange::Data);
+  Succeed(CGGenExchange::Data);
 }
 
 // ---- spreadsheet -----------------------------------------------------------

@@ -5,14 +5,15 @@
 // the last parsed reply and the customer-number lists the panels read.
 //
 // Every request is a typed call of the gallery-server client whose answer
-// goes to the step of the exchange that asked for it. One exchange runs at a time: a second one is
-// refused while the first is under way. What becomes of an exchange is told
-// through the hooks below, which do nothing here: the window's side decides
-// what to show. When the window closes during an exchange the request is
-// dropped and no hook is called any more.
+// goes to the step of the exchange that asked for it. One exchange runs at a
+// time: a second one is refused while the first is under way. What becomes of
+// an exchange is told to the listener the window's side hands over, which
+// decides what to show. When the window closes during an exchange the request
+// is dropped and the listener hears nothing more.
 
 #include "base/dict.h"
 #include "server/custgalreply.h"
+#include "server/galleryclient.h"
 #include "server/custrec.h"
 #include "server/serverresult.h"
 
@@ -24,60 +25,74 @@
 #include <memory>
 #include <vector>
 
-class GalleryClient;
 class GvAsyncComm;
+
+// The creation form: how many customers, and what each of them gets.
+struct CreationForm {
+  QString count = QStringLiteral("1");  // as the form holds it
+  NewCustomer customer{QStringLiteral("Klasse"), QStringLiteral("1"), QString(), true, false};
+};
+
+// The three exchanges; each connects first, then sends its requests.
+enum class CGGenExchange { Create, Names, Data };
+
+// What the window's side is told of the exchanges.
+class CGGenListener {
+public:
+  virtual ~CGGenListener() = default;
+  // An exchange starts (true) or has ended (false).
+  virtual void ExchangeRunning(bool running) = 0;
+  // An exchange has ended, successfully or not.
+  virtual void ExchangeFinished(CGGenExchange exchange, bool ok) = 0;
+  // A failure to be told to the user.
+  virtual void ShowError(const QString& msg) = 0;
+  // An exchange was refused because another one runs or the window is gone.
+  virtual void ExchangeRefused() = 0;
+  // The creation form changed.
+  virtual void ShowForm() = 0;
+  // The customers a creation made are in CustRecs() and CustNosCSV().
+  virtual void ShowCreated() = 0;
+};
 
 class CGGenManager : public std::enable_shared_from_this<CGGenManager> {
 public:
-  // The three exchanges; each connects first, then sends its requests.
-  enum class Exchange { Create, Names, Data };
-
   // Creations of more customers than this ask for confirmation first.
   static constexpr int32_t kConfirmAbove = 100;
 
   CGGenManager();
-  virtual ~CGGenManager();
+  ~CGGenManager();
+  CGGenManager(const CGGenManager&) = delete;
+  CGGenManager& operator=(const CGGenManager&) = delete;
 
-  // The creation form's data as every opening of the window starts with them.
-  static DictPtr DefaultRequestData();
 
-  // Starts over with the default form data. client null: the application's
-  // one client.
-  void Start(std::shared_ptr<GvAsyncComm> client);
+  // Starts over with the default form data, telling listener (which must
+  // stay until Close) what becomes of the exchanges. client null: the
+  // application's one client.
+  void Start(std::shared_ptr<GvAsyncComm> client, CGGenListener* listener);
 
-  // Renaming and fetching by number.
-  virtual void UpdateCustRects(int32_t row, const QString& text);
-  virtual void CreateConnectRequest();
-  virtual void CreateConnectResponse(bool ok);
-  virtual void CreateCommRequest();
-  virtual void CreateCommResponse(bool ok, const DictPtr& reply);
-  virtual void CreateEnd();
-  virtual bool UNNothingToDo();
-  virtual void UNConnectRequest();
-  virtual void UNConnectResponse(bool ok);
-  virtual void UNCommRequest();
-  virtual void UNCommResponse(bool ok);
-  virtual void CGDataConnectRequest();
-  virtual void CGDataConnectResponse(bool ok);
-  virtual void CGDataCommRequest();
-  virtual void CGDataCommResponse(bool ok, const DictPtr& reply);
-  void CGDataCommResult(bool ok, const CustGalReply& reply);
+  // The exchanges: the creation of CGCreateCustNum() customers from the form
+  // data, the names of the records held, the customers of CustNosCSV().
+  void Create();
+  void SendNames();
+  void FetchData();
+
+  // A name edited in row of the records held.
+  void UpdateCustRects(int32_t row, const QString& text);
+  // No name to send: no records, or none changed.
+  bool UNNothingToDo() const;
 
   // True while an exchange runs; no second one may start meanwhile.
   bool IsBusy() const { return mBusy; }
-  // The window is closing: a running request is dropped, and no later answer
-  // reaches the window's side.
-  virtual void WindowClosed();
+  // The window is closing: a running request is dropped, and the listener
+  // hears nothing more.
+  void Close();
   bool IsWindowClosed() const { return mClosed; }
-  // The adapter's failure text, in its parts as well.
-  void SetError(int32_t code, const QString& msg, const QString& detail);
-  void ClearError();
   const QString& ErrMsg() const { return mErrMsg; }
 
   // Reads a reply dictionary into mCustRecs (and mGalRecs with galleries);
   // false at the first customer that cannot be read.
-  bool CnGFromResponse(const DictPtr& reply, bool withGalleries);
-  bool CnGFromReply(const CustGalReply& reply, bool withGalleries);
+  [[nodiscard]] bool CnGFromResponse(const DictPtr& reply, bool withGalleries);
+  [[nodiscard]] bool CnGFromReply(const CustGalReply& reply, bool withGalleries);
   // The numbers of the customers held, condensed into mCustNosCSV.
   void FillCustNosCSV();
   // The spreadsheet of the current records as the writer's rows, heading first.
@@ -94,8 +109,9 @@ public:
   const std::vector<CustRecPtr>& CustRecs() const { return mCustRecs; }
   const std::vector<GalRecPtr>& GalRecs() const { return mGalRecs; }
   void SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs);
-  // The creation form's data; the dictionary is shared with the form.
-  const DictPtr& RequestData() const { return mRequestData; }
+  // The creation form's data; every opening of the window starts with the defaults.
+  CreationForm& Form() { return mForm; }
+  const CreationForm& Form() const { return mForm; }
   // The customer numbers a fetch asks for, or a creation made.
   const QString& CustNosCSV() const { return mCustNosCSV; }
   void SetCustNosCSV(const QString& csv) { mCustNosCSV = csv; }
@@ -104,62 +120,53 @@ public:
   // The step a creation is at, and the number of customers it makes.
   int32_t CGCreateCounter() const { return mCGCreateCounter; }
   int32_t CGCreateCustNum() const { return mCGCreateCustNum; }
-
-protected:
   void SetCGCreateCustNum(int32_t count) { mCGCreateCustNum = count; }
-  void SetRequestData(DictPtr data) { mRequestData = std::move(data); }
-  void SetBadNosCSV(const QString& csv) { mBadNosCSV = csv; }
-
-  // What the window's side shows of the exchanges; nothing here.
-  // An exchange starts (true) or has ended (false).
-  virtual void ExchangeRunning(bool running) { (void)running; }
-  // An exchange has ended, successfully or not.
-  virtual void ExchangeFinished(Exchange exchange, bool ok) {
-    (void)exchange;
-    (void)ok;
-  }
-  // A failure to be told to the user.
-  virtual void ShowError(const QString& msg) { (void)msg; }
-  // An exchange was refused because another one runs or the window is gone.
-  virtual void ExchangeRefused() {}
-  // mRequestData changed.
-  virtual void ShowRequestData() {}
-  // The customers a creation made are in mCustRecs and mCustNosCSV.
-  virtual void ShowCreated() {}
 
 private:
+  // The listener, while the window is there.
+  CGGenListener* Listener() const { return mClosed ? nullptr : mListener; }
   // The callback of a typed request: step gets the outcome (a default value
   // on failure, with the error held) unless the window has gone meanwhile.
   template <typename T>
   std::function<void(const ServerResult<T>&)> Answer(std::function<void(CGGenManager&, bool, const T&)> step);
-  // Starts an exchange; false (after a beep, and the exchange finished as
+  // Starts an exchange with its connect; the connect's answer goes on with
+  // next. Refused (after telling the listener, and the exchange finished as
   // failed) while another one runs.
-  bool BeginExchange(Exchange exchange);
-  // The connect that opens every exchange.
-  void Connect(Exchange exchange);
-  // The answer of the connect; false (the exchange failed) when it failed.
-  bool Connected(Exchange exchange, bool ok);
+  void BeginExchange(CGGenExchange exchange, void (CGGenManager::*next)());
   // Ends the exchange with the failure msg told.
-  void Fail(Exchange exchange, const QString& msg);
+  void Fail(CGGenExchange exchange, const QString& msg);
   // Ends the exchange successfully.
-  void Succeed(Exchange exchange);
+  void Succeed(CGGenExchange exchange);
   void EndExchange();
+  void SetError(const ServerError& error);
+  void ClearError();
+
+  // The steps of the creation: one customer a request, each reply checked as it comes.
+  void CreateFirst();
+  void CreateNext();
+  void CreateAnswered(bool ok, const CustGalReply& reply);
+  void CreateEnd();
   // A creation that stopped at its step mCGCreateCounter: tells the user what
   // was created and ends it.
   void CreateFailed();
   // Lists the customers the creation replies hold (partlyCreated of them when
   // it stopped early) and ends the creation.
   void ListCreated(int32_t partlyCreated);
+  void SendNamesNow();
+  void FetchDataNow();
+  void DataAnswered(bool ok, const CustGalReply& reply);
 
+  CGGenListener* mListener = nullptr;
   std::vector<CustRecPtr> mCustRecs;
-  DictPtr mRequestData;
+  CreationForm mForm;
   QString mCustNosCSV;
   QString mBadNosCSV;
   std::vector<GalRecPtr> mGalRecs;
   int32_t mCGCreateCounter = 0;
   int32_t mCGCreateCustNum = 0;
   std::unique_ptr<GalleryClient> mClient;
-  DictPtr mCreateCommResponses;
+  // The customers the creation replies named, in order.
+  std::vector<CustEntry> mCreated;
   bool mNamesChanged = false;
   int32_t mPartlyCreated = 0;
   QString mErrMsg;

@@ -1,5 +1,5 @@
 #include "grid/thumbnailhdl.h"
-#include "validation/ui/waitrpcwin.h"
+#include "validation/ui/coderequests.h"
 
 #include "grid/gridfonts.h"
 #include "base/filenames.h"
@@ -244,20 +244,13 @@ void ThumbnailHdl::ReloadFolder(const QByteArray& folder) {
 // ---------------------------------------------------------------- validation
 
 bool ThumbnailHdl::QualifyThumbnails() {
-  // A cancelled request changes nothing: the records of the last validation come back.
-  auto custRecs = mQrCodeHdl->CustRecs();
-  auto galRecs = mQrCodeHdl->GalRecs();
-  mQrCodeHdl->Init(true);
   const QString csv = mModel.ValidationCodesCsv();
-  if (csv.isEmpty()) return true;
-  DictPtr request = Dict::create();
-  request->set(QStringLiteral("gal_csv"), csv);
-  mQrCodeHdl->SetRequest(request);
-  RunUnderWaitWin(*mQrCodeHdl, QStringLiteral("cust_gal_data"));
-  if (mQrCodeHdl->Cancelled()) {
-    mQrCodeHdl->SetRecords(std::move(custRecs), std::move(galRecs));
-    return false;
+  if (csv.isEmpty()) {
+    mQrCodeHdl->Init(true);
+    return true;
   }
+  // A request given up changes nothing: the records of the last validation stay.
+  if (FetchCodeRecords(*mQrCodeHdl, csv.split(QLatin1Char('|'))) == WaitOutcome::GivenUp) return false;
   // Otherwise, whatever the outcome: after a failure no records are held and every code becomes unknown.
   for (auto& t : mModel.Thumbs()) QualifyThumbnail(*mQrCodeHdl, *t);
   return true;

@@ -11,7 +11,6 @@
 #include "server/galleryclient.h"
 #include "server/gvasynccomm.h"
 #include "server/gvcommwords.h"
-#include "server/httprequest.h"
 #include "grid/gridhost.h"
 #include "base/appservices.h"
 #include "base/globals.h"
@@ -24,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -259,23 +257,6 @@ void PrefsWin::testConnBtn_Action() {
   CheckConnectivity();
 }
 
-namespace {
-// Nothing answered: the connection was refused, the host not found, no
-// answer came in time, or it closed without one. The account values are then
-// not to blame, and the test does not say they are.
-bool NoAnswer(int32_t code) {
-  return code == HTTPRequest::kTimeoutStatus ||
-         (code >= int32_t(QNetworkReply::ConnectionRefusedError) && code <= int32_t(QNetworkReply::UnknownNetworkError));
-}
-
-QString ConnectionFailedText(const ServerError& e) {
-  if (!NoAnswer(e.code)) return e.Text();
-  ServerError said = e;
-  said.message = PrefWords::ERR_SERVER_NO_ANSWER().arg(SysPref(QString::fromLatin1(PrefKey::kGalvoraUrl)));
-  return said.Text();
-}
-}  // namespace
-
 void PrefsWin::CheckConnectivity() {
   // The test must reach the server: the client drops a session opened
   // earlier, even with these very values, as it says nothing about the server now.
@@ -285,7 +266,7 @@ void PrefsWin::CheckConnectivity() {
   RunUnderWaitWin(
       [&client](const WaitEnd& end) {
         client.CheckConnectivity([end](const ServerResult<ServerDone>& r) {
-          end(r.ok(), r.ok() ? GvCommWords::GV_CONN_SUCCESS() : ConnectionFailedText(r.error()));
+          end(r.ok(), r.ok() ? GvCommWords::GV_CONN_SUCCESS() : r.error().Text());
         });
       },
       [&client] { client.Cancel(); }, this);

@@ -27,8 +27,4 @@ FENNICK_TEXT("PrefWords", TXT_SET_BY_GALVORA, "set by Galvora")
 FENNICK_TEXT("PrefWords", LABEL_GB_BCARDS, "Business cards")
 FENNICK_TEXT("PrefWords", LABEL_GB_DINA4, "DIN A4 Pages")
 FENNICK_TEXT("PrefWords", LABEL_BC_ONLINESHOP, "Online shop")
-// The connection test reached no server at the link (%1): nothing answered.
-FENNICK_TEXT("PrefWords", ERR_SERVER_NO_ANSWER,
-             "Your Galvora installation does not answer at %1.\nPlease check that the server is running and "
-             "reachable from here, and the link to it.")
 }  // namespace PrefWords

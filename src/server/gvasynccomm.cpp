@@ -213,8 +213,7 @@ bool GvAsyncComm::BeginCall(const QString& callType) {
     // The running request keeps its call type and callback object.
     LogMsg(QStringLiteral("ERROR: ") + callType + QStringLiteral(" refused, a request is still running"));
     cb->EnableGUI(true);
-    cb->ErrorHandler(kBusy, CallTypeText(callType),
-                     QStringLiteral("Another request to the gallery server is still running."));
+    cb->ErrorHandler(kBusy, CallTypeText(callType), BusyDetail());
     return false;
   }
   mCallType = callType;
@@ -316,6 +315,8 @@ QString GvAsyncComm::CallTypeText(const QString& callType) {
   return GvCommWords::ERR_OCCURED();
 }
 
+QString GvAsyncComm::BusyDetail() { return QStringLiteral("Another request to the gallery server is still running."); }
+
 QString GvAsyncComm::Shortened(const QString& text) {
   if (text.toUtf8().size() <= 100) return text;
   QString s = text;
@@ -334,7 +335,9 @@ void GvAsyncComm::ErrorHandler(int32_t code, const QString& msg, const QString& 
     det = Shortened(detail);
   } else {
     det = Shortened(message);
-    message = CallTypeText(mCallType);
+    // A connect that reached no server says so: the settings may well be right.
+    const bool connect = mCallType.compare(QStringLiteral("connect"), Qt::CaseInsensitive) == 0;
+    message = connect && HTTPRequest::NoAnswer(code) ? GvCommWords::ERR_GV_NO_ANSWER() : CallTypeText(mCallType);
   }
   GvCommResponsePtr cb = CallResponse();
   if (!cb) return;

@@ -80,6 +80,11 @@ public:
   int32_t LastNonce() const { return mLastNonce; }
   int32_t Timeout() const { return mTimeout; }
 
+  // The message of a failure of a call ("connect" or a command name).
+  static QString CallTypeText(const QString& callType);
+  // The detail of a call refused because another request runs.
+  static QString BusyDetail();
+
   // The address of a command: the server address with "http://" put in front
   // when it names no scheme.
   QString UrlFor(const QString& command) const;
@@ -103,7 +108,6 @@ private:
   void LogDeciphered(const QString& replyName, const QString& plain, const DictPtr& reply) const;
   void ReportBadReply(const QString& replyName, ReplyOutcome outcome);
   bool HandleErrorInReply(int32_t code, const DictPtr& reply);
-  static QString CallTypeText(const QString& callType);
   bool AccountConfigured() const;
   // The callback object set for a new call; the program ends when there is none.
   GvCommResponsePtr RequireResponseObject();

@@ -8,6 +8,10 @@ FENNICK_TEXT("GvCommWords", ERR_NO_GV_CONN,
              "A connection with Your Galvora installation can't be established.\n"
              "Please check Your settings for Kelt code, license key and link to Your installation "
              "of Galvora.\n")
+FENNICK_TEXT("GvCommWords", ERR_GV_NO_ANSWER,
+             "Your Galvora installation does not answer.\n"
+             "Please check the link to Your installation of Galvora and the connection to the internet, "
+             "or try again later.\n")
 FENNICK_TEXT("GvCommWords", ERR_FROM_GV, "Error from your Galvora installation:")
 FENNICK_TEXT("GvCommWords", ERR_NO_CUSTGALS_CREATED,
              "Error, no customers and galleries could be created.")

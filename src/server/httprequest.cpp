@@ -204,6 +204,22 @@ void HTTPRequest::OnReplyFinished() {
   mBody.clear();
 }
 
+bool HTTPRequest::NoAnswer(int32_t status) {
+  switch (status) {
+    case kTimeoutStatus:
+    case int32_t(QNetworkReply::ConnectionRefusedError):
+    case int32_t(QNetworkReply::RemoteHostClosedError):
+    case int32_t(QNetworkReply::HostNotFoundError):
+    case int32_t(QNetworkReply::TimeoutError):
+    case int32_t(QNetworkReply::TemporaryNetworkFailureError):
+    case int32_t(QNetworkReply::NetworkSessionFailedError):
+    case int32_t(QNetworkReply::UnknownNetworkError):
+      return true;
+    default:
+      return false;
+  }
+}
+
 void HTTPRequest::DropReply() {
   if (!mReply) return;
   QNetworkReply* reply = mReply;

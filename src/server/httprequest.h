@@ -35,6 +35,11 @@ public:
     return QStringLiteral("Connection closed before the server answered; not sent again. Please check the server.");
   }
 
+  // The failure status of a request that reached no server, or none that
+  // answered in time: refused, closed unanswered, no such host, no network,
+  // timed out.
+  static bool NoAnswer(int32_t status);
+
   explicit HTTPRequest(HTTPResponse* response);
   ~HTTPRequest() override;
 

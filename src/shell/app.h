@@ -104,6 +104,8 @@ public:
   void MinimizeMainWith(bool minimized) override;
   ThumbnailHdl* Model() const { return mThumbnailHdl.get(); }
   std::shared_ptr<GvAsyncComm> ServerClient() const override { return mGvAsyncComm; }
+  // Another session client (tests: one that speaks to a fake server).
+  void SetServerClient(std::shared_ptr<GvAsyncComm> client) { mGvAsyncComm = std::move(client); }
   PasswordGen* CodeGenerator() const override { return mPasswordGen.get(); }
   UpdaterEngine* Updater() const { return mUpdater.get(); }
   SysPrefsHdl* PrefsStore() const { return mSysPrefsHdl.get(); }

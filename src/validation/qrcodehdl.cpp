@@ -1,22 +1,15 @@
 #include "validation/qrcodehdl.h"
 
 #include "server/custgalreply.h"
-#include "server/galleryclient.h"
-#include "server/gvasynccomm.h"
-#include "server/gvcommwords.h"
 #include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/natsorter.h"
-#include "base/seams.h"
 #include "base/sametext.h"
-#include "base/utilfuncs.h"
 #include "validation/editwords.h"
 
 
 QrCodeHdl::QrCodeHdl() = default;
-
-// A request still under way is given up with the handler: nothing of it comes afterwards.
 QrCodeHdl::~QrCodeHdl() = default;
 
 void QrCodeHdl::Init(bool clear) {
@@ -24,94 +17,10 @@ void QrCodeHdl::Init(bool clear) {
     mCustRecs.clear();
     mGalRecs.clear();
   }
-  // Without an application object (tests) the client set on the handler stays.
-  if (std::shared_ptr<GvAsyncComm> client = TheApp::ServerClient()) mGvAsyncComm = std::move(client);
-  if (mGvAsyncComm && gPrefsDict) mGvAsyncComm->SetParams(gPrefsDict);
-  mRequestDict.reset();
   mKeepLastPassword = false;
 }
 
-std::shared_ptr<GvAsyncComm> QrCodeHdl::SessionClient() {
-  if (std::shared_ptr<GvAsyncComm> client = TheApp::ServerClient()) mGvAsyncComm = std::move(client);
-  return mGvAsyncComm;
-}
-
-bool QrCodeHdl::KnownCommType(const QString& type) {
-  return SameText(type, QStringLiteral("cust_gal_data")) || SameText(type, QStringLiteral("create_gal")) ||
-         SameText(type, QStringLiteral("check_connectivity"));
-}
-
-QString QrCodeHdl::RequestField(const QString& key) const {
-  return mRequestDict ? mRequestDict->str(key) : QString();
-}
-
-void QrCodeHdl::Connect() {
-  mCommPhase = QStringLiteral("connect");
-  if (!KnownCommType(mCommType)) Seams::FatalQuit(QStringLiteral("FATAL: unknown comm type in QrCodeHdl."));
-  if (!mGvAsyncComm) {
-    Failed(ServerError{GvAsyncComm::kNotConfigured, GvCommWords::ERR_NO_GV_CONN(),
-                       QStringLiteral("No gallery-server client.")});
-    return;
-  }
-  if (!mClient || mClient->Comm() != mGvAsyncComm) mClient = std::make_unique<GalleryClient>(mGvAsyncComm);
-  auto records = [this](const ServerResult<CustGalReply>& r) {
-    mCommPhase.clear();
-    if (!r) {
-      Failed(r.error());
-      return;
-    }
-    AppendFromReply(r.value());
-    EndWait(true);
-  };
-  if (SameText(mCommType, QStringLiteral("cust_gal_data"))) {
-    const QString field = mRequestDict && mRequestDict->hasKey(QStringLiteral("gal_csv")) ? QStringLiteral("gal_csv")
-                                                                                          : QStringLiteral("cust_csv");
-    mClient->CustGalData(field, RequestField(field), records);
-  } else if (SameText(mCommType, QStringLiteral("create_gal"))) {
-    mClient->CreateGal(RequestField(QStringLiteral("cust_no")), RequestField(QStringLiteral("gal_appid")),
-                       RequestField(QStringLiteral("gal_pass")) == QLatin1String("yes"), records);
-  } else {
-    // A session that is still fresh answers the connect: the preferences
-    // window drops it first where the server itself must answer.
-    mClient->Connect([this](const ServerResult<ServerDone>& r) {
-      mCommPhase.clear();
-      if (!r) {
-        Failed(r.error());
-        return;
-      }
-      EndWait(true, GvCommWords::GV_CONN_SUCCESS());
-    });
-  }
-  if (mClient && mClient->Running()) mCommPhase = mClient->Phase();
-}
-
-void QrCodeHdl::Failed(const ServerError& error) {
-  mCommPhase.clear();
-  EndWait(false, error.Text());
-}
-
-void QrCodeHdl::CancelRequest() {
-  // Only a request of this handler's is dropped: the client serves others too.
-  if (mClient) mClient->Cancel();
-  // The next request starts again at the connect exchange.
-  mCommPhase.clear();
-  mCancelled = true;
-  EndWait(false);
-}
-
-void QrCodeHdl::EndWait(bool ok, const QString& note) {
-  if (mWaitEnd) mWaitEnd(ok, note);
-}
-
 bool QrCodeHdl::Qualifyable() const { return !mCustRecs.empty() || !mGalRecs.empty(); }
-
-void QrCodeHdl::SetRequest(const DictPtr& fields) { mRequestDict = fields; }
-
-void QrCodeHdl::BeginWait(WaitEnd end, const QString& commType) {
-  mCancelled = false;
-  mWaitEnd = std::move(end);
-  mCommType = commType;
-}
 
 ValidationReport QrCodeHdl::BuildValidationReport(const std::vector<CodeFacts>& thumbs) const {
   return BuildValidationReport(thumbs, TheApp::ServerConfigured());

@@ -44,7 +44,7 @@ protected:
     ASSERT_TRUE(tmp.isValid());
     mgr = std::make_shared<CnGWinManager>();
     // The galleries of the two customers interleaved: order within a customer counts.
-    mgr->SetRecords({Cust(501, 7, "0815", QStringLiteral("A & <B>\u0001"), "Klasse 7 ]]> ok"),
+    mgr->Engine().SetRecords({Cust(501, 7, "0815", QStringLiteral("A & <B>\u0001"), "Klasse 7 ]]> ok"),
                      Cust(502, 12, "-3", "Müller", "Familie Müller"), Cust(503, 13, "X", "Ohne", "Ohne Galerie")},
                     {Gal(601, 1, 501, "", "Schulfoto"), Gal(611, 1, 502, "ZU9L3M8DR", ""),
                      Gal(602, 2, 501, "4711", "Andere"), Gal(603, 3, 501, "1e5", "")});

@@ -5,13 +5,13 @@
 #include "support/fakegalleryserver.h"
 #include "support/wait_cancel.h"
 #include "validation/ui/waitrpcwin.h"
-#include "prefswindow/prefwords.h"
 
 #include <QApplication>
-#include <QTcpServer>
-
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
+
+#include <optional>
 
 namespace {
 
@@ -122,31 +122,6 @@ TEST_F(ConnectionTest, ThePleaseWaitWindowAndTheResultBoxBelongToThePreferencesW
   }
 }
 
-// A server that does not answer is said as such, not as a fault of the kelt
-// code, license key or link; a server that answers with an error keeps its word.
-TEST_F(ConnectionTest, AServerThatDoesNotAnswerIsSaidToNotAnswer) {
-  OpenOnServerTab();
-  // A port on which nothing listens: the connection is refused.
-  QTcpServer closed;
-  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-  const QString gone = QStringLiteral("127.0.0.1:") + QString::number(closed.serverPort());
-  closed.close();
-  Fill(gone, QStringLiteral("LIC-7F3A"), QStringLiteral("secret"));
-  const auto down = PressTest();
-  ASSERT_EQ(down.size(), 1u);
-  EXPECT_TRUE(down[0].error);
-  EXPECT_TRUE(down[0].text.startsWith(PrefWords::ERR_SERVER_NO_ANSWER().arg(gone) + QStringLiteral("\n\n(")))
-      << down[0].text.toStdString();
-  EXPECT_FALSE(down[0].text.contains(QStringLiteral("Kelt code"))) << down[0].text.toStdString();
-
-  // The server there, but the code wrong: the server's own answer, no word of not answering.
-  Fill(server.address(), QStringLiteral("LIC-7F3A"), QStringLiteral("wrong"));
-  const auto refused = PressTest();
-  ASSERT_EQ(refused.size(), 1u);
-  EXPECT_TRUE(refused[0].error);
-  EXPECT_FALSE(refused[0].text.contains(QStringLiteral("does not answer"))) << refused[0].text.toStdString();
-}
-
 TEST_F(ConnectionTest, EveryTestConnectsEvenWhileASessionWithTheSameValuesIsFresh) {
   OpenOnServerTab();
   Fill(server.address(), QStringLiteral("LIC-7F3A"), QStringLiteral("secret"));
@@ -158,6 +133,37 @@ TEST_F(ConnectionTest, EveryTestConnectsEvenWhileASessionWithTheSameValuesIsFres
   const auto failed = PressTest();
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_TRUE(failed[0].error);
+}
+
+// With the server down the test says that it does not answer, not that the
+// settings are wrong; an answer that is no session still points to the settings.
+TEST_F(ConnectionTest, AServerThatDoesNotAnswerIsToldAsSuch) {
+  OpenOnServerTab();
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+  const QString down = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+  closed.close();
+  struct Row {
+    const char* name;
+    bool serverDown;
+    std::optional<FakeFault> fault;
+    bool noAnswer;
+  };
+  const Row rows[] = {
+      {"nothing listens", true, std::nullopt, true},
+      {"the connection closes unanswered", false, FakeFault::closeConnection(), true},
+      {"a page that is no reply", false, FakeFault::httpStatus(404, "Not Found"), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.fault) server.injectFault(*r.fault);
+    Fill(r.serverDown ? down : server.address(), QStringLiteral("LIC-7F3A"), QStringLiteral("secret"));
+    const auto boxes = PressTest();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].error);
+    EXPECT_EQ(boxes[0].text.startsWith(GvCommWords::ERR_GV_NO_ANSWER()), r.noAnswer) << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].text.contains(QStringLiteral("check Your settings")), !r.noAnswer) << boxes[0].text.toStdString();
+  }
 }
 
 TEST_F(ConnectionTest, AnEmptyAccountKeyOrKeltCodeFailsAtOnceAndThePleaseWaitWindowEnds) {

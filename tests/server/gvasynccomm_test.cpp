@@ -275,7 +275,8 @@ TEST_F(GvAsyncCommTest, ARefusedOrDroppedConnectionReportsTheTransportError) {
   connectAndWait();
   EXPECT_TRUE(cb->last().error);
   EXPECT_EQ(cb->last().code, 1);  // connection refused
-  EXPECT_EQ(cb->last().msg, GvCommWords::ERR_NO_GV_CONN());
+  // Nothing answered: no word of settings that may well be right.
+  EXPECT_EQ(cb->last().msg, GvCommWords::ERR_GV_NO_ANSWER());
   EXPECT_TRUE(cb->last().detail.contains("refused", Qt::CaseInsensitive)) << cb->last().detail.toStdString();
 
   server.fillPrefs(prefs);
@@ -297,7 +298,7 @@ TEST_F(GvAsyncCommTest, EveryRequestGoesOutOnceAndALostConnectionIsReported) {
     DictPtr data;
     QString msg;
   } cases[] = {
-      {"connect", nullptr, GvCommWords::ERR_NO_GV_CONN()},
+      {"connect", nullptr, GvCommWords::ERR_GV_NO_ANSWER()},
       {"update_name_event", Data({{"c0", "x"}}), GvCommWords::ERR_UPDATE_CUST_NAMES_EVENTS()},
       {"set_order_state", Data({{"order", "7"}, {"state", "done"}}), GvCommWords::ERR_OCCURED()},
       {"cust_gal_data", Data({{"cust_csv", "1"}}), GvCommWords::ERR_OCCURED()},
@@ -502,6 +503,7 @@ TEST_F(GvAsyncCommTest, AReplyThatArrivedIsDroppedWhenTheTimeOutPassesBeforeTheT
   clock.at = clock.at.addSecs(6);
   ASSERT_TRUE(cb->waitForOutcomes(1));
   EXPECT_EQ(cb->last().code, -1001);
+  EXPECT_EQ(cb->last().msg, GvCommWords::ERR_GV_NO_ANSWER());
   EXPECT_EQ(cb->last().detail, QStringLiteral("Request timed out."));
   EXPECT_FALSE(comm.HasSession());
   Seams::setClock(nullptr);
@@ -771,7 +773,8 @@ TEST_F(GvAsyncCommTest, AnHttpsAddressIsNeverAnsweredWithoutTls) {
   connectAndWait();
   EXPECT_TRUE(cb->last().error);
   EXPECT_NE(cb->last().code, 0);
-  EXPECT_EQ(cb->last().msg, GvCommWords::ERR_NO_GV_CONN());
+  // Nothing answers over TLS there: the text says so, and names the link to check.
+  EXPECT_EQ(cb->last().msg, GvCommWords::ERR_GV_NO_ANSWER()) << cb->last().code;
   EXPECT_FALSE(comm.HasSession());
 }
 

@@ -1,17 +1,20 @@
-// The validation handler's requests under the please-wait window, against the
-// fake gallery server on 127.0.0.1.
+// The validation's requests under the please-wait window, against the fake
+// gallery server on 127.0.0.1.
 
 #include "grid/thumbfacts.h"
 #include "validation/qrcodehdl.h"
+#include "validation/ui/coderequests.h"
 #include "validation/ui/qrgenwin.h"
 #include "validation/ui/waitrpcwin.h"
 #include "shell/controls/spinwheel.h"
 
+#include "server/galleryclient.h"
 #include "server/gvasynccomm.h"
 #include "server/gvcommwords.h"
 #include "server/httprequest.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
+#include "support/app_standin.h"
 #include "support/fakegalleryserver.h"
 #include "support/grid_fixtures.h"
 #include "support/label_fit.h"
@@ -32,19 +35,14 @@
 
 namespace {
 
-DictPtr Fields(std::initializer_list<std::pair<const char*, const char*>> entries) {
-  DictPtr d = Dict::create();
-  for (const auto& [k, v] : entries) d->set(QString::fromUtf8(k), QString::fromUtf8(v));
-  return d;
-}
-
 QStringList CustNos(const QrCodeHdl& h) {
   QStringList out;
   for (const auto& c : h.CustRecs()) out << QString::number(c->no);
   return out;
 }
 
-// A handler bound to its own client, which speaks to a fake server holding the sample data.
+// A handler whose requests go through the application's session client,
+// which speaks to a fake server holding the sample data.
 struct RequestRig {
   RequestRig() {
     GridSetDefaultPrefs();
@@ -52,42 +50,54 @@ struct RequestRig {
     server.addSampleData();
     server.fillPrefs(gPrefsDict);
     client->request().SetPollInterval(10);
-    hdl.SetClient(client);
+    stand.app().SetServerClient(client);
   }
   ~RequestRig() { gPrefsDict->set(QStringLiteral("galvora_url"), QString()); }
 
-  // The calling order of every request; returns the window's outcome.
-  bool Run(const char* type, bool clear, const DictPtr& fields, bool keep = false) {
-    hdl.Init(clear);
-    if (keep) hdl.SetKeepLastPassword(true);
-    if (fields) hdl.SetRequest(fields);
-    return RunUnderWaitWin(hdl, QString::fromUtf8(type));
+  // The requests of the validation, by name: "codes" (the grid's codes of
+  // arg), "gallery" (a new gallery with its own code for customer arg) or
+  // "connection" (the connection test). Returns the wait's outcome.
+  bool Run(const char* request, const QString& arg = QString()) {
+    if (QLatin1String(request) == QLatin1String("codes"))
+      return FetchCodeRecords(hdl, arg.split(QLatin1Char('|'))) == WaitOutcome::Done;
+    if (QLatin1String(request) == QLatin1String("gallery")) {
+      NewGallery gallery;
+      gallery.custNo = arg;
+      return !CreateGallery(hdl, gallery).isEmpty();
+    }
+    GalleryClient check;
+    return RunUnderWaitWin(
+        [&check](const WaitEnd& end) {
+          check.CheckConnectivity([end](const ServerResult<ServerDone>& r) {
+            end(r.ok(), r.ok() ? QString() : r.error().Text());
+          });
+        },
+        [&check] { check.Cancel(); });
   }
 
+  AppStandIn stand;
   FakeGalleryServer server;
   std::shared_ptr<GvAsyncComm> client = std::make_shared<GvAsyncComm>();
   QrCodeHdl hdl;
 };
 
-TEST(ValidationRequests, EachTypeSendsItsFieldsAndKeepsItsResult) {
+TEST(ValidationRequests, EachRequestKeepsItsResult) {
   RequestRig rig;
-  // The grid: codes of a gallery and of a customer.
-  EXPECT_TRUE(rig.Run("cust_gal_data", true, Fields({{"gal_csv", "PA3S9V7KM|hb4t8w3zc"}})));
+  rig.hdl.AddCustRec(GridCust(7, 7, "old", "Old"));
+  // The grid: codes of a gallery and of a customer; the records held before go.
+  EXPECT_TRUE(rig.Run("codes", "PA3S9V7KM|hb4t8w3zc"));
   EXPECT_EQ(rig.server.lastRequest("cust_gal_data").json.value("gal_csv").toString(), "PA3S9V7KM|hb4t8w3zc");
   EXPECT_EQ(CustNos(rig.hdl), (QStringList{"1", "2"}));
   EXPECT_EQ(rig.hdl.GalRecs().size(), 5u);
-  EXPECT_TRUE(rig.hdl.CommPhase().isEmpty());
   EXPECT_EQ(rig.server.countOf("connect"), 1);
 
-  // The card dialog: a clearing request by customer numbers; the session is
-  // still fresh, so only the command goes out.
-  EXPECT_TRUE(rig.Run("cust_gal_data", true, Fields({{"cust_csv", "3"}})));
-  EXPECT_EQ(rig.server.lastRequest("cust_gal_data").json.value("cust_csv").toString(), "3");
+  // The session is still fresh, so only the command goes out.
+  EXPECT_TRUE(rig.Run("codes", "RN6D5Y2LE"));
   EXPECT_EQ(CustNos(rig.hdl), (QStringList{"3"}));
   EXPECT_EQ(rig.server.countOf("connect"), 1);
 
   // A new gallery: the records stay, the reply's new gallery joins them and its code is kept.
-  EXPECT_TRUE(rig.Run("create_gal", false, Fields({{"cust_no", "3"}, {"gal_appid", ""}, {"gal_pass", "yes"}}), true));
+  EXPECT_TRUE(rig.Run("gallery", "3"));
   const FakeRequest sent = rig.server.lastRequest("create_gal");
   EXPECT_EQ(sent.json.value("cust_no").toString(), "3");
   EXPECT_EQ(sent.json.value("gal_pass").toString(), "yes");
@@ -96,44 +106,39 @@ TEST(ValidationRequests, EachTypeSendsItsFieldsAndKeepsItsResult) {
   EXPECT_EQ(rig.hdl.GalRecs().back()->password, rig.server.galleries.back().password);
   EXPECT_EQ(rig.hdl.LastCreatedPassword(), rig.server.galleries.back().password);
   EXPECT_FALSE(rig.hdl.LastCreatedPassword().isEmpty());
-
-  // The connection test: a success box, no command, the records untouched.
-  const int before = int(rig.server.requests.size());
-  EXPECT_TRUE(rig.Run("check_connectivity", false, nullptr));
-  EXPECT_EQ(int(rig.server.requests.size()), before) << "a fresh session needs no traffic";
-  ASSERT_EQ(testUi().boxes.size(), 1u);
-  EXPECT_EQ(testUi().boxes[0].text, GvCommWords::GV_CONN_SUCCESS());
-  EXPECT_FALSE(testUi().boxes[0].error);
-  EXPECT_TRUE(testUi().boxes[0].title.isEmpty());
-  EXPECT_EQ(rig.hdl.GalRecs().size(), 2u);
+  EXPECT_FALSE(rig.hdl.KeepLastPassword());
+  EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QStringLiteral("|")).toStdString();
 }
 
 TEST(ValidationRequests, AFailureShowsOneBoxAndEndsTheWaitWithoutSuccess) {
   struct Case {
-    const char* type;
+    const char* request;
     const char* failing;  // the command the fault hits
-    bool clear;
+    bool clears;          // the request replaces the records held
   };
   const Case cases[] = {
-      {"cust_gal_data", "cust_gal_data", true},
-      {"create_gal", "create_gal", false},
-      {"check_connectivity", "connect", false},
+      {"codes", "cust_gal_data", true},
+      {"codes", "connect", true},
+      {"gallery", "create_gal", false},
+      {"connection", "connect", false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.request) + " failing at " + c.failing);
     testUi().clear();
     RequestRig rig;
     rig.hdl.AddCustRec(GridCust(1, 42, "kept", "Kept"));
     rig.server.injectFault(FakeFault::serverError(FakeGalleryServer::kErrUnknownCustomer, QStringLiteral("<b>x</b>")),
                            QString::fromUtf8(c.failing));
-    EXPECT_FALSE(rig.Run(c.type, c.clear, Fields({{"gal_csv", "abc"}, {"cust_no", "9"}}), true)) << c.type;
-    ASSERT_EQ(testUi().boxes.size(), 1u) << c.type;
+    EXPECT_FALSE(rig.Run(c.request, QStringLiteral("9")));
+    ASSERT_EQ(testUi().boxes.size(), 1u);
     const ShownBox& box = testUi().boxes[0];
     EXPECT_TRUE(box.error);
     // message, two line ends, (code) and the detail
     EXPECT_TRUE(box.text.contains("\n\n(20) ")) << box.text.toStdString();
     EXPECT_TRUE(box.text.endsWith("<b>x</b>")) << box.text.toStdString();
-    EXPECT_EQ(rig.hdl.CustRecs().size(), c.clear ? 0u : 1u) << c.type;
+    EXPECT_EQ(rig.hdl.CustRecs().size(), c.clears ? 0u : 1u);
     EXPECT_TRUE(rig.hdl.LastCreatedPassword().isEmpty());
+    EXPECT_EQ(OpenWaitWin(), nullptr);
   }
 }
 
@@ -141,35 +146,32 @@ TEST(ValidationRequests, ATimeOutReadsAsMinus1001) {
   RequestRig rig;
   rig.server.fillPrefs(gPrefsDict, 1);
   rig.server.injectFault(FakeFault::delay(3000), QStringLiteral("connect"));
-  EXPECT_FALSE(rig.Run("cust_gal_data", true, Fields({{"gal_csv", "abc"}})));
+  EXPECT_FALSE(rig.Run("codes", "abc"));
   ASSERT_EQ(testUi().boxes.size(), 1u);
   EXPECT_TRUE(testUi().boxes[0].text.contains("\n\n(-1001) Request timed out.")) << testUi().boxes[0].text.toStdString();
   EXPECT_EQ(rig.server.countOf("cust_gal_data"), 0);
 }
 
 TEST(ValidationRequests, WithoutAnAccountTheErrorComesAtOnce) {
-  RequestRig rig;
-  gPrefsDict->set(QStringLiteral("license"), QString());
-  EXPECT_FALSE(rig.Run("check_connectivity", false, nullptr));
-  ASSERT_EQ(testUi().boxes.size(), 1u);
-  EXPECT_TRUE(testUi().boxes[0].error);
-  EXPECT_TRUE(rig.server.requests.isEmpty());
+  for (const char* request : {"codes", "gallery", "connection"}) {
+    SCOPED_TRACE(request);
+    testUi().clear();
+    RequestRig rig;
+    gPrefsDict->set(QStringLiteral("license"), QString());
+    EXPECT_FALSE(rig.Run(request, QStringLiteral("1")));
+    ASSERT_EQ(testUi().boxes.size(), 1u);
+    EXPECT_TRUE(testUi().boxes[0].error);
+    EXPECT_TRUE(rig.server.requests.isEmpty());
+  }
 }
 
-TEST(ValidationRequests, AnUnknownRequestTypeIsAFatalStop) {
-  RequestRig rig;
-  rig.hdl.Init(true);
-  rig.hdl.BeginWait(nullptr, QStringLiteral("cust_data"));
-  EXPECT_THROW(rig.hdl.Connect(), Seams::FatalStopped);
-  ASSERT_EQ(testFatal().messages.size(), 1);
-  EXPECT_EQ(testFatal().messages[0], "FATAL: unknown comm type in QrCodeHdl.");
-  EXPECT_TRUE(testFatal().plain[0]);
-  EXPECT_TRUE(rig.server.requests.isEmpty());
+WaitRPCWin* IdleWait() {
+  return new WaitRPCWin([] {}, [] {});
 }
 
 TEST(PleaseWaitWindow, ShowsItsTextAsPlainTextAndOnlyItsCancelButtonEndsTheWait) {
-  QrCodeHdl hdl;
-  WaitRPCWin win(&hdl, QStringLiteral("create_gal"));
+  std::unique_ptr<WaitRPCWin> owned(IdleWait());
+  WaitRPCWin& win = *owned;
   EXPECT_EQ(win.windowTitle(), GeneralWords::TITLE_PLEASE_WAIT());
   EXPECT_EQ(win.introLbl()->text(), GeneralWords::TXT_PLEASE_WAIT());
   EXPECT_EQ(win.introLbl()->textFormat(), Qt::PlainText);
@@ -196,8 +198,8 @@ TEST(PleaseWaitWindow, ShowsItsTextAsPlainTextAndOnlyItsCancelButtonEndsTheWait)
 }
 
 TEST(PleaseWaitWindow, TheWheelTurnsLeftOfTheText) {
-  QrCodeHdl hdl;
-  WaitRPCWin win(&hdl, QStringLiteral("check_connectivity"));
+  std::unique_ptr<WaitRPCWin> owned(IdleWait());
+  WaitRPCWin& win = *owned;
   QWidget* wheel = win.theWheel();
   ASSERT_TRUE(wheel);
   EXPECT_TRUE(win.rect().contains(wheel->geometry()));
@@ -223,39 +225,37 @@ TEST(PleaseWaitWindow, TheWheelTurnsLeftOfTheText) {
 }
 
 TEST(PleaseWaitWindow, EveryLabelShowsItsWholeText) {
-  QrCodeHdl hdl;
-  WaitRPCWin win(&hdl, QStringLiteral("check_connectivity"));
-  EXPECT_TRUE(CutOffLabels(&win).isEmpty()) << CutOffLabels(&win).join(QStringLiteral("; ")).toStdString();
+  std::unique_ptr<WaitRPCWin> win(IdleWait());
+  EXPECT_TRUE(CutOffLabels(win.get()).isEmpty()) << CutOffLabels(win.get()).join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(PleaseWaitWindow, CancelEndsTheWaitAtOnceAndTheLateReplyChangesNothing) {
   struct Case {
-    const char* type;
-    bool clear;
+    const char* request;
     const char* held;  // the request the server does not answer
   };
   const Case cases[] = {
-      {"cust_gal_data", true, "connect"},
-      {"cust_gal_data", true, "cust_gal_data"},
-      {"create_gal", false, "create_gal"},
-      {"check_connectivity", false, "connect"},
+      {"codes", "connect"},
+      {"codes", "cust_gal_data"},
+      {"gallery", "create_gal"},
+      {"connection", "connect"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.type) + " held at " + c.held);
+    SCOPED_TRACE(std::string(c.request) + " held at " + c.held);
     testUi().clear();
     RequestRig rig;
     rig.hdl.AddCustRec(GridCust(1, 42, "kept", "Kept"));
     rig.server.injectFault(FakeFault::hold(), QString::fromUtf8(c.held));
     CancelWaitWhen cancel([&] { return rig.server.heldCount() == 1; });
-    EXPECT_FALSE(rig.Run(c.type, c.clear, Fields({{"gal_csv", "PA3S9V7KM"}, {"cust_no", "1"}}), true));
+    EXPECT_FALSE(rig.Run(c.request, QStringLiteral("1")));
     EXPECT_TRUE(cancel.clicked);
-    // The wait ended while the server still had not answered, without a box.
+    // The wait ended while the server still had not answered, without a box;
+    // the records held stay as they were.
     EXPECT_EQ(rig.server.heldCount(), 1);
     EXPECT_EQ(OpenWaitWin(), nullptr);
     EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QStringLiteral("|")).toStdString();
     EXPECT_FALSE(rig.client->IsRequestRunning());
-    EXPECT_TRUE(rig.hdl.CommPhase().isEmpty());
-    EXPECT_EQ(CustNos(rig.hdl), c.clear ? QStringList() : QStringList{"42"});
+    EXPECT_EQ(CustNos(rig.hdl), QStringList{"42"});
     EXPECT_TRUE(rig.hdl.LastCreatedPassword().isEmpty());
     const int galleriesBefore = int(rig.server.galleries.size());
 
@@ -263,7 +263,7 @@ TEST(PleaseWaitWindow, CancelEndsTheWaitAtOnceAndTheLateReplyChangesNothing) {
     // and brings only its own result.
     rig.server.releaseHeld();
     const int commandsBefore = rig.server.countOf(QStringLiteral("cust_gal_data"));
-    EXPECT_TRUE(rig.Run("cust_gal_data", true, Fields({{"gal_csv", "PA3S9V7KM"}})));
+    EXPECT_TRUE(rig.Run("codes", "PA3S9V7KM"));
     EXPECT_EQ(rig.server.countOf(QStringLiteral("cust_gal_data")), commandsBefore + 1);
     EXPECT_EQ(CustNos(rig.hdl), QStringList{"1"});
     EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join(QStringLiteral("|")).toStdString();
@@ -272,23 +272,24 @@ TEST(PleaseWaitWindow, CancelEndsTheWaitAtOnceAndTheLateReplyChangesNothing) {
   }
 }
 
-TEST(PleaseWaitWindow, CancelBeforeTheRequestStartsSendsNothing) {
+TEST(PleaseWaitWindow, CancelBeforeTheRequestStartsSendsNothingAndKeepsTheRecords) {
   RequestRig rig;
+  rig.hdl.AddCustRec(GridCust(1, 42, "kept", "Kept"));
   CancelWaitWhen cancel([] { return true; });
-  EXPECT_FALSE(rig.Run("check_connectivity", false, nullptr));
+  EXPECT_FALSE(rig.Run("codes", "PA3S9V7KM"));
   EXPECT_TRUE(cancel.clicked);
   EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_EQ(CustNos(rig.hdl), QStringList{"42"}) << "a wait given up changes no record";
   // Nothing starts later either: the next request is the first the server sees.
-  EXPECT_TRUE(rig.Run("cust_gal_data", true, Fields({{"gal_csv", "PA3S9V7KM"}})));
+  EXPECT_TRUE(rig.Run("codes", "PA3S9V7KM"));
   EXPECT_EQ(rig.server.requestCount(), 2);
   EXPECT_EQ(rig.server.countOf(QStringLiteral("connect")), 1);
 }
 
 TEST(PleaseWaitWindow, BothLinesOfItsTextFitInsideTheLabel) {
-  QrCodeHdl hdl;
-  WaitRPCWin win(&hdl, QStringLiteral("check_connectivity"));
-  const QLabel* label = win.introLbl();
-  EXPECT_TRUE(win.rect().contains(label->geometry()));
+  std::unique_ptr<WaitRPCWin> owned(IdleWait());
+  const QLabel* label = owned->introLbl();
+  EXPECT_TRUE(owned->rect().contains(label->geometry()));
   // Each line fits the width (no third line from wrapping), and the two lines
   // the height, as the label lays them out.
   const QFontMetrics fm(label->font());
@@ -306,7 +307,7 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
     RequestRig server;
     GridRig rig;
     server.server.fillPrefs(gPrefsDict);
-    rig.hdl->QrHandler()->SetClient(server.client);
+    rig.hdl->stand.app().SetServerClient(server.client);
     rig.hdl->QrHandler()->AddCustRec(GridCust(7, 7, "old", "Old"));  // dropped by the request
     rig.Add({"hb4t8w3zc", "", "zzz", "PA3S9V7KM", "zzz"});
     if (fail) server.server.injectFault(FakeFault::serverError(12, QStringLiteral("bad")), QStringLiteral("cust_gal_data"));
@@ -336,12 +337,34 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
   // A grid without codes sends nothing and leaves every record as it was.
   RequestRig server;
   GridRig rig;
-  rig.hdl->QrHandler()->SetClient(server.client);
+  rig.hdl->stand.app().SetServerClient(server.client);
   rig.Add({"", ""});
   rig.hdl->Records().Thumbs()[0]->mQrKnown = CodeUnknown;
   rig.hdl->QualifyThumbnails();
   EXPECT_TRUE(server.server.requests.isEmpty());
   EXPECT_EQ(rig.hdl->Records().Thumbs()[0]->mQrKnown, CodeUnknown);
+}
+
+// Given up before anything was sent, the validation changes nothing either.
+TEST(GridValidation, AWaitGivenUpBeforeTheRequestLeavesEveryRecordAsItWas) {
+  RequestRig server;
+  GridRig rig;
+  rig.hdl->stand.app().SetServerClient(server.client);
+  rig.Add({"hb4t8w3zc", "", "zzz"});
+  QrCodeHdl& h = *rig.hdl->QrHandler();
+  h.AddCustRec(GridCust(102, 2, "HB4T8W3ZC", "Klasse 1b"));
+  h.AddGalRec(GridGal(204, 1, 102, ""));
+  for (auto& t : rig.hdl->Records().Thumbs()) QualifyThumbnail(h, *t);
+  ASSERT_EQ(rig.hdl->Records().Thumbs()[0]->mQrKnown, CodeKnown);
+  CancelWaitWhen cancel([] { return true; });
+  EXPECT_FALSE(rig.hdl->QualifyThumbnails());
+  EXPECT_TRUE(cancel.clicked);
+  EXPECT_TRUE(server.server.requests.isEmpty());
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_EQ(rig.hdl->Records().Thumbs()[0]->mQrKnown, CodeKnown);
+  EXPECT_EQ(rig.hdl->Records().Thumbs()[0]->mCustNo, "2");
+  EXPECT_EQ(rig.hdl->Records().Thumbs()[2]->mQrKnown, CodeUnknown);
+  EXPECT_EQ(h.CustRecs().size(), 1u);
 }
 
 TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {

@@ -64,7 +64,7 @@ void QrPdfWin::DoGen(const QString& custCsv) {
   std::vector<GalRecPtr> gals;
   const bool ok = RunUnderWaitWin(
       [&](const WaitEnd& end) {
-        client.CustGalData(QStringLiteral("cust_csv"), custCsv, [&, end](const ServerResult<CustGalReply>& r) {
+        client.CustomersData(custCsv, [&, end](const ServerResult<CustGalReply>& r) {
           if (!r) {
             end(false, r.error().Text());
             return;

@@ -114,12 +114,12 @@ void CGCreateContainer::helpGroupGalBtn_MouseDown() { ShowHelp(CGGenStrings::HEL
 void CGCreateContainer::helpAppIDBtn_MouseDown() { ShowHelp(CGGenStrings::HELP_APPID()); }
 
 void CGCreateContainer::cgCreateBtn_Action() {
-  if (!mMng || mMng->IsBusy()) return;
+  if (!mMng || mMng->Engine().IsBusy()) return;
   mMng->GetInputFields();
   if (!mMng->SetCustNumToBeCreated()) return;
   mCgCreateSpinWheel->show();
   mMng->EnableControls(false);
-  mMng->CreateConnectRequest();
+  mMng->Engine().Create();
 }
 
 void CGCreateContainer::cgGenPasswords_Action() {
@@ -151,19 +151,19 @@ void CGCreateContainer::FinishCreate(bool ok) {
   cgNumNameWin* dlg = mMng->NamesDialog();
   if (!dlg) return;
   dlg->cgAHLabel()->SetPeriod(3000);
-  if (mMng->PartlyCreated() > 0) {
+  const CGGenManager& made = mMng->Engine();
+  if (made.PartlyCreated() > 0) {
     dlg->cgAHLabel()->Show(20, 214,
-                         CGGenStrings::PARTLY_CREATED().arg(mMng->PartlyCreated()).arg(mMng->CGCreateCustNum()),
+                         CGGenStrings::PARTLY_CREATED().arg(made.PartlyCreated()).arg(made.CGCreateCustNum()),
                          360, QColor(0xCC, 0x00, 0x00));
   } else {
     dlg->cgAHLabel()->Show(20, 214, CGGenStrings::CUSTGALS_SUCCESS(), 360, QColor(0x66, 0x99, 0xFF));
   }
-  mMng->ClearNamesChanged();
+  mMng->Engine().ClearNamesChanged();
   CenterAboveWindow1(dlg);
   // The manager outlives this call even when the window closes meanwhile.
-  CnGWinManager* mng = mMng;
-  std::shared_ptr<CGGenManager> keep = mng->shared_from_this();
+  const std::shared_ptr<CnGWinManager> keep = mMng->shared_from_this();
   Seams::ui().execDialog(dlg);
-  if (keep->IsWindowClosed()) return;
-  mng->CnGWinPanel(1);
+  if (keep->Engine().IsWindowClosed()) return;
+  keep->CnGWinPanel(1);
 }

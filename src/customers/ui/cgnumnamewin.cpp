@@ -315,7 +315,7 @@ cgNumNameWin::cgNumNameWin(QWidget* parent) : QDialog(parent) {
 
 void cgNumNameWin::SetManager(CnGWinManager* mng) {
   mMng = mng;
-  mCgNameListBox->SetManager(mng);
+  mCgNameListBox->SetManager(mng ? &mng->Engine() : nullptr);
 }
 
 void cgNumNameWin::EnableGUI(bool enabled) {
@@ -328,7 +328,7 @@ void cgNumNameWin::cgCreateStoreBtn_Action() {
   CustNameLister* list = mCgNameListBox;
   if (list->LastEditRow() >= 0) list->HandleCellAction(list->LastEditRow(), list->LastEditCol());
   mCgUpdateSpinWheel->show();
-  if (mMng->UNNothingToDo()) {
+  if (mMng->Engine().UNNothingToDo()) {
     FinishNClose(true);
     return;
   }

@@ -21,11 +21,9 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 
-namespace {
+CnGWinManager::CnGWinManager() : mEngine(std::make_shared<CGGenManager>()) {}
 
-QString Key(const char* k) { return QString::fromLatin1(k); }
-
-}  // namespace
+CnGWinManager::~CnGWinManager() { mEngine->Close(); }
 
 void CnGWinManager::Constructor(CnGWin* win, std::shared_ptr<GvAsyncComm> client) {
   mCnGWin = win;
@@ -34,13 +32,13 @@ void CnGWinManager::Constructor(CnGWin* win, std::shared_ptr<GvAsyncComm> client
   mNNDlg = new cgNumNameWin(win);
   mNNDlg->hide();
   mNNDlg->SetManager(this);
-  Start(std::move(client));
+  mEngine->Start(std::move(client), this);
   win->cgCreate()->Init();
 }
 
 void CnGWinManager::WindowClosed() {
-  if (IsWindowClosed()) return;
-  CGGenManager::WindowClosed();
+  if (mEngine->IsWindowClosed()) return;
+  mEngine->Close();
   mCnGWin = nullptr;
   mUNWin = nullptr;
   mPdfPanel = nullptr;
@@ -51,29 +49,31 @@ QWidget* CnGWinManager::Dialogs() const { return mCnGWin; }
 cgNumNameWin* CnGWinManager::NamesDialog() const { return mNNDlg; }
 
 void CnGWinManager::SetInputFields() {
-  if (!mCnGWin || !RequestData()) return;
+  if (!mCnGWin) return;
   CGCreateContainer* p = mCnGWin->cgCreate();
-  p->cgNumCustsTxt()->setText(RequestData()->str(Key("cust_num")));
-  p->cgNamePrefixTxt()->setText(RequestData()->str(Key("cust_prefix")));
-  p->cgNumGalsTxt()->setText(RequestData()->str(Key("gal_num")));
-  p->cgApplicationTxt()->setText(RequestData()->str(Key("gal_appid")));
-  p->cgGenPasswords()->setChecked(SameText(RequestData()->str(Key("gal_pass")), QStringLiteral("yes")));
-  p->cgCreateGroupGal()->setChecked(SameText(RequestData()->str(Key("group_gal")), QStringLiteral("yes")));
+  const CreationForm& form = mEngine->Form();
+  p->cgNumCustsTxt()->setText(form.count);
+  p->cgNamePrefixTxt()->setText(form.customer.namePrefix);
+  p->cgNumGalsTxt()->setText(form.customer.galleries);
+  p->cgApplicationTxt()->setText(form.customer.application);
+  p->cgGenPasswords()->setChecked(form.customer.withPasswords);
+  p->cgCreateGroupGal()->setChecked(form.customer.groupGallery);
 }
 
 void CnGWinManager::GetInputFields() {
-  if (!mCnGWin || !RequestData()) return;
+  if (!mCnGWin) return;
   CGCreateContainer* p = mCnGWin->cgCreate();
   const auto count = [](const QString& text) {
     return ReadFormCount(text).negative ? QStringLiteral("0") : text;
   };
-  RequestData()->set(Key("cust_num"), count(p->cgNumCustsTxt()->text()));
+  CreationForm& form = mEngine->Form();
+  form.count = count(p->cgNumCustsTxt()->text());
   const QString prefix = p->cgNamePrefixTxt()->text();
-  RequestData()->set(Key("cust_prefix"), prefix.isEmpty() ? QStringLiteral("_") : prefix);
-  RequestData()->set(Key("gal_num"), count(p->cgNumGalsTxt()->text()));
-  RequestData()->set(Key("gal_appid"), p->cgApplicationTxt()->text());
-  RequestData()->set(Key("gal_pass"), p->cgGenPasswords()->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
-  RequestData()->set(Key("group_gal"), p->cgCreateGroupGal()->isChecked() ? QStringLiteral("yes") : QStringLiteral("no"));
+  form.customer.namePrefix = prefix.isEmpty() ? QStringLiteral("_") : prefix;
+  form.customer.galleries = count(p->cgNumGalsTxt()->text());
+  form.customer.application = p->cgApplicationTxt()->text();
+  form.customer.withPasswords = p->cgGenPasswords()->isChecked();
+  form.customer.groupGallery = p->cgCreateGroupGal()->isChecked();
   SetInputFields();
 }
 
@@ -95,13 +95,13 @@ void CnGWinManager::SetCustNosStr(const QString& csv) {
 }
 
 bool CnGWinManager::SetCustNumToBeCreated() {
-  SetCGCreateCustNum(ReadFormCount(RequestData()->str(Key("cust_num"))).value);
-  if (CGCreateCustNum() < 1) {
+  mEngine->SetCGCreateCustNum(ReadFormCount(mEngine->Form().count).value);
+  if (mEngine->CGCreateCustNum() < 1) {
     ErrMsgBox(CGGenStrings::ERR_MUST_CREATE_CUSTOMER());
     return false;
   }
-  if (CGCreateCustNum() > kConfirmAbove) {
-    const int answer = MyMsgBox(CGGenStrings::ASK_CREATE_MANY().arg(CGCreateCustNum()),
+  if (mEngine->CGCreateCustNum() > CGGenManager::kConfirmAbove) {
+    const int answer = MyMsgBox(CGGenStrings::ASK_CREATE_MANY().arg(mEngine->CGCreateCustNum()),
                                 Seams::kYesNo | Seams::kQuestionIcon | Seams::kDefaultSecond);
     if (answer != Seams::kBtnYes) return false;
   }
@@ -110,27 +110,27 @@ bool CnGWinManager::SetCustNumToBeCreated() {
 
 void CnGWinManager::UNConnectRequest(cgNumNameWin* dlg) {
   mUNWin = dlg;
-  UNConnectRequest();
+  mEngine->SendNames();
 }
 
 void CnGWinManager::CGDataConnectRequest(PdfOutContainer* panel) {
   mPdfPanel = panel;
-  CGDataConnectRequest();
+  mEngine->FetchData();
 }
 
 void CnGWinManager::ExchangeRunning(bool running) {
   if (mCnGWin) mCnGWin->SetExchangeRunning(running);
 }
 
-void CnGWinManager::ExchangeFinished(Exchange exchange, bool ok) {
+void CnGWinManager::ExchangeFinished(CGGenExchange exchange, bool ok) {
   switch (exchange) {
-    case Exchange::Create:
+    case CGGenExchange::Create:
       if (mCnGWin) mCnGWin->FinishCreate(ok);
       break;
-    case Exchange::Names:
+    case CGGenExchange::Names:
       if (mUNWin) mUNWin->FinishNClose(ok);
       break;
-    case Exchange::Data:
+    case CGGenExchange::Data:
       if (mPdfPanel) mPdfPanel->FinishGen(ok);
       break;
   }
@@ -143,7 +143,7 @@ void CnGWinManager::ExchangeRefused() { Seams::ui().beep(); }
 
 void CnGWinManager::ShowCreated() {
   FillCGNameList();
-  SetCustNosStr(CustNosCSV());
+  SetCustNosStr(mEngine->CustNosCSV());
 }
 
 void CnGWinManager::FillCGNameList() {
@@ -151,7 +151,7 @@ void CnGWinManager::FillCGNameList() {
   CustNameLister* list = mNNDlg->cgNameListBox();
   list->SetUpColumns({CGGenStrings::CUSTOMER(), CGGenStrings::PASSWORD(), CGGenStrings::GROUPNAME()},
                      QStringLiteral("15%,35%,50%"));
-  for (const CustRecPtr& c : CustRecs())
+  for (const CustRecPtr& c : mEngine->CustRecs())
     list->AddCustomerRow(QString::number(c->no), c->password, c->eventname);
 }
 
@@ -168,7 +168,7 @@ void CnGWinManager::CreateExcel() {
   const QString path = GetExcelSaveFI();
   if (path.isEmpty()) return;
   Excel_xml xls(QStringLiteral("CnG"));
-  for (const QStringList& row : ExcelRows()) xls.addRow(row);
+  for (const QStringList& row : mEngine->ExcelRows()) xls.addRow(row);
   if (!xls.generateXML(path)) {
     ErrMsgBox(CGGenStrings::ERR_EXCEL_SAVE() + DEOL() + QStringLiteral("(") +
               QString::number(xls.ErrorCode()) + QStringLiteral(")") + xls.ErrorMsg());

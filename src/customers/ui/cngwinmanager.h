@@ -1,9 +1,9 @@
 #pragma once
-// The window's side of the customers-and-galleries exchanges: fills the
-// creation form from the request data and back, asks before large creations,
-// shows the failures, lists the created customers in the names dialog and
-// hands the end of each exchange to the window, dialog or panel that started
-// it; and the spreadsheet's save dialog.
+// The window's side of the customers-and-galleries exchanges, the listener of
+// their manager: fills the creation form from the request data and back,
+// asks before large creations, shows the failures, lists the created
+// customers in the names dialog and hands the end of each exchange to the
+// window, dialog or panel that started it; and the spreadsheet's save dialog.
 
 #include "customers/cggenmanager.h"
 
@@ -19,11 +19,16 @@ class PdfOutContainer;
 class QWidget;
 class cgNumNameWin;
 
-class CnGWinManager : public CGGenManager {
+class CnGWinManager : public CGGenListener, public std::enable_shared_from_this<CnGWinManager> {
 public:
+  CnGWinManager();
+  ~CnGWinManager() override;
   // Sets the manager up for its window (see the window's opening). client
   // null: the application's one client.
   virtual void Constructor(CnGWin* win, std::shared_ptr<GvAsyncComm> client = nullptr);
+  // The exchanges and their records.
+  CGGenManager& Engine() const { return *mEngine; }
+  const std::shared_ptr<CGGenManager>& EnginePtr() const { return mEngine; }
   virtual void SetInputFields();
   virtual void EnableControls(bool enabled);
   virtual void GetInputFields();
@@ -35,11 +40,9 @@ public:
   // user declines a large creation) when nothing is to be created.
   virtual bool SetCustNumToBeCreated();
   // The exchanges that end in a dialog or panel of the window.
-  using CGGenManager::CGDataConnectRequest;
-  using CGGenManager::UNConnectRequest;
   virtual void UNConnectRequest(cgNumNameWin* dlg);
   virtual void CGDataConnectRequest(PdfOutContainer* panel);
-  void WindowClosed() override;
+  void WindowClosed();
 
   void FillCGNameList();
   // The save dialog of the spreadsheet: the chosen path, empty when cancelled.
@@ -47,17 +50,18 @@ public:
   // The names dialog of the created customers.
   cgNumNameWin* NamesDialog() const;
 
-protected:
+  // What the window shows of the exchanges.
   void ExchangeRunning(bool running) override;
-  void ExchangeFinished(Exchange exchange, bool ok) override;
+  void ExchangeFinished(CGGenExchange exchange, bool ok) override;
   void ShowError(const QString& msg) override;
   void ExchangeRefused() override;
-  void ShowRequestData() override { SetInputFields(); }
+  void ShowForm() override { SetInputFields(); }
   void ShowCreated() override;
 
 private:
   QWidget* Dialogs() const;
 
+  std::shared_ptr<CGGenManager> mEngine;
   QPointer<cgNumNameWin> mNNDlg;
   QPointer<CnGWin> mCnGWin;
   QPointer<cgNumNameWin> mUNWin;

@@ -119,14 +119,14 @@ void PdfOutContainer::cancelBtn_Action() {
 }
 
 void PdfOutContainer::Generate(bool pdf) {
-  if (!mMng || mMng->IsBusy()) return;
+  if (!mMng || mMng->Engine().IsBusy()) return;
   mIsPdfGen = pdf;
   bool fromList = false;
   QString value = mCustNosCombo->GetSelected(fromList).trimmed();
   mFromList = fromList;
   static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
   value.replace(lineEnds, QStringLiteral(","));
-  mMng->SetCustNosCSV(PruneCsv(value));
+  mMng->Engine().SetCustNosCSV(PruneCsv(value));
   ReposControls(QStringLiteral("up"), false);
   mPdfSpinWheel->show();
   EnableGUI(false);
@@ -137,21 +137,22 @@ void PdfOutContainer::FinishGen(bool ok) {
   mPdfSpinWheel->hide();
   EnableGUI(true);
   if (!mMng) return;
-  if (!mFromList && mMng->BadNosCSV().isEmpty() && !mMng->CustNosCSV().trimmed().isEmpty())
-    mCustNosCombo->AddEntry(mMng->CustNosCSV());
+  const CGGenManager& fetched = mMng->Engine();
+  if (!mFromList && fetched.BadNosCSV().isEmpty() && !fetched.CustNosCSV().trimmed().isEmpty())
+    mCustNosCombo->AddEntry(fetched.CustNosCSV());
   if (!ok) return;
-  if (!mMng->BadNosCSV().isEmpty()) {
-    mErrorListLbl->setText(CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS() + QLatin1Char(' ') + mMng->BadNosCSV());
+  if (!fetched.BadNosCSV().isEmpty()) {
+    mErrorListLbl->setText(CGGenStrings::ERR_PDF_OUT_NO_SUCH_NOS() + QLatin1Char(' ') + fetched.BadNosCSV());
     ReposControls(QStringLiteral("down"), true);
-    mCustNosCombo->SetText(mMng->CustNosCSV());
+    mCustNosCombo->SetText(fetched.CustNosCSV());
     return;
   }
   if (mIsPdfGen) {
-    if (mMng->CustRecs().empty()) {
+    if (fetched.CustRecs().empty()) {
       ErrMsgBox(PdfWords::ERR_NO_GALS());
       return;
     }
-    WriteOverviewPdf(mMng->CustRecs(), mMng->GalRecs(), [](const QString& text) { ErrMsgBox(text); });
+    WriteOverviewPdf(fetched.CustRecs(), fetched.GalRecs(), [](const QString& text) { ErrMsgBox(text); });
     return;
   }
   mMng->CreateExcel();

@@ -1,8 +1,7 @@
 #include "validation/ui/qrgenwin.h"
-#include "validation/ui/waitrpcwin.h"
+#include "validation/ui/coderequests.h"
 #include "shell/controls/centering.h"
 
-#include "base/dict.h"
 #include "shell/controls/labels.h"
 #include "base/seams.h"
 #include "base/utilfuncs.h"
@@ -76,22 +75,9 @@ void QrGenWin::genBtn_Action() {
 void QrGenWin::DoGen(const QString& custNo) {
   if (custNo.isEmpty() || !mQrCodeHdl) return;
   mQrCode.clear();
-  GalleryClient client(mQrCodeHdl->SessionClient());
-  RunUnderWaitWin(
-      [&](const WaitEnd& end) {
-        client.CreateGal(custNo, mForApplicationTxt->text().trimmed(), mWithPasswordCB->isChecked(),
-                         [&, end](const ServerResult<CustGalReply>& r) {
-                           if (!r) {
-                             end(false, r.error().Text());
-                             return;
-                           }
-                           // The records held stay: the new gallery joins them, and its code is kept.
-                           mQrCodeHdl->SetKeepLastPassword(true);
-                           mQrCodeHdl->AppendFromReply(r.value());
-                           mQrCodeHdl->SetKeepLastPassword(false);
-                           mQrCode = mQrCodeHdl->LastCreatedPassword();
-                           end(true, QString());
-                         });
-      },
-      [&client] { client.Cancel(); });
+  NewGallery gallery;
+  gallery.custNo = custNo;
+  gallery.application = mForApplicationTxt->text().trimmed();
+  gallery.withPassword = mWithPasswordCB->isChecked();
+  mQrCode = CreateGallery(*mQrCodeHdl, gallery);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The new-gallery dialog: has the gallery server create a gallery for a
-// customer number and hands back the code the reply names (QrCode(), empty
-// when none was created).
+// customer number, under the please-wait window, and hands back the code the
+// reply names (QrCode(), empty when none was created). The new gallery joins
+// the records of the validation handler it is given.
 
 #include <QDialog>
 #include <QString>

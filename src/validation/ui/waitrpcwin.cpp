@@ -6,7 +6,6 @@
 #include "base/seams.h"
 #include "shell/controls/spinwheel.h"
 #include "base/utilfuncs.h"
-#include "validation/qrcodehdl.h"
 
 #include <QApplication>
 #include <QFont>
@@ -15,19 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-
-WaitRPCWin::WaitRPCWin(QrCodeHdl* handler, const QString& commType, QWidget* parent)
-    : WaitRPCWin(
-          [handler] {
-            if (handler) handler->Connect();
-          },
-          // The handler ends the wait itself.
-          [handler] {
-            if (handler) handler->CancelRequest();
-          },
-          parent) {
-  Q_UNUSED(commType);
-}
 
 WaitRPCWin::WaitRPCWin(std::function<void()> start, std::function<void()> cancel, QWidget* parent)
     : QDialog(parent), mStart(std::move(start)), mCancel(std::move(cancel)) {
@@ -90,8 +76,9 @@ void WaitRPCWin::DelayedFunc() {
 
 void WaitRPCWin::cancelBtn_Action() {
   if (mTimer && mTimer->isActive()) {
-    // Nothing was sent yet.
+    // Nothing was sent yet; the requester still learns that it was given up.
     mTimer->stop();
+    if (mCancel) mCancel();
     Finish(false);
     return;
   }
@@ -117,20 +104,6 @@ void WaitRPCWin::Finish(bool ok, const QString& note) {
       ErrMsgBox(note);
   }
   QDialog::done(ok ? QDialog::Accepted : QDialog::Rejected);
-}
-
-bool RunUnderWaitWin(QrCodeHdl& handler, const QString& commType, QWidget* parent) {
-  if (!parent) parent = CenteringAnchor();
-  WaitRPCWin win(&handler, commType, parent);
-  const QPointer<WaitRPCWin> open(&win);
-  handler.BeginWait(
-      [open](bool ok, const QString& note) {
-        if (open) open->Finish(ok, note);
-      },
-      commType);
-  // Not through the dialog seam: nobody answers this window, the request ends it.
-  win.exec();
-  return win.Succeeded();
 }
 
 bool RunUnderWaitWin(const std::function<void(WaitEnd end)>& start, const std::function<void()>& cancel,

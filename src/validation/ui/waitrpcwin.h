@@ -2,8 +2,8 @@
 // The modal please-wait window of a gallery-server request. It starts the
 // request 300 ms after it opens; the request's end closes it, telling it the
 // outcome first (Finish). Its Cancel button ends the wait at once as a failed
-// request: the request is dropped, so that nothing of a late reply reaches
-// anybody. Callers use RunUnderWaitWin.
+// request: the request is dropped (or never sent), so that nothing of a late
+// reply reaches anybody. Callers use RunUnderWaitWin.
 
 #include <QDialog>
 #include <QString>
@@ -13,7 +13,6 @@
 class QLabel;
 class QPushButton;
 class QTimer;
-class QrCodeHdl;
 class SpinWheel;
 
 class WaitRPCWin : public QDialog {
@@ -22,8 +21,7 @@ public:
   static constexpr int kWidth = 336;
   static constexpr int kHeight = 112;
 
-  WaitRPCWin(QrCodeHdl* handler, const QString& commType, QWidget* parent = nullptr);
-  // start sends the request; cancel drops it.
+  // start sends the request; cancel drops it, also before it was sent.
   WaitRPCWin(std::function<void()> start, std::function<void()> cancel, QWidget* parent = nullptr);
 
   QLabel* introLbl() const { return mIntroLbl; }
@@ -62,15 +60,13 @@ private:
   bool mOpened = false;
 };
 
-// Shows the please-wait window for the handler's prepared request of commType
-// (parent: the window it belongs to; none: the main window) and returns its
-// outcome once the request has ended or the photographer gave it up.
-bool RunUnderWaitWin(QrCodeHdl& handler, const QString& commType, QWidget* parent = nullptr);
-
 // What ends a wait: the outcome and the note to show (an error box when the
 // request failed, else a plain box; none when empty).
 using WaitEnd = std::function<void(bool ok, const QString& note)>;
-// The same for any request: start sends it and has end called once its
-// outcome is known; cancel drops it, and end is then never called.
+// Shows the please-wait window of a request (parent: the window it belongs
+// to; none: the main window) and returns its outcome once the request has
+// ended or the photographer gave it up. start sends the request and has end
+// called once its outcome is known; cancel, called when the photographer gives
+// up, drops it, and end is then never called.
 bool RunUnderWaitWin(const std::function<void(WaitEnd end)>& start, const std::function<void()>& cancel,
                      QWidget* parent = nullptr);

@@ -62,7 +62,7 @@ TEST_F(CustomersTest, CreatingThreeWithTheDefaultsSendsOneConnectAndThreeEqualRe
     EXPECT_EQ(Members(server.requests[i]), kDefaultRequest) << i;
   }
   EXPECT_EQ(create()->cgNumCustsTxt()->text(), "3");
-  EXPECT_EQ(mgr()->RequestData()->str("cust_num"), "3");
+  EXPECT_EQ(engine().Form().count, "3");
   EXPECT_TRUE(testUi().boxes.empty()) << testUi().texts().join("\n").toStdString();
 
   // The names dialog showed the three customers with the success message in light blue.
@@ -172,7 +172,7 @@ TEST_F(CustomersTest, ACreationThatFailsPartWayListsWhatWasCreated) {
   EXPECT_EQ(seen.rows.size(), 2);
   EXPECT_EQ(seen.label, CGGenStrings::PARTLY_CREATED().arg(2).arg(5));
   EXPECT_EQ(NewestMruValue(), "1,2");
-  EXPECT_EQ(mgr()->RequestData()->str("cust_num"), "5");
+  EXPECT_EQ(engine().Form().count, "5");
   EXPECT_EQ(create()->cgNumCustsTxt()->text(), "5");
   EXPECT_EQ(win->cgPanel()->currentIndex(), 1);
 }
@@ -224,7 +224,7 @@ TEST_F(CustomersTest, ACreationThatFailsAtOnceSaysSoAndStaysOnTheForm) {
     EXPECT_TRUE(create()->isEnabled());
     EXPECT_TRUE(win->cgPanel()->tabBar()->isEnabled());
     EXPECT_FALSE(create()->cgCreateSpinWheel()->isVisible());
-    EXPECT_EQ(mgr()->RequestData()->str("cust_num"), "3");
+    EXPECT_EQ(engine().Form().count, "3");
     EXPECT_TRUE(MruLines().isEmpty());
   }
 }

@@ -51,6 +51,7 @@ protected:
   }
 
   CnGWinManager* mgr() const { return win->Manager().get(); }
+  CGGenManager& engine() const { return win->Manager()->Engine(); }
   CGCreateContainer* create() const { return win->cgCreate(); }
   PdfOutContainer* out() const { return win->cgPdfOut(); }
   cgNumNameWin* names() const { return mgr()->NamesDialog(); }
@@ -64,7 +65,7 @@ protected:
 
   // Runs the event loop until no exchange runs.
   bool WaitIdle(int ms = 15000) {
-    return QTest::qWaitFor([this] { return !mgr()->IsBusy(); }, ms);
+    return QTest::qWaitFor([this] { return !engine().IsBusy(); }, ms);
   }
 
   // Asks for five customers in a new window; the third request ends with fault.

@@ -130,8 +130,8 @@ TEST_F(CustomersTest, AClosedWindowIsNotKeptAliveByTheClient) {
     if (running) server.injectFault(FakeFault::delay(400), "create_custgals");
     PressCreate("1");
     if (!running) ASSERT_TRUE(WaitIdle());
-    if (running) ASSERT_TRUE(mgr()->IsBusy());
-    const std::weak_ptr<CGGenManager> manager = win->Manager();
+    if (running) ASSERT_TRUE(engine().IsBusy());
+    const std::weak_ptr<CGGenManager> manager = win->Manager()->EnginePtr();
     win.reset();
     EXPECT_TRUE(manager.expired());
     EXPECT_FALSE(client->IsRequestRunning());

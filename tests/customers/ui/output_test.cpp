@@ -155,7 +155,7 @@ TEST_F(OutputTest, AnExchangeKeepsTheTabsAndTheOutputInputsLockedAndRefusesASeco
   win->cgPanel()->setCurrentIndex(1);
   testUi().saveAnswers = {SavePath()};
   Generate("3", false);
-  EXPECT_TRUE(mgr()->IsBusy());
+  EXPECT_TRUE(engine().IsBusy());
   EXPECT_FALSE(win->cgPanel()->tabBar()->isEnabled());
   EXPECT_FALSE(out()->pdfGenBtn()->isEnabled());
   EXPECT_FALSE(out()->excelGenBtn()->isEnabled());
@@ -182,7 +182,7 @@ TEST_F(OutputTest, ClosingTheWindowDuringAnExchangeDropsTheLateReply) {
   testUi().saveAnswers = {SavePath()};
   Generate("3", false);
   ASSERT_TRUE(QTest::qWaitFor([this] { return server.countOf("cust_gal_data") == 1; }, 10000));
-  std::weak_ptr<CGGenManager> manager = win->Manager();
+  std::weak_ptr<CGGenManager> manager = win->Manager()->EnginePtr();
   QTest::mouseClick(out()->cancelBtn(), Qt::LeftButton);
   EXPECT_TRUE(win->isHidden());
   win.reset();

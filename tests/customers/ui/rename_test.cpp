@@ -171,7 +171,7 @@ TEST_F(RenameTest, EmptiedNameIsSentAsDashAndCaseOnlyChangesSendNothing) {
   });
   EXPECT_EQ(server.countOf("update_name_event"), 0);
   EXPECT_EQ(names()->cgAHLabel()->text(), "OK");
-  EXPECT_FALSE(mgr()->NamesChanged());
+  EXPECT_FALSE(engine().NamesChanged());
 }
 
 TEST_F(RenameTest, AnEmptyNameLeftEmptySendsNothing) {
@@ -192,9 +192,9 @@ TEST_F(RenameTest, AnEmptyNameLeftEmptySendsNothing) {
   PressCreate("1");
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(server.countOf("update_name_event"), 0);
-  EXPECT_FALSE(mgr()->NamesChanged());
-  ASSERT_EQ(mgr()->CustRecs().size(), 1u);
-  EXPECT_EQ(mgr()->CustRecs()[0]->eventname, QString());
+  EXPECT_FALSE(engine().NamesChanged());
+  ASSERT_EQ(engine().CustRecs().size(), 1u);
+  EXPECT_EQ(engine().CustRecs()[0]->eventname, QString());
   EXPECT_EQ(names()->cgAHLabel()->text(), "OK");
   EXPECT_TRUE(testUi().boxes.empty());
 }
@@ -207,7 +207,7 @@ TEST_F(RenameTest, AFailedRenameShowsBothMessagesAndKeepsTheEdits) {
   });
   EXPECT_EQ(testUi().texts(),
             (QStringList{GvCommWords::ERR_FROM_GV() + "\n\n(40) read only", CGGenStrings::ERR_CANT_RENAME()}));
-  EXPECT_EQ(mgr()->CustRecs()[0]->eventname, "Rot");
+  EXPECT_EQ(engine().CustRecs()[0]->eventname, "Rot");
   EXPECT_NE(server.customers[0].eventname, "Rot");
   EXPECT_TRUE(names()->cgNameListBox()->isEnabled());
   EXPECT_TRUE(names()->cgUpdateSpinWheel()->isHidden());
@@ -236,9 +236,9 @@ TEST_F(RenameTest, TheNextCreationRefillsTheListAndForgetsTheRememberedCell) {
   EXPECT_EQ(server.countOf("update_name_event"), 1);
   EXPECT_TRUE(testUi().boxes.empty());
   // Row numbers from elsewhere are checked.
-  mgr()->UpdateCustRects(5, QStringLiteral("x"));
-  mgr()->UpdateCustRects(-1, QStringLiteral("x"));
-  EXPECT_FALSE(mgr()->NamesChanged());
+  engine().UpdateCustRects(5, QStringLiteral("x"));
+  engine().UpdateCustRects(-1, QStringLiteral("x"));
+  EXPECT_FALSE(engine().NamesChanged());
 }
 
 }  // namespace
