@@ -40,44 +40,44 @@ Cells Measure(const QrSymbols::Grey& pic) {
   // Each row of a cell and each column (with the next pixel beyond it): how
   // far it goes up and down, less how far it gets, so that an edge (paper's
   // against the ground, a stripe's) counts nothing and only modules dark and
-  // light in turn count.
-  std::vector<int> swing(size_t(c.w)), sum(size_t(c.w)), down(size_t(c.w) * kCell), up(size_t(c.w) * kCell);
+  // light in turn count. Whole rows at a time: every picture without a code
+  // passes here.
   const int width = c.w * kCell;
+  auto line = [&](int y) { return pic.data + size_t(std::min(y, pic.height - 1)) * size_t(pic.stride); };
+  const size_t columns = size_t(width);
+  // Sixteen bits hold four rows' sums and let the compiler take twice as
+  // many pixels at once.
+  std::vector<uint16_t> across(columns), down(columns), sum(columns);
+  std::vector<int> swing(size_t(c.w));
   for (int cy = 0; cy < c.h; ++cy) {
+    std::fill(down.begin(), down.end(), uint16_t(0));
+    std::fill(sum.begin(), sum.end(), uint16_t(0));
     std::fill(swing.begin(), swing.end(), 0);
-    std::fill(sum.begin(), sum.end(), 0);
-    std::fill(down.begin(), down.end(), 0);
-    std::fill(up.begin(), up.end(), 0);
-    for (int y = cy * kCell; y <= (cy + 1) * kCell && y < pic.height; ++y) {
-      const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
-      const uint8_t* above = y > cy * kCell ? row - pic.stride : nullptr;
-      const bool inside = y < (cy + 1) * kCell;
+    for (int y = cy * kCell; y < (cy + 1) * kCell; ++y) {
+      const uint8_t* row = line(y);
+      const uint8_t* below = line(y + 1);
+      for (int x = 0; x + 1 < width; ++x) across[size_t(x)] = uint16_t(std::abs(int(row[x + 1]) - int(row[x])));
+      across[size_t(width - 1)] = 0;
+      for (int x = 0; x < width; ++x) {
+        down[size_t(x)] = uint16_t(down[size_t(x)] + std::abs(int(below[x]) - int(row[x])));
+        sum[size_t(x)] = uint16_t(sum[size_t(x)] + row[x]);
+      }
       for (int cx = 0; cx < c.w; ++cx) {
-        int travel = 0, s = 0;
-        const int x0 = cx * kCell;
-        for (int x = x0; x < x0 + kCell; ++x) {
-          if (above) {  // the column's step down to this row
-            const int d = row[x] - above[x];
-            down[size_t(x)] += std::abs(d);
-            up[size_t(x)] += d;
-          }
-          if (inside) {
-            travel += std::abs((x + 1 < width ? row[x + 1] : row[x]) - row[x]);
-            s += row[x];
-          }
-        }
-        if (inside) {
-          const int reach = std::abs((x0 + kCell < width ? row[x0 + kCell] : row[x0 + kCell - 1]) - row[x0]);
-          swing[size_t(cx)] += travel - reach;
-          sum[size_t(cx)] += s;
-        }
+        const int x0 = cx * kCell, x4 = std::min(x0 + kCell, width - 1);
+        const uint16_t* a = &across[size_t(x0)];
+        swing[size_t(cx)] += a[0] + a[1] + a[2] + a[3] - std::abs(int(row[x4]) - int(row[x0]));
       }
     }
+    const uint8_t* top = line(cy * kCell);
+    const uint8_t* beyond = line((cy + 1) * kCell);
     for (int cx = 0; cx < c.w; ++cx) {
-      int columns = 0;
-      for (int x = cx * kCell; x < (cx + 1) * kCell; ++x) columns += down[size_t(x)] - std::abs(up[size_t(x)]);
-      c.busy[size_t(cy) * size_t(c.w) + size_t(cx)] = float(swing[size_t(cx)] + columns) / (kCell * kCell);
-      c.mean[size_t(cy) * size_t(c.w) + size_t(cx)] = float(sum[size_t(cx)]) / (kCell * kCell);
+      int upDown = 0, s = 0;
+      for (int x = cx * kCell; x < (cx + 1) * kCell; ++x) {
+        upDown += down[size_t(x)] - std::abs(int(beyond[x]) - int(top[x]));
+        s += sum[size_t(x)];
+      }
+      c.busy[size_t(cy) * size_t(c.w) + size_t(cx)] = float(swing[size_t(cx)] + upDown) / (kCell * kCell);
+      c.mean[size_t(cy) * size_t(c.w) + size_t(cx)] = float(s) / (kCell * kCell);
     }
   }
   return c;
@@ -91,18 +91,18 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   const Cells c = Measure(pic);
   if (c.w < 3 || c.h < 3) return out;
   const size_t n = size_t(c.w) * size_t(c.h);
-  // Busy against the light about the cell: a dim card's modules differ by
-  // little, and so does its paper from the dark around it.
+  // Busy against the light about the cell (the lightest within two each
+  // way): a dim card's modules differ by little, and so does its paper from
+  // the dark around it. Most cells are quiet by the floor alone.
   std::vector<uint8_t> busy(n, 0);
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {
+      const float b = c.Busy(x, y);
+      if (b < kBusyFloor) continue;
       float light = 0;
-      for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
-          const int xx = x + dx, yy = y + dy;
-          if (xx >= 0 && yy >= 0 && xx < c.w && yy < c.h) light = std::max(light, c.Mean(xx, yy));
-        }
-      busy[size_t(y) * size_t(c.w) + size_t(x)] = c.Busy(x, y) >= std::max<double>(kBusyFloor, kBusyShare * light);
+      for (int yy = std::max(0, y - 2); yy <= std::min(c.h - 1, y + 2); ++yy)
+        for (int xx = std::max(0, x - 2); xx <= std::min(c.w - 1, x + 2); ++xx) light = std::max(light, c.Mean(xx, yy));
+      busy[size_t(y) * size_t(c.w) + size_t(x)] = b >= kBusyShare * light;
     }
   // Patches of busy cells, each with its box and share of busy cells; then
   // the paper around it. A finder's dark middle or a run of light modules
