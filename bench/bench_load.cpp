@@ -17,7 +17,14 @@
 //     small symbols under grain, cards turned 60-120 degrees, each alone and
 //     in pairs, at 12, 24 and 45 MP, stored with EXIF 1, 3, 6 and 8; and
 //     photos of gingham, window grids, chessboards, crosswords and text
-//     under the same conditions (ImagingFixtures::RoughShotSpec).
+//     under the same conditions (ImagingFixtures::RoughShotSpec);
+//   - life shots, seeded, on request: a small card held up in a group shot
+//     (6-9 px a module), a card turned 60-69 degrees away, a glossy sleeve,
+//     backlight, out of focus, colour casts, faded or banded inkjet, a fold
+//     through the symbol, fingers over the card's edges, fabric beside it,
+//     each alone and in pairs, at 12, 24 and 45 MP with EXIF 1, 3, 6 and 8;
+//     photos of tiles, knits, gingham, window grids, chessboards, crosswords
+//     and print under the same conditions (life_shots.h).
 // Prints, measured in one run:
 //   - for every mix: cards read, marked unread and neither, wrong codes,
 //     and shots without a card marked unread (false unread), with the reads
@@ -26,14 +33,19 @@
 //     picture, with the larger picture's read, with the reads of before and
 //     with every read, side by side (the fastest of the rounds), and the time
 //     of every read against the reads of before;
+//   - every read without the search for symbols too small for the larger
+//     picture ("no small"), beside every read, for each mix;
 //   - the pipeline on all workers: throughput, speed-up, peak memory;
 //   - the decode floor: the same files decoded at the same DCT scale, nothing
 //     else, on one thread and on as many threads as the pipeline's workers;
-//   - the time from Cancel to the end of a load.
+//   - the time from Cancel to the end of a load;
+//   - with the life mix: its time per image, and what a general-purpose
+//     decoder (zxing's ReadBarcodes, every effort) reads on the whole
+//     picture decoded at full size, with its time per image, beside it.
 //
 // Usage: bench_load [--count N] [--hard H] [--banded B] [--clutter C] [--small S] [--rough G] [--rounds R]
 //                   [--distinct D] [--size WxH] [--workers W] [--dir DIR] [--parallel-only] [--list]
-//                   [--pick I,J,...]
+//                   [--pick I,J,...] [--rough-seed S] [--life L] [--life-seed S] [--no-general]
 //   --count     shots of the usual mix (default 240)
 //   --hard      shots of the hard mix (default 600: 400 cards); 0: none
 //   --banded    cards that lost their middle (default 30); 0: none
@@ -51,6 +63,11 @@
 //   --list      print every shot of the usual mix, its parameters and what was read
 //   --pick      the rough mix holds only these of its shots (0 is the first), as
 //               the whole mix makes them: a few cards looked at again quickly
+//   --rough-seed the rough mix's first seed (default 500001): another draw of it
+//   --life      life cards (default 0: none; 440 is eight of each condition alone
+//               and of each pair), and a quarter as many photos
+//   --life-seed the life mix's first seed (default 700001)
+//   --no-general  no general-purpose decoder on the life mix (it takes seconds a shot)
 
 #include "benchui.h"
 #include "imaging/ui/progresswin.h"
@@ -58,6 +75,7 @@
 #include "procstats.h"
 // The generated fixtures of the tests (no test framework inside).
 #include "../tests/support/imaging_fixtures.cpp"
+#include "life_shots.h"
 
 #include "grid/thumbnailhdl.h"
 #include "imaging/imageprocessing.h"
@@ -67,6 +85,9 @@
 #include "base/globals.h"
 #include "base/seams.h"
 
+
+#define ZX_USE_UTF8 1  // decoded text as UTF-8
+#include <ZXing/ReadBarcode.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -137,14 +158,18 @@ struct Mix {
   int count = 0;                          // shots in the folder
   std::vector<ImagingFixtures::ShotSpec> specs;  // the distinct shots (shot i is specs[i % size])
   std::map<QString, QString> cards;       // file name -> code
+  std::function<QString(int)> describe;   // shot i for reports, where the spec does not tell it all
   double seconds = 0;                     // to generate
   qint64 bytes = 0;
   const ImagingFixtures::ShotSpec& Spec(int i) const { return specs[size_t(i) % specs.size()]; }
+  QString Describe(int i) const { return describe ? describe(i) : Spec(i).Describe(); }
 };
 
 // Draws the mix's shots into dir (made below parent), spec(i) for shot i.
+// picture, where given, draws shot i (of spec(i)) instead of the fixtures' shot.
 Mix makeMix(const char* title, const QDir& parent, const QString& sub, int count, int distinct,
-            const std::function<ImagingFixtures::ShotSpec(int)>& spec, int width, int height) {
+            const std::function<ImagingFixtures::ShotSpec(int)>& spec, int width, int height,
+            const std::function<QImage(int)>& picture = {}) {
   Mix m;
   m.title = title;
   m.count = count;
@@ -159,8 +184,8 @@ Mix makeMix(const char* title, const QDir& parent, const QString& sub, int count
     const auto& s = m.specs[size_t(i)];
     // A shot of its own size where it has one.
     const QByteArray jpeg = ImagingFixtures::Jpeg(
-        ImagingFixtures::Shot(s.width > 0 ? s.width : width, s.width > 0 ? s.height : height, s), s.orientation,
-        s.quality);
+        picture ? picture(i) : ImagingFixtures::Shot(s.width > 0 ? s.width : width, s.width > 0 ? s.height : height, s),
+        s.orientation, s.quality);
     bytes += jpeg.size();
     ImagingFixtures::WriteFile(m.dir.path(), shotName(i), jpeg);
   });
@@ -192,6 +217,58 @@ struct Run {
   std::map<QString, bool> unread;    // file -> marked as an unread card
 };
 
+// What a general-purpose decoder reads on the whole picture of each shot of
+// m, decoded at full size (luminance; the decoder turns the picture itself),
+// with every effort it can make; printed beside the run now of the loads.
+void generalDecoder(const Mix& m, const Run& now, int threads) {
+  ZXing::DecodeHints hints;
+  hints.setFormats(ZXing::BarcodeFormat::QRCode);
+  hints.setTryHarder(true);
+  hints.setTryRotate(true);
+  hints.setTryDownscale(true);
+  std::vector<QString> got(size_t(m.count));
+  std::vector<double> took(size_t(m.count));
+  const double seconds = onThreads(m.count, threads, [&](int i) {
+    QElapsedTimer t;
+    t.start();
+    const QByteArray path = QFile::encodeName(m.dir.filePath(shotName(i)));
+    const QSize stored = JpegRegion::StoredSize(path);
+    const QImage grey = JpegRegion::Grey(path, QRect(QPoint(0, 0), stored));
+    if (!grey.isNull()) {
+      const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum,
+                                  int(grey.bytesPerLine()));
+      for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
+        if (r.isValid()) {
+          got[size_t(i)] = QString::fromStdString(r.text());
+          break;
+        }
+    }
+    took[size_t(i)] = double(t.nsecsElapsed()) / 1e9;
+  });
+  int read = 0, wrong = 0, onlyGeneral = 0, onlyLoad = 0;
+  double sum = 0;
+  for (int i = 0; i < m.count; ++i) {
+    const QString n = shotName(i);
+    const QString want = m.cards.count(n) ? m.cards.at(n) : QString();
+    const QString& g = got[size_t(i)];
+    const bool loadRead = !want.isEmpty() && now.codes.count(n) && now.codes.at(n) == want;
+    if (!want.isEmpty() && g == want) ++read;
+    else if (!g.isEmpty()) ++wrong;
+    if (!want.isEmpty() && g == want && !loadRead) {
+      ++onlyGeneral;
+      std::printf("  the general decoder alone reads %s/%s %s\n", qPrintable(m.dir.dirName()), qPrintable(n),
+                  qPrintable(m.Describe(i)));
+    }
+    if (loadRead && g != want) ++onlyLoad;
+    sum += took[size_t(i)];
+  }
+  std::printf("  general decoder, whole picture at full size: read %d / %d, wrong %d; %.0f ms per image on one "
+              "thread (%.1f s for the mix on %d)\n",
+              read, int(m.cards.size()), wrong, sum * 1000.0 / m.count, seconds, threads);
+  std::printf("  the loads read %d %s than the general decoder: %d it alone reads, %d they alone read\n",
+              std::abs(now.read - read), now.read >= read ? "more" : "fewer", onlyGeneral, onlyLoad);
+}
+
 const char* readsName(Reads r) {
   switch (r) {
     case Reads::Single: return "single read  ";
@@ -206,8 +283,9 @@ const char* readsName(Reads r) {
 
 int main(int argc, char** argv) {
   int count = 240, hard = 600, banded = 30, clutter = 200, small = 1000, rough = 420, distinct = -1, width = 6000, height = 4000,
-      workers = 0, rounds = 2;
-  bool parallelOnly = false, list = false;
+      workers = 0, rounds = 2, life = 0;
+  unsigned roughSeed = 500001, lifeSeed = 700001;
+  bool parallelOnly = false, list = false, general = true;
   std::vector<int> pick;
   QString dirArg;
   for (int i = 1; i < argc; ++i) {
@@ -224,6 +302,10 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--workers")) workers = value().toInt();
     else if (a == QLatin1String("--dir")) dirArg = value();
     else if (a == QLatin1String("--parallel-only")) parallelOnly = true;
+    else if (a == QLatin1String("--rough-seed")) roughSeed = value().toUInt();
+    else if (a == QLatin1String("--life")) life = std::max(0, value().toInt());
+    else if (a == QLatin1String("--life-seed")) lifeSeed = value().toUInt();
+    else if (a == QLatin1String("--no-general")) general = false;
     else if (a == QLatin1String("--list")) list = true;
     else if (a == QLatin1String("--pick")) {
       for (const QString& v : value().split(QLatin1Char(','))) pick.push_back(std::max(0, v.toInt()));
@@ -238,7 +320,7 @@ int main(int argc, char** argv) {
     }
   }
   if (workers <= 0) workers = TimerThreadIterator::DefaultParallelWorkers();
-  if (parallelOnly) hard = banded = clutter = small = rough = 0;
+  if (parallelOnly) hard = banded = clutter = small = rough = life = 0;
 
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -295,14 +377,33 @@ int main(int argc, char** argv) {
   const int roughTotal = pick.empty() ? rough + roughPhotos : int(pick.size());
   const Mix roughMix = makeMix("rough", dir, QStringLiteral("rough"), roughTotal, -1, [&](int k) {
     const int i = pick.empty() ? k : pick[size_t(k)];
-    const unsigned seed = unsigned(500001 + i);
+    const unsigned seed = roughSeed + unsigned(i);
     if (i >= rough) return F::RoughShotSpec(seed, QString(), (i - rough) % (F::kRoughConditions + 1));
     const auto [a, b] = conditions[size_t(i) % conditions.size()];
     return F::RoughShotSpec(seed, F::RandomCode(seed), a, b);
   }, width, height);
 
+  // Each condition alone, then each pair, in turn; the photos after the cards.
+  std::vector<std::pair<int, int>> lifeConditions;
+  for (int a = 1; a <= LifeShots::kConditions; ++a) lifeConditions.push_back({a, 0});
+  for (int a = 1; a <= LifeShots::kConditions; ++a)
+    for (int b = a + 1; b <= LifeShots::kConditions; ++b) lifeConditions.push_back({a, b});
+  auto lifeShot = [&](int i) {
+    const unsigned seed = lifeSeed + unsigned(i);
+    if (i >= life) return LifeShots::Draw(seed, QString(), (i - life) % (LifeShots::kConditions + 1), 0);
+    const auto [a, b] = lifeConditions[size_t(i) % lifeConditions.size()];
+    return LifeShots::Draw(seed, F::RandomCode(seed), a, b);
+  };
+  const Mix lifeMix = [&] {
+    Mix m = makeMix(
+        "life", dir, QStringLiteral("life"), life > 0 ? life + life / 4 : 0, -1, [&](int i) { return lifeShot(i).spec; },
+        width, height, [&](int i) { return LifeShots::Picture(lifeShot(i)); });
+    m.describe = [&](int i) { return lifeShot(i).Describe(); };
+    return m;
+  }();
+
   std::printf("shots of %d x %d, generated:\n", width, height);
-  for (const Mix* m : {&usual, &hardMix, &bandedMix, &clutterMix, &smallMix, &roughMix})
+  for (const Mix* m : {&usual, &hardMix, &bandedMix, &clutterMix, &smallMix, &roughMix, &lifeMix})
     if (m->count > 0)
       std::printf("  %-14s %5d shots (%d distinct, %.1f MB each on average), %d cards, in %.0f s\n", m->title, m->count,
                   int(m->specs.size()), double(m->bytes) / double(m->specs.size()) / 1e6, int(m->cards.size()),
@@ -317,11 +418,13 @@ int main(int argc, char** argv) {
               QThread::idealThreadCount(), loadAverage(), workers);
 
   ThumbnailHdl hdl;
-  auto pipeline = [&](const Mix& mix, int w, Reads reads) {
+  // small: every read looks for symbols too small for the larger picture.
+  auto pipeline = [&](const Mix& mix, int w, Reads reads, bool small = true) {
     Run r;
     ui.folder = mix.dir.absolutePath();
     hdl.Creator()->SetLoadWorkers(w);
     hdl.Creator()->SetQrReads(reads);
+    hdl.Creator()->SetSmallSymbolReads(small);
     resetPeakMemory();
     QElapsedTimer t;
     t.start();
@@ -354,9 +457,10 @@ int main(int argc, char** argv) {
         .arg(r.unreadNoCard)
         .arg(m.count - cards);
   };
-  auto report = [&](const Run& r, const Mix& m, int w, Reads reads) {
+  auto report = [&](const Run& r, const Mix& m, int w, Reads reads, bool small = true) {
     std::printf("  %d worker%s, %s %8.1f ms per image (processor %.1f ms)   %s%s\n", w, w == 1 ? " " : "s",
-                readsName(reads), perImage(r, m), r.cpu * 1000.0 / m.count, qPrintable(counts(r, m)),
+                small ? readsName(reads) : "no small     ", perImage(r, m), r.cpu * 1000.0 / m.count,
+                qPrintable(counts(r, m)),
                 r.loaded == m.count ? "" : qPrintable(QStringLiteral(", only %1 loaded").arg(r.loaded)));
   };
   const double rssBefore = statusMb("VmRSS:");
@@ -366,6 +470,8 @@ int main(int argc, char** argv) {
   // work weighs on all alike.
   std::map<Reads, Run> one;
   std::map<Reads, double> oneCpu;  // the least processor time of the rounds
+  Run oneNoSmall;                  // every read but the search for small symbols
+  double oneNoSmallCpu = 0;
   double floor1 = 0;
   const Reads kinds[] = {Reads::Single, Reads::Larger, Reads::AsBefore, Reads::All};
   std::printf("\n%s\n", usual.title);
@@ -375,21 +481,35 @@ int main(int argc, char** argv) {
         Run r = pipeline(usual, 1, k);
         if (oneCpu[k] == 0 || r.cpu < oneCpu[k]) oneCpu[k] = r.cpu;
         if (one[k].seconds == 0 || r.seconds < one[k].seconds) one[k] = std::move(r);
+        if (k == Reads::AsBefore) {  // next to every read, in turn with it
+          Run n = pipeline(usual, 1, Reads::All, false);
+          if (oneNoSmallCpu == 0 || n.cpu < oneNoSmallCpu) oneNoSmallCpu = n.cpu;
+          if (oneNoSmall.seconds == 0 || n.seconds < oneNoSmall.seconds) oneNoSmall = std::move(n);
+        }
       }
     floor1 = onThreads(count, 1, [&](int i) { decodeAtLoaderScale(usual.dir.filePath(shotName(i))); });
-    for (Reads k : kinds) report(one[k], usual, 1, k);
+    for (Reads k : kinds) {
+      if (k == Reads::All) report(oneNoSmall, usual, 1, k, false);
+      report(one[k], usual, 1, k);
+    }
+    std::printf("  every read / without the search for small symbols %6.3f x; processor time %.3f x\n",
+                one[Reads::All].seconds / oneNoSmall.seconds, oneCpu[Reads::All] / oneNoSmallCpu);
     std::printf("  time of every read          %8.2f x the reads before (goal <= 1.10); processor time %.2f x\n",
                 one[Reads::All].seconds / one[Reads::AsBefore].seconds, oneCpu[Reads::All] / oneCpu[Reads::AsBefore]);
     std::printf("                              %8.2f x the single read; processor time %.2f x\n",
                 one[Reads::All].seconds / one[Reads::Single].seconds, oneCpu[Reads::All] / oneCpu[Reads::Single]);
   }
   const Run usualBefore = pipeline(usual, workers, Reads::AsBefore);
+  const Run noSmall = pipeline(usual, workers, Reads::All, false);
   const Run all = pipeline(usual, workers, Reads::All);
   const double floorN = onThreads(count, workers, [&](int i) { decodeAtLoaderScale(usual.dir.filePath(shotName(i))); });
   report(usualBefore, usual, workers, Reads::AsBefore);
+  report(noSmall, usual, workers, Reads::All, false);
   report(all, usual, workers, Reads::All);
   std::printf("  time of every read          %8.2f x the reads before, %d workers; processor time %.2f x\n",
               all.seconds / usualBefore.seconds, workers, all.cpu / usualBefore.cpu);
+  std::printf("  every read / without the search for small symbols %6.3f x, %d workers; processor time %.3f x\n",
+              all.seconds / noSmall.seconds, workers, all.cpu / noSmall.cpu);
   std::printf("  whole folder                %8.1f s   (%.1f images per second)\n", all.seconds, count / all.seconds);
   if (!parallelOnly) {
     const double speedUp = one[Reads::All].seconds / all.seconds;
@@ -405,13 +525,21 @@ int main(int argc, char** argv) {
   // The other mixes on all workers, with the reads of before and with every read.
   std::map<const Mix*, Run> every;
   bool ok = all.loaded == count && all.read == int(usual.cards.size()) && all.wrong == 0 && all.unreadNoCard == 0;
-  for (const Mix* m : {&hardMix, &bandedMix, &clutterMix, &smallMix, &roughMix}) {
+  for (const Mix* m : {&hardMix, &bandedMix, &clutterMix, &smallMix, &roughMix, &lifeMix}) {
     if (m->count == 0) continue;
     std::printf("%s\n", m->title);
     const Run before = pipeline(*m, workers, Reads::AsBefore);
+    const Run without = pipeline(*m, workers, Reads::All, false);
     const Run now = pipeline(*m, workers, Reads::All);
     report(before, *m, workers, Reads::AsBefore);
+    report(without, *m, workers, Reads::All, false);
     report(now, *m, workers, Reads::All);
+    if (m == &lifeMix) {
+      // One worker's time a shot, every read: the mix's own figure.
+      const Run one1 = pipeline(*m, 1, Reads::All);
+      report(one1, *m, 1, Reads::All);
+      if (general) generalDecoder(*m, now, workers);
+    }
     std::printf("  time of every read          %8.2f x the reads before; processor time %.2f x\n",
                 now.seconds / before.seconds, now.cpu / before.cpu);
     every[m] = now;
@@ -451,6 +579,7 @@ int main(int argc, char** argv) {
   // Every shot whose card was not read as it should be (marked unread or
   // not), that shows a wrong code, or that was marked unread without a card.
   auto unexpected = [&](const Mix& m, const Run& r, bool everyShot) {
+    if (m.count == 0) return;
     for (int i = 0; i < m.count; ++i) {
       const QString n = shotName(i);
       const QString want = m.cards.count(n) ? m.cards.at(n) : QString();
@@ -459,7 +588,7 @@ int main(int argc, char** argv) {
       const bool fine = (got == want && !marked) || (!want.isEmpty() && got.isEmpty() && marked);
       if (everyShot || !fine || marked)
         std::printf("  %s/%s %s code %s read \"%s\"%s\n", qPrintable(m.dir.dirName()), qPrintable(n),
-                    qPrintable(m.Spec(i).Describe()), qPrintable(want), qPrintable(got), marked ? " (marked unread)" : "");
+                    qPrintable(m.Describe(i)), qPrintable(want), qPrintable(got), marked ? " (marked unread)" : "");
     }
   };
   unexpected(usual, all, list);

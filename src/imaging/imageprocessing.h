@@ -100,6 +100,14 @@ public:
   // sight that says it is none (its middle may be hidden).
   virtual QString RecognizeCloser(const QImage& larger, const QString& orientationName, const QByteArray& folder,
                                   const QByteArray& name, bool& symbolSeen);
+  // The last read, where the others found nothing: symbols too small for
+  // the larger picture (as stored) to show their finder patterns, such as a
+  // card held up in a group shot. The spots of that picture that may hold
+  // one are decoded from the file name in folder at full size and searched
+  // there as RecognizeCloser searches the larger picture; symbolSeen as it
+  // gives it.
+  virtual QString RecognizeSmall(const QImage& larger, const QString& orientationName, const QByteArray& folder,
+                                 const QByteArray& name, bool& symbolSeen);
   // RecognizeCloser as loads did it before it read at any turn and in
   // perspective and showed cards whose middle is gone (for comparisons).
   void SetEarlierCloserReads(bool on) { mEarlierCloserReads = on; }
@@ -150,6 +158,8 @@ private:
   struct Closer;
   QString ReadTriangles(Closer& at, bool& symbolSeen);
   QString ReadPairs(Closer& at, bool& symbolSeen);
+  // The closer reads of a part of the file decoded at full size (grey, as stored).
+  QString ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen);
   QString CloserAsBefore(const QImage& pic, const QString& orientationName, const QByteArray& folder,
                          const QByteArray& name, bool& symbolSeen);
   GMImagePtr LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced, QSize* reducedSize,

@@ -785,3 +785,14 @@ QString ImageProcessing::CloserAsBefore(const QImage& larger, const QString& ori
   }
   return {};
 }
+
+QString ImageProcessing::ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen) {
+  if (grey.isNull()) return {};
+  const std::vector<QrSymbols::Finder> finders = QrSymbols::FindFinders(GreyView(grey));
+  if (!QrSymbols::MayHoldSymbol(finders)) return {};
+  // No folder: the part is the file's own pixels already.
+  Closer at{grey, finders, orientationName, mirrors(orientationName), {}, {}, {}, 0, {}};
+  at.claimed.assign(finders.size(), false);
+  if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
+  return ReadPairs(at, symbolSeen);
+}

@@ -379,6 +379,13 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
     service.SetEarlierCloserReads(mQrReads == QrReads::AsBefore);
     code = service.RecognizeCloser(large, orientation, mInputFolderItem, fileName, unreadCard);
   }
+  // A symbol too small for the larger picture to show its finders shows
+  // there as a busy patch on paper: the file's pixels are read there.
+  if (mQrReads == QrReads::All && mSmallSymbolReads && code.isEmpty() && !unreadCard && !LoadCancelled()) {
+    bool small = false;
+    code = service.RecognizeSmall(large, orientation, mInputFolderItem, fileName, small);
+    unreadCard = small;
+  }
   large = QImage();
   if (LoadCancelled()) return false;
 

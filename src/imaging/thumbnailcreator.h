@@ -117,6 +117,9 @@ public:
   // before any turn, perspective and hidden middles (AsBefore).
   enum class QrReads { Single, Larger, AsBefore, All };
   void SetQrReads(QrReads reads) { mQrReads = reads; }
+  // Whether every read looks for symbols too small for the larger picture
+  // to show their finders (for comparisons; on by default).
+  void SetSmallSymbolReads(bool on) { mSmallSymbolReads = on; }
   // Cards of the running or last load: read, and seen but not read.
   int CardsRead() const { return mCardsRead; }
   int CardsUnread() const { return mCardsUnread; }
@@ -145,6 +148,7 @@ private:
   std::unique_ptr<ImageProcessing> mIProc;
   int mLoadWorkers = 0;
   QrReads mQrReads = QrReads::All;
+  bool mSmallSymbolReads = true;
   int mCardsRead = 0;
   int mCardsUnread = 0;
   int mImagesUnreadable = 0;

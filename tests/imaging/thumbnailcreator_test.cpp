@@ -412,6 +412,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     unsigned seed = 0;  // 0: one of the row's own
     int noise = 5;
     Rough rough = {};
+    QSize size = {};  // the shot's own size; empty: 1500 x 1000
   };
   const Case cases[] = {
       {"large, sharp, keystoned", 0.28, 25, 1.13, 0, 0.0, 0.3, false, 1, true},
@@ -448,6 +449,11 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // copy happens to be a format word, the other names another.
       {"printed clutter showing a format word, wavy paper elsewhere", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
        {1900488, 3}},
+      // A card held up in a group shot at 45 MP: 6-9 pixels a module in the
+      // file, under one in the larger picture, whose finder search sees none.
+      {"a small card held up in a group shot", 0.03, 12, 1.05, 0, 0.1, 0.2, false, 1, true, 31, 5, {}, {8256, 5504}},
+      {"a small card held up in a group shot, tilted, stored turned", 0.026, 20, 1.06, 0, 0.15, 0.25, false, 8, true, 43,
+       7, {}, {8256, 5504}},
   };
   LoadRig rig;
   QStringList want;
@@ -471,7 +477,9 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     spec.clutter = c.clutter;
     spec.orientation = c.exif;
     want << spec.code;
-    F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), F::Jpeg(F::Shot(1500, 1000, spec), c.exif));
+    const QSize size = c.size.isEmpty() ? QSize(1500, 1000) : c.size;
+    F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
+                 F::Jpeg(F::Shot(size.width(), size.height(), spec), c.exif));
   }
   // Thin card paper that does not lie flat, some of it under high-ISO grain
   // at a low JPEG quality: shots of the rough shoots, drawn at the same size.

@@ -1,0 +1,182 @@
+#include "imaging/qrspots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace QrSpots {
+
+namespace {
+
+// Pixels a cell: a symbol of about a pixel a module covers a few cells
+// each way, and the paper around it one cell at least.
+constexpr int kCell = 4;
+
+// The file's pixels a module below which a symbol does not read, and the
+// picture's above which its finder search finds the finders itself.
+constexpr double kFewestFilePixels = 3.5;
+constexpr double kMostPixels = 2.6;
+
+// A cell whose pixels differ from their neighbours by this share of the
+// light about it is busy as a symbol's modules are; paper, skin and sky are
+// not, and the sensor's noise is averaged away in the reduced picture.
+constexpr double kBusyShare = 0.14;
+constexpr double kBusyFloor = 4;
+
+struct Cells {
+  int w = 0, h = 0;
+  std::vector<float> busy, mean;  // mean |difference| to the right and below (summed); mean level
+  float Busy(int x, int y) const { return busy[size_t(y) * size_t(w) + size_t(x)]; }
+  float Mean(int x, int y) const { return mean[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+Cells Measure(const QrSymbols::Grey& pic) {
+  Cells c;
+  c.w = pic.width / kCell;
+  c.h = pic.height / kCell;
+  c.busy.assign(size_t(c.w) * size_t(c.h), 0);
+  c.mean.assign(size_t(c.w) * size_t(c.h), 0);
+  if (c.w < 3 || c.h < 3) return c;
+  // Each row of a cell and each column (with the next pixel beyond it): how
+  // far it goes up and down, less how far it gets, so that an edge (paper's
+  // against the ground, a stripe's) counts nothing and only modules dark and
+  // light in turn count. Whole rows at a time: every picture without a code
+  // passes here.
+  const int width = c.w * kCell;
+  auto line = [&](int y) { return pic.data + size_t(std::min(y, pic.height - 1)) * size_t(pic.stride); };
+  const size_t columns = size_t(width);
+  // Sixteen bits hold four rows' sums and let the compiler take twice as
+  // many pixels at once.
+  std::vector<uint16_t> across(columns), down(columns), sum(columns);
+  std::vector<int> swing(size_t(c.w));
+  for (int cy = 0; cy < c.h; ++cy) {
+    std::fill(down.begin(), down.end(), uint16_t(0));
+    std::fill(sum.begin(), sum.end(), uint16_t(0));
+    std::fill(swing.begin(), swing.end(), 0);
+    for (int y = cy * kCell; y < (cy + 1) * kCell; ++y) {
+      const uint8_t* row = line(y);
+      const uint8_t* below = line(y + 1);
+      for (int x = 0; x + 1 < width; ++x) across[size_t(x)] = uint16_t(std::abs(int(row[x + 1]) - int(row[x])));
+      across[size_t(width - 1)] = 0;
+      for (int x = 0; x < width; ++x) {
+        down[size_t(x)] = uint16_t(down[size_t(x)] + std::abs(int(below[x]) - int(row[x])));
+        sum[size_t(x)] = uint16_t(sum[size_t(x)] + row[x]);
+      }
+      for (int cx = 0; cx < c.w; ++cx) {
+        const int x0 = cx * kCell, x4 = std::min(x0 + kCell, width - 1);
+        const uint16_t* a = &across[size_t(x0)];
+        swing[size_t(cx)] += a[0] + a[1] + a[2] + a[3] - std::abs(int(row[x4]) - int(row[x0]));
+      }
+    }
+    const uint8_t* top = line(cy * kCell);
+    const uint8_t* beyond = line((cy + 1) * kCell);
+    for (int cx = 0; cx < c.w; ++cx) {
+      int upDown = 0, s = 0;
+      for (int x = cx * kCell; x < (cx + 1) * kCell; ++x) {
+        upDown += down[size_t(x)] - std::abs(int(beyond[x]) - int(top[x]));
+        s += sum[size_t(x)];
+      }
+      c.busy[size_t(cy) * size_t(c.w) + size_t(cx)] = float(swing[size_t(cx)] + upDown) / (kCell * kCell);
+      c.mean[size_t(cy) * size_t(c.w) + size_t(cx)] = float(s) / (kCell * kCell);
+    }
+  }
+  return c;
+}
+
+}  // namespace
+
+std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
+  std::vector<Spot> out;
+  if (!pic.data || most <= 0) return out;
+  const Cells c = Measure(pic);
+  if (c.w < 3 || c.h < 3) return out;
+  const size_t n = size_t(c.w) * size_t(c.h);
+  // Busy against the light about the cell (the lightest within two each
+  // way): a dim card's modules differ by little, and so does its paper from
+  // the dark around it. Most cells are quiet by the floor alone.
+  std::vector<uint8_t> busy(n, 0);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      const float b = c.Busy(x, y);
+      if (b < kBusyFloor) continue;
+      float light = 0;
+      for (int yy = std::max(0, y - 2); yy <= std::min(c.h - 1, y + 2); ++yy)
+        for (int xx = std::max(0, x - 2); xx <= std::min(c.w - 1, x + 2); ++xx) light = std::max(light, c.Mean(xx, yy));
+      busy[size_t(y) * size_t(c.w) + size_t(x)] = b >= kBusyShare * light;
+    }
+  // Patches of busy cells, each with its box and share of busy cells; then
+  // the paper around it. A finder's dark middle or a run of light modules
+  // may leave a cell quiet within the symbol: the cells of a patch touch at
+  // edges or corners. The card's own edge, a module or two beyond the quiet
+  // zone, must not join it: no gaps are filled.
+  const double minSide = std::max(2.0 * kCell, fileScale > 0 ? 21 * kFewestFilePixels / fileScale : 0.0);
+  const double maxSide = 25 * kMostPixels * 1.45;  // a version 2 symbol turned 45 degrees
+  std::vector<int> label(n, -1), stack;
+  int next = 0;
+  for (size_t start = 0; start < n; ++start) {
+    if (!busy[start] || label[start] >= 0) continue;
+    int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1, count = 0;
+    double level = 0;
+    bool large = false;
+    stack.assign(1, int(start));
+    label[start] = next;
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      const int x = i % c.w, y = i / c.w;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      ++count;
+      level += c.Mean(x, y);
+      if ((x1 - x0 + 1) * kCell > 2 * maxSide || (y1 - y0 + 1) * kCell > 2 * maxSide) large = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int xx = x + dx, yy = y + dy;
+          if (xx < 0 || yy < 0 || xx >= c.w || yy >= c.h) continue;
+          const size_t j = size_t(yy) * size_t(c.w) + size_t(xx);
+          if (busy[j] && label[j] < 0) {
+            label[j] = next;
+            stack.push_back(int(j));
+          }
+        }
+    }
+    ++next;
+    if (large) continue;  // a textured stretch of the photo, no card
+    const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+    const double side = std::max(bw, bh) * kCell;
+    if (side < minSide || side > maxSide || std::max(bw, bh) > 3 * std::min(bw, bh)) continue;
+    const double fill = double(count) / (bw * bh);
+    if (fill < 0.4) continue;
+    level /= count;
+    // The paper: the ring of cells just outside the box, quiet and lighter
+    // than the patch (whose modules are dark and light); a card's edge lies
+    // beyond it.
+    int ring = 0, quiet = 0;
+    double paper = 0, paper2 = 0;
+    for (int y = y0 - 1; y <= y1 + 1; ++y)
+      for (int x = x0 - 1; x <= x1 + 1; ++x) {
+        if (x >= x0 && x <= x1 && y >= y0 && y <= y1) continue;
+        ++ring;
+        if (x < 0 || y < 0 || x >= c.w || y >= c.h) continue;
+        const size_t j = size_t(y) * size_t(c.w) + size_t(x);
+        if (busy[j]) continue;
+        ++quiet;
+        paper += c.mean[j];
+        paper2 += double(c.mean[j]) * c.mean[j];
+      }
+    if (quiet * 10 < ring * 6) continue;
+    paper /= quiet;
+    const double spread = std::sqrt(std::max(0.0, paper2 / quiet - paper * paper));
+    const double lighter = (paper - level) / std::max(1.0, paper);
+    if (lighter < 0.1 || spread > 0.35 * paper) continue;
+    Spot s;
+    const double grow = 0.35 * side + kCell;
+    s.box = QRectF(x0 * kCell - grow, y0 * kCell - grow, bw * kCell + 2 * grow, bh * kCell + 2 * grow);
+    s.score = fill * lighter * double(quiet) / ring;
+    out.push_back(s);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Spot& a, const Spot& b) { return a.score > b.score; });
+  if (int(out.size()) > most) out.resize(size_t(most));
+  return out;
+}
+
+}  // namespace QrSpots

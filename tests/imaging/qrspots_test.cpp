@@ -1,0 +1,104 @@
+// Where a reduced picture may hold a symbol too small to show its finders:
+// a small card is found as a busy patch on its paper, wide textures are not.
+
+#include "imaging/qrspots.h"
+
+#include "support/imaging_fixtures.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace F = ImagingFixtures;
+
+namespace {
+
+QrSymbols::Grey View(const QImage& grey) {
+  return {grey.constBits(), grey.width(), grey.height(), int(grey.bytesPerLine())};
+}
+
+// A 1032 x 688 grey picture (a 45 MP shot reduced eight times) on a sloping
+// ground; draw paints into it.
+template <class Draw>
+QImage Reduced(Draw draw) {
+  QImage pic(1032, 688, QImage::Format_Grayscale8);
+  QPainter p(&pic);
+  QLinearGradient g(0, 0, 1032, 688);
+  g.setColorAt(0, QColor(150, 150, 150));
+  g.setColorAt(1, QColor(70, 70, 70));
+  p.fillRect(pic.rect(), g);
+  draw(p);
+  return pic;
+}
+
+// code's symbol on a card of light paper, module pixels a module (under one:
+// averaged as the decoder's reduction does), its middle at centre, turned.
+void DrawCard(QPainter& p, const QString& code, QPointF centre, double module, double angle, int paper = 235) {
+  const QImage qr = F::QrPicture(code, 8);  // quiet zone of four modules
+  const double side = qr.width() * module / 8;
+  p.save();
+  p.translate(centre);
+  p.rotate(angle);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.fillRect(QRectF(-side * 0.75, -side * 0.6, side * 1.5, side * 1.8), QColor(paper, paper, paper));
+  p.drawImage(QRectF(-side / 2, -side / 2, side, side), qr.scaled(int(side), int(side), Qt::IgnoreAspectRatio,
+                                                                  Qt::SmoothTransformation));
+  p.restore();
+}
+
+}  // namespace
+
+TEST(QrSpots, ASmallCardIsTheFirstSpotWideTexturesAreNone) {
+  struct Case {
+    const char* what;
+    double module;  // pixels a module in the reduced picture
+    double angle;
+    int paper;
+    double light = 1;  // the whole shot's light level
+  };
+  const Case cases[] = {
+      {"a pixel a module", 1.0, 0, 235},
+      {"under a pixel a module, turned", 0.8, 25, 235},
+      {"a card held up turned, a pixel and a half", 1.5, -40, 220},
+      {"backlit: a fifth of the light", 1.0, 10, 235, 0.2},
+  };
+  for (const Case& c : cases) {
+    const QPointF at(700, 300);
+    QImage pic = Reduced([&](QPainter& p) {
+      // A chessboard and a field of small stripes elsewhere: wide busy stretches.
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+          if ((x + y) % 2) p.fillRect(QRectF(40 + x * 6, 400 + y * 6, 6, 6), Qt::black);
+          else p.fillRect(QRectF(40 + x * 6, 400 + y * 6, 6, 6), Qt::white);
+      for (int x = 0; x < 200; x += 2) p.fillRect(QRectF(300 + x, 450, 1, 200), QColor(30, 30, 30));
+      DrawCard(p, QStringLiteral("k7m2qw9zb"), at, c.module, c.angle, c.paper);
+    });
+    for (int y = 0; y < pic.height(); ++y)
+      for (uchar* p = pic.scanLine(y), *end = p + pic.width(); p < end; ++p) *p = uchar(std::lround(*p * c.light));
+    const std::vector<QrSpots::Spot> spots = QrSpots::Find(View(pic), 8, 3);
+    ASSERT_FALSE(spots.empty()) << c.what;
+    EXPECT_TRUE(spots.front().box.contains(at)) << c.what;
+    for (const QrSpots::Spot& s : spots) {
+      EXPECT_FALSE(s.box.intersects(QRectF(40, 400, 120, 120))) << c.what << ": the chessboard";
+      EXPECT_FALSE(s.box.intersects(QRectF(300, 450, 200, 200))) << c.what << ": the stripes";
+    }
+  }
+}
+
+TEST(QrSpots, SymbolsTheFinderSearchSeesOrTooFewFilePixelsAreNoSpots) {
+  struct Case {
+    const char* what;
+    double module, fileScale;
+  };
+  const Case cases[] = {
+      {"six pixels a module: its finders show", 6.0, 4},
+      {"two file pixels a module", 1.0, 2},
+  };
+  for (const Case& c : cases) {
+    const QImage pic = Reduced([&](QPainter& p) { DrawCard(p, QStringLiteral("k7m2qw9zb"), QPointF(500, 300), c.module, 0); })
+                           .convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_TRUE(QrSpots::Find(View(pic), c.fileScale, 3).empty()) << c.what;
+  }
+}
