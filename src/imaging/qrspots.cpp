@@ -22,6 +22,9 @@ constexpr double kMostPixels = 2.6;
 // not, and the sensor's noise is averaged away in the reduced picture.
 constexpr double kBusyShare = 0.14;
 constexpr double kBusyFloor = 4;
+// How far down from the paper to its darkest pixels a symbol's mean lies at
+// least (half its modules are dark, and its finders' middles darkest).
+constexpr double kDarkShare = 0.2;
 
 struct Cells {
   int w = 0, h = 0;
@@ -163,11 +166,21 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
         paper += c.mean[j];
         paper2 += double(c.mean[j]) * c.mean[j];
       }
-    if (quiet * 10 < ring * 6) continue;
+    if (quiet * 10 < ring * 8) continue;
     paper /= quiet;
     const double spread = std::sqrt(std::max(0.0, paper2 / quiet - paper * paper));
     const double lighter = (paper - level) / std::max(1.0, paper);
     if (lighter < 0.1 || spread > 0.35 * paper) continue;
+    // Two grey levels, about as many pixels of each: the patch's mean lies
+    // well down from the paper towards its darkest pixels (a finder's
+    // middle). Print of the size of a symbol's modules, thin strokes on
+    // paper, lies near the paper.
+    int darkest = 255;
+    for (int y = y0 * kCell; y < (y1 + 1) * kCell; ++y) {
+      const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
+      for (int x = x0 * kCell; x < (x1 + 1) * kCell; ++x) darkest = std::min<int>(darkest, row[x]);
+    }
+    if (paper - level < kDarkShare * (paper - darkest)) continue;
     Spot s;
     const double grow = 0.35 * side + kCell;
     s.box = QRectF(x0 * kCell - grow, y0 * kCell - grow, bw * kCell + 2 * grow, bh * kCell + 2 * grow);
