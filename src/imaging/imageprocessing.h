@@ -27,6 +27,7 @@ using GMImagePtr = std::shared_ptr<Magick::Image>;
 namespace QrSymbols {
 struct Grey;
 struct Frame;
+struct Candidate;
 }  // namespace QrSymbols
 
 class ImageProcessing {
@@ -148,7 +149,8 @@ private:
   // The closer reads of one picture: the symbols three of its finders form,
   // then those two form whose third it does not show.
   struct Closer;
-  QString ReadTriangles(Closer& at, bool& symbolSeen);
+  // The symbols the finders' triangles show, or the candidates given.
+  QString ReadTriangles(Closer& at, bool& symbolSeen, const std::vector<QrSymbols::Candidate>* candidates = nullptr);
   QString ReadPairs(Closer& at, bool& symbolSeen);
   QString CloserAsBefore(const QImage& pic, const QString& orientationName, const QByteArray& folder,
                          const QByteArray& name, bool& symbolSeen);

@@ -14,6 +14,7 @@
 #include "support/grid_fixtures.h"
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
+#include "support/worn_cards.h"
 #include "validation/qrcodehdl.h"
 #include "validation/ui/richtawprint.h"
 
@@ -388,7 +389,9 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
   // Shots of the rough shoots at their own 12 MP: cards under a glossy spot
   // on bent paper, wavy under grain, small under grain, each read or marked
   // as a card not read; photos of gingham, window grids, chessboards,
-  // crosswords and text, grainy or shaken, never marked.
+  // crosswords and text, grainy or shaken, never marked. Cards turned far
+  // away from the camera, in backlight, under a colour cast or printed in
+  // bands, each read; a tiled floor and a knit in backlight, never marked.
   struct Rough {
     unsigned seed = 0;  // 0: not a shot of the rough shoots
     int condition = 0, second = 0;
@@ -404,6 +407,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     unsigned seed = 0;  // 0: one of the row's own
     int noise = 5;
     Rough rough = {};
+    Rough worn = {};  // a shot of worn, steep and dimly lit cards (WornShotSpec)
   };
   const Case cases[] = {
       {"large, sharp, keystoned", 0.28, 25, 1.13, 0, 0.0, 0.3, false, 1, true},
@@ -440,11 +444,31 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // copy happens to be a format word, the other names another.
       {"printed clutter showing a format word, wavy paper elsewhere", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
        {1900488, 3}},
+      // Cards turned 60 to 70 degrees away: their finders show two to three
+      // times as tall as wide, their triangle far from any square.
+      {"a card turned far away in the shadow before a window", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {},
+       {700007, F::kSteep, F::kBacklight}},
+      {"a card turned far away in the shadow before a window, stored upside down", 0, 0, 1, 0, 0, 0, false, 1, true,
+       0, 0, {}, {700058, F::kSteep, F::kBacklight}},
+      {"a card turned far away under tungsten light", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {},
+       {700011, F::kSteep, F::kCast}},
+      {"a banded print turned far away", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {700010, F::kSteep, F::kBanded}},
+      // A tiled floor in perspective and a knit beside gingham and a chessboard, in backlight.
+      {"a tiled floor, a knit, gingham and a chessboard before a window", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0, {},
+       {700103, F::kBacklight}},
   };
   LoadRig rig;
   QStringList want;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
+    if (c.worn.seed) {
+      const F::ShotSpec spec = F::WornShotSpec(c.worn.seed, c.card ? F::RandomCode(c.worn.seed) : QString(),
+                                               c.worn.condition, c.worn.second);
+      F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
+                   F::Jpeg(F::Shot(spec.width, spec.height, spec), spec.orientation, spec.quality));
+      want << spec.code;
+      continue;
+    }
     if (c.rough.seed) {
       want << WriteRoughShot(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), c.rough.seed, c.rough.condition,
                              c.rough.second, c.card);
