@@ -27,6 +27,7 @@ using GMImagePtr = std::shared_ptr<Magick::Image>;
 namespace QrSymbols {
 struct Grey;
 struct Frame;
+struct Candidate;
 }  // namespace QrSymbols
 
 class ImageProcessing {
@@ -156,7 +157,8 @@ private:
   // The closer reads of one picture: the symbols three of its finders form,
   // then those two form whose third it does not show.
   struct Closer;
-  QString ReadTriangles(Closer& at, bool& symbolSeen);
+  // The symbols the finders' triangles show, or the candidates given.
+  QString ReadTriangles(Closer& at, bool& symbolSeen, const std::vector<QrSymbols::Candidate>* candidates = nullptr);
   QString ReadPairs(Closer& at, bool& symbolSeen);
   // The closer reads of a part of the file decoded at full size (grey, as stored).
   QString ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen);

@@ -249,10 +249,14 @@ bool ImageProcessing::MayHoldSymbol(const QImage& larger) {
     const std::vector<unsigned char>& grey = GreyOf(pic);
     if (grey.empty()) return true;  // nothing to test with: the reads decide
     if (!mReader->findersFound) {
-      mReader->finders = QrSymbols::FindFinders({grey.data(), pic.width(), pic.height(), pic.width()});
+      mReader->finders =
+          QrSymbols::FindFinders({grey.data(), pic.width(), pic.height(), pic.width()}, {}, &mReader->stretched);
       mReader->findersFound = true;
     }
-    return QrSymbols::MayHoldSymbol(mReader->finders);
+    // A card turned far away shows stretched finders, which pair with
+    // nothing, until three of them stand as its corners do.
+    return QrSymbols::MayHoldSymbol(mReader->finders) ||
+           !QrSymbols::SteepTriangles(mReader->finders, mReader->stretched, 1).empty();
   } catch (...) {
     return true;
   }
@@ -563,15 +567,23 @@ QString ImageProcessing::RecognizeCloser(const QImage& larger, const QString& or
               mReader->finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}};
     at.claimed.assign(at.finders.size(), false);
     if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
-    return ReadPairs(at, symbolSeen);
+    if (QString text = ReadPairs(at, symbolSeen); !text.isEmpty()) return text;
+    // Cards turned far away, whose finders stand as no card held towards the
+    // camera shows them: looked at last, where nothing else read.
+    const std::vector<QrSymbols::Candidate> steep = QrSymbols::SteepTriangles(at.finders, mReader->stretched);
+    if (steep.empty()) return {};
+    at.claimed.resize(at.finders.size() + mReader->stretched.size(), false);
+    return ReadTriangles(at, symbolSeen, &steep);
   } catch (...) {
     // As a picture without a readable code.
   }
   return {};
 }
 
-QString ImageProcessing::ReadTriangles(Closer& at, bool& symbolSeen) {
-  for (const QrSymbols::Candidate& located : QrSymbols::Triangles(at.finders)) {
+QString ImageProcessing::ReadTriangles(Closer& at, bool& symbolSeen, const std::vector<QrSymbols::Candidate>* given) {
+  const std::vector<QrSymbols::Candidate> triangles =
+      given ? std::vector<QrSymbols::Candidate>() : QrSymbols::Triangles(at.finders);
+  for (const QrSymbols::Candidate& located : given ? *given : triangles) {
     if (!at.Free(located)) continue;
     const QrSymbols::Candidate c = at.InReadingOrder(located);
     Framing how;

@@ -27,6 +27,7 @@ struct ImageProcessing::Reader {
   std::vector<unsigned char> grey;
   bool findersFound = false;
   std::vector<QrSymbols::Finder> finders;
+  std::vector<QrSymbols::Finder> stretched;  // too tall or wide for a card held towards the camera
   ~Reader() {
     if (zbar) zbar::zbar_image_scanner_destroy(zbar);
   }

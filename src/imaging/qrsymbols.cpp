@@ -207,8 +207,8 @@ bool FinderProportions(const int runs[5], double& module, bool rounding) {
 // along the line comes back in centre (as an offset from the start, in
 // steps), the module size in steps.
 bool CrossCheck(const Grey& pic, const Thresholds& t, int x, int y, int dx, int dy, double expectedModule,
-                bool rounding, double& centre, double& module) {
-  const int limit = int(expectedModule * 7 * 1.6) + 2;
+                bool rounding, double& centre, double& module, double stretch = 1.6) {
+  const int limit = int(expectedModule * 7 * stretch) + 2;
   auto inside = [&](int px, int py) { return px >= 0 && py >= 0 && px < pic.width && py < pic.height; };
   // fwd[0..2] and back[0..2] count the centre, light and dark runs on each side.
   int back[3] = {0, 0, 0}, fwd[3] = {0, 0, 0};
@@ -249,13 +249,20 @@ void Remember(std::vector<Finder>& finders, double x, double y, double module) {
   finders.push_back({x, y, module, 1});
 }
 
+// A card turned up to about 70 degrees away from the camera, keystoned as
+// well: its modules one way over the other.
+constexpr double kSteepest = 3.2;
+
 constexpr size_t kMostFinders = 400;  // a picture full of patterns holds no card worth the search
 
 // One pass over every second row at the thresholds t, adding what it finds
 // to finders; finders whose module exceeds largestModule are left out.
 void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const Search& search,
-              std::vector<Finder>& finders) {
+              std::vector<Finder>& finders, std::vector<Finder>* stretched) {
   const bool rounding = search.anyTurn;
+  // How much taller than wide (or wider than tall) a finder may show: a card
+  // turned far away from the camera foreshortens its modules to a third.
+  const double stretch = stretched ? kSteepest : 1.6;
   std::vector<uint8_t> row, levels;
   int levelsOf = -1;
   // Every second row: the smallest finder looked for is crossed by its
@@ -272,11 +279,13 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
       if (!FinderProportions(runs, module, rounding) || module > largestModule) return;
       const int cx = x - runs[4] - runs[3] - runs[2] / 2 - 1;
       double dy = 0, vModule = 0, dx = 0, hModule = 0;
-      if (!CrossCheck(pic, t, cx, y, 0, 1, module, rounding, dy, vModule)) return;
+      if (!CrossCheck(pic, t, cx, y, 0, 1, module, rounding, dy, vModule, stretch)) return;
       const int cy = int(std::lround(y + dy));
       if (cy < 0 || cy >= pic.height || !t.Dark(pic, cx, cy)) return;
       if (!CrossCheck(pic, t, cx, cy, 1, 0, module, rounding, dx, hModule)) return;
-      if (std::max(vModule, hModule) > 1.6 * std::min(vModule, hModule)) return;
+      if (std::max(vModule, hModule) > stretch * std::min(vModule, hModule)) return;
+      const bool isStretched = std::max(vModule, hModule) > 1.6 * std::min(vModule, hModule);
+      if (isStretched && stretched->size() >= kMostFinders) return;
       double size = (vModule + hModule) / 2;
       if (search.anyTurn) {
         // A finder turned by 45 degrees is wider along the rows and columns
@@ -289,7 +298,7 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
             size = std::min(size, dModule * M_SQRT2);
         }
       }
-      Remember(finders, cx + dx, cy, size);
+      Remember(isStretched ? *stretched : finders, cx + dx, cy, size);
     };
     // Run by run; the end of a long run found eight pixels at a time.
     const uint8_t* r = row.data();
@@ -325,6 +334,23 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
 }
 
 double Distance(const Finder& a, const Finder& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// How far the parallelogram on the corner c and its neighbours p and q is
+// squashed from a square: its least stretch over its greatest (the singular
+// values of the map that takes a square to it), 1 for a square.
+double Squash(QPointF c, QPointF p, QPointF q) {
+  const double a = p.x() - c.x(), b = q.x() - c.x(), cc = p.y() - c.y(), d = q.y() - c.y();
+  const double sum = a * a + b * b + cc * cc + d * d, det = std::abs(a * d - b * cc);
+  const double root = std::sqrt(std::max(0.0, sum * sum - 4 * det * det));
+  const double large = std::sqrt((sum + root) / 2), small = std::sqrt(std::max(0.0, (sum - root) / 2));
+  return large > 0 ? small / large : 0;
+}
+
+// How far from a square the triangle of finder centres (the corner c, its
+// neighbours p and q) may be in the perspective of a card held towards the
+// camera, keystoned and foreshortened: its sides' ratio and the cosine
+// between them.
+constexpr double kLongestSide = 1.9, kLargestCosine = 0.5;
 
 }  // namespace
 
@@ -427,23 +453,43 @@ void SmoothAlong(const std::vector<double>& in, std::vector<double>& out) {
 // bottom right, bottom left, with u along the symbol's rows and v down its
 // columns. Rays from the centre find the ring as the darkest place between
 // the light ring and the light separator around it; blur moves neither.
-std::optional<std::array<QPointF, 4>> TraceSquare(const Grey& pic, QPointF centre, double module, QPointF u, QPointF v) {
+// A card turned far away from the camera shows its modules much shorter one
+// way than the other: module is then their size along u, moduleV along v,
+// and each ray measures in the modules of the side it crosses.
+std::optional<std::array<QPointF, 4>> TraceSquare(const Grey& pic, QPointF centre, double moduleU, QPointF u,
+                                                  QPointF v, double moduleV = 0) {
   const double det = u.x() * v.y() - u.y() * v.x();
-  if (std::abs(det) < 0.2 || module < 0.8) return std::nullopt;
+  const bool steep = moduleV > 0;
+  if (!steep) moduleV = moduleU;
+  if (std::abs(det) < 0.2 || std::min(moduleU, moduleV) < 0.8) return std::nullopt;
   constexpr int kRays = 64;
-  const double step = std::max(0.25, module / 6);
-  const int samples = int(6.8 * module / step) + 2;
+  const double step = std::max(0.25, std::min(moduleU, moduleV) / 6);
+  // A steep ray runs across the square obliquely: as far as the skew of the
+  // axes and its angle to the side it crosses take it.
+  const int samples = int(6.8 * std::max(moduleU, moduleV) * (steep ? 1.2 / std::abs(det) : 1.0) / step) + 2;
   std::vector<QPointF> sides[4];  // top (-v), right (+u), bottom (+v), left (-u)
   std::vector<double> profile(static_cast<size_t>(samples)), smooth(static_cast<size_t>(samples));
   for (int k = 0; k < kRays; ++k) {
     const double angle = 2 * M_PI * (k + 0.5) / kRays;
-    const QPointF d(std::cos(angle), std::sin(angle));
+    QPointF d(std::cos(angle), std::sin(angle));
+    if (steep) {  // as many rays to each side: evenly about the square in its own modules
+      d = u * (d.x() * moduleU) + v * (d.y() * moduleV);
+      d /= std::hypot(d.x(), d.y());
+    }
     // d in the symbol's axes: rays towards a corner of the square cross two sides.
-    const double a = (d.x() * v.y() - d.y() * v.x()) / det, b = (u.x() * d.y() - u.y() * d.x()) / det;
+    double a = (d.x() * v.y() - d.y() * v.x()) / det, b = (u.x() * d.y() - u.y() * d.x()) / det;
+    if (steep) {  // in modules a pixel
+      a /= moduleU;
+      b /= moduleV;
+    }
     if (std::min(std::abs(a), std::abs(b)) > 0.55 * std::max(std::abs(a), std::abs(b))) continue;
     const int side = std::abs(a) >= std::abs(b) ? (a > 0 ? 1 : 3) : (b > 0 ? 2 : 0);
+    // The pixels of a module along this ray.
+    const double module = steep ? 1 / std::max(std::abs(a), std::abs(b)) : moduleU;
+    if (steep && 6.8 * module / step + 2 > samples) continue;
     // Three rays side by side, for less of the sensor's noise.
-    const QPointF across(-d.y() * 0.3 * module, d.x() * 0.3 * module);
+    const double beside = 0.3 * (steep ? std::min(moduleU, moduleV) : module);
+    const QPointF across(-d.y() * beside, d.x() * beside);
     for (int i = 0; i < samples; ++i) {
       const QPointF p = centre + d * (i * step);
       profile[size_t(i)] = (Level(pic, p.x(), p.y()) + Level(pic, p.x() + across.x(), p.y() + across.y()) +
@@ -485,6 +531,7 @@ std::optional<std::array<QPointF, 4>> TraceSquare(const Grey& pic, QPointF centr
     const double shift = curve > 1e-9 ? std::clamp(0.5 * (l - r) / curve, -0.5, 0.5) : 0.0;
     sides[side].push_back(centre + d * ((ring + shift) * step));
   }
+  const double module = std::min(moduleU, moduleV);
   std::array<Line, 4> lines;
   for (int s = 0; s < 4; ++s) {
     const auto l = FitLine(sides[s], std::max(0.6, 0.35 * module));
@@ -503,7 +550,8 @@ std::optional<std::array<QPointF, 4>> TraceSquare(const Grey& pic, QPointF centr
   for (int i = 0; i < 4; ++i) {
     const QPointF p = corners[size_t(i)], q = corners[size_t((i + 1) % 4)];
     const double side = std::hypot(q.x() - p.x(), q.y() - p.y());
-    if (side < 6 * module * 0.5 || side > 6 * module * 2.0) return std::nullopt;
+    const double along = steep ? (i % 2 == 0 ? moduleU : moduleV) : module;  // top and bottom run along u
+    if (side < 6 * along * 0.5 || side > 6 * along * 2.0) return std::nullopt;
     const double cross = (q.x() - p.x()) * (centre.y() - p.y()) - (q.y() - p.y()) * (centre.x() - p.x());
     if (cross * det <= 0) return std::nullopt;
   }
@@ -650,20 +698,29 @@ Candidate Candidate::Scaled(double scale, QPointF origin) const {
   return c;
 }
 
-std::vector<Finder> FindFinders(const Grey& pic, const Search& search) {
+std::vector<Finder> FindFinders(const Grey& pic, const Search& search, std::vector<Finder>* stretched) {
   std::vector<Finder> finders;
+  if (stretched) stretched->clear();
   if (!pic.data || pic.width < 21 || pic.height < 21) return finders;
   const double largestModule = std::min(pic.width, pic.height) / 4.0 / 7.0;
   const Blocks small(pic, 4);
   const Blocks wide = small.Doubled();
-  ScanRows(pic, Thresholds(wide, 3, false), largestModule, search, finders);
+  ScanRows(pic, Thresholds(wide, 3, false), largestModule, search, finders, stretched);
   if (!search.fineScale) return finders;
   // Finders out of focus: their light ring is lighter than the dark around
   // it, though darker than the paper that sets the wide threshold.
-  if (finders.size() < kMostFinders) ScanRows(pic, Thresholds(wide, 2, true), largestModule, search, finders);
+  if (finders.size() < kMostFinders) ScanRows(pic, Thresholds(wide, 2, true), largestModule, search, finders, stretched);
   if (finders.size() < kMostFinders)
-    ScanRows(pic, Thresholds(small, 2, true), std::min(largestModule, 5.0), search, finders);
+    ScanRows(pic, Thresholds(small, 2, true), std::min(largestModule, 5.0), search, finders, stretched);
   return finders;
+}
+
+std::vector<Candidate> SteepTriangles(const std::vector<Finder>& finders, const std::vector<Finder>& stretched,
+                                      int maxCandidates) {
+  if (stretched.empty()) return {};
+  std::vector<Finder> all(finders);
+  all.insert(all.end(), stretched.begin(), stretched.end());
+  return Triangles(all, maxCandidates, Search::Steep());
 }
 
 bool MayHoldSymbol(const std::vector<Finder>& finders) {
@@ -692,8 +749,8 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
 
   // How far from a square the triangle of finder centres may be: a symbol
   // seen at a slant is foreshortened and keystoned.
-  const double longestSide = search.perspective ? 1.9 : 1.4;
-  const double largestCosine = search.perspective ? 0.5 : 0.35;
+  const double longestSide = search.perspective ? kLongestSide : 1.4;
+  const double largestCosine = search.perspective ? kLargestCosine : 0.35;
   const double sizes = search.perspective ? 1.7 : 1.5;
   struct Scored {
     Candidate c;
@@ -716,11 +773,17 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
         const Finder& p = *f[(corner + 1) % 3];
         const Finder& q = *f[(corner + 2) % 3];
         const double a = Distance(c, p), b = Distance(c, q);
-        if (std::max(a, b) > longestSide * std::min(a, b)) continue;
         const double cosine = ((p.x - c.x) * (q.x - c.x) + (p.y - c.y) * (q.y - c.y)) / (a * b);
-        if (std::abs(cosine) > largestCosine) continue;
         const double module = (f[0]->module + f[1]->module + f[2]->module) / 3;
-        const double span = (a + b) / 2 / module;  // modules between finder centres: dimension - 7
+        double span = (a + b) / 2 / module;  // modules between finder centres: dimension - 7
+        const bool square = std::max(a, b) <= longestSide * std::min(a, b) && std::abs(cosine) <= largestCosine;
+        if (square == search.steep) continue;
+        if (search.steep) {
+          // A card turned far away: a square foreshortened to a third one
+          // way, and its finders' narrowest width the module's.
+          if (Squash({c.x, c.y}, {p.x, p.y}, {q.x, q.y}) < 1 / kSteepest) continue;
+          span = std::min(a, b) * std::sqrt(1 - cosine * cosine) / module;
+        }
         if (span < (search.perspective ? 10 : 12) || span > (search.perspective ? 60 : 52)) continue;
         const int version = std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
         Candidate cand;
@@ -732,6 +795,7 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
         cand.module = module;
         cand.dimension = 17 + 4 * version;
         cand.finders = {sure[i], sure[j], sure[k]};
+        cand.steep = search.steep;
         const double squareness = std::min(a, b) / std::max(a, b) * (1 - std::abs(cosine));
         // Alike finders of one symbol, and how square it stands; the rows
         // that crossed its finders only break ties (a soft symbol's finders
@@ -1032,18 +1096,31 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
     return l > 0 ? p / l : p;
   };
   const QPointF u = unit(c.topRight - c.topLeft), v = unit(c.bottomLeft - c.topLeft);
+  // A card turned far away from the camera: its modules along the rows and
+  // down the columns, from the finders' distances each way and their
+  // narrowest width (the module's times the sine between the axes).
+  double moduleU = c.module, moduleV = 0;
+  const bool steep = c.steep && c.washed < 0;
+  if (steep) {
+    const double across = std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y());
+    const double down = std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y());
+    const double sine = std::abs(u.x() * v.y() - u.y() * v.x());
+    const double scale = c.module / std::max(1e-9, std::min(across, down) * sine);
+    moduleU = across * scale;
+    moduleV = down * scale;
+  }
   std::array<std::array<QPointF, 4>, 3> squares;
   const QPointF centres[3] = {c.topLeft, c.topRight, c.bottomLeft};
   int untraced = 0;
   for (int i = 0; i < 3; ++i) {
     if (i == c.washed) continue;
-    auto s = TraceSquare(pic, centres[i], c.module, u, v);
+    auto s = TraceSquare(pic, centres[i], moduleU, u, v, moduleV);
     if (!s) {
       // Paper bent hard bends a finder's sides out of straight lines: one
       // square may stand where its middle and the symbol's axes put it,
       // for a grid that follows the paper to start from.
       if (++untraced > 1) return out;
-      const QPointF a = u * (3 * c.module), b = v * (3 * c.module);
+      const QPointF a = u * (3 * moduleU), b = v * (3 * (steep ? moduleV : c.module));
       s = std::array<QPointF, 4>{centres[i] - a - b, centres[i] + a - b, centres[i] + a + b, centres[i] - a + b};
     }
     squares[size_t(i)] = *s;
@@ -1059,7 +1136,17 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
     modules[i] = (length(s[0], s[1]) + length(s[1], s[2]) + length(s[2], s[3]) + length(s[3], s[0])) / 24;
   }
   double estimate = 0;
-  if (c.washed == 0) {  // the two others lie across the diagonal
+  if (steep) {  // each way in its own modules
+    double alongU = 0, alongV = 0;
+    for (int i = 0; i < 3; ++i) {
+      const auto& s = squares[size_t(i)];
+      alongU += (length(s[0], s[1]) + length(s[3], s[2])) / 36;
+      alongV += (length(s[1], s[2]) + length(s[0], s[3])) / 36;
+      modules[i] = std::min(length(s[0], s[1]) + length(s[3], s[2]), length(s[1], s[2]) + length(s[0], s[3])) / 12;
+    }
+    estimate = (length(middle(squares[0]), middle(squares[1])) / alongU +
+                length(middle(squares[0]), middle(squares[2])) / alongV) / 2 + 7;
+  } else if (c.washed == 0) {  // the two others lie across the diagonal
     estimate = length(middle(squares[1]), middle(squares[2])) / ((modules[1] + modules[2]) / 2) / M_SQRT2 + 7;
   } else {
     const double across = length(middle(squares[0]), middle(squares[1])) / ((modules[0] + modules[1]) / 2);

@@ -62,6 +62,9 @@ struct Candidate {
   // The washed finder's own pale pattern was found where it stands, not
   // only the timing row between the other two.
   bool paleSeen = false;
+  // Farther from a square than a card held towards the camera shows: a
+  // card turned far away, its modules much shorter one way than the other.
+  bool steep = false;
   // The symbol with its quiet zone (four modules), as the finders span it.
   QRectF Bounds(double quietModules = 4) const;
   // The same symbol in a picture that shows this one's region from origin
@@ -76,12 +79,19 @@ struct Search {
   bool fineScale = true;    // further passes with thresholds of a few modules' reach
   bool anyTurn = true;      // module size also from the diagonals (a finder turned 45 degrees)
   bool perspective = true;  // finder triangles as far from square as strong perspective makes them
+  // Only the triangles farther from square than that: a card turned 60 to 70
+  // degrees away from the camera, foreshortened to a third (Candidate::steep).
+  bool steep = false;
   static Search Earlier() { return {false, false, false}; }
+  static Search Steep() { return {true, true, true, true}; }
 };
 
 // The finder patterns the picture shows (finders larger than a quarter of
 // the picture, or smaller than about one pixel a module, are not looked for).
-std::vector<Finder> FindFinders(const Grey& pic, const Search& search = {});
+// Where stretched is given, it gets the finders that show up to three times
+// as tall as wide or as wide as tall, which the others leave out (a card
+// turned far away).
+std::vector<Finder> FindFinders(const Grey& pic, const Search& search = {}, std::vector<Finder>* stretched = nullptr);
 // Symbols that three of the finders could form, most convincing first; at
 // most maxCandidates. A finder may stand in several: which of them is the
 // symbol only its frame tells.
@@ -103,6 +113,11 @@ std::vector<Candidate> Locate(const Grey& pic, int maxCandidates = 6, const Sear
 // The cheap test whether a symbol may be there at all: two finders of a
 // size, each crossed by more than one row, as far apart as two of a symbol.
 bool MayHoldSymbol(const std::vector<Finder>& finders);
+// The symbols of cards turned far away that finders and the stretched ones
+// (as FindFinders gives them) could form, most convincing first; their
+// finders' indexes count the stretched after the others.
+std::vector<Candidate> SteepTriangles(const std::vector<Finder>& finders, const std::vector<Finder>& stretched,
+                                      int maxCandidates = 6);
 
 // The point a row-major 3 x 3 projective matrix carries (x, y) to.
 inline QPointF Apply(const std::array<double, 9>& h, double x, double y) {

@@ -106,6 +106,42 @@ TEST(QrSymbols, ASymbolAtAnyTurnAndSlantIsTracedModuleByModule) {
   }
 }
 
+TEST(QrSymbols, ASymbolTurnedFarAwayIsTracedInModulesOfItsOwnEachWay) {
+  // Turned 60 to 70 degrees away from the camera: foreshortened to 0.37-0.5
+  // along the rows, the columns or a diagonal, keystoned as well. Its
+  // finders show too tall or too wide for a card held towards the camera,
+  // its triangle too far from a square; the stretched finders find it.
+  struct Case {
+    double angle, keystone, squash;
+  };
+  const Case cases[] = {{0, 1.2, 0.37}, {90, 1.3, 0.4}, {30, 1.15, 0.45}, {180, 1.35, 0.4}};
+  const QString code = QStringLiteral("k7wq2mzp9");
+  int n = 0;
+  const std::vector<uint8_t> truth = TruthModules(code, n);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("angle %1 keystone %2 squash %3").arg(c.angle).arg(c.keystone).arg(c.squash).toStdString());
+    const QImage pic = Symbol(code, Outline(QPointF(250, 250), 300, c.angle, c.keystone, c.squash));
+    std::vector<Finder> stretched;
+    const std::vector<Finder> finders = FindFinders(View(pic), {}, &stretched);
+    // Without the stretched finders, no symbol.
+    EXPECT_TRUE(Triangles(finders).empty());
+    const std::vector<Candidate> found = SteepTriangles(finders, stretched);
+    ASSERT_FALSE(found.empty());
+    EXPECT_TRUE(found.front().steep);
+    const std::vector<Frame> frames = Frames(View(pic), found.front());
+    ASSERT_FALSE(frames.empty());
+    const Frame& f = frames.front();
+    EXPECT_EQ(f.dimension, n);
+    // Its finders' squares traced within the fit the modules are still read
+    // from plainly (in its short modules), and the modules decode.
+    EXPECT_LT(f.residual, 0.6);
+    std::vector<double> certainty;
+    const std::vector<uint8_t> modules = Classify(SampleModules(View(pic), f), f.dimension, 0, 0, &certainty);
+    ASSERT_EQ(modules.size(), truth.size());
+    EXPECT_EQ(DecodeModules(modules, std::vector<uint8_t>(modules.size(), 0), f.dimension, &certainty), code);
+  }
+}
+
 TEST(QrSymbols, TheFixedPartsInSightTellASymbolFromFinderMarksAroundRandomModules) {
   // A symbol whose middle is hidden under something flat shows a symbol
   // wherever it can be seen; three finder marks around random modules,

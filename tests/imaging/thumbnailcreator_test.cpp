@@ -14,6 +14,7 @@
 #include "support/grid_fixtures.h"
 #include "support/imaging_fixtures.h"
 #include "support/recording_seams.h"
+#include "support/worn_cards.h"
 #include "validation/qrcodehdl.h"
 #include "validation/ui/richtawprint.h"
 
@@ -396,7 +397,9 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
   // Shots of the rough shoots at their own 12 MP: cards under a glossy spot
   // on bent paper, wavy under grain, small under grain, each read or marked
   // as a card not read; photos of gingham, window grids, chessboards,
-  // crosswords and text, grainy or shaken, never marked.
+  // crosswords and text, grainy or shaken, never marked. Cards turned far
+  // away from the camera, in backlight, under a colour cast or printed in
+  // bands, each read; a tiled floor and a knit in backlight, never marked.
   struct Rough {
     unsigned seed = 0;  // 0: not a shot of the rough shoots
     int condition = 0, second = 0;
@@ -413,6 +416,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     int noise = 5;
     Rough rough = {};
     QSize size = {};  // the shot's own size; empty: 1500 x 1000
+    Rough worn = {};  // a shot of worn, steep and dimly lit cards (WornShotSpec)
   };
   const Case cases[] = {
       {"large, sharp, keystoned", 0.28, 25, 1.13, 0, 0.0, 0.3, false, 1, true},
@@ -454,11 +458,31 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       {"a small card held up in a group shot", 0.03, 12, 1.05, 0, 0.1, 0.2, false, 1, true, 31, 5, {}, {8256, 5504}},
       {"a small card held up in a group shot, tilted, stored turned", 0.026, 20, 1.06, 0, 0.15, 0.25, false, 8, true, 43,
        7, {}, {8256, 5504}},
+      // Cards turned 60 to 70 degrees away: their finders show two to three
+      // times as tall as wide, their triangle far from any square.
+      {"a card turned far away in the shadow before a window", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
+       {700007, F::kSteep, F::kBacklight}},
+      {"a card turned far away in the shadow before a window, stored upside down", 0, 0, 1, 0, 0, 0, false, 1, true,
+       0, 0, {}, {}, {700058, F::kSteep, F::kBacklight}},
+      {"a card turned far away under tungsten light", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
+       {700011, F::kSteep, F::kCast}},
+      {"a banded print turned far away", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {}, {700010, F::kSteep, F::kBanded}},
+      // A tiled floor in perspective and a knit beside gingham and a chessboard, in backlight.
+      {"a tiled floor, a knit, gingham and a chessboard before a window", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0, {}, {},
+       {700103, F::kBacklight}},
   };
   LoadRig rig;
   QStringList want;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
+    if (c.worn.seed) {
+      const F::ShotSpec spec = F::WornShotSpec(c.worn.seed, c.card ? F::RandomCode(c.worn.seed) : QString(),
+                                               c.worn.condition, c.worn.second);
+      F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
+                   F::Jpeg(F::Shot(spec.width, spec.height, spec), spec.orientation, spec.quality));
+      want << spec.code;
+      continue;
+    }
     if (c.rough.seed) {
       want << WriteRoughShot(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1), c.rough.seed, c.rough.condition,
                              c.rough.second, c.card);

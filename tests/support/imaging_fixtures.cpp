@@ -484,6 +484,7 @@ QString ShotSpec::Describe() const {
   if (shake > 0) extra += QStringLiteral(" shake %1 px at %2").arg(shake, 0, 'f', 1).arg(shakeAngle, 0, 'f', 0);
   if (grain > 0) extra += QStringLiteral(" grain %1").arg(grain);
   if (photoClutter) extra += QStringLiteral(" photo clutter");
+  if (!note.isEmpty()) extra += QLatin1Char(' ') + note;
   if (width > 0) extra += QStringLiteral(" %1 x %2").arg(width).arg(height);
   return QStringLiteral("%1 symbol %2% tilt %3 keystone %4%5 blur %6 noise %7 light %8%9 exif %10")
       .arg(code.isEmpty() ? QStringLiteral("no card") : QStringLiteral("card"))
@@ -619,6 +620,7 @@ ShotSpec RandomBandedShotSpec(unsigned seed, const QString& code) {
 QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
   XorShift rng(spec.seed);
   QRect cardRect;
+  QPolygonF symbolAt;  // the symbol's corners in the upright shot
   // The scene: the photo-like background without its own noise (added last).
   QImage pic(w, h, QImage::Format_RGB32);
   {
@@ -674,6 +676,7 @@ QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
       }
       if (spec.band != ShotSpec::Band::None || spec.washedOut) CoverMiddle(qr, srcModule, spec);
       if (spec.glossFinder >= 0) GlossOver(qr, srcModule, spec);
+      if (spec.print) spec.print(qr, srcModule);
       QImage card(int(qr.width() * 1.5), int(qr.height() * 1.8), QImage::Format_RGB32);
       card.fill(QColor(250, 250, 246));
       {
@@ -716,10 +719,11 @@ QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
       source << QPointF(0, 0) << QPointF(card.width(), 0) << QPointF(card.width(), card.height())
              << QPointF(0, card.height());
       if (QTransform::quadToQuad(source, target, map)) {
-        if (symbol) {
+        {
           const QPointF at((card.width() - qr.width()) / 2 + 4 * srcModule, (card.height() - qr.height()) / 4 + 4 * srcModule);
           const double side = qr.width() - 8 * srcModule;
-          *symbol = map.map(QPolygonF() << at << at + QPointF(side, 0) << at + QPointF(side, side) << at + QPointF(0, side));
+          symbolAt = map.map(QPolygonF() << at << at + QPointF(side, 0) << at + QPointF(side, side) << at + QPointF(0, side));
+          if (symbol) *symbol = symbolAt;
         }
         p.save();
         p.setTransform(map);
@@ -743,6 +747,7 @@ QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
     const int reach = int(std::ceil(spec.shake)) + 2;
     Smear(pic, cardRect.adjusted(-reach, -reach, reach, reach), spec.shake, spec.shakeAngle);
   }
+  if (spec.scene) spec.scene(pic, symbolAt);
   if (spec.exposure != 1.0) {  // the light level of the whole shot, before the sensor's noise
     const int f = int(std::lround(spec.exposure * 256));
     for (int y = 0; y < h; ++y) {

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace ImagingFixtures {
 
 // The QR symbol of code as Zint draws it, moduleScale pixels per module,
@@ -83,6 +85,14 @@ struct ShotSpec {
   int grain = 0;            // high-ISO grain: +- grey levels of luminance and colour noise
   bool photoClutter = false; // gingham, window grids, a chessboard, a crossword and text (no card-like marks)
   int width = 0, height = 0; // the shot's own size (0: the caller's)
+  // Further conditions drawn by whoever makes the spec: print is done to the
+  // symbol as printed (module pixels a module, a quiet zone of four), before
+  // the card is bent, blurred and placed; scene to the upright shot (symbol:
+  // the symbol's corners in it, none without a card) before the light level
+  // and the sensor's noise. note names them for reports.
+  std::function<void(QImage& qr, int module)> print;
+  std::function<void(QImage& shot, const QPolygonF& symbol)> scene;
+  QString note;
   unsigned seed = 1;
   // "code 9 chars, symbol 12% , tilt -20, keystone 1.10, ..." for reports.
   QString Describe() const;
