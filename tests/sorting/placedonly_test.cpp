@@ -119,9 +119,13 @@ TEST_P(HeldPlace, UnderTheProgramsNameIsNeverTakenByASecondSort) {
   // The same shoot sorted again, and cut short after its first image.
   mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(again));
   c.fault(ops);
+  // The first sort's files are still there under their new names: giving up
+  // its way back is asked first, and answered so.
+  testUi().answers.push_back(Seams::kBtnOk);
   Sort(false);
   ops.Clear();
-  ASSERT_EQ(testUi().texts().size(), 1) << Box().toStdString();
+  ASSERT_EQ(testUi().texts().size(), 2) << Box().toStdString();
+  EXPECT_TRUE(testUi().texts()[0].startsWith(W::ASK_GIVE_UP_SORTED().section('%', 0, 0))) << Box().toStdString();
   testUi().clear();
 
   auto next = Restarted();
