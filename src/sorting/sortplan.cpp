@@ -138,6 +138,7 @@ void FileNames2Galleries(const std::vector<SortRecord>& records, bool qrToo, Sor
       (stays[k] == StayReason::CardUnread  ? plan.stayUnread
        : stays[k] == StayReason::Unreadable ? plan.stayUnreadable
                                             : plan.stayAway) += 1;
+      if (stays[k] == StayReason::CardUnread && t.cardUnread) ++plan.unreadCards;
       current.clear();
       previousWasCard = false;
       continue;

@@ -71,6 +71,7 @@ struct SortPlan {
   // Images that stay in the input folder because no one can tell whose they
   // are, by why.
   int stayUnread = 0;
+  int unreadCards = 0;  // of stayUnread, the cards themselves
   int stayAway = 0;
   int stayUnreadable = 0;
 };

@@ -708,7 +708,9 @@ QString ThumbnailMover::StayedNote() const {
   if (stayed == 0) return {};
   QString note = Counted(stayed, W::STAYED_ONE(), W::STAYED_MANY()).arg(FileNames::Display(mInputFolderItem));
   if (mPlan.stayUnread > 0)
-    note += QLatin1Char('\n') + Counted(mPlan.stayUnread, W::STAYED_UNREAD_ONE(), W::STAYED_UNREAD_MANY());
+    note += QLatin1Char('\n') + Counted(mPlan.stayUnread, W::STAYED_UNREAD_ONE(),
+                                           mPlan.unreadCards == 1 ? W::STAYED_UNREAD_MANY_ONE_CARD()
+                                                                  : W::STAYED_UNREAD_MANY());
   if (mPlan.stayUnreadable > 0)
     note += QLatin1Char('\n') +
             Counted(mPlan.stayUnreadable, W::STAYED_UNREADABLE_ONE(), W::STAYED_UNREADABLE_MANY());

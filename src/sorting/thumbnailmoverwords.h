@@ -175,6 +175,9 @@ FENNICK_TEXT("ThumbnailMoverWords", STAYED_UNREAD_ONE,
 FENNICK_TEXT("ThumbnailMoverWords", STAYED_UNREAD_MANY,
              "%1 images: cards that could not be read and the images after them up to the next read card: whose "
              "they are cannot be told.")
+FENNICK_TEXT("ThumbnailMoverWords", STAYED_UNREAD_MANY_ONE_CARD,
+             "%1 images: a card that could not be read and the images after it up to the next read card: whose "
+             "they are cannot be told.")
 FENNICK_TEXT("ThumbnailMoverWords", STAYED_AWAY_ONE,
              "%1 image: it follows an image still in the hot folder that may be its card.")
 FENNICK_TEXT("ThumbnailMoverWords", STAYED_AWAY_MANY,

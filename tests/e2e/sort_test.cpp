@@ -634,7 +634,7 @@ TEST_P(UnreadCardAnswers, TheUnreadCardAndItsImagesStayInTheInputFolder) {
   EXPECT_EQ(testUi().choiceButtons.front(), (QStringList{"Sort the rest", "Cancel", "Cancel"}));
   // The end of the sort says how many stayed, where and why.
   EXPECT_EQ(Boxes()[1], "3 images stayed in the input folder " + folder +
-                            ".\n3 images: cards that could not be read and the images after them up to the next read "
+                            ".\n3 images: a card that could not be read and the images after it up to the next read "
                             "card: whose they are cannot be told.\n\nTo sort them, load the folder again and type "
                             "the codes of the unread cards in Edit.");
   EXPECT_EQ(F::FilesBelow(hot), c.hotTree);
