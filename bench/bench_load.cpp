@@ -158,7 +158,7 @@ struct Mix {
   int count = 0;                          // shots in the folder
   std::vector<ImagingFixtures::ShotSpec> specs;  // the distinct shots (shot i is specs[i % size])
   std::map<QString, QString> cards;       // file name -> code
-  std::function<QString(int)> describe;   // shot i for reports, where the spec does not tell it all
+  std::function<QString(int)> describe;   // shot i for reports, where its ShotSpec does not tell it all
   double seconds = 0;                     // to generate
   qint64 bytes = 0;
   const ImagingFixtures::ShotSpec& Spec(int i) const { return specs[size_t(i) % specs.size()]; }

@@ -85,7 +85,7 @@ struct ShotSpec {
   int grain = 0;            // high-ISO grain: +- grey levels of luminance and colour noise
   bool photoClutter = false; // gingham, window grids, a chessboard, a crossword and text (no card-like marks)
   int width = 0, height = 0; // the shot's own size (0: the caller's)
-  // Further conditions drawn by whoever makes the spec: print is done to the
+  // Further conditions drawn by whoever fills in the ShotSpec: print is done to the
   // symbol as printed (module pixels a module, a quiet zone of four), before
   // the card is bent, blurred and placed; scene to the upright shot (symbol:
   // the symbol's corners in it, none without a card) before the light level
