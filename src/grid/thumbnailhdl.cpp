@@ -376,7 +376,8 @@ void ThumbnailHdl::RefreshCardsAway() {
   // Only the sort that took them moves them back: once its way back is given
   // up (a later sort took the journal) there is nothing to move back for them.
   mCardsAwayMovable = false;
-  if (mAwayCards.isEmpty() || !mMover->Pending() || !SortedRecord::SameFolder(InputFolder(), mMover->JournalInput())) return;
+  if (mAwayCards.isEmpty() || !mMover->Pending() || !SortedRecord::SameFolder(InputFolder(), mMover->JournalInput()))
+    return;
   for (const JournalEntry& e : mMover->Journal())
     if (!e.restored && mAwayCards.contains(e.inputName)) {
       mCardsAwayMovable = true;

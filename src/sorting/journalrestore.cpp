@@ -463,13 +463,7 @@ SortsFolders CheckSortsFolders(FileOps& ops, const Dir& input, const Dir& hot, c
   // A file the sort placed, found at its place as it placed it.
   const auto placedFilesThere = [&] {
     for (const JournalEntry& e : journal.Entries()) {
-      if (e.restored) continue;
-      PlanItem p;
-      p.hotPath = e.hotPath;
-      p.size = e.size;
-      p.mtimeNs = e.mtimeNs;
-      p.held = e.placeHeld;
-      if (look.PlannedFileThere(p)) return true;
+      if (!e.restored && look.PlannedFileThere(PlaceOf(e))) return true;
     }
     return false;
   };

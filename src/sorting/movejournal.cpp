@@ -1,5 +1,6 @@
 #include "sorting/movejournal.h"
 #include "sorting/journalkey.h"
+#include "server/passwordgen.h"
 
 #include "base/filenames.h"
 #include "base/fileio.h"
@@ -236,7 +237,8 @@ MoveJournal& MoveJournal::operator=(MoveJournal&& o) noexcept {
 }
 
 QString MoveJournal::DefaultFile() {
-  return QDir(SysPrefsHdl::PreferencesFolder()).filePath(QStringLiteral("Tessmark fennick.moveback"));
+  // One name with the secret's guard, which must see a journal waiting.
+  return QDir(SysPrefsHdl::PreferencesFolder()).filePath(QString::fromLatin1(PasswordGen::kJournalFileName));
 }
 
 static std::function<void()>& StepWatch() {

@@ -72,6 +72,16 @@ struct PlanItem {
   QByteArray destination;  // derived: where it lies
 };
 
+// The place an entry's file was put at, as a planned one, to look for it there.
+inline PlanItem PlaceOf(const JournalEntry& e) {
+  PlanItem p;
+  p.hotPath = e.hotPath;
+  p.size = e.size;
+  p.mtimeNs = e.mtimeNs;
+  p.held = e.placeHeld;
+  return p;
+}
+
 // Which folder a path was when the sort began: a share that is not mounted
 // leaves another folder (its mount point) at the same path.
 struct FolderId {

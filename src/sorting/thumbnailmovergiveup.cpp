@@ -48,11 +48,7 @@ bool ThumbnailMover::MayGiveUpSorted(int away) {
   QSet<QByteArray> images;
   for (const JournalEntry& e : entries) {
     if (e.restored || e.hotPath.isEmpty()) continue;
-    PlanItem p;
-    p.hotPath = e.hotPath;
-    p.size = e.size;
-    p.mtimeNs = e.mtimeNs;
-    if (open && !restorer.PlannedFileThere(p)) continue;
+    if (open && !restorer.PlannedFileThere(PlaceOf(e))) continue;
     QByteArray folder = hot;
     for (qsizetype k = 0; k + 1 < e.hotPath.size(); ++k) folder = FileNames::Join(folder, e.hotPath.at(k));
     perFolder[folder].insert(e.inputName);
