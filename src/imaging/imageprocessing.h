@@ -136,6 +136,10 @@ public:
 private:
   QString mErrorMsg;
   int32_t mReducedSize = 1024;
+  // The stored size of the file LoadDecodedPic read last, where its own
+  // decoder read it; empty otherwise. The reads that follow on the same
+  // picture need not open the file again to learn it.
+  QSize mLoadedStoredSize;
   bool mEarlierCloserReads = false;
   // A located symbol's surroundings (grey, upright), read by both
   // binarisers and zbar; module is its pixels a module. "" when none reads.

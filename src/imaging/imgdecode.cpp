@@ -159,12 +159,15 @@ QImage ImageProcessing::LoadDecodedPic(const QByteArray& folder, const QByteArra
                                       QString& orientationName) {
   reducedSize = QSize();
   orientationName.clear();
+  mLoadedStoredSize = QSize();
   if (!folder.isEmpty() && !folder.contains('\0') && isEntryName(name)) {
     QSize target;
     int exif = 0;
+    QSize stored;
     const QImage pic = JpegRegion::Whole(
         FileNames::Join(folder, name),
-        [&](QSize stored) {
+        [&](QSize size) {
+          stored = size;
           int32_t w = 0, h = 0;
           ReducedDimensions(stored.width(), stored.height(), mReducedSize, w, h);
           return target = QSize(w, h);
@@ -174,6 +177,7 @@ QImage ImageProcessing::LoadDecodedPic(const QByteArray& folder, const QByteArra
       mErrorMsg.clear();
       reducedSize = target;
       orientationName = OrientationName(exif);
+      mLoadedStoredSize = stored;
       return pic;
     }
   }

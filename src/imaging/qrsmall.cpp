@@ -1,45 +1,13 @@
 #include "imaging/imageprocessing.h"
 
 #include "base/filenames.h"
+#include "base/globals.h"
 #include "imaging/imgprocparts.h"
 #include "imaging/jpegregion.h"
 #include "imaging/qrreader.h"
 #include "imaging/qrspots.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 using namespace ImgProcParts;
-
-namespace {
-// The stored width of the JPEG file at path from its frame header, read
-// from the file's first bytes only; 0 when it cannot be told. Every picture
-// without a code asks.
-int StoredWidth(const QByteArray& path) {
-  const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return 0;
-  unsigned char b[65536];
-  const ssize_t n = ::read(fd, b, sizeof b);
-  ::close(fd);
-  if (n < 4 || b[0] != 0xFF || b[1] != 0xD8) return 0;
-  for (ssize_t i = 2; i + 9 < n;) {
-    if (b[i] != 0xFF) return 0;
-    const int marker = b[i + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++i;
-      continue;
-    }
-    const int length = (b[i + 2] << 8) | b[i + 3];
-    // Start of frame (baseline, extended, progressive, lossless and the
-    // arithmetic ones), not the Huffman, arithmetic-conditioning or JPG markers.
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-      return (b[i + 7] << 8) | b[i + 8];
-    if (length < 2) return 0;
-    i += 2 + length;
-  }
-  return 0;
-}
-}  // namespace
 
 QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& orientationName,
                                         const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
@@ -55,7 +23,10 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
     // pictures that need it are searched.
     constexpr double kSearchedScale = 6;
     const QByteArray path = FileNames::Join(folder, name);
-    const double scale = double(StoredWidth(path)) / larger.width();
+    // The size the load read the file at; a file its own decoder did not
+    // read (not a plain JPEG) is not searched.
+    if (mLoadedStoredSize.isEmpty()) return {};
+    const double scale = double(mLoadedStoredSize.width()) / larger.width();
     if (scale < kSearchedScale) return {};
     const std::vector<unsigned char>& grey = GreyOf(larger);
     if (grey.empty()) return {};
@@ -80,6 +51,7 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
     }
   } catch (...) {
     // As a picture without a readable code.
+    Log(QStringLiteral("The search for small symbols gave up on ") + QString::fromLocal8Bit(name));
   }
   return {};
 }
