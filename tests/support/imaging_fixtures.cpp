@@ -148,23 +148,6 @@ QString WriteFile(const QString& dir, const QString& name, const QByteArray& byt
 
 namespace {
 
-// Fast deterministic noise for tens of millions of pixels. Every draw of a
-// generator here is a statement of its own: the order in which a call's
-// arguments are evaluated is the compiler's choice, and a picture drawn with
-// two draws in one call came out differently under clang than under gcc
-// (one test read no card). The order kept is the one gcc used.
-struct XorShift {
-  uint64_t s;
-  explicit XorShift(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  uint32_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return uint32_t(s >> 32);
-  }
-  double unit() { return next() / 4294967296.0; }
-  double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
-};
 
 // A finder-like mark: dark, light and dark squares of 7, 5 and 3 units.
 void drawFinderLike(QPainter& p, QPointF at, double unit) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 namespace ImagingFixtures {
@@ -96,6 +97,30 @@ struct ShotSpec {
   unsigned seed = 1;
   // "code 9 chars, symbol 12% , tilt -20, keystone 1.10, ..." for reports.
   QString Describe() const;
+};
+
+// Fast deterministic noise for tens of millions of pixels. Every draw of a
+// generator here is a statement of its own: the order in which a call's
+// arguments are evaluated is the compiler's choice, and a picture drawn with
+// two draws in one call came out differently under clang than under gcc
+// (one test read no card). The order kept is the one gcc used.
+struct XorShift {
+  uint64_t s;
+  explicit XorShift(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  // From its state as it is, for generators that mix their seed their own way.
+  static XorShift FromState(uint64_t state) {
+    XorShift g(0);
+    g.s = state;
+    return g;
+  }
+  uint32_t next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return uint32_t(s >> 32);
+  }
+  double unit() { return next() / 4294967296.0; }
+  double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
 };
 
 // A shot drawn from seed, from the ranges of a hard shoot: symbol 6-30 % of

@@ -13,17 +13,8 @@ namespace ImagingFixtures {
 
 namespace {
 
-struct Draw {
-  uint64_t s;
-  explicit Draw(uint64_t seed) : s(seed * 0x2545F4914F6CDD1Dull + 0x9E3779B97F4A7C15ull) {}
-  uint32_t next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return uint32_t(s >> 32);
-  }
-  double range(double lo, double hi) { return lo + (hi - lo) * (next() / 4294967296.0); }
-};
+// The worn shots' own seeding, so that each seed draws the shot it always did.
+XorShift Draw(uint64_t seed) { return XorShift::FromState(seed * 0x2545F4914F6CDD1Dull + 0x9E3779B97F4A7C15ull); }
 
 using Scene = std::function<void(QImage&, const QPolygonF&)>;
 using Print = std::function<void(QImage&, int)>;
@@ -143,7 +134,7 @@ Print Bands(double period, double width, double strength, bool alongRows, double
 // regular patterns of light and dark a photo may hold.
 Scene FloorAndKnit(unsigned seed) {
   return [=](QImage& shot, const QPolygonF&) {
-    Draw d(seed + 17);
+    XorShift d = Draw(seed + 17);
     const int w = shot.width(), h = shot.height();
     QPainter p(&shot);
     p.setRenderHint(QPainter::Antialiasing);
@@ -177,7 +168,7 @@ Scene FloorAndKnit(unsigned seed) {
 }  // namespace
 
 ShotSpec WornShotSpec(unsigned seed, const QString& code, int condition, int second) {
-  Draw d(uint64_t(seed) * 7919 + 13);
+  XorShift d = Draw(uint64_t(seed) * 7919 + 13);
   ShotSpec s;
   s.code = code;
   s.seed = seed;
