@@ -1,5 +1,5 @@
 #include "grid/thumbspane.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbscanvas.h"

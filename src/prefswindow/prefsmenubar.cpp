@@ -1,6 +1,6 @@
 #include "prefswindow/prefsmenubar.h"
 
-#include "shell/controls/apptexts.h"
+#include "controls/apptexts.h"
 
 #include <QAction>
 #include <QMenu>

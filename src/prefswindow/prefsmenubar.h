@@ -4,7 +4,7 @@
 // One instance serves every preferences window of the run: a window installs
 // it while it lives and hands it back when it goes.
 
-#include "shell/controls/commandmenubar.h"
+#include "controls/commandmenubar.h"
 
 #include <QString>
 

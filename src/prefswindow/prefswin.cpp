@@ -1,7 +1,7 @@
 #include "prefswindow/prefswin.h"
 #include "validation/ui/waitrpcwin.h"
 #include "base/prefkeys.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"

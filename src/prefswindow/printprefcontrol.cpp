@@ -4,7 +4,7 @@
 #include "prefswindow/prefwords.h"
 #include "base/appservices.h"
 #include "base/globals.h"
-#include "shell/controls/mycanvas.h"
+#include "controls/mycanvas.h"
 #include "base/seams.h"
 #include "base/utilfuncs.h"
 

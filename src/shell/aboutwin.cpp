@@ -1,10 +1,10 @@
 #include "shell/aboutwin.h"
 #include "base/prefkeys.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "base/generalwords.h"
 #include "base/globals.h"
-#include "shell/controls/pictures.h"
+#include "controls/pictures.h"
 #include "base/utilfuncs.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "shell/app.h"
 #include "base/prefkeys.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"

@@ -6,7 +6,7 @@
 #include "base/appservices.h"
 #include "base/commands.h"
 #include "grid/gridhost.h"
-#include "shell/controls/apptexts.h"
+#include "controls/apptexts.h"
 
 #include <QObject>
 #include <QPointer>

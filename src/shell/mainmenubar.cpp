@@ -1,7 +1,7 @@
 #include "shell/mainmenubar.h"
 
 #include "grid/zoomwindow.h"
-#include "shell/controls/apptexts.h"
+#include "controls/apptexts.h"
 #include "shell/commandactions.h"
 #include "base/commands.h"
 #include "base/generalwords.h"

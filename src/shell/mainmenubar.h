@@ -4,7 +4,7 @@
 // window's dispatcher, Copy and Paste act on the focused text control and Quit
 // ends the application.
 
-#include "shell/controls/commandmenubar.h"
+#include "controls/commandmenubar.h"
 
 #include <QKeySequence>
 #include <QString>

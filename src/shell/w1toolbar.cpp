@@ -3,7 +3,7 @@
 #include "base/commands.h"
 #include "base/generalwords.h"
 #include "shell/commandactions.h"
-#include "shell/controls/pictures.h"
+#include "controls/pictures.h"
 
 #include <QAction>
 #include <QSizePolicy>

@@ -1,5 +1,5 @@
 #include "shell/window1.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "cards/pdfa4hdl.h"
 #include "cards/pdfbchdl.h"

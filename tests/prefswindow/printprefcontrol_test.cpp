@@ -1,6 +1,6 @@
 #include "prefs_fixture.h"
 
-#include "shell/controls/mycanvas.h"
+#include "controls/mycanvas.h"
 #include "base/utilfuncs.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/controls/apptexts.h"
+#include "controls/apptexts.h"
 #include "base/generalwords.h"
 #include "base/localize.h"
 

@@ -1,5 +1,5 @@
 #include "base/utilfuncs.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "base/globals.h"
 #include "base/numbers.h"

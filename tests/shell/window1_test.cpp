@@ -1,5 +1,5 @@
 #include "grid/zoomwindow.h"
-#include "shell/controls/pictures.h"
+#include "controls/pictures.h"
 #include "support/shell_app_fixture.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 
 #include "cards/ui/qrpdfwin.h"
 #include "cards/ui/qrpdfwin_wo.h"
-#include "shell/controls/mrucombo.h"
+#include "controls/mrucombo.h"
 #include "support/recording_seams.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "support/label_fit.h"
 
-#include "shell/controls/mrucombo.h"
+#include "controls/mrucombo.h"
 #include "support/recording_seams.h"
 
 #include <QFontMetrics>

@@ -6,7 +6,7 @@
 #include "validation/ui/coderequests.h"
 #include "validation/ui/qrgenwin.h"
 #include "validation/ui/waitrpcwin.h"
-#include "shell/controls/spinwheel.h"
+#include "controls/spinwheel.h"
 
 #include "server/galleryclient.h"
 #include "server/gvasynccomm.h"

@@ -1,6 +1,6 @@
 #include "cards/ui/qrpdfchoices.h"
 #include "base/prefkeys.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "cards/pdfwords.h"
 #include "base/globals.h"

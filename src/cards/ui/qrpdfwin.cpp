@@ -5,7 +5,7 @@
 #include "base/custnolists.h"
 #include "base/dict.h"
 #include "base/globals.h"
-#include "shell/controls/mrucombo.h"
+#include "controls/mrucombo.h"
 #include "server/galleryclient.h"
 
 #include <QCheckBox>

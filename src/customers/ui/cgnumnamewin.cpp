@@ -2,12 +2,12 @@
 
 #include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"
-#include "shell/controls/spinwheel.h"
+#include "controls/spinwheel.h"
 #include "base/appservices.h"
-#include "shell/controls/autohidelabel.h"
+#include "controls/autohidelabel.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
-#include "shell/controls/labels.h"
+#include "controls/labels.h"
 #include "base/numbers.h"
 
 #include <QCloseEvent>

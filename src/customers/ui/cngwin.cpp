@@ -1,5 +1,5 @@
 #include "customers/ui/cngwin.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"

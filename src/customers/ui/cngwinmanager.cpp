@@ -13,7 +13,7 @@
 #include "base/sametext.h"
 #include "base/seams.h"
 #include "base/utilfuncs.h"
-#include "shell/controls/mrucombo.h"
+#include "controls/mrucombo.h"
 
 #include <QCheckBox>
 #include <QDir>

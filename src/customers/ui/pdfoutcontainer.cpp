@@ -4,12 +4,12 @@
 #include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"
 #include "customers/overviewpdf.h"
-#include "shell/controls/spinwheel.h"
-#include "shell/controls/apptexts.h"
+#include "controls/spinwheel.h"
+#include "controls/apptexts.h"
 #include "base/custnolists.h"
 #include "base/globals.h"
-#include "shell/controls/labels.h"
-#include "shell/controls/mrucombo.h"
+#include "controls/labels.h"
+#include "controls/mrucombo.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "imaging/ui/progresswin.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "imaging/thumbnailcreatorwords.h"
 #include "base/appservices.h"

@@ -1,5 +1,5 @@
 #include "sorting/ui/moveqwin.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 #include "base/seams.h"
 
 #include "base/utilfuncs.h"

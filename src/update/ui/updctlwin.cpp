@@ -1,5 +1,5 @@
 #include "update/ui/updctlwin.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "base/generalwords.h"
 #include "update/updaterengine.h"

@@ -1,5 +1,5 @@
 #include "validation/ui/editinsertwindow.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "base/appservices.h"
 #include "base/generalwords.h"

@@ -1,8 +1,8 @@
 #include "validation/ui/qrgenwin.h"
 #include "validation/ui/coderequests.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
-#include "shell/controls/labels.h"
+#include "controls/labels.h"
 #include "base/seams.h"
 #include "base/utilfuncs.h"
 #include "validation/editwords.h"

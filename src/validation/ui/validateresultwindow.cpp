@@ -1,5 +1,5 @@
 #include "validation/ui/validateresultwindow.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "base/generalwords.h"
 #include "base/utilfuncs.h"

@@ -1,10 +1,10 @@
 #include "validation/ui/waitrpcwin.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/seams.h"
-#include "shell/controls/spinwheel.h"
+#include "controls/spinwheel.h"
 #include "base/utilfuncs.h"
 
 #include <QApplication>

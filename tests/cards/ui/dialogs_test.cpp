@@ -6,7 +6,7 @@
 
 #include "cards/ui/qrpdfwin.h"
 #include "cards/ui/qrpdfwin_wo.h"
-#include "shell/controls/mrucombo.h"
+#include "controls/mrucombo.h"
 #include "base/sysprefshdl.h"
 #include "support/label_fit.h"
 #include "support/locale_scope.h"

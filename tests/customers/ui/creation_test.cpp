@@ -1,6 +1,6 @@
 #include "customers/cggenstrings.h"
 #include "server/gvcommwords.h"
-#include "shell/controls/autohidelabel.h"
+#include "controls/autohidelabel.h"
 #include "base/numbers.h"
 #include "base/seams.h"
 

@@ -1,6 +1,6 @@
 #include "cards/pdfwords.h"
 #include "customers/cggenstrings.h"
-#include "shell/controls/autohidelabel.h"
+#include "controls/autohidelabel.h"
 
 #include "customers_fixture.h"
 #include "support/quiet_wait.h"

@@ -1,6 +1,6 @@
 #include "cards/pdfwords.h"
 #include "customers/cggenstrings.h"
-#include "shell/controls/spinwheel.h"
+#include "controls/spinwheel.h"
 #include "server/gvcommwords.h"
 
 #include "customers_fixture.h"

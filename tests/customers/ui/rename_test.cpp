@@ -1,6 +1,6 @@
 #include "customers/cggenstrings.h"
 #include "server/gvcommwords.h"
-#include "shell/controls/autohidelabel.h"
+#include "controls/autohidelabel.h"
 
 #include "customers_fixture.h"
 

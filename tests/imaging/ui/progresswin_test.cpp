@@ -2,7 +2,7 @@
 // closing reach the owner's job.
 
 #include "imaging/ui/progresswin.h"
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include "base/utilfuncs.h"
 

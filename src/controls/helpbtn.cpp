@@ -1,4 +1,4 @@
-#include "shell/controls/helpbtn.h"
+#include "controls/helpbtn.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "shell/controls/mycanvas.h"
+#include "controls/mycanvas.h"
 
 #include <QPainter>
 

@@ -1,5 +1,5 @@
-#include "shell/controls/helpwin.h"
-#include "shell/controls/centering.h"
+#include "controls/helpwin.h"
+#include "controls/centering.h"
 
 #include "base/generalwords.h"
 #include "base/utilfuncs.h"

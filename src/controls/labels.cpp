@@ -1,4 +1,4 @@
-#include "shell/controls/labels.h"
+#include "controls/labels.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "shell/controls/mrucombo.h"
+#include "controls/mrucombo.h"
 
 #include "base/globals.h"
 #include "base/iohelper.h"

@@ -1,4 +1,4 @@
-#include "shell/controls/autohidelabel.h"
+#include "controls/autohidelabel.h"
 
 AutoHideTimer::AutoHideTimer() {
   setSingleShot(true);

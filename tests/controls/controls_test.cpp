@@ -1,8 +1,8 @@
-#include "shell/controls/autohidelabel.h"
+#include "controls/autohidelabel.h"
 #include "base/generalwords.h"
-#include "shell/controls/helpbtn.h"
-#include "shell/controls/helpwin.h"
-#include "shell/controls/mycanvas.h"
+#include "controls/helpbtn.h"
+#include "controls/helpwin.h"
+#include "controls/mycanvas.h"
 #include "support/recording_seams.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "shell/controls/pictures.h"
+#include "controls/pictures.h"
 
 #include <QHash>
 

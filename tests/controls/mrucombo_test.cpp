@@ -1,4 +1,4 @@
-#include "shell/controls/mrucombo.h"
+#include "controls/mrucombo.h"
 #include "base/seams.h"
 #include "base/sysprefshdl.h"
 #include "support/label_fit.h"

@@ -1,4 +1,4 @@
-#include "shell/controls/commandmenubar.h"
+#include "controls/commandmenubar.h"
 
 #include "base/appservices.h"
 

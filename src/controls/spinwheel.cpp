@@ -1,4 +1,4 @@
-#include "shell/controls/spinwheel.h"
+#include "controls/spinwheel.h"
 
 #include <QPainter>
 

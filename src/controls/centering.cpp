@@ -1,4 +1,4 @@
-#include "shell/controls/centering.h"
+#include "controls/centering.h"
 
 #include <QGuiApplication>
 #include <QPointer>
