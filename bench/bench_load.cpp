@@ -44,8 +44,9 @@
 //     picture decoded at full size, with its time per image, beside it.
 //
 // Usage: bench_load [--count N] [--hard H] [--banded B] [--clutter C] [--small S] [--rough G] [--rounds R]
-//                   [--distinct D] [--size WxH] [--workers W] [--dir DIR] [--parallel-only] [--list]
-//                   [--pick I,J,...] [--rough-seed S] [--life L] [--life-seed S] [--no-general]
+//                   [--distinct D] [--size WxH] [--workers W] [--dir DIR] [--keep] [--parallel-only] [--list]
+//                   [--pick I,J,...] [--rough-seed S] [--life L] [--life-seed S] [--life-pick I,J,...]
+//                   [--no-general]
 //   --count     shots of the usual mix (default 240)
 //   --hard      shots of the hard mix (default 600: 400 cards); 0: none
 //   --banded    cards that lost their middle (default 30); 0: none
@@ -59,6 +60,7 @@
 //   --size      pixels of a shot (default 6000x4000)
 //   --workers   workers of the all-core runs (default: one per core, at most 8)
 //   --dir       generate into DIR (must not exist; removed afterwards)
+//   --keep      leave DIR's shots in place, to be looked at
 //   --parallel-only  only the usual mix on all workers and the parallel floor
 //   --list      print every shot of the usual mix, its parameters and what was read
 //   --pick      the rough mix holds only these of its shots (0 is the first), as
@@ -67,6 +69,7 @@
 //   --life      life cards (default 0: none; 440 is eight of each condition alone
 //               and of each pair), and a quarter as many photos
 //   --life-seed the life mix's first seed (default 700001)
+//   --life-pick the life mix holds only these of its shots, as --pick the rough
 //   --no-general  no general-purpose decoder on the life mix (it takes seconds a shot)
 
 #include "benchui.h"
@@ -285,8 +288,8 @@ int main(int argc, char** argv) {
   int count = 240, hard = 600, banded = 30, clutter = 200, small = 1000, rough = 420, distinct = -1, width = 6000, height = 4000,
       workers = 0, rounds = 2, life = 0;
   unsigned roughSeed = 500001, lifeSeed = 700001;
-  bool parallelOnly = false, list = false, general = true;
-  std::vector<int> pick;
+  bool parallelOnly = false, list = false, general = true, keep = false;
+  std::vector<int> pick, lifePick;
   QString dirArg;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
@@ -307,7 +310,10 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--life-seed")) lifeSeed = value().toUInt();
     else if (a == QLatin1String("--no-general")) general = false;
     else if (a == QLatin1String("--list")) list = true;
-    else if (a == QLatin1String("--pick")) {
+    else if (a == QLatin1String("--keep")) keep = true;
+    else if (a == QLatin1String("--life-pick")) {
+      for (const QString& v : value().split(QLatin1Char(','))) lifePick.push_back(std::max(0, v.toInt()));
+    } else if (a == QLatin1String("--pick")) {
       for (const QString& v : value().split(QLatin1Char(','))) pick.push_back(std::max(0, v.toInt()));
     }
     else if (a == QLatin1String("--size")) {
@@ -388,7 +394,8 @@ int main(int argc, char** argv) {
   for (int a = 1; a <= LifeShots::kConditions; ++a) lifeConditions.push_back({a, 0});
   for (int a = 1; a <= LifeShots::kConditions; ++a)
     for (int b = a + 1; b <= LifeShots::kConditions; ++b) lifeConditions.push_back({a, b});
-  auto lifeShot = [&](int i) {
+  auto lifeShot = [&](int k) {
+    const int i = lifePick.empty() ? k : lifePick[size_t(k)];
     const unsigned seed = lifeSeed + unsigned(i);
     if (i >= life) return LifeShots::Draw(seed, QString(), (i - life) % (LifeShots::kConditions + 1), 0);
     const auto [a, b] = lifeConditions[size_t(i) % lifeConditions.size()];
@@ -396,7 +403,7 @@ int main(int argc, char** argv) {
   };
   const Mix lifeMix = [&] {
     Mix m = makeMix(
-        "life", dir, QStringLiteral("life"), life > 0 ? life + life / 4 : 0, -1, [&](int i) { return lifeShot(i).spec; },
+        "life", dir, QStringLiteral("life"), life <= 0 ? 0 : lifePick.empty() ? life + life / 4 : int(lifePick.size()), -1, [&](int i) { return lifeShot(i).spec; },
         width, height, [&](int i) { return LifeShots::Picture(lifeShot(i)); });
     m.describe = [&](int i) { return lifeShot(i).Describe(); };
     return m;
@@ -595,6 +602,6 @@ int main(int argc, char** argv) {
   for (const auto& [m, r] : every) unexpected(*m, r, false);
   std::printf("load average at the end %.1f\n", loadAverage());
 
-  if (!dirArg.isEmpty()) QDir(dirArg).removeRecursively();
+  if (!dirArg.isEmpty() && !keep) QDir(dirArg).removeRecursively();
   return ok ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace LifeShots {
 
@@ -152,6 +153,59 @@ void inside(QImage& pic, const QPolygonF& poly, Fn fn) {
   }
 }
 
+// The paper's colour about each point of a part of a picture: the lightest
+// of the mean colours of half-module cells within two modules, so that
+// sensor noise does not lift it.
+class PaperMap {
+public:
+  PaperMap(const QImage& pic, const QRect& part, double module) {
+    mBox = part.intersected(pic.rect());
+    mCell = std::max(1, int(module / 2));
+    mCols = (mBox.width() + mCell - 1) / mCell;
+    mRows = (mBox.height() + mCell - 1) / mCell;
+    if (mCols <= 0 || mRows <= 0) return;
+    std::vector<QRgb> mean(size_t(mCols) * mRows);
+    std::vector<int> lum(mean.size());
+    for (int r = 0; r < mRows; ++r)
+      for (int c = 0; c < mCols; ++c) {
+        long sr = 0, sg = 0, sb = 0, n = 0;
+        for (int y = mBox.top() + r * mCell; y < std::min(mBox.bottom() + 1, mBox.top() + (r + 1) * mCell); ++y) {
+          const auto* line = reinterpret_cast<const QRgb*>(pic.constScanLine(y));
+          for (int x = mBox.left() + c * mCell; x < std::min(mBox.right() + 1, mBox.left() + (c + 1) * mCell); ++x) {
+            sr += qRed(line[x]);
+            sg += qGreen(line[x]);
+            sb += qBlue(line[x]);
+            ++n;
+          }
+        }
+        n = std::max(1L, n);
+        mean[size_t(r) * mCols + c] = qRgb(int(sr / n), int(sg / n), int(sb / n));
+        lum[size_t(r) * mCols + c] = int((299 * sr + 587 * sg + 114 * sb) / (1000 * n));
+      }
+    const int reach = 4;  // cells: two modules
+    mPaper.resize(mean.size());
+    for (int r = 0; r < mRows; ++r)
+      for (int c = 0; c < mCols; ++c) {
+        size_t best = size_t(r) * mCols + c;
+        for (int rr = std::max(0, r - reach); rr <= std::min(mRows - 1, r + reach); ++rr)
+          for (int cc = std::max(0, c - reach); cc <= std::min(mCols - 1, c + reach); ++cc)
+            if (lum[size_t(rr) * mCols + cc] > lum[best]) best = size_t(rr) * mCols + cc;
+        mPaper[size_t(r) * mCols + c] = mean[best];
+      }
+  }
+  QRgb At(int x, int y) const {
+    if (mPaper.empty()) return qRgb(240, 240, 236);
+    const int c = std::clamp((x - mBox.left()) / mCell, 0, mCols - 1);
+    const int r = std::clamp((y - mBox.top()) / mCell, 0, mRows - 1);
+    return mPaper[size_t(r) * mCols + c];
+  }
+
+private:
+  QRect mBox;
+  int mCell = 1, mCols = 0, mRows = 0;
+  std::vector<QRgb> mPaper;
+};
+
 // The symbol's quad grown by margin modules on each side.
 inline QPolygonF grown(const QPolygonF& q, double margin) {
   const QPointF c = (q[0] + q[1] + q[2] + q[3]) / 4;
@@ -214,11 +268,17 @@ inline QImage Picture(const Shot& shot) {
           p.fillRect(QRectF(patch.left(), y, patch.width(), period / 2), QColor(60, 40, 40, 150));
     }
     if (e.bandPeriod > 0) {  // the printer's light lines across the rows
+      // A line the ink missed shows the paper below it, as the light falls
+      // on it there: never lighter than the card's paper about it.
+      const detail::PaperMap paper(pic, detail::grown(q, 3).boundingRect().toAlignedRect(), module);
       const QPointF dn = down / std::hypot(down.x(), down.y());
       const double period = e.bandPeriod * module, width = std::max(1.0, 0.35 * module);
       detail::inside(pic, detail::grown(q, 0.5), [&](int x, int y, QRgb& c) {
         const double t = (x - q[0].x()) * dn.x() + (y - q[0].y()) * dn.y();
-        if (std::fmod(std::abs(t), period) < width) c = detail::mix(c, 240, 240, 236, e.bandLift * 2);
+        if (std::fmod(std::abs(t), period) < width) {
+          const QRgb under = paper.At(x, y);
+          c = detail::mix(c, qRed(under), qGreen(under), qBlue(under), e.bandLift * 2);
+        }
       });
     }
     if (e.foldShift > 0) {  // one half lies a little lower and tilted from the light

@@ -800,11 +800,18 @@ QString ImageProcessing::CloserAsBefore(const QImage& larger, const QString& ori
 
 QString ImageProcessing::ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen) {
   if (grey.isNull()) return {};
-  const std::vector<QrSymbols::Finder> finders = QrSymbols::FindFinders(GreyView(grey));
-  if (!QrSymbols::MayHoldSymbol(finders)) return {};
+  std::vector<QrSymbols::Finder> stretched;
+  const std::vector<QrSymbols::Finder> finders = QrSymbols::FindFinders(GreyView(grey), {}, &stretched);
   // No folder: the part is the file's own pixels already.
   Closer at{grey, finders, orientationName, mirrors(orientationName), {}, {}, {}, 0, {}};
   at.claimed.assign(finders.size(), false);
-  if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
-  return ReadPairs(at, symbolSeen);
+  if (QrSymbols::MayHoldSymbol(finders)) {
+    if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
+    if (QString text = ReadPairs(at, symbolSeen); !text.isEmpty()) return text;
+  }
+  // A small card in a group shot is as often turned far away as a large one.
+  const std::vector<QrSymbols::Candidate> steep = QrSymbols::SteepTriangles(finders, stretched);
+  if (steep.empty()) return {};
+  at.claimed.resize(finders.size() + stretched.size(), false);
+  return ReadTriangles(at, symbolSeen, &steep);
 }
