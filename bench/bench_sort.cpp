@@ -14,6 +14,7 @@
 #include "base/seams.h"
 #include "sorting/thumbnailmover.h"
 #include "sorting/ui/moveqwin.h"
+#include "sorting/ui/sortdialogs.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
   BenchUi ui;
   Seams::setUi(&ui);
   ProgressWin::InstallAsJobView();  // the jobs show their window, as in the program
+  SortDialogs::InstallAsSortSide();  // the sorter asks and tells through its window side
 
   QTemporaryDir tmp(argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("bench_sort-XXXXXX"))
                              : QDir::tempPath() + QStringLiteral("/bench_sort-XXXXXX"));
