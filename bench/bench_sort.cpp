@@ -13,7 +13,6 @@
 #include "base/globals.h"
 #include "base/seams.h"
 #include "sorting/thumbnailmover.h"
-#include "sorting/ui/moveqwin.h"
 #include "sorting/ui/sortdialogs.h"
 
 #include <QApplication>
@@ -28,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -113,7 +113,9 @@ int main(int argc, char** argv) {
   // The journal beside the images, never in the preferences of whoever runs this.
   mover.SetJournalFile(tmp.filePath(QStringLiteral("journal")));
   mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
-  mover.SetQrTooQuestion(&MoveQWin::Ask);
+  // The card question answered "no": the QR-card images stay back. (The
+  // question window left without an answer would cancel the sort.)
+  mover.SetQrTooQuestion([] { return std::optional<bool>(false); });
   QElapsedTimer timer;
   timer.start();
   mover.DoSort();
