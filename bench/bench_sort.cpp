@@ -13,7 +13,7 @@
 #include "base/globals.h"
 #include "base/seams.h"
 #include "sorting/thumbnailmover.h"
-#include "sorting/ui/moveqwin.h"
+#include "sorting/ui/sortdialogs.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
   BenchUi ui;
   Seams::setUi(&ui);
   ProgressWin::InstallAsJobView();  // the jobs show their window, as in the program
+  SortDialogs::InstallAsSortSide();  // the sorter asks and tells through its window side
 
   QTemporaryDir tmp(argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).filePath(QStringLiteral("bench_sort-XXXXXX"))
                              : QDir::tempPath() + QStringLiteral("/bench_sort-XXXXXX"));
@@ -111,7 +113,9 @@ int main(int argc, char** argv) {
   // The journal beside the images, never in the preferences of whoever runs this.
   mover.SetJournalFile(tmp.filePath(QStringLiteral("journal")));
   mover.Init(SortRecordsFrom(&thumbs), QFile::encodeName(in));
-  mover.SetQrTooQuestion(&MoveQWin::Ask);
+  // The card question answered "no": the QR-card images stay back. (The
+  // question window left without an answer would cancel the sort.)
+  mover.SetQrTooQuestion([] { return std::optional<bool>(false); });
   QElapsedTimer timer;
   timer.start();
   mover.DoSort();

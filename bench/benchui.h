@@ -1,7 +1,6 @@
 #pragma once
 // The benchmarks' stand-in for the seams: answers the folder and save
-// choosers with what the benchmark set, rejects every modal dialog (the
-// sorter's question then keeps the QR-card images back), and collects every
+// choosers with what the benchmark set, rejects every modal dialog, and collects every
 // box shown, printing it on stderr unless quiet.
 
 #include "base/seams.h"

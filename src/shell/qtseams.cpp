@@ -1,6 +1,7 @@
 #include "shell/qtseams.h"
 
 #include "imaging/ui/progresswin.h"
+#include "sorting/ui/sortdialogs.h"
 #include "shell/app.h"
 #include "shell/window1.h"
 #include "update/ui/updatewindow.h"
@@ -290,6 +291,7 @@ void InstallQtUi() {
   setDefaultUi(&gQtUi);
   // The engines know these windows only by their faces.
   ProgressWin::InstallAsJobView();
+  SortDialogs::InstallAsSortSide();
   UpdateWindow::RegisterWithEngine();
   UpdateWindow::SetSurroundings({[]() -> QWidget* { return TheApp::MainWindow(); },
                                  []() -> QTimer* {

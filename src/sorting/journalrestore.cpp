@@ -417,24 +417,6 @@ QString EntryRestorer::Headline(BackSummary::Headline kind, int n, const QString
   return reason;
 }
 
-QString MoveBackMessage(const BackSummary& s) {
-  QString msg = W::TXT_IMAGES_BACK().arg(s.back);
-  const qsizetype others = s.foreign.size();
-  const QString foreign =
-      others == 0 ? QString() : DEOL() + (others == 1 ? W::FOREIGN_ONE() : W::FOREIGN_MANY().arg(others));
-  if (s.lines.isEmpty())
-    return msg + DEOL() + QStringLiteral(" (") + FileNames::Display(s.input) + QStringLiteral(")") + foreign;
-  msg += QLatin1Char('\n') + W::ERR_NOT_ALL_MOVED_BACK() + DEOL() + s.headlines.join(QLatin1Char('\n')) + foreign;
-  // A changed file comes back no sooner for trying again: it is offered to be left instead.
-  if (const int retry = s.out - s.changed; retry > 0)
-    msg += DEOL() + W::TXT_RETRY_LATER().arg(retry).arg(FileNames::Display(s.hot));
-  if (s.changed > 0)
-    msg += DEOL() + (s.changed == 1 ? W::LEAVE_CHANGED_ONE() : W::LEAVE_CHANGED_MANY().arg(s.changed));
-  return msg;
-}
-
-QString MoveBackDetails(const BackSummary& s) { return (s.lines + s.foreign).join(QLatin1Char('\n')); }
-
 QString ImagesText(int images, int files) {
   const QString n = images == 1 ? W::IMAGES_ONE() : W::IMAGES_MANY().arg(images);
   return files > images ? W::IMAGES_WITH_COPIES().arg(n, QString::number(files)) : n;

@@ -119,11 +119,6 @@ private:
   const QSet<QByteArray>& mJournalFiles;
 };
 
-// The message that ends a move back: how many images are back, a headline
-// per reason for the rest, and how to try again.
-QString MoveBackMessage(const BackSummary& s);
-// Its details: one line per file, for the scrolling list under it.
-QString MoveBackDetails(const BackSummary& s);
 // "27 images (40 files with their copies)", or "1 image".
 QString ImagesText(int images, int files);
 // The entries not yet settled, images and other files (card PDFs, lists)

@@ -3,22 +3,13 @@
 // settled before (EndMoveBack), by the journal's own unit.
 #include "sorting/thumbnailmover.h"
 
-#include "imaging/jobview.h"
 #include "base/appservices.h"
-#include "base/seams.h"
 
-void ThumbnailMover::ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out,
-                                         const QString& details) {
-  // The files go into a scrolling list under the headlines, so that the box
-  // fits on the screen however many there are.
-  // No message: the summary was shown already, as a question.
-  if (!msg.isEmpty()) {
-    if (details.isEmpty())
-      JobViews::Tell(msg, allBack ? JobViews::Box::Note : JobViews::Box::Error);
-    else
-      Seams::ui().detailsBox(msg, details, !allBack);
-  }
-  if (!notRemoved.isEmpty()) JobViews::Tell(notRemoved);
+void ThumbnailMover::ShowMoveBackSummary(const MoveBackReport& report) {
+  // The side words it: headlines in the box, the files in a scrolling list
+  // under them; nothing more when it asked about changed files already.
+  Side().MovedBack(report);
+  const int out = report.summary.out;
   // Images still out keep their way back: the button stays, with how many.
   TheApp::MoverChanged(MoverState::MoveBackEnded(out > 0));
   if (mOnMovedBack) mOnMovedBack(mLastMoveBack);

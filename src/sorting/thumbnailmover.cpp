@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <unistd.h>
 
 namespace W = ThumbnailMoverWords;
@@ -52,6 +53,23 @@ QString Detail(const QString& what, int code, const QByteArray& path) {
          (code != 0 ? QString::number(code) + QStringLiteral(", ") : QString()) + FileNames::Display(path) + QStringLiteral(")");
 }
 
+
+// Within a handler: what was thrown, in its own words where it has any, for
+// the log (the photographer's message names only the file).
+QString CaughtCause() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    return QString::fromLocal8Bit(e.what());
+  } catch (...) {
+    return QStringLiteral("an exception of unknown kind");
+  }
+}
+
+// Logs an exception caught at a step of the sort or move back, with its cause.
+void LogCaught(const QString& step, const QByteArray& path) {
+  Log(step + QStringLiteral(" (") + FileNames::Display(path) + QStringLiteral("): ") + CaughtCause());
+}
 
 }  // namespace
 
@@ -208,21 +226,21 @@ QSet<QByteArray> ThumbnailMover::SortedOutOf(const QByteArray& folder) const {
 // ---------------------------------------------------------------- journal
 
 void ThumbnailMover::TellLoad(const MoveJournal::LoadResult& r) {
-  if (const QString msg = JournalLoadMessage(r, mJournalFile); !msg.isEmpty()) JobViews::Tell(msg);
+  if (const QString msg = JournalLoadMessage(r, mJournalFile); !msg.isEmpty()) Side().Tell(msg);
 }
 
 bool ThumbnailMover::TakeJournal() {
   int why = 0;
   const JournalLock::Result got = mLock.Acquire(mJournalFile, &why);
   if (got == JournalLock::Busy) {
-    JobViews::Tell(W::ERR_JOURNAL_BUSY() + DEOL() + QStringLiteral(" (") +
-              FileNames::Display(QFile::encodeName(mJournalFile)) + QStringLiteral(")"));
+    Side().Tell(W::ERR_JOURNAL_BUSY() + DEOL() + QStringLiteral(" (") +
+                FileNames::Display(QFile::encodeName(mJournalFile)) + QStringLiteral(")"));
     return false;
   }
   if (got == JournalLock::Unavailable) {
     // A lock nobody can take holds nobody off: were this process to go on, a
     // second one would too, and each could take the other's journal away.
-    JobViews::Tell(JournalLockMessage(mJournalFile, why));
+    Side().Tell(JournalLockMessage(mJournalFile, why));
     return false;
   }
   if (mJournalTaken) return true;
@@ -250,8 +268,8 @@ void ThumbnailMover::TellSecretTrouble() {
   const std::optional<PasswordGen::RunSecret> s = PasswordGen::UntoldTrouble();
   if (!s) return;
   const QString file = FileNames::Display(QFile::encodeName(s->file));
-  JobViews::Tell(s->state == PasswordGen::RunSecret::Withheld ? W::ERR_SECRET_NOT_READ().arg(file, s->reason)
-                                                              : W::ERR_SECRET_NOT_STORED().arg(file, s->reason));
+  Side().Tell(s->state == PasswordGen::RunSecret::Withheld ? W::ERR_SECRET_NOT_READ().arg(file, s->reason)
+                                                           : W::ERR_SECRET_NOT_STORED().arg(file, s->reason));
 }
 
 void ThumbnailMover::StoreWithheldSecret() {
@@ -261,22 +279,18 @@ void ThumbnailMover::StoreWithheldSecret() {
 }
 
 void ThumbnailMover::TakeOverEarlierForm() {
-  QByteArray input, hot;
-  QString out;
-  bool foreign = false;
+  UnsignedJournalFacts facts;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mJournal.IsUnsigned() || mJournal.ImagesOut() == 0) return;
-    input = mJournal.Input();
-    hot = mJournal.Hot();
-    out = ImagesAndOthersText(mJournal.Entries());
-    foreign = mJournal.IsForeign();
+    facts.input = mJournal.Input();
+    facts.hot = mJournal.Hot();
+    facts.entries = mJournal.Entries();
+    facts.foreign = mJournal.IsForeign();
   }
   // No signature of ours says whose it is: the photographer, who knows the
   // folders, decides. Cancel keeps it aside, untouched, and moves nothing.
-  const QString question = (foreign ? W::ASK_FOREIGN_JOURNAL() : W::ASK_EARLIER_JOURNAL())
-                               .arg(FileNames::Display(input), FileNames::Display(hot), out);
-  const bool take = Seams::ui().askChoice(question, QString(), W::TAKE_OVER(), W::SET_ASIDE(), /*cancelIsDefault=*/true);
+  const bool take = Side().TakeOverJournal(facts);
   // Once it is signed anew or set aside, nothing signed with a secret that
   // could not be read waits any more: this run's secret is stored.
   if (SettleUnsigned(take)) StoreWithheldSecret();
@@ -406,9 +420,7 @@ bool ThumbnailMover::SelHotfolder() {
   // name offered in it would make a new folder inside the hot folder.
   const QString last = LastHotfolder();
   const bool lastThere = !last.isEmpty() && QFileInfo(MyGetFolderItem(last, QStringLiteral("PathTypeNative"))).isDir();
-  const QString folder = Seams::ui().chooseFolderWith(
-      nullptr, GeneralWords::TITLE_SELECT_DIR(), W::TXT_SELECT_OUT_DIR(), StartFolderFrom(last),
-      lastThere ? QString() : QStringLiteral("Hotfolder"), GeneralWords::SELECT_BTN());
+  const QString folder = Side().ChooseHotfolder(StartFolderFrom(last), lastThere ? QString() : QStringLiteral("Hotfolder"));
   if (folder.isEmpty()) return false;
   // The folder's own bytes, as the loader takes its folder: the name shown
   // may stand for a name that is not UTF-8.
@@ -433,65 +445,75 @@ bool ThumbnailMover::SelHotfolder() {
   return true;
 }
 
-void ThumbnailMover::DoSort() {
-  const QString stop = SortUpToJob();
+SortOutcome ThumbnailMover::DoSort() {
+  const SortOutcome outcome = SortUpToJob();
+  if (IsRunning()) return outcome;
   // Whatever stopped the sort before its job, a look at the questions or the
   // folder chooser holds nothing: another running Fennick may need the
   // journal meanwhile. It goes before the message, which may stay open long.
-  if (!IsRunning()) LetGoUnlessOffered();
-  if (!stop.isEmpty()) JobViews::Tell(stop);
+  LetGoUnlessOffered();
+  if (!outcome.error.isEmpty()) Side().Sorted(outcome);
+  return outcome;
 }
 
-QString ThumbnailMover::SortUpToJob() {
+SortOutcome ThumbnailMover::SortUpToJob() {
+  SortOutcome stopped;
+  stopped.input = mInputFolderItem;
+  const auto stop = [&stopped](const QString& why) {
+    stopped.error = why;
+    return stopped;
+  };
   const std::vector<SortRecord> records = mRecords ? mRecords() : std::vector<SortRecord>();
-  if (records.empty()) return {};
-  if (mInputFolderItem.isEmpty()) return QStringLiteral("FATAL ERROR: input folder item is NIL!");
+  if (records.empty()) return stopped;
+  if (mInputFolderItem.isEmpty()) return stop(QStringLiteral("FATAL ERROR: input folder item is NIL!"));
   if (IsRunning()) {
-    Seams::ui().beep();
-    return {};
+    Side().Busy();
+    return stopped;
   }
   const std::vector<StayReason> stays = StayingRecords(records);
-  if (!MaySort(int(std::count(stays.begin(), stays.end(), StayReason::CardAway)))) return {};
+  if (!MaySort(int(std::count(stays.begin(), stays.end(), StayReason::CardAway)))) return stopped;
   const std::optional<bool> qrToo = mAskQrToo ? mAskQrToo() : std::optional<bool>(false);
-  if (!qrToo) return {};  // the question was left: nothing is sorted
+  if (!qrToo) return stopped;  // the question was left: nothing is sorted
   mPlan = MakeSortPlan(records, *qrToo);
-  if (!SelHotfolder()) return ErrMsg();
+  if (!SelHotfolder()) return stop(ErrMsg());
+  stopped.hot = mHotfolder;
   // A name that cannot be a folder stops the sort before anything moves; the
   // message says where each folder would have gone.
   if (!mPlan.badFolderNames.isEmpty()) {
     mPlan.badFolderNames.removeDuplicates();
     QStringList paths;
     for (const QString& n : std::as_const(mPlan.badFolderNames)) paths << FileNames::Display(mHotfolder) + '/' + n;
-    return W::ERR_BAD_FOLDER_NAME() + DEOL() + QStringLiteral(" (") + paths.join(QStringLiteral(", ")) +
-           QStringLiteral(")");
+    return stop(W::ERR_BAD_FOLDER_NAME() + DEOL() + QStringLiteral(" (") + paths.join(QStringLiteral(", ")) +
+                QStringLiteral(")"));
   }
   StartMove(false);
-  return {};
+  if (!IsRunning()) return stopped;  // what stopped it was told
+  return Outcome(SortOutcome::Started);
 }
 
 bool ThumbnailMover::MaySort(int away) {
   if (!TakeJournal() || mRefused) return false;
   if (!Pending()) return MayGiveUpSorted(away);
   // The way back of the earlier sort is given up only by this answer.
-  const QString question = W::ASK_LEAVE_IN_HOT()
-                               .arg(ImagesOut())
-                               .arg(FileNames::Display(JournalHot()), JournalStartedText(),
-                                    FileNames::Display(JournalInput())) +
-                           (away > 0 ? QLatin1Char(' ') + Counted(away, W::LEAVE_AWAY_ONE(), W::LEAVE_AWAY_MANY())
-                                     : QString());
-  return Seams::ui().askChoice(question, QString(), W::LEAVE_AND_SORT(), W::CANCEL(), /*cancelIsDefault=*/true);
+  PendingSortFacts facts;
+  facts.imagesOut = ImagesOut();
+  facts.hot = JournalHot();
+  facts.input = JournalInput();
+  facts.started = JournalStartedText();
+  facts.away = away;
+  return Side().LeavePendingAndSort(facts);
 }
 
 // ---------------------------------------------------------------- job frame
 
 void ThumbnailMover::StartMove(bool moveBack) {
   if (IsRunning()) {
-    Seams::ui().beep();
+    Side().Busy();
     return;
   }
-  const auto folderError = [](const QString& head, int err, const QByteArray& path) {
-    JobViews::Tell(head + DEOL() + QStringLiteral(" (") + QString::number(err) + QStringLiteral(", ") + FileNames::Display(path) +
-              QStringLiteral(")"));
+  const auto folderError = [this](const QString& head, int err, const QByteArray& path) {
+    Side().Tell(head + DEOL() + QStringLiteral(" (") + QString::number(err) + QStringLiteral(", ") +
+                FileNames::Display(path) + QStringLiteral(")"));
   };
   int count = 0;
   if (moveBack) {
@@ -508,7 +530,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
       }
     }
     if (count == 0) {
-      JobViews::Tell(W::ERR_NOTHING_TO_MOVE_BACK());
+      Side().Tell(W::ERR_NOTHING_TO_MOVE_BACK());
       return;
     }
     // Neither folder there (a card reader or a share not mounted): the journal
@@ -522,18 +544,16 @@ void ThumbnailMover::StartMove(bool moveBack) {
     // anew): refused the same way, in words that say so.
     const SortsFolders folders = FolderNotThere();
     if (folders.verdict == SortsFolders::NotMounted || folders.verdict == SortsFolders::Replaced) {
-      JobViews::Tell((folders.verdict == SortsFolders::NotMounted ? W::ERR_FOLDER_NOT_MOUNTED()
-                                                                  : W::ERR_FOLDER_REPLACED()) +
-                     DEOL() + QStringLiteral(" (") + FileNames::Display(folders.folder) + QStringLiteral(")"));
+      Side().Tell((folders.verdict == SortsFolders::NotMounted ? W::ERR_FOLDER_NOT_MOUNTED()
+                                                               : W::ERR_FOLDER_REPLACED()) +
+                  DEOL() + QStringLiteral(" (") + FileNames::Display(folders.folder) + QStringLiteral(")"));
       TheApp::MoverChanged(MoverState::MoveBackHeld());
       return;
     }
     // Numbered anew with nothing of the sort's in it to know it by (a card
     // whose file system makes its numbers up at each mount): the
     // photographer, who knows the folder, decides; Cancel moves nothing.
-    if (folders.verdict == SortsFolders::Doubtful &&
-        !Seams::ui().askChoice(W::ASK_FOLDER_MOUNTED_ANEW().arg(FileNames::Display(folders.folder)), QString(),
-                               W::MOVE_BACK_HERE(), W::CANCEL(), /*cancelIsDefault=*/true)) {
+    if (folders.verdict == SortsFolders::Doubtful && !Side().MoveBackHere(folders.folder)) {
       TheApp::MoverChanged(MoverState::MoveBackHeld());
       return;
     }
@@ -642,7 +662,8 @@ std::vector<PlanItem> ThumbnailMover::PlanItems() {
     try {
       w = Walk(*mOps, mHotDir, rel, rel.size(), walk, at);
     } catch (...) {
-      Log(QStringLiteral("Sort plan: the gallery folder could not be looked at; its places count as held"));
+      LogCaught(QStringLiteral("Sort plan: the gallery folder could not be looked at; its places count as held"),
+                mHotDir.Path());
     }
     for (const QByteArray& raw : g.fileBytes) {
       FileOps::Info i;
@@ -655,6 +676,7 @@ std::vector<PlanItem> ThumbnailMover::PlanItems() {
       try {
         p.held = w != ENOENT && (w != 0 || PlaceHeld(*mOps, *at, raw));
       } catch (...) {
+        LogCaught(QStringLiteral("Sort plan: a place could not be looked at; it counts as held"), at ? at->Child(raw) : raw);
         p.held = true;
       }
       plan.push_back(std::move(p));
@@ -681,8 +703,7 @@ void ThumbnailMover::MoveError() {
   // Kept before any box, which may stay open until the program is ended.
   RecordSortedOut();
   if (ErrMsg().isEmpty()) SetErrMsg(QStringLiteral("Unknown Error."));
-  JobViews::Tell(ErrMsg());
-  if (mOnSorted) mOnSorted();
+  EndSort(SortOutcome::Failed);
 }
 
 void ThumbnailMover::MoveSuccsess() {
@@ -699,35 +720,34 @@ void ThumbnailMover::MoveSuccsess() {
     (void)mJournal.MarkEnded(*mOps);
   }
   RecordSortedOut();
-  if (const QString note = StayedNote(); !note.isEmpty()) JobViews::Tell(note, JobViews::Box::Note);
-  if (mOnSorted) mOnSorted();
+  EndSort(SortOutcome::Done);
 }
 
-QString ThumbnailMover::StayedNote() const {
-  const int stayed = mPlan.stayUnread + mPlan.stayAway + mPlan.stayUnreadable;
-  if (stayed == 0) return {};
-  QString note = Counted(stayed, W::STAYED_ONE(), W::STAYED_MANY()).arg(FileNames::Display(mInputFolderItem));
-  if (mPlan.stayUnread > 0)
-    note += QLatin1Char('\n') + Counted(mPlan.stayUnread, W::STAYED_UNREAD_ONE(),
-                                           mPlan.unreadCards == 1 ? W::STAYED_UNREAD_MANY_ONE_CARD()
-                                                                  : W::STAYED_UNREAD_MANY());
-  if (mPlan.stayUnreadable > 0)
-    note += QLatin1Char('\n') +
-            Counted(mPlan.stayUnreadable, W::STAYED_UNREADABLE_ONE(), W::STAYED_UNREADABLE_MANY());
-  if (mPlan.stayAway > 0)
-    note += QLatin1Char('\n') + Counted(mPlan.stayAway, W::STAYED_AWAY_ONE(), W::STAYED_AWAY_MANY());
-  // The advice names only what held images back here.
-  const QString how = mPlan.stayAway == 0 ? W::STAYED_HOW_UNREAD()
-                      : mPlan.stayUnread == 0 ? W::STAYED_HOW_AWAY()
-                                              : W::STAYED_HOW();
-  return note + DEOL() + how;
+SortOutcome ThumbnailMover::Outcome(SortOutcome::End end) const {
+  SortOutcome o;
+  o.end = end;
+  o.input = mInputFolderItem;
+  o.hot = mHotfolder;
+  o.stayUnread = mPlan.stayUnread;
+  o.stayAway = mPlan.stayAway;
+  o.stayUnreadable = mPlan.stayUnreadable;
+  o.unreadCards = mPlan.unreadCards;
+  std::lock_guard<std::mutex> lock(mMutex);
+  if (end == SortOutcome::Failed) o.error = mErrMsg;
+  for (const JournalEntry& e : mJournal.Entries()) (e.kind == JournalEntry::Moved ? o.moved : o.copied) += 1;
+  return o;
+}
+
+void ThumbnailMover::EndSort(SortOutcome::End end) {
+  Side().Sorted(Outcome(end));
+  if (mOnSorted) mOnSorted();
 }
 
 void ThumbnailMover::MoveCancel() {
   CloseDialog();
   if (!mMoveBack) {
     RecordSortedOut();
-    if (mOnSorted) mOnSorted();
+    EndSort(SortOutcome::Cancelled);
     return;
   }
   if (PendingEntries() == 0) {
@@ -743,7 +763,10 @@ void ThumbnailMover::MoveCancel() {
     input = mJournal.Input();
   }
   SortedRecord(SortedRecord::FileBeside(mJournalFile)).Forget(input, mLastMoveBack.back);
-  if (const QString notRemoved = KeepWhatIsOut(); !notRemoved.isEmpty()) JobViews::Tell(notRemoved);
+  MoveBackReport stopped;
+  stopped.stopped = true;
+  stopped.notRemoved = KeepWhatIsOut();
+  Side().MovedBack(stopped);
   TheApp::MoverChanged(MoverState::MoveBackStopped());
   if (mOnMovedBack) mOnMovedBack(mLastMoveBack);
 }
@@ -811,6 +834,7 @@ bool ThumbnailMover::MoveCopy(int index) {
     }
     if (!CreateFolder(*at, g.galleryFolderName, gallery, rel)) return folderError(where(names));
   } catch (...) {
+    LogCaught(QStringLiteral("Sort: a gallery folder could not be made"), mHotDir.Path());
     return folderError(QStringLiteral(" (exception, ") + where(names).mid(2));
   }
   mGalleryDirs[size_t(gi)] = std::make_unique<Dir>(std::move(gallery));
@@ -830,6 +854,7 @@ bool ThumbnailMover::MoveCopy(int index) {
       try {
         stop = CheckFile(raw, gi, dir, rel, run);
       } catch (...) {
+        LogCaught(QStringLiteral("Sort: a file could not be checked"), dir.Child(raw));
         stop = Detail(QStringLiteral("exception"), 0, dir.Child(raw));
       }
     }
@@ -935,6 +960,7 @@ bool ThumbnailMover::PlaceRun(const std::vector<Placement>& run, int gallery, co
     try {
       if (PlaceFile(run[k], gallery, dir, first + k, tookPlace)) continue;
     } catch (...) {
+      LogCaught(QStringLiteral("Sort: a file could not be put in place"), dir.Child(run[k].raw));
       // Whether this file went is unknown: its entry stays, and a move back looks.
       FailMove(Detail(QStringLiteral("exception"), 0, dir.Child(run[k].raw)));
       tookPlace = true;
@@ -1010,7 +1036,7 @@ bool ThumbnailMover::MoveBack(int index) {
       TidyMadeFolders();
     } catch (...) {
       // The images are back; an empty folder left behind is only untidy.
-      Log(QStringLiteral("Move back: the folders the sort made could not be tidied away"));
+      LogCaught(QStringLiteral("Move back: the folders the sort made could not be tidied away"), mHotDir.Path());
     }
     return true;
   }
@@ -1018,6 +1044,7 @@ bool ThumbnailMover::MoveBack(int index) {
   try {
     outcome = Restorer().Restore(entry);
   } catch (...) {
+    LogCaught(QStringLiteral("Move back: a file could not be moved back"), entry.destination);
     // What became of it is not known: it stays in the journal for the next try.
     outcome = BackOutcome();
     outcome.kind = BackOutcome::Stays;
@@ -1085,15 +1112,14 @@ void ThumbnailMover::EndMoveBack() {
   }
   // What is home again no longer leaves a gap between the cards of its folder.
   SortedRecord(SortedRecord::FileBeside(mJournalFile)).Forget(input, mLastMoveBack.back);
-  const QString msg = MoveBackMessage(summary);
-  if (!summary.lines.isEmpty()) SetErrMsg(msg);
   // The summary itself asks whether files changed in the hot folder are left
   // there: the answer decides what the journal keeps.
-  const bool asked = !changed.empty();
-  if (asked && OfferToLeaveChanged(msg, MoveBackDetails(summary), changed, summary.changed)) summary.out = ImagesOut();
-  const QString notRemoved = KeepWhatIsOut();
-  ShowMoveBackSummary(asked ? QString() : msg, summary.lines.isEmpty(), notRemoved, summary.out,
-                      MoveBackDetails(summary));
+  MoveBackReport report;
+  report.asked = !changed.empty();
+  if (report.asked && OfferToLeaveChanged(summary, changed)) summary.out = ImagesOut();
+  report.summary = std::move(summary);
+  report.notRemoved = KeepWhatIsOut();
+  ShowMoveBackSummary(report);
 }
 
 SortsFolders ThumbnailMover::FolderNotThere() {

@@ -24,6 +24,7 @@
 #include "sorting/journalrestore.h"
 #include "sorting/movejournal.h"
 #include "sorting/sortplan.h"
+#include "sorting/sortside.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -69,8 +70,10 @@ public:
   virtual void Init(RecordSource records, const QByteArray& inputFolder);
   // The item of a sort job: makes the folders of gallery i and puts its files in.
   virtual bool MoveCopy(int index);
-  // The whole sort command up to the start of the job.
-  virtual void DoSort();
+  // The whole sort command up to the start of the job: Started when its job
+  // runs (what it comes to goes to the side at its end), else why not (told
+  // to the side as well).
+  virtual SortOutcome DoSort();
   // Moves journal entry i back; i one past the last entry tidies up.
   virtual bool MoveBack(int index);
   // The item of a move-back job: a run of journal entries, or the tidy-up.
@@ -89,7 +92,7 @@ public:
   void SetQrTooQuestion(std::function<std::optional<bool>()> ask) { mAskQrToo = std::move(ask); }
   // The plan of the last sort.
   const SortPlan& Plan() const { return mPlan; }
-  // Asks for the hot folder; false with mErrMsg (empty when cancelled).
+  // Has the side choose the hot folder; false with mErrMsg (empty when cancelled).
   bool SelHotfolder();
   // Opens the folder name inside parent, making it when it is not there;
   // false when that is impossible or the item there is a link or no folder.
@@ -152,6 +155,10 @@ public:
 
   // The file operations (tests put failures in); not owned.
   void SetFileOps(FileOps* ops) { mOps = ops ? ops : &SystemFileOps(); }
+  // Where the questions go and what happened is told; not owned. Unset (or
+  // nullptr): the side installed at start.
+  void SetSide(SortSide* side) { mSide = side; }
+  SortSide& Side() const { return mSide ? *mSide : SortSides::Installed(); }
 
   // Called on the event loop when a move back has ended with its summary,
   // with what it came to for each image.
@@ -239,16 +246,14 @@ private:
   void FailMove(const QString& detail);
   // Settles what a move back came to and has it told.
   void EndMoveBack();
-  // Tells the photographer what a move back came to (msg; allBack: nothing
-  // is missing; details: per file, in a scrolling list), then what kept its
-  // journal (notRemoved), and lets the command follow the images still out.
-  void ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out,
-                           const QString& details = QString());
+  // Has the side tell what a move back came to, and lets the command follow
+  // the images still out.
+  void ShowMoveBackSummary(const MoveBackReport& report);
   // The summary of a move back that left files changed in the hot folder
-  // (the journal entries changed, their images n): it offers to leave them
-  // there, giving up their way back. True when that was the answer (the
-  // entries are settled then).
-  bool OfferToLeaveChanged(const QString& msg, const QString& details, const std::vector<size_t>& changed, int n);
+  // (the journal entries changed): the side offers to leave them there,
+  // giving up their way back. True when that was the answer (the entries
+  // are settled then).
+  bool OfferToLeaveChanged(const BackSummary& summary, const std::vector<size_t>& changed);
   // Before a sort replaces the journal of an earlier sort that ended
   // normally: false when images of it still lie at their places in the hot
   // folder and the photographer does not choose to give up their way back.
@@ -257,11 +262,14 @@ private:
   // A sort that did not start lets the journal go, unless this process
   // offers a sort of it to move back.
   void LetGoUnlessOffered();
-  // The sort command up to the start of its job: what stopped it before
-  // (empty when it started, or stopped with nothing to say).
-  QString SortUpToJob();
-  // What a sort that ended left in the input folder, and why; empty for nothing.
-  QString StayedNote() const;
+  // The sort command up to the start of its job: Started, or what stopped it
+  // before (its error empty when there is nothing to say).
+  SortOutcome SortUpToJob();
+  // What the sort of the plan came to, so far: its folders, the files that
+  // went and the images that stayed.
+  SortOutcome Outcome(SortOutcome::End end) const;
+  // Tells the side how the sort ended and lets the owner follow.
+  void EndSort(SortOutcome::End end);
   // Keeps in the record of sorted images what of the journal's sort is out
   // of its input folder (at its end, and before a new sort replaces it).
   void RecordSortedOut();
@@ -278,6 +286,7 @@ private:
   std::function<std::optional<bool>()> mAskQrToo;
   SortPlan mPlan;
   FileOps* mOps = nullptr;
+  SortSide* mSide = nullptr;
   QString mJournalFile;
   JournalLock mLock;
   // The journal file has been read (or a sort begun) by this process.

@@ -4,19 +4,11 @@
 #include "sorting/thumbnailmover.h"
 
 #include "base/filenames.h"
-#include "base/generalwords.h"
-#include "base/seams.h"
-#include "sorting/thumbnailmoverwords.h"
 
 #include <QMap>
 
-namespace W = ThumbnailMoverWords;
-
-bool ThumbnailMover::OfferToLeaveChanged(const QString& msg, const QString& details,
-                                         const std::vector<size_t>& changed, int n) {
-  const bool leave = Seams::ui().askDetails(msg, details, n == 1 ? W::LEAVE_IT_IN_HOT() : W::LEAVE_THEM_IN_HOT(),
-                                            W::KEEP_WAY_BACK(), /*cancelIsDefault=*/true);
-  if (!leave) return false;
+bool ThumbnailMover::OfferToLeaveChanged(const BackSummary& summary, const std::vector<size_t>& changed) {
+  if (!Side().LeaveChanged(summary, summary.changed)) return false;
   // Settled without coming back: the file stays in the hot folder, and the
   // journal no longer holds the sort up.
   std::lock_guard<std::mutex> lock(mMutex);
@@ -55,14 +47,12 @@ bool ThumbnailMover::MayGiveUpSorted(int away) {
     images.insert(e.inputName);
   }
   if (images.isEmpty()) return true;
-  QStringList lines;
-  for (auto it = perFolder.cbegin(); it != perFolder.cend(); ++it)
-    lines << W::SORTED_FOLDER_LINE().arg(FileNames::Display(it.key()), ImagesText(int(it->size()), int(it->size())));
-  const int n = int(images.size());
-  const QString question =
-      W::ASK_GIVE_UP_SORTED().arg(ImagesText(n, n)).arg(FileNames::Display(hot), JournalStartedText(),
-                                                         FileNames::Display(input)) +
-      (away > 0 ? QLatin1Char(' ') + Counted(away, W::LEAVE_AWAY_ONE(), W::LEAVE_AWAY_MANY()) : QString());
-  return Seams::ui().askDetails(question, lines.join(QLatin1Char('\n')), W::LEAVE_AND_SORT(), W::CANCEL(),
-                                /*cancelIsDefault=*/true);
+  SortedStillThereFacts facts;
+  for (auto it = perFolder.cbegin(); it != perFolder.cend(); ++it) facts.perFolder.insert(it.key(), int(it->size()));
+  facts.images = int(images.size());
+  facts.hot = hot;
+  facts.input = input;
+  facts.started = JournalStartedText();
+  facts.away = away;
+  return Side().GiveUpSortedAndSort(facts);
 }
