@@ -417,6 +417,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     Rough rough = {};
     QSize size = {};  // the shot's own size; empty: 1500 x 1000
     Rough worn = {};  // a shot of worn, steep and dimly lit cards (WornShotSpec)
+    double squash = 1.0;  // foreshortened (a card turned far away)
   };
   const Case cases[] = {
       {"large, sharp, keystoned", 0.28, 25, 1.13, 0, 0.0, 0.3, false, 1, true},
@@ -458,6 +459,10 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       {"a small card held up in a group shot", 0.03, 12, 1.05, 0, 0.1, 0.2, false, 1, true, 31, 5, {}, {8256, 5504}},
       {"a small card held up in a group shot, tilted, stored turned", 0.026, 20, 1.06, 0, 0.15, 0.25, false, 8, true, 43,
        7, {}, {8256, 5504}},
+      // The same card turned far away: its finders only the file's pixels
+      // show, stretched to three times as tall as wide.
+      {"a small card in a group shot, turned far away", 0.03, 17, 1.14, 0, 0.0, 0.03, false, 1, true, 11, 4, {},
+       {8256, 5504}, {}, 0.46},
       // Cards turned 60 to 70 degrees away: their finders show two to three
       // times as tall as wide, their triangle far from any square.
       {"a card turned far away in the shadow before a window", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
@@ -500,6 +505,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     spec.noise = c.noise;
     spec.clutter = c.clutter;
     spec.orientation = c.exif;
+    spec.squash = c.squash;
     want << spec.code;
     const QSize size = c.size.isEmpty() ? QSize(1500, 1000) : c.size;
     F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
