@@ -273,11 +273,23 @@ inline QImage Picture(const Shot& shot) {
       const detail::PaperMap paper(pic, detail::grown(q, 3).boundingRect().toAlignedRect(), module);
       const QPointF dn = down / std::hypot(down.x(), down.y());
       const double period = e.bandPeriod * module, width = std::max(1.0, 0.35 * module);
+      // Out of focus, the lines blur with the print they are part of.
+      const double sigma = s.defocus * module;
+      auto cover = [&](double t) {
+        const double at = std::fmod(std::abs(t), period);
+        if (sigma < 0.3) return at < width ? 1.0 : 0.0;
+        double sum = 0;
+        for (int k = -2; k <= 2; ++k) {  // the lines before and after as well
+          const double from = k * period - at, to = from + width;
+          sum += 0.5 * (std::erf(to / (M_SQRT2 * sigma)) - std::erf(from / (M_SQRT2 * sigma)));
+        }
+        return std::clamp(sum, 0.0, 1.0);
+      };
       detail::inside(pic, detail::grown(q, 0.5), [&](int x, int y, QRgb& c) {
         const double t = (x - q[0].x()) * dn.x() + (y - q[0].y()) * dn.y();
-        if (std::fmod(std::abs(t), period) < width) {
+        if (const double w = cover(t); w > 0.01) {
           const QRgb under = paper.At(x, y);
-          c = detail::mix(c, qRed(under), qGreen(under), qBlue(under), e.bandLift * 2);
+          c = detail::mix(c, qRed(under), qGreen(under), qBlue(under), e.bandLift * 2 * w);
         }
       });
     }
