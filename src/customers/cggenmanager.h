@@ -11,7 +11,6 @@
 // decides what to show. When the window closes during an exchange the request
 // is dropped and the listener hears nothing more.
 
-#include "base/dict.h"
 #include "server/custgalreply.h"
 #include "server/galleryclient.h"
 #include "server/custrec.h"
@@ -89,9 +88,8 @@ public:
   bool IsWindowClosed() const { return mClosed; }
   const QString& ErrMsg() const { return mErrMsg; }
 
-  // Reads a reply dictionary into mCustRecs (and mGalRecs with galleries);
+  // Takes a reply's records into mCustRecs (and mGalRecs with galleries);
   // false at the first customer that cannot be read.
-  [[nodiscard]] bool CnGFromResponse(const DictPtr& reply, bool withGalleries);
   [[nodiscard]] bool CnGFromReply(const CustGalReply& reply, bool withGalleries);
   // The numbers of the customers held, condensed into mCustNosCSV.
   void FillCustNosCSV();
