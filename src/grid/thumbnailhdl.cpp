@@ -309,7 +309,7 @@ bool ThumbnailHdl::SortDespiteUnreadCards() const {
                                       cards == 1 ? GeneralWords::UNREAD_STAY_MANY_ONE_CARD()
                                                  : GeneralWords::UNREAD_STAY_MANY())) +
               QLatin1Char(' ') + GeneralWords::UNREAD_TYPE_CODE();
-  return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_THE_REST(), GeneralWords::CANCEL_SORT(),
+  return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_THE_REST(), ThumbnailMoverWords::CANCEL(),
                                /*cancelIsDefault=*/true);
 }
 
