@@ -115,8 +115,7 @@ public:
   void SetCustNosCSV(const QString& csv) { mCustNosCSV = csv; }
   // The asked-for numbers the last fetch did not find.
   const QString& BadNosCSV() const { return mBadNosCSV; }
-  // The step a creation is at, and the number of customers it makes.
-  int32_t CGCreateCounter() const { return mCGCreateCounter; }
+  // The number of customers a creation makes.
   int32_t CGCreateCustNum() const { return mCGCreateCustNum; }
   void SetCGCreateCustNum(int32_t count) { mCGCreateCustNum = count; }
 
@@ -160,6 +159,7 @@ private:
   QString mCustNosCSV;
   QString mBadNosCSV;
   std::vector<GalRecPtr> mGalRecs;
+  // The step a creation is at: the customer its request is for, from 1.
   int32_t mCGCreateCounter = 0;
   int32_t mCGCreateCustNum = 0;
   std::unique_ptr<GalleryClient> mClient;
