@@ -1,5 +1,5 @@
 #pragma once
-// Conversions between nested string dictionaries (shell/dict.h) and
+// Conversions between nested string dictionaries (base/dict.h) and
 //  - JSON text (the gallery-server request and reply bodies), and
 //  - XML documents whose root element is "root" (the preferences file; the
 //    server's XML replies).

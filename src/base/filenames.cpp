@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <dirent.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace FileNames {
 
@@ -76,6 +78,28 @@ QByteArray Absolute(const QByteArray& folder) {
   QByteArray out;
   for (const QByteArray& part : kept) out += '/' + part;
   return out.isEmpty() ? QByteArray("/") : out;
+}
+
+Result<QList<QByteArray>, int> RegularFiles(const QByteArray& folder,
+                                            const std::function<bool(const QByteArray& name)>& keep) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
+  if (!dir) return Failing(errno);
+  QList<QByteArray> names;
+  for (;;) {
+    // Only readdir's own failure may count: a stat before it may have set errno.
+    errno = 0;
+    const dirent* e = ::readdir(dir.get());
+    if (!e) {
+      if (errno != 0) return Failing(errno);
+      return names;
+    }
+    const QByteArray name(e->d_name);
+    if (name.startsWith('.') || !keep(name)) continue;  // also "." and ".."
+    // Regular files only: a FIFO or a device would block whoever reads it.
+    struct stat st {};
+    if (::stat(Join(folder, name).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    names << name;
+  }
 }
 
 }  // namespace FileNames

@@ -5,8 +5,13 @@
 // loading pipeline, the records, the enlarged view and the sorter therefore
 // keep names and the input folder as bytes, and decode them only to show them.
 
+#include "base/result.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace FileNames {
 
@@ -27,5 +32,11 @@ QByteArray FromChosenPath(const QString& path, bool* ambiguous = nullptr);
 // folder as an absolute path with "." and ".." steps and doubled slashes
 // resolved (symbolic links are kept), by bytes.
 QByteArray Absolute(const QByteArray& folder);
+// The names of the regular files in folder (links followed) that keep
+// accepts, as readdir gives them and in its order. Names beginning with a dot
+// are passed over; keep sees a name before anything is asked of its file.
+// Fails with the errno of a folder that can't be opened or read.
+Result<QList<QByteArray>, int> RegularFiles(const QByteArray& folder,
+                                            const std::function<bool(const QByteArray& name)>& keep);
 
 }  // namespace FileNames

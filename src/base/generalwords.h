@@ -1,7 +1,9 @@
 #pragma once
 // Texts that several subsystems share: command captions, menu titles, the
-// folder-dialog texts, the preference-file messages, the please-wait texts and
-// the texts of the check-for-updates dialog.
+// folder-dialog texts, the preference-file messages, the please-wait texts,
+// the texts of the check-for-updates dialog, and the grid's headlines of cards
+// not read and images that can't be read with the question they raise before
+// a sort.
 
 #include "base/localize.h"
 
@@ -90,7 +92,6 @@ FENNICK_TEXT("GeneralWords", CARD_IN_HOT_FOLDER,
 FENNICK_TEXT("GeneralWords", CARD_IN_HOT_FOLDER_LEFT,
              "their card may still be in the hot folder, no longer to be moved back from here \u2013 put it back "
              "into this folder to sort these images")
-FENNICK_TEXT("GeneralWords", CANCEL_SORT, "Cancel")
 // The headline of an image whose file can't be decoded (it may be a card);
 // what the question before sorting says of such images (how many, %1) ...
 FENNICK_TEXT("GeneralWords", IMAGE_NOT_READ,

@@ -200,10 +200,6 @@ void CGGenManager::ListCreated(int32_t partlyCreated) {
 
 // ---- reading replies -------------------------------------------------------
 
-bool CGGenManager::CnGFromResponse(const DictPtr& reply, bool withGalleries) {
-  return CnGFromReply(DecodeCustGalReply(reply), withGalleries);
-}
-
 bool CGGenManager::CnGFromReply(const CustGalReply& decoded, bool withGalleries) {
   mCustRecs.clear();
   mGalRecs.clear();

@@ -11,7 +11,6 @@
 // decides what to show. When the window closes during an exchange the request
 // is dropped and the listener hears nothing more.
 
-#include "base/dict.h"
 #include "server/custgalreply.h"
 #include "server/galleryclient.h"
 #include "server/custrec.h"
@@ -89,9 +88,8 @@ public:
   bool IsWindowClosed() const { return mClosed; }
   const QString& ErrMsg() const { return mErrMsg; }
 
-  // Reads a reply dictionary into mCustRecs (and mGalRecs with galleries);
+  // Takes a reply's records into mCustRecs (and mGalRecs with galleries);
   // false at the first customer that cannot be read.
-  [[nodiscard]] bool CnGFromResponse(const DictPtr& reply, bool withGalleries);
   [[nodiscard]] bool CnGFromReply(const CustGalReply& reply, bool withGalleries);
   // The numbers of the customers held, condensed into mCustNosCSV.
   void FillCustNosCSV();
@@ -117,8 +115,7 @@ public:
   void SetCustNosCSV(const QString& csv) { mCustNosCSV = csv; }
   // The asked-for numbers the last fetch did not find.
   const QString& BadNosCSV() const { return mBadNosCSV; }
-  // The step a creation is at, and the number of customers it makes.
-  int32_t CGCreateCounter() const { return mCGCreateCounter; }
+  // The number of customers a creation makes.
   int32_t CGCreateCustNum() const { return mCGCreateCustNum; }
   void SetCGCreateCustNum(int32_t count) { mCGCreateCustNum = count; }
 
@@ -162,6 +159,7 @@ private:
   QString mCustNosCSV;
   QString mBadNosCSV;
   std::vector<GalRecPtr> mGalRecs;
+  // The step a creation is at: the customer its request is for, from 1.
   int32_t mCGCreateCounter = 0;
   int32_t mCGCreateCustNum = 0;
   std::unique_ptr<GalleryClient> mClient;

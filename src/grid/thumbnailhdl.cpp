@@ -218,16 +218,10 @@ int ThumbnailHdl::MarkCardsAway() {
 
 bool ThumbnailHdl::FolderHasUnknownImages(const QByteArray& folder) const {
   const QSet<QByteArray> known = mModel.KnownNames();
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
-  if (!dir) return false;
-  while (const dirent* e = ::readdir(dir.get())) {
-    const QByteArray name(e->d_name);
-    if (name.startsWith('.') || known.contains(name)) continue;
-    if (ThumbnailCreator::FileTypeOf(FileNames::Display(name)).isEmpty()) continue;
-    struct stat st {};
-    if (::stat(FileNames::Join(folder, name).constData(), &st) == 0 && S_ISREG(st.st_mode)) return true;
-  }
-  return false;
+  const auto unknown = FileNames::RegularFiles(folder, [&known](const QByteArray& name) {
+    return !known.contains(name) && !ThumbnailCreator::FileTypeOf(FileNames::Display(name)).isEmpty();
+  });
+  return unknown && !unknown->isEmpty();
 }
 
 void ThumbnailHdl::ReloadFolder(const QByteArray& folder) {
@@ -315,7 +309,7 @@ bool ThumbnailHdl::SortDespiteUnreadCards() const {
                                       cards == 1 ? GeneralWords::UNREAD_STAY_MANY_ONE_CARD()
                                                  : GeneralWords::UNREAD_STAY_MANY())) +
               QLatin1Char(' ') + GeneralWords::UNREAD_TYPE_CODE();
-  return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_THE_REST(), GeneralWords::CANCEL_SORT(),
+  return Seams::ui().askChoice(question, QString(), GeneralWords::SORT_THE_REST(), ThumbnailMoverWords::CANCEL(),
                                /*cancelIsDefault=*/true);
 }
 

@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,35 +161,22 @@ bool ThumbnailCreator::InputFolderAccessible(const QByteArray& folder) {
 }
 
 bool ThumbnailCreator::ListImageFiles(const QByteArray& folder, QList<QByteArray>& names) {
-  // "(code=…)" or "(name, code=…)" after the message, from errno.
-  auto notAccessible = [this](const QByteArray& name) {
-    const int err = errno;
+  // "(code=…)" or "(name, code=…)" after the message, from the system's error number.
+  auto notAccessible = [this](const QByteArray& name, int err) {
     mErrorMsg = ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() + QStringLiteral(" (") +
                 (name.isEmpty() ? QString() : FileNames::Display(name) + QStringLiteral(", ")) + QStringLiteral("code=") +
                 QString::number(err) + QStringLiteral(")");
     return false;
   };
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.constData()), &::closedir);
-  if (!dir) return notAccessible({});
   // The names stay the bytes readdir gives: decoded and encoded again, a name
   // that is not UTF-8 would name no file.
-  for (;;) {
-    errno = 0;
-    dirent* e = ::readdir(dir.get());
-    if (!e) {
-      if (errno != 0) return notAccessible({});
-      return true;
-    }
-    const QByteArray name(e->d_name);
-    if (name.startsWith('.')) continue;  // also "." and ".."
-    if (!IsCorrectType(FileTypeOf(FileNames::Display(name)))) continue;
-    // Regular files only: a FIFO or a device would block the loading job.
-    const QByteArray path = FileNames::Join(folder, name);
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::access(path.constData(), R_OK) != 0) return notAccessible(name);
-    names << name;
-  }
+  const auto listed = FileNames::RegularFiles(
+      folder, [this](const QByteArray& name) { return IsCorrectType(FileTypeOf(FileNames::Display(name))); });
+  if (!listed) return notAccessible({}, listed.error());
+  for (const QByteArray& name : *listed)
+    if (::access(FileNames::Join(folder, name).constData(), R_OK) != 0) return notAccessible(name, errno);
+  names << *listed;
+  return true;
 }
 
 bool ThumbnailCreator::SelNReadInput() {

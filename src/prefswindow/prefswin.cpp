@@ -260,16 +260,11 @@ void PrefsWin::testConnBtn_Action() {
 void PrefsWin::CheckConnectivity() {
   // The test must reach the server: the client drops a session opened
   // earlier, even with these very values, as it says nothing about the server now.
-  GalleryClient client;
   // The please-wait window and the result box belong to this window: the
   // main window must not come up over it while the photographer waits.
-  RunUnderWaitWin(
-      [&client](const WaitEnd& end) {
-        client.CheckConnectivity([end](const ServerResult<ServerDone>& r) {
-          end(r.ok(), r.ok() ? GvCommWords::GV_CONN_SUCCESS() : r.error().Text());
-        });
-      },
-      [&client] { client.Cancel(); }, this);
+  (void)CallUnderWaitWin<ServerDone>(
+      [](GalleryClient& client, GalleryClient::Done<ServerDone> done) { client.CheckConnectivity(std::move(done)); },
+      [](const ServerDone&) { return GvCommWords::GV_CONN_SUCCESS(); }, this);
   // In front again, so that the fields can be corrected and tested again.
   raise();
   activateWindow();

@@ -27,6 +27,9 @@ public:
 };
 
 const QString kEmptyResponse = QStringLiteral("Empty HTTP response.");
+// The account is not set up: nothing can be sent.
+const QString kNoAccount = QStringLiteral("License key or Kelt code missing.");
+const QString kNoResponseObject = QStringLiteral("FATAL: GvAsyncComm has no response object");
 const QString kMask = SecretMask();
 
 // The whole number a text begins with, clamped to 32 bits.
@@ -212,7 +215,6 @@ bool GvAsyncComm::BeginCall(const QString& callType) {
   if (IsRequestRunning()) {
     // The running request keeps its call type and callback object.
     LogMsg(QStringLiteral("ERROR: ") + callType + QStringLiteral(" refused, a request is still running"));
-    cb->EnableGUI(true);
     cb->ErrorHandler(kBusy, CallTypeText(callType), BusyDetail());
     return false;
   }
@@ -225,13 +227,12 @@ void GvAsyncComm::Connect() {
   if (!BeginCall(QStringLiteral("connect"))) return;
   if (SessionStillValid()) {
     GvCommResponsePtr cb = CallResponse();
-    cb->EnableGUI(true);
     cb->ResponseHandler(0, ConnectAnswer());
     return;
   }
   if (!AccountConfigured()) {
     LogMsg(QStringLiteral("ERROR: no license or keltcode set, nothing sent"));
-    ErrorHandler(kNotConfigured, QStringLiteral("License key or Kelt code missing."), QString());
+    ErrorHandler(kNotConfigured, kNoAccount, QString());
     return;
   }
   const QString url = UrlFor(QStringLiteral("connect"));
@@ -267,7 +268,7 @@ void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
   const QString url = UrlFor(command);
   LogMsg(QStringLiteral("--> GvAsyncComm ") + command + QStringLiteral(" to ") + url);
   if (!AccountConfigured()) {
-    ErrorHandler(kNotConfigured, QStringLiteral("License key or Kelt code missing."), QString());
+    ErrorHandler(kNotConfigured, kNoAccount, QString());
     return;
   }
   if (!mProtocol.Offset(command) || !mProtocol.Offset(command + QStringLiteral("_reply")) ||
@@ -288,21 +289,17 @@ void GvAsyncComm::Comm(const QString& command, const DictPtr& data) {
 
 GvCommResponsePtr GvAsyncComm::RequireResponseObject() {
   GvCommResponsePtr cb = mGvCommResponse.live();
-  if (!cb) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
+  if (!cb) Seams::FatalQuit(kNoResponseObject);
   return cb;
 }
 
 GvCommResponsePtr GvAsyncComm::CallResponse() {
   // A call always begins with its callback object; this only guards misuse.
-  if (!mCallResponse.obj) Seams::FatalQuit(QStringLiteral("FATAL: GvAsyncComm has no response object"));
+  if (!mCallResponse.obj) Seams::FatalQuit(kNoResponseObject);
   // A copy: the callback may start the next call, which replaces it.
   GvCommResponsePtr cb = mCallResponse.live();
   if (!cb) LogMsg(QStringLiteral("callback object gone, outcome dropped"));
   return cb;
-}
-
-void GvAsyncComm::EnableGUI(bool enabled) {
-  if (GvCommResponsePtr cb = CallResponse()) cb->EnableGUI(enabled);
 }
 
 QString GvAsyncComm::CallTypeText(const QString& callType) {
@@ -341,7 +338,6 @@ void GvAsyncComm::ErrorHandler(int32_t code, const QString& msg, const QString& 
   }
   GvCommResponsePtr cb = CallResponse();
   if (!cb) return;
-  cb->EnableGUI(true);
   cb->ErrorHandler(code, message, det);
 }
 
@@ -461,6 +457,5 @@ void GvAsyncComm::ResponseHandler(int32_t code, const QByteArray& body) {
   SessionTouched();
   GvCommResponsePtr cb = CallResponse();
   if (!cb) return;
-  cb->EnableGUI(true);
   cb->ResponseHandler(0, isConnect ? ConnectAnswer() : reply);
 }

@@ -4,10 +4,11 @@
 // command and reply name, posts each request as an enciphered form, reads and
 // checks the reply and hands the outcome to the requester's callback object.
 //
-// Use: SetParams(gPrefsDict); SetGvResponseObject(obj); Connect(); and from
-// obj's ResponseHandler: SetGvResponseObject(obj2); Comm(command, data).
-// One request runs at a time; a requester starts one only from the callback of
-// the previous one or under a modal window.
+// The program's requesters reach it only through GalleryClient, which sets
+// it up (SetParams), sets its own callback object for each step and runs
+// Connect, then Comm(command, data) from the connect's answer. One request
+// runs at a time: a call while one runs is refused (kBusy) and the running
+// one goes on.
 
 #include "server/gvcommresponsebase.h"
 #include "server/gvprotocolsettings.h"
@@ -40,25 +41,24 @@ public:
   GvAsyncComm();
   ~GvAsyncComm() override;
 
-  void EnableGUI(bool enabled) override;
   void ErrorHandler(int32_t code, const QString& msg, const QString& detail) override;
   void ResponseHandler(int32_t code, const QByteArray& body) override;
 
   // Takes "galvora_url", "license", "keltcode" and "timeout" from prefs, and
   // the protocol constants where prefs hold them. Keeps the session while the
   // server address, the account and the constants stay the same.
-  virtual void SetParams(const DictPtr& prefs);
+  void SetParams(const DictPtr& prefs);
   // Connect and Comm serve one request at a time: a call while a request
   // runs is refused at once (kBusy, to the callback object set for that call)
   // and the running request goes on, reaching the callback object that was
   // set when it started.
-  virtual void Connect();
-  virtual void SetGvResponseObject(GvCommResponsePtr obj);
+  void Connect();
+  void SetGvResponseObject(GvCommResponsePtr obj);
   // For a callback object that the caller owns: when it is destroyed while
   // its request runs, the outcome is dropped.
   void SetGvResponseObject(GvCommResponseBase* obj);
   void SetGvResponseObject(std::nullptr_t) { mGvCommResponse = {}; }
-  virtual void Comm(const QString& command, const DictPtr& data);
+  void Comm(const QString& command, const DictPtr& data);
 
   // Drops the request under way, if any: nothing of it reaches any callback
   // object afterwards. For windows that close while their request runs.

@@ -1,7 +1,6 @@
 #pragma once
-// The callback object of one gallery-server request. The client calls
-// EnableGUI(false) when it posts the request and, once the outcome is known,
-// EnableGUI(true) followed by exactly one of ErrorHandler or ResponseHandler.
+// The callback object of one gallery-server request. Once the outcome is
+// known, the client calls exactly one of ErrorHandler or ResponseHandler.
 
 #include "base/dict.h"
 
@@ -17,7 +16,6 @@ public:
   GvCommResponseBase(const GvCommResponseBase&) {}
   GvCommResponseBase& operator=(const GvCommResponseBase&) { return *this; }
   virtual ~GvCommResponseBase() = default;
-  virtual void EnableGUI(bool enabled) { Q_UNUSED(enabled); }
   virtual void ErrorHandler(int32_t code, const QString& msg, const QString& detail) {
     Q_UNUSED(code);
     Q_UNUSED(msg);

@@ -11,20 +11,16 @@ void HTTPResponse::SetFormData(const DictPtr& form) { mHTTPRequest->SetFormData(
 void HTTPResponse::Post(const QString& url, int32_t timeout) {
   mHTTPRequest->SetUrl(url);
   mHTTPRequest->SetTimeout(double(timeout));
-  EnableGUI(false);
   mHTTPRequest->Post();
 }
-
-void HTTPResponse::EnableGUI(bool enabled) { Q_UNUSED(enabled); }
 
 void HTTPResponse::ErrorHandler(int32_t code, const QString& msg, const QString& detail) {
   Q_UNUSED(code);
   Q_UNUSED(msg);
   Q_UNUSED(detail);
-  EnableGUI(true);
 }
 
 void HTTPResponse::ResponseHandler(int32_t code, const QByteArray& body) {
   Q_UNUSED(code);
-  EnableGUI(true);
+  Q_UNUSED(body);
 }

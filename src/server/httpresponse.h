@@ -1,6 +1,6 @@
 #pragma once
 // Owner of the one HTTP request object and receiver of its outcome. The
-// gallery-server client derives from it and overrides the three hooks.
+// gallery-server client derives from it and overrides the two handlers.
 
 #include "base/dict.h"
 
@@ -19,10 +19,9 @@ public:
   HTTPResponse(const HTTPResponse&) = delete;
   HTTPResponse& operator=(const HTTPResponse&) = delete;
 
-  virtual void SetFormData(const DictPtr& form);
-  // Hands url and timeout (seconds) to the request, calls EnableGUI(false), then posts.
-  virtual void Post(const QString& url, int32_t timeout);
-  virtual void EnableGUI(bool enabled);
+  void SetFormData(const DictPtr& form);
+  // Hands url and timeout (seconds) to the request, then posts.
+  void Post(const QString& url, int32_t timeout);
   virtual void ErrorHandler(int32_t code, const QString& msg, const QString& detail);
   virtual void ResponseHandler(int32_t code, const QByteArray& body);
 

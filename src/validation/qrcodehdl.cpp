@@ -236,8 +236,6 @@ void QrCodeHdl::ComposeHeadlineFromParts(QString& headline, QColor& colour) cons
   colour = (c == none) ? GreyBand() : c;
 }
 
-void QrCodeHdl::AppendFromResponse(const DictPtr& reply) { AppendFromReply(DecodeCustGalReply(reply)); }
-
 void QrCodeHdl::AppendFromReply(const CustGalReply& reply) {
   mLastCreatedPassword.clear();
   AppendReadable(reply, mCustRecs, mGalRecs, mKeepLastPassword ? &mLastCreatedPassword : nullptr);

@@ -4,7 +4,6 @@
 // validation report. It makes no request itself: the window side fetches the
 // records (validation/ui/coderequests.h) and hands the replies in here.
 
-#include "base/dict.h"
 #include "server/custgalreply.h"
 #include "server/custrec.h"
 #include "validation/codefacts.h"
@@ -17,7 +16,7 @@
 class QrCodeHdl {
 public:
   QrCodeHdl();
-  virtual ~QrCodeHdl();
+  ~QrCodeHdl();
   QrCodeHdl(const QrCodeHdl&) = delete;
   QrCodeHdl& operator=(const QrCodeHdl&) = delete;
 
@@ -29,21 +28,20 @@ public:
 
   // Starts over before a reply is read in: clear drops the records of
   // earlier replies; the last password is no longer kept.
-  virtual void Init(bool clear);
+  void Init(bool clear);
   // The code's validation fields rewritten from the records held.
-  virtual CodeFacts Qualify(CodeFacts facts) const;
+  CodeFacts Qualify(CodeFacts facts) const;
   // Headline and band colour of t (none: an image that is no card) within
   // the current run of cards.
-  virtual void BuildHeadline(const CodeFacts* t, bool continuing, QString& headline, QColor& colour);
+  void BuildHeadline(const CodeFacts* t, bool continuing, QString& headline, QColor& colour);
   // The validation report of the images in their order: the server form when
   // a gallery server is configured, else the distinct codes in natural order.
-  virtual ValidationReport BuildValidationReport(const std::vector<CodeFacts>& thumbs) const;
+  ValidationReport BuildValidationReport(const std::vector<CodeFacts>& thumbs) const;
   ValidationReport BuildValidationReport(const std::vector<CodeFacts>& thumbs, bool withServer) const;
   // Records from the server are held.
-  virtual bool Qualifyable() const;
-  // Reads a "cust_gal_data" or "create_gal" reply into the record lists.
-  void AppendFromResponse(const DictPtr& reply);
-  // The same for a reply read already: a bad customer is passed over.
+  bool Qualifyable() const;
+  // Takes the records of a "cust_gal_data" or "create_gal" reply into the
+  // record lists: a bad customer is passed over.
   void AppendFromReply(const CustGalReply& reply);
 
   // The next reply's last customer or gallery password is kept (a gallery

@@ -72,7 +72,7 @@ TEST(CustomerReplies, AreReadIntoRecordsByTheRulesOfTheServer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CGGenManager mgr;
-    EXPECT_EQ(mgr.CnGFromResponse(Reply(c.json), c.galleries), c.ok);
+    EXPECT_EQ(mgr.CnGFromReply(DecodeCustGalReply(Reply(c.json)), c.galleries), c.ok);
     QStringList custs, gals;
     for (const CustRecPtr& r : mgr.CustRecs())
       custs << QStringLiteral("%1/%2/%3/%4/%5").arg(r->id).arg(r->no).arg(r->password, r->lastname, r->eventname);
@@ -114,12 +114,12 @@ TEST(CustomerReplies, OneReaderTwoRulesForABadCustomer) {
     return out;
   };
   CGGenManager window;
-  EXPECT_FALSE(window.CnGFromResponse(reply, true));
+  EXPECT_FALSE(window.CnGFromReply(decoded, true));
   EXPECT_EQ(ids(window.CustRecs(), window.GalRecs()), (QStringList{"c1", "g5"}));
 
   QrCodeHdl validation;
   validation.SetKeepLastPassword(true);
-  validation.AppendFromResponse(reply);
+  validation.AppendFromReply(decoded);
   EXPECT_EQ(ids(validation.CustRecs(), validation.GalRecs()), (QStringList{"c1", "c3", "g5", "g7"}));
   EXPECT_EQ(validation.LastCreatedPassword(), "G3");
 }

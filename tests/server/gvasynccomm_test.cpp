@@ -66,8 +66,7 @@ protected:
 
 TEST_F(GvAsyncCommTest, ConnectThenCustGalDataDeliversTheCustomersOfTheCodes) {
   runCommand(QStringLiteral("cust_gal_data"), Data({{"gal_csv", "PA3S9V7KM|hb4t8w3zc|NOSUCHCODE"}}));
-  EXPECT_EQ(cb->calls, (QStringList{"EnableGUI(false)", "EnableGUI(true)", "ResponseHandler(0)",
-                                    "EnableGUI(false)", "EnableGUI(true)", "ResponseHandler(0)"}));
+  EXPECT_EQ(cb->calls, (QStringList{"ResponseHandler(0)", "ResponseHandler(0)"}));
   ASSERT_EQ(cb->outcomes.size(), 2);
   const DictPtr connectReply = cb->outcomes[0].reply;
   ASSERT_TRUE(connectReply);
@@ -148,7 +147,7 @@ TEST_F(GvAsyncCommTest, AFreshSessionAnswersConnectAtOnceAndAnExpiredOneConnects
   clock.at = clock.at.addSecs(599);
   cb->calls.clear();
   comm.Connect();
-  EXPECT_EQ(cb->calls, (QStringList{"EnableGUI(true)", "ResponseHandler(0)"}));
+  EXPECT_EQ(cb->calls, (QStringList{"ResponseHandler(0)"}));
   EXPECT_EQ(server.countOf("connect"), 1);
 
   // A command reply moves the last access on.
@@ -240,8 +239,7 @@ TEST_F(GvAsyncCommTest, EveryFailureReachesTheCallbackWithItsCodeMessageAndDetai
     EXPECT_EQ(o.code, tc.code);
     EXPECT_EQ(o.msg, tc.msg);
     EXPECT_EQ(o.detail, tc.detail);
-    EXPECT_EQ(rec->calls.mid(rec->calls.size() - 2),
-              (QStringList{"EnableGUI(true)", QStringLiteral("ErrorHandler(%1)").arg(tc.code)}));
+    EXPECT_EQ(rec->calls.mid(rec->calls.size() - 1), (QStringList{QStringLiteral("ErrorHandler(%1)").arg(tc.code)}));
     EXPECT_EQ(server.requests.size(), before + expected);
     if (tc.command == QLatin1String("connect")) {
       EXPECT_FALSE(client.HasSession());
@@ -521,7 +519,7 @@ TEST_F(GvAsyncCommTest, AnAccountWithoutKeyOrKeltCodeIsRefusedWithoutSending) {
     comm.SetParams(prefs);
     cb->calls.clear();
     comm.Connect();
-    EXPECT_EQ(cb->calls, (QStringList{"EnableGUI(true)", "ErrorHandler(-1)"}));
+    EXPECT_EQ(cb->calls, (QStringList{"ErrorHandler(-1)"}));
     EXPECT_EQ(cb->last().msg, GvCommWords::ERR_NO_GV_CONN());
     EXPECT_FALSE(cb->last().detail.isEmpty());
   }
@@ -727,7 +725,7 @@ TEST_F(GvAsyncCommTest, AbortRequestDropsTheRunningRequestSilently) {
   EXPECT_FALSE(comm.IsRequestRunning());
   // The delayed answer would have come by now: it reaches nobody.
   ExpectNothingMoreWithin(300);
-  EXPECT_EQ(cb->calls, QStringList{"EnableGUI(false)"});
+  EXPECT_EQ(cb->calls, QStringList{});
   EXPECT_TRUE(cb->outcomes.isEmpty());
   // The client serves the next request as usual.
   connectAndWait();
@@ -876,8 +874,7 @@ TEST_F(GvAsyncCommTest, ACreatingRequestWhoseConnectionClosesUnansweredIsNotSent
     server.injectFault(FakeFault::closeConnection(), tc.command);
     comm.Comm(tc.command, tc.data);
     ASSERT_TRUE(cb->waitForOutcomes(n + 1));
-    EXPECT_EQ(cb->calls.mid(cb->calls.size() - 3),
-              (QStringList{"EnableGUI(false)", "EnableGUI(true)", "ErrorHandler(2)"}));
+    EXPECT_EQ(cb->calls.mid(cb->calls.size() - 1), (QStringList{"ErrorHandler(2)"}));
     EXPECT_EQ(cb->last().msg, tc.msg);
     EXPECT_EQ(cb->last().detail, HTTPRequest::ClosedUnansweredText());
     // A moment later still nothing more has gone out.
@@ -917,8 +914,7 @@ TEST_F(GvAsyncCommTest, ACallWhileARequestRunsIsRefusedAndTheRunningOneGoesOn) {
   comm.Connect();  // the session is fresh: it would answer at once
   comm.Comm(QStringLiteral("create_custgals"), Data({{"cust_num", "1"}}));
   comm.Comm(QStringLiteral("create_gal"), Data({{"cust_no", "1"}}));
-  EXPECT_EQ(second->calls, (QStringList{"EnableGUI(true)", "ErrorHandler(-3)", "EnableGUI(true)",
-                                        "ErrorHandler(-3)", "EnableGUI(true)", "ErrorHandler(-3)"}));
+  EXPECT_EQ(second->calls, (QStringList{"ErrorHandler(-3)", "ErrorHandler(-3)", "ErrorHandler(-3)"}));
   ASSERT_EQ(second->outcomes.size(), 3);
   EXPECT_EQ(second->outcomes[0].msg, GvCommWords::ERR_NO_GV_CONN());
   EXPECT_EQ(second->outcomes[1].msg, GvCommWords::ERR_NO_CUSTGALS_CREATED());
@@ -929,7 +925,7 @@ TEST_F(GvAsyncCommTest, ACallWhileARequestRunsIsRefusedAndTheRunningOneGoesOn) {
   ASSERT_TRUE(cb->waitForOutcomes(2));
   EXPECT_FALSE(cb->last().error) << cb->last().detail.toStdString();
   EXPECT_EQ(cb->last().reply->keys(), QStringList{"c102"});
-  EXPECT_EQ(cb->calls.mid(3), (QStringList{"EnableGUI(false)", "EnableGUI(true)", "ResponseHandler(0)"}));
+  EXPECT_EQ(cb->calls.mid(1), (QStringList{"ResponseHandler(0)"}));
   EXPECT_EQ(second->outcomes.size(), 3);
   EXPECT_EQ(server.countOf("create_custgals") + server.countOf("create_gal"), 0);
   EXPECT_EQ(server.countOf("connect"), 1);
@@ -971,7 +967,7 @@ TEST_F(GvAsyncCommTest, ARequestAnswersTheCallbackItStartedWithEvenWhenThatIsRep
   comm.SetGvResponseObject(borrowed.get());
   server.injectFault(FakeFault::delay(100), "gettest");
   comm.Comm(QStringLiteral("gettest"), Dict::create());
-  EXPECT_EQ(borrowed->calls, QStringList{"EnableGUI(false)"});
+  EXPECT_EQ(borrowed->calls, QStringList{});
   borrowed.reset();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !comm.IsRequestRunning(); }, 10000));
   EXPECT_EQ(server.countOf("gettest"), 3);

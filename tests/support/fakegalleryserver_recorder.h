@@ -23,15 +23,12 @@ public:
     DictPtr reply;
   };
 
-  // "EnableGUI(false)", "EnableGUI(true)", "ResponseHandler(0)", "ErrorHandler(919)", ...
+  // "ResponseHandler(0)", "ErrorHandler(919)", ...
   QStringList calls;
   QList<Outcome> outcomes;
   // Run after a reply or an error has been recorded (e.g. to send the next command).
   std::function<void(const Outcome&)> then;
 
-  void EnableGUI(bool enabled) override {
-    calls << QStringLiteral("EnableGUI(%1)").arg(enabled ? "true" : "false");
-  }
   void ErrorHandler(int32_t code, const QString& msg, const QString& detail) override {
     calls << QStringLiteral("ErrorHandler(%1)").arg(code);
     outcomes.append({true, code, msg, detail, nullptr});

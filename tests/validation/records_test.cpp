@@ -58,7 +58,7 @@ TEST(ReplyRecords, CustomersAndGalleriesFromAReply) {
       {"c4", D({{"id", "15"}, {"no", "4"}, {"password", "pw4"},
                 {"galleries", D({{"g", Gallery("200", "1", "15", "")}})}})},
   });
-  h.AppendFromResponse(reply);
+  h.AppendFromReply(DecodeCustGalReply(reply));
 
   ASSERT_EQ(h.CustRecs().size(), 3u);
   EXPECT_EQ(h.CustRecs()[0]->id, 12);
@@ -82,10 +82,10 @@ TEST(ReplyRecords, CustomersAndGalleriesFromAReply) {
   EXPECT_TRUE(h.LastCreatedPassword().isEmpty());
 
   // A later reply appends behind, duplicates by id dropped.
-  h.AppendFromResponse(D({{"c", D({{"id", "13"}, {"no", "5"}, {"password", "x"}, {"lastname", "X"},
+  h.AppendFromReply(DecodeCustGalReply(D({{"c", D({{"id", "13"}, {"no", "5"}, {"password", "x"}, {"lastname", "X"},
                                    {"eventname", ""}})},
                           {"n", D({{"id", "16"}, {"no", "6"}, {"password", "y"}, {"lastname", "Y"},
-                                   {"eventname", ""}})}}));
+                                   {"eventname", ""}})}})));
   ASSERT_EQ(h.CustRecs().size(), 4u);
   EXPECT_EQ(h.CustRecs()[1]->no, 0) << "the record already held stays unchanged";
   EXPECT_EQ(h.CustRecs()[3]->id, 16);
@@ -98,7 +98,7 @@ TEST(ReplyRecords, ReadFromTheServersJsonText) {
       R"("galleries":{"g":{"id":100,"no":7,"cust_id":"12","password":""}}},)"
       R"("b":{"id":"13","no":5.0,"password":"pw2","lastname":"Hill","eventname":"","galleries":[]}})");
   QrCodeHdl h;
-  h.AppendFromResponse(CommUtil::JsonString2Dict(json));
+  h.AppendFromReply(DecodeCustGalReply(CommUtil::JsonString2Dict(json)));
   ASSERT_EQ(h.CustRecs().size(), 2u);
   EXPECT_EQ(h.CustRecs()[0]->id, 12);
   EXPECT_EQ(h.CustRecs()[0]->no, 42);
@@ -138,16 +138,16 @@ TEST(ReplyRecords, KeptPasswordIsTheLastOneMet) {
       const QByteArray id = QByteArray::number(500 + i);
       gals->set(QStringLiteral("g%1").arg(i++), Gallery(id.constData(), "1", "1", pw));
     }
-    h.AppendFromResponse(D({{"c", D({{"id", "1"}, {"no", "1"}, {"password", "custpw"},
-                                     {"lastname", "L"}, {"eventname", "E"}, {"galleries", gals}})}}));
+    h.AppendFromReply(DecodeCustGalReply(D({{"c", D({{"id", "1"}, {"no", "1"}, {"password", "custpw"},
+                                     {"lastname", "L"}, {"eventname", "E"}, {"galleries", gals}})}})));
     EXPECT_EQ(h.LastCreatedPassword(), c.want);
   }
   QrCodeHdl h;
   h.SetKeepLastPassword(true);
-  h.AppendFromResponse(D({{"c", D({{"id", "1"}, {"no", "1"}, {"password", "old"}, {"lastname", "L"},
-                                   {"eventname", "E"}})}}));
+  h.AppendFromReply(DecodeCustGalReply(D({{"c", D({{"id", "1"}, {"no", "1"}, {"password", "old"}, {"lastname", "L"},
+                                   {"eventname", "E"}})}})));
   ASSERT_EQ(h.LastCreatedPassword(), "old");
-  h.AppendFromResponse(Dict::create());
+  h.AppendFromReply(DecodeCustGalReply(Dict::create()));
   EXPECT_TRUE(h.LastCreatedPassword().isEmpty());
 }
 

@@ -65,14 +65,11 @@ struct RequestRig {
       gallery.custNo = arg;
       return !CreateGallery(hdl, gallery).isEmpty();
     }
-    GalleryClient check;
-    return RunUnderWaitWin(
-        [&check](const WaitEnd& end) {
-          check.CheckConnectivity([end](const ServerResult<ServerDone>& r) {
-            end(r.ok(), r.ok() ? QString() : r.error().Text());
-          });
-        },
-        [&check] { check.Cancel(); });
+    return CallUnderWaitWin<ServerDone>(
+               [](GalleryClient& check, GalleryClient::Done<ServerDone> done) {
+                 check.CheckConnectivity(std::move(done));
+               },
+               [](const ServerDone&) { return QString(); }) == WaitOutcome::Done;
   }
 
   AppStandIn stand;

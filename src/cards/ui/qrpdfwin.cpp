@@ -59,23 +59,19 @@ void QrPdfWin::DoGen(const QString& custCsv) {
   mCustRecs.clear();
   mGalRecs.clear();
   mBadNosCSV.clear();
-  GalleryClient client;
   std::vector<CustRecPtr> custs;
   std::vector<GalRecPtr> gals;
-  const bool ok = RunUnderWaitWin(
-      [&](const WaitEnd& end) {
-        client.CustomersData(custCsv, [&, end](const ServerResult<CustGalReply>& r) {
-          if (!r) {
-            end(false, r.error().Text());
-            return;
-          }
-          // A customer the reply garbles is passed over: the others still get their cards.
-          AppendReadable(r.value(), custs, gals);
-          end(true, QString());
-        });
+  const WaitOutcome outcome = CallUnderWaitWin<CustGalReply>(
+      [&custCsv](GalleryClient& client, GalleryClient::Done<CustGalReply> done) {
+        client.CustomersData(custCsv, std::move(done));
       },
-      [&client] { client.Cancel(); }, this);
-  if (ok) {
+      [&](const CustGalReply& reply) {
+        // A customer the reply garbles is passed over: the others still get their cards.
+        AppendReadable(reply, custs, gals);
+        return QString();
+      },
+      this);
+  if (outcome == WaitOutcome::Done) {
     mCustRecs = std::move(custs);
     mGalRecs = std::move(gals);
     BadCustNos(custCsv);

@@ -1,54 +1,38 @@
 #include "validation/ui/coderequests.h"
 
-#include "server/galleryclient.h"
 #include "validation/qrcodehdl.h"
-#include "validation/ui/waitrpcwin.h"
 
 WaitOutcome FetchCodeRecords(QrCodeHdl& hdl, const QStringList& codes, QWidget* parent) {
   std::vector<CustRecPtr> custs = hdl.CustRecs();
   std::vector<GalRecPtr> gals = hdl.GalRecs();
   hdl.Init(true);
-  GalleryClient client;
-  bool gaveUp = false;
-  const bool done = RunUnderWaitWin(
-      [&](const WaitEnd& end) {
-        client.CodesData(codes, [&hdl, end](const ServerResult<CustGalReply>& r) {
-          if (!r) {
-            end(false, r.error().Text());
-            return;
-          }
-          hdl.AppendFromReply(r.value());
-          end(true, QString());
-        });
+  const WaitOutcome outcome = CallUnderWaitWin<CustGalReply>(
+      [&codes](GalleryClient& client, GalleryClient::Done<CustGalReply> done) {
+        client.CodesData(codes, std::move(done));
       },
-      [&] {
-        gaveUp = true;
-        client.Cancel();
+      [&hdl](const CustGalReply& reply) {
+        hdl.AppendFromReply(reply);
+        return QString();
       },
       parent);
-  if (!gaveUp) return done ? WaitOutcome::Done : WaitOutcome::Failed;
-  hdl.SetRecords(std::move(custs), std::move(gals));
-  return WaitOutcome::GivenUp;
+  if (outcome == WaitOutcome::GivenUp) hdl.SetRecords(std::move(custs), std::move(gals));
+  return outcome;
 }
 
 QString CreateGallery(QrCodeHdl& hdl, const NewGallery& gallery, QWidget* parent) {
-  GalleryClient client;
   QString code;
-  RunUnderWaitWin(
-      [&](const WaitEnd& end) {
-        client.CreateGal(gallery, [&hdl, &code, end](const ServerResult<CustGalReply>& r) {
-          if (!r) {
-            end(false, r.error().Text());
-            return;
-          }
-          // The records held stay: the new gallery joins them, and its code is kept.
-          hdl.SetKeepLastPassword(true);
-          hdl.AppendFromReply(r.value());
-          hdl.SetKeepLastPassword(false);
-          code = hdl.LastCreatedPassword();
-          end(true, QString());
-        });
+  (void)CallUnderWaitWin<CustGalReply>(
+      [&gallery](GalleryClient& client, GalleryClient::Done<CustGalReply> done) {
+        client.CreateGal(gallery, std::move(done));
       },
-      [&client] { client.Cancel(); }, parent);
+      [&hdl, &code](const CustGalReply& reply) {
+        // The records held stay: the new gallery joins them, and its code is kept.
+        hdl.SetKeepLastPassword(true);
+        hdl.AppendFromReply(reply);
+        hdl.SetKeepLastPassword(false);
+        code = hdl.LastCreatedPassword();
+        return QString();
+      },
+      parent);
   return code;
 }

@@ -4,15 +4,13 @@
 // for a customer. When they return, a failure has been shown to the
 // photographer already.
 
+#include "validation/ui/waitrpcwin.h"
+
 #include <QString>
 #include <QStringList>
 
 class QrCodeHdl;
 class QWidget;
-struct NewGallery;
-
-// What became of a request under the please-wait window.
-enum class WaitOutcome { Done, Failed, GivenUp };
 
 // The records of the codes replace those the handler holds; after a failure
 // it holds none. Given up by the photographer, the request leaves the

@@ -3,7 +3,10 @@
 // request 300 ms after it opens; the request's end closes it, telling it the
 // outcome first (Finish). Its Cancel button ends the wait at once as a failed
 // request: the request is dropped (or never sent), so that nothing of a late
-// reply reaches anybody. Callers use RunUnderWaitWin.
+// reply reaches anybody. Callers use CallUnderWaitWin for a request of the
+// gallery client, RunUnderWaitWin for anything else.
+
+#include "server/galleryclient.h"
 
 #include <QDialog>
 #include <QString>
@@ -70,3 +73,36 @@ using WaitEnd = std::function<void(bool ok, const QString& note)>;
 // up, drops it, and end is then never called.
 bool RunUnderWaitWin(const std::function<void(WaitEnd end)>& start, const std::function<void()>& cancel,
                      QWidget* parent = nullptr);
+
+// What became of a request under the please-wait window.
+enum class WaitOutcome { Done, Failed, GivenUp };
+
+// One request of a gallery client of its own under the please-wait window
+// (parent as for RunUnderWaitWin). send starts it on the client with the
+// callback given; a failure is shown in the error box. took gets the value of
+// a request that succeeded and returns the note to show then (none when
+// empty). Given up by the photographer, the request is dropped and took is
+// never called.
+template <typename T>
+WaitOutcome CallUnderWaitWin(const std::function<void(GalleryClient&, GalleryClient::Done<T>)>& send,
+                             const std::function<QString(const T&)>& took, QWidget* parent = nullptr) {
+  GalleryClient client;
+  bool gaveUp = false;
+  const bool done = RunUnderWaitWin(
+      [&](const WaitEnd& end) {
+        send(client, [&took, end](const ServerResult<T>& r) {
+          if (!r) {
+            end(false, r.error().Text());
+            return;
+          }
+          end(true, took(r.value()));
+        });
+      },
+      [&] {
+        gaveUp = true;
+        client.Cancel();
+      },
+      parent);
+  if (gaveUp) return WaitOutcome::GivenUp;
+  return done ? WaitOutcome::Done : WaitOutcome::Failed;
+}
