@@ -229,6 +229,7 @@ TEST_F(CardRunTest, SaveDialogStartsAtTheLastPdfItsFolderOrTheDesktop) {
   };
   for (const auto& c : cases) {
     PdfA4Hdl w;
+    w.SetFileChooser(PdfSaveChooser(nullptr));
     EXPECT_TRUE(w.GetSaveFI(c.stored, QStringLiteral("QR-Codes.pdf")).isEmpty());
     EXPECT_EQ(testUi().lastSaveDialog,
               (QStringList{QStringLiteral("Save PDF as"), c.start, QStringLiteral("QR-Codes.pdf"), QStringLiteral("save"),
