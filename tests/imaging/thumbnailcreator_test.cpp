@@ -268,6 +268,31 @@ TEST(ThumbnailCreator, CancelledFolderDialogEndsQuietly) {
   EXPECT_EQ(rig.openNotes(), (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
 }
 
+TEST(ThumbnailCreator, TheLoadAsksItsOwnersChooserAndWithoutOneChoosesNothing) {
+  LoadRig rig;
+  rig.addJpeg(QStringLiteral("IMG_1.jpg"));
+  GridSetPref(QStringLiteral("mruInPath"), rig.path());
+  // Whatever chooser the owner hands it is asked, starting at the remembered folder.
+  QStringList asked;
+  rig.creator.SetFolderChooser([&](const QString& start) {
+    asked << start;
+    return rig.path();
+  });
+  rig.creator.CreateAll(rig.grid.hdl.get());
+  rig.waitForEnd();
+  EXPECT_EQ(asked, QStringList{rig.path()});
+  EXPECT_EQ(rig.names(), QStringList{QStringLiteral("IMG_1.jpg")});
+  // Without one nothing is chosen: no dialog, no message, nothing loaded.
+  rig.creator.SetFolderChooser({});
+  testUi().folderAnswers.push_back(rig.path());
+  rig.creator.CreateAll(rig.grid.hdl.get());
+  rig.waitForEnd();
+  EXPECT_TRUE(testUi().folderPrompts.isEmpty());
+  EXPECT_EQ(testUi().folderAnswers.size(), 1u);  // never asked for
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
+}
+
 TEST(ThumbnailCreator, ADamagedImageIsLoadedInItsPlaceMarkedAndTheLoadGoesOn) {
   LoadRig rig;
   rig.addJpeg(QStringLiteral("IMG_1.jpg"));
