@@ -7,6 +7,7 @@
 #include "benchui.h"
 #include "cards/pdfa4hdl.h"
 #include "cards/pdfbchdl.h"
+#include "cards/ui/cardchoices.h"
 #include "base/globals.h"
 #include "base/seams.h"
 #include "base/sysprefshdl.h"
@@ -34,6 +35,7 @@ template <class Writer>
 void Run(BenchUi& ui, const QString& file, int count, const char* label) {
   ui.file = file;
   BenchWriter<Writer> w;
+  w.SetFileChooser(PdfSaveChooser(nullptr));
   QElapsedTimer t;
   t.start();
   w.CreateAll(count, true, false);

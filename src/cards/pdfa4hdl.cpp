@@ -2,6 +2,7 @@
 #include "base/prefkeys.h"
 
 #include "cards/pdfwords.h"
+#include "imaging/caughtcause.h"
 #include "imaging/imageprocessing.h"
 #include "base/globals.h"
 #include "base/utilfuncs.h"
@@ -27,6 +28,8 @@ double RecordedDpi(const QString& path) {
       default: return 0;
     }
   } catch (...) {
+    // Sized as a picture that records no resolution.
+    Log(QStringLiteral("The logo's resolution could not be read: ") + CaughtCause());
     return 0;
   }
 }

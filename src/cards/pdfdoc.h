@@ -35,9 +35,13 @@ constexpr double kPtPerCm = 72.0 / 2.54;
 // Takes the text of an error a PDF run met, for the window that started the
 // run to show.
 using PdfErrorSink = std::function<void(const QString& text)>;
-// Hands text to sink; without one, the error box shows it, as for a run whose
-// starter has not said where its errors go.
+// Hands text to sink; without one, the job's teller (imaging/jobview.h) shows
+// it, as for a run whose starter has not said where its errors go.
 void ReportPdfError(const PdfErrorSink& sink, const QString& text);
+// Asks for the output file of a PDF run, starting in startFolder with
+// suggestedName; empty when cancelled. The window that starts the run hands
+// it one (cards/ui/cardchoices.h); a run without one writes nothing.
+using PdfFileChooser = std::function<QString(const QString& startFolder, const QString& suggestedName)>;
 
 // A one-row, one-column table: a text in a filled box.
 class PdfTable {

@@ -4,10 +4,9 @@
 #include "cards/pdfwords.h"
 #include "imaging/imageprocessing.h"
 #include "base/appservices.h"
-#include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/natsorter.h"
-#include "base/seams.h"
+#include "base/seams.h"  // the clock
 #include "base/utilfuncs.h"
 #include "server/passwordgen.h"
 
@@ -57,6 +56,10 @@ bool PdfHdlBase::DrawQrCode(const QString& text, double x, double y, double size
 void PdfHdlBase::DefaultTLines() { mDesc = std::make_shared<TLineDict>(); }
 
 QString PdfHdlBase::GetSaveFI(const QString& storedPath, const QString& suggestedName) {
+  return ChooseFile(SaveStartFolder(storedPath), suggestedName);
+}
+
+QString PdfHdlBase::SaveStartFolder(const QString& storedPath) {
   const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
   QString start;
   if (!storedPath.isEmpty()) {
@@ -68,9 +71,7 @@ QString PdfHdlBase::GetSaveFI(const QString& storedPath, const QString& suggeste
   }
   // The stored item is normally the last PDF itself: the dialog opens in its folder.
   if (QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
-  start = OutsideHotfolder(start);
-  return Seams::ui().chooseSaveFile(mDialogParent, PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(), start,
-                                    suggestedName, QStringLiteral("PDF (*.pdf)"), GeneralWords::SAVE());
+  return OutsideHotfolder(start);
 }
 
 QString PdfHdlBase::NextCode() {

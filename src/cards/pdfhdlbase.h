@@ -1,6 +1,6 @@
 #pragma once
 // Base of the two card writers (A4 cards and business cards): the card run
-// that asks for the output file, takes the cards from the server's records or
+// that asks its chooser for the output file, takes the cards from the server's records or
 // from freshly generated codes, prints the list of generated codes and asks
 // the writer for one card at a time; and the QR-code picture primitive.
 
@@ -15,7 +15,6 @@
 #include <vector>
 
 class ImageProcessing;
-class QWidget;
 
 class PdfHdlBase : public PdfPrimitives {
 public:
@@ -33,10 +32,12 @@ public:
   virtual bool DrawQrCode(const QString& text, double x, double y, double size);
   // An empty layout dictionary.
   virtual void DefaultTLines();
-  // The output file chosen in the save dialog, which starts at storedPath (the
-  // last PDF), its folder, or the desktop; empty when cancelled. The dialog
-  // belongs to the window set with SetDialogParent.
+  // The output file the chooser gives, starting at SaveStartFolder(storedPath);
+  // empty when cancelled.
   virtual QString GetSaveFI(const QString& storedPath, const QString& suggestedName);
+  // Where the choice of the output file starts: the folder of storedPath (the
+  // last PDF) or that folder itself, else the desktop; never inside the hot folder.
+  static QString SaveStartFolder(const QString& storedPath);
   // Writes the cards: with a gallery server those of mCustRecs and mGalRecs
   // (nothing when mGalRecs is empty), without one count generated codes
   // (nothing for 0), preceded by the list of those codes.
@@ -46,9 +47,6 @@ public:
   // The list pages of the generated codes.
   virtual bool CreatePWPage(const QStringList& codes);
 
-  // The window that started the run, which the save dialog belongs to; none
-  // by default.
-  void SetDialogParent(QWidget* parent) { mDialogParent = parent; }
   // The server's records the cards are written from.
   void SetRecords(std::vector<CustRecPtr> custRecs, std::vector<GalRecPtr> galRecs);
   const std::vector<CustRecPtr>& CustRecs() const { return mCustRecs; }
@@ -72,7 +70,6 @@ protected:
 private:
   std::vector<GalRecPtr> mGalRecs;
   std::vector<CustRecPtr> mCustRecs;
-  QWidget* mDialogParent = nullptr;
 
   bool CreateServerCards(bool withFrames);
   bool CreateGeneratedCards(int32_t count, bool withFrames);

@@ -2,7 +2,6 @@
 
 #include "cards/pdfwords.h"
 #include "base/globals.h"
-#include "base/seams.h"
 #include "base/utilfuncs.h"
 
 #include <QStandardPaths>
@@ -27,10 +26,7 @@ void PdfOverview::CreateAll() {
 }
 
 QString PdfOverview::GetSaveFI(const QString& name) {
-  return Seams::ui().chooseSaveFile(nullptr, PdfWords::QRPDF_SAVE_DLG_TITLE(), PdfWords::QRPDF_SAVE_DLG_TXT(),
-                                    OutsideHotfolder(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)),
-                                    name,
-                                    QStringLiteral("PDF (*.pdf)"), PdfWords::SAVE());
+  return ChooseFile(OutsideHotfolder(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)), name);
 }
 
 bool PdfOverview::BeginPDF(const QString& file) {

@@ -6,8 +6,9 @@
 // customer's footer and the running page number.
 //
 // Use: create one per run, hand it the records with SetRecords, call CreateAll. The
-// run asks for the output file (starting on the desktop, "CnG-Overview.pdf"),
-// reports its errors through its error sink and opens the finished PDF.
+// run asks its chooser for the output file (starting on the desktop,
+// "CnG-Overview.pdf"), reports its errors through its error sink and opens
+// the finished PDF.
 
 #include "cards/pdfprimitives.h"
 #include "server/custrec.h"

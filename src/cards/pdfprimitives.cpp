@@ -2,7 +2,7 @@
 
 #include "cards/pdfwords.h"
 #include "base/globals.h"
-#include "base/seams.h"
+#include "base/seams.h"  // the launcher
 
 #include <QFileInfo>
 

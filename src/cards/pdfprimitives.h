@@ -67,6 +67,8 @@ public:
   double PageH() const { return mPageH; }
   // Where the run's errors go (the document's included); see ReportPdfError.
   void SetErrorSink(PdfErrorSink sink) { mErrorSink = std::move(sink); }
+  // Who is asked for the output file.
+  void SetFileChooser(PdfFileChooser choose) { mChooseFile = std::move(choose); }
   // The layout records; null before the writer has set them up.
   const TLineDict* Desc() const { return mDesc.get(); }
 
@@ -84,11 +86,16 @@ protected:
   // A new document on file; on failure the "Can't open file" error and false.
   bool OpenDocument(const QString& file);
   void ReportError(const QString& text) const { ReportPdfError(mErrorSink, text); }
+  // The output file the chooser gives; empty when cancelled or without one.
+  QString ChooseFile(const QString& startFolder, const QString& suggestedName) const {
+    return mChooseFile ? mChooseFile(startFolder, suggestedName) : QString();
+  }
   // The Windows-1252 or Unicode font of the library for a text.
   bool SelectFont(double size, bool bold, int codePage);
 
 private:
   PdfErrorSink mErrorSink;
+  PdfFileChooser mChooseFile;
 };
 
 // The first "%s" in text (its letter compared without regard to case) replaced

@@ -38,7 +38,6 @@ FENNICK_TEXT("PdfWords", FOR_GROUPS, "***** group")
 FENNICK_TEXT("PdfWords", ONLY_CODES, "print only the codes")
 FENNICK_TEXT("PdfWords", LABEL_CUST_NO, "Customer\u2019s No.:")
 FENNICK_TEXT("PdfWords", LABEL_CUST_PASS, "Customer\u2019s Password:")
-FENNICK_TEXT("PdfWords", SAVE, "save")
 // Limits of one run (the list of customer numbers is bounded where it is expanded).
 FENNICK_TEXT("PdfWords", ERR_TOO_MANY_CODES, "At most 10000 QR codes can be generated in one run.")
 FENNICK_TEXT("PdfWords", ERR_TOO_MANY_CUSTNOS,

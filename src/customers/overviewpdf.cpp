@@ -3,8 +3,9 @@
 #include "cards/pdfoverview.h"
 
 void WriteOverviewPdf(const std::vector<CustRecPtr>& custRecs, const std::vector<GalRecPtr>& galRecs,
-                      PdfErrorSink errors) {
+                      PdfFileChooser choose, PdfErrorSink errors) {
   PdfOverview pdf;
+  pdf.SetFileChooser(std::move(choose));
   pdf.SetErrorSink(std::move(errors));
   pdf.SetRecords(custRecs, galRecs);
   pdf.CreateAll();

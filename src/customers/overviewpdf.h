@@ -1,7 +1,7 @@
 #pragma once
 // The password list as PDF: hands the fetched customers and galleries to the
-// overview writer of the card output, which asks for the file, writes it and
-// opens it; its errors go to errors.
+// overview writer of the card output, which asks choose for the file, writes
+// it and opens it; its errors go to errors.
 
 #include "cards/pdfdoc.h"
 #include "server/custrec.h"
@@ -9,4 +9,4 @@
 #include <vector>
 
 void WriteOverviewPdf(const std::vector<CustRecPtr>& custRecs, const std::vector<GalRecPtr>& galRecs,
-                      PdfErrorSink errors);
+                      PdfFileChooser choose, PdfErrorSink errors);

@@ -5,6 +5,7 @@
 #include "base/filenames.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
+#include "imaging/ui/loadchoices.h"
 #include "grid/gridhost.h"
 #include "base/appservices.h"
 #include "base/generalwords.h"
@@ -38,6 +39,7 @@ ThumbnailHdl::ThumbnailHdl()
   mMover->SetOnSorted([this] { RefreshMoveBack(); });
   mMover->SetQrTooQuestion(&MoveQWin::Ask);
   mCreator->SetBeforeLoad([this](const QByteArray& folder) { return LoadDespitePendingSort(folder); });
+  mCreator->SetFolderChooser(&ChooseLoadFolder);
   // Whatever selects or deselects a record, the commands that need a selection follow.
   QObject::connect(&mModel, &GridModel::selectionChanged, &mModel,
                    [this] { Publish({Command::Remove, Command::Edit}); });
@@ -263,8 +265,9 @@ void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
   // The card goes before the selected image (the first with none); its file
   // is named to stand there in the folder too.
   const auto target = mModel.Thumb(p < 0 ? 0 : p);
-  if (!mCreator->AppendNewQRImage(code, target ? target->mFname : QByteArray())) {
-    ErrMsgBox(mCreator->ErrorMsg());
+  if (const Result<void> inserted = mCreator->AppendNewQRImage(code, target ? target->mFname : QByteArray());
+      !inserted) {
+    ErrMsgBox(inserted.error());
     return;
   }
   if (mQrCodeHdl->Qualifyable()) QualifyThumbnail(*mQrCodeHdl, *mModel.Thumbs().back());

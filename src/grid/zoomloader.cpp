@@ -2,6 +2,7 @@
 
 #include "grid/thumbnail.h"
 #include "grid/gridmodel.h"
+#include "imaging/caughtcause.h"
 #include "imaging/imageprocessing.h"
 #include "imaging/imgprocwords.h"
 #include "base/filenames.h"
@@ -45,19 +46,20 @@ QSize ShownSize(const QString& mode, QSize upright, int32_t cw, int32_t ch) {
                                            : ZoomWindow::FillSize(upright.width(), upright.height(), cw, ch);
 }
 
-bool MakePic(ImageProcessing& service, const std::shared_ptr<Magick::Image>& img, int32_t imgW,
-             int32_t imgH, const QString& mode, int32_t cw, int32_t ch, QImage& out) {
-  out = QImage();
+Result<QImage> MakePic(ImageProcessing& service, const std::shared_ptr<Magick::Image>& img, int32_t imgW,
+                       int32_t imgH, const QString& mode, int32_t cw, int32_t ch) {
   service.SetErrorMsg(QString());
+  QImage out;
   if (mode == QLatin1String("one2one")) {
     out = service.GMimg2Pic(img);
-    return !out.isNull();
+  } else {
+    const QSize size = mode == QLatin1String("complete") ? ZoomWindow::CompleteSize(imgW, imgH, cw, ch)
+                                                         : ZoomWindow::FillSize(imgW, imgH, cw, ch);
+    if (size.isEmpty()) return QImage();
+    out = service.Scale2Pic(img, size.width(), size.height());
   }
-  const QSize size = mode == QLatin1String("complete") ? ZoomWindow::CompleteSize(imgW, imgH, cw, ch)
-                                                       : ZoomWindow::FillSize(imgW, imgH, cw, ch);
-  if (size.isEmpty()) return true;
-  out = service.Scale2Pic(img, size.width(), size.height());
-  return !out.isNull();
+  if (out.isNull()) return Failing(service.ErrorMsg());
+  return out;
 }
 
 ZoomWindow::LoadResult RunLoad(const ZoomWindow::LoadFunction& fn, const ZoomWindow::LoadRequest& req) {
@@ -65,7 +67,8 @@ ZoomWindow::LoadResult RunLoad(const ZoomWindow::LoadFunction& fn, const ZoomWin
     return fn ? fn(req) : ZoomWindow::LoadImageFile(req);
   } catch (...) {
     // An empty result shows as a picture that could not be loaded.
-    Log(QStringLiteral("Enlarged view: loading ") + FileNames::Display(req.fname) + QStringLiteral(" failed"));
+    Log(QStringLiteral("Enlarged view: loading ") + FileNames::Display(req.fname) + QStringLiteral(" failed: ") +
+        CaughtCause());
     return {};
   }
 }
@@ -241,13 +244,13 @@ ZoomWindow::LoadResult ZoomWindow::LoadImageFile(const LoadRequest& req) {
   }
   if (superseded()) return r;
   const QSize size = ImageSize(img);
-  QImage pic;
-  if (!MakePic(service, img, size.width(), size.height(), req.mode, req.cw, req.ch, pic)) {
-    r.error = service.ErrorMsg();
+  Result<QImage> pic = MakePic(service, img, size.width(), size.height(), req.mode, req.cw, req.ch);
+  if (!pic) {
+    r.error = pic.error();
     return r;
   }
   r.img = img;
-  r.pic = pic;
+  r.pic = std::move(pic).value();
   r.ok = true;
   return r;
 }

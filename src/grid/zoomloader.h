@@ -4,6 +4,7 @@
 // the window. ZoomWindow's loading and read-ahead members are defined in
 // zoomloader.cpp beside the jobs they drive.
 
+#include "base/result.h"
 #include "grid/zoomwindow.h"
 #include "imaging/timerthreaditerator.h"
 
@@ -35,10 +36,11 @@ QString CantLoadText(const QByteArray& folder, const QByteArray& fileName, const
 bool TooLargeForOne2One(QSize size, int64_t maxPixels);
 // The size mode shows an image of size upright in a canvas of cw x ch.
 QSize ShownSize(const QString& mode, QSize upright, int32_t cw, int32_t ch);
-// Makes the display picture of mode from img with service; a canvas without a
-// size gives no picture yet (and no failure): it is made once the canvas has one.
-bool MakePic(ImageProcessing& service, const std::shared_ptr<Magick::Image>& img, int32_t imgW,
-             int32_t imgH, const QString& mode, int32_t cw, int32_t ch, QImage& out);
+// Makes the display picture of mode from img with service, or says why it
+// could not (the service's message); a canvas without a size gives a null
+// picture yet (and no failure): it is made once the canvas has one.
+Result<QImage> MakePic(ImageProcessing& service, const std::shared_ptr<Magick::Image>& img, int32_t imgW,
+                       int32_t imgH, const QString& mode, int32_t cw, int32_t ch);
 // One load on a worker: the test's function when one is set; a load that
 // throws is a failed one.
 ZoomWindow::LoadResult RunLoad(const ZoomWindow::LoadFunction& fn, const ZoomWindow::LoadRequest& req);

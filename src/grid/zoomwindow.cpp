@@ -264,15 +264,14 @@ bool ZoomWindow::MakeDisplayPic(const QString& mode) {
   mDispPic = QImage();
   if (!mImg) return false;
   const QSize size = ImageSize(mImg);
-  QImage pic;
-  const bool ok = MakePic(*mIProc, mImg, size.width(), size.height(), mode, zoomCvas->width(),
-                          zoomCvas->height(), pic);
-  if (!ok) {
-    mErrorMsg = mIProc->ErrorMsg();
+  Result<QImage> pic = MakePic(*mIProc, mImg, size.width(), size.height(), mode, zoomCvas->width(),
+                               zoomCvas->height());
+  if (!pic) {
+    mErrorMsg = pic.error();
     mImg.reset();
     return false;
   }
-  mDispPic = pic;
+  mDispPic = std::move(pic).value();
   return true;
 }
 

@@ -149,6 +149,8 @@ GMImagePtr ImageProcessing::LoadImpl(const QByteArray& folder, const QByteArray&
     // picture expects red, green and blue.
     if (image->colorSpace() == Magick::CMYKColorspace) image->colorSpace(Magick::RGBColorspace);
   } catch (...) {
+    // The box names the step and the file; the log keeps what the decoder said.
+    Log(FileNames::Display(name) + QStringLiteral(" can't be decoded: ") + CaughtCause());
     return fail("open as GMImageMBS");
   }
   if (image->columns() < 1 || image->rows() < 1) return fail("pic size = 0");
@@ -195,6 +197,7 @@ QImage ImageProcessing::GMimg2Pic(const GMImagePtr& image) {
   try {
     if (image) pic = toPicture(*image);
   } catch (...) {
+    Log(QStringLiteral("Making a picture of an image failed: ") + CaughtCause());
     pic = QImage();
   }
   if (pic.isNull()) mErrorMsg = ImgProcWords::ERR_TMP_IMG_CREATE();

@@ -3,6 +3,7 @@
 #include "imaging/exiforientation.h"
 #include "imaging/imgprocparts.h"
 #include "imaging/imgprocwords.h"
+#include "base/globals.h"
 
 #include <Magick++.h>
 
@@ -45,6 +46,7 @@ Magick::Blob exifBlock(const Magick::Image& image) {
   try {
     return image.profile("EXIF");
   } catch (...) {
+    Log(QStringLiteral("The EXIF block could not be read: ") + CaughtCause());
     return {};
   }
 }
@@ -90,6 +92,7 @@ bool ImageProcessing::Erect(const QString& orientationName, GMImagePtr& image) {
     }
     return true;
   } catch (...) {
+    Log(QStringLiteral("Turning the image ") + orientationName + QStringLiteral(" failed: ") + CaughtCause());
     image.reset();
     return false;
   }

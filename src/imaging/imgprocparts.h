@@ -1,7 +1,10 @@
 #pragma once
 // What the files of the image service share: GraphicsMagick steps used by
 // decoding and scaling alike, the file-name check the loads and the closer
-// reads make, and which orientations mirror a picture.
+// reads make, which orientations mirror a picture, and the words for what a
+// step that threw met.
+
+#include "imaging/caughtcause.h"
 
 #include <Magick++.h>
 

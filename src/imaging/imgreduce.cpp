@@ -2,6 +2,7 @@
 
 #include "imaging/imgprocparts.h"
 #include "imaging/imgprocwords.h"
+#include "base/globals.h"
 
 #include <QPainter>
 
@@ -42,6 +43,7 @@ void ImageProcessing::ReduceSize(GMImagePtr& image) {
     try {
       image->scale(exactGeometry(nw, nh));
     } catch (...) {
+      Log(QStringLiteral("Reducing an image failed: ") + CaughtCause());
       image.reset();
     }
   }
@@ -75,6 +77,7 @@ QImage ImageProcessing::Fit2Pic(GMImagePtr& image, int32_t size) {
     image->scale(exactGeometry(nw, nh));
     pic = toPicture(*image);
   } catch (...) {
+    Log(QStringLiteral("Fitting an image failed: ") + CaughtCause());
     pic = QImage();
   }
   if (pic.isNull()) mErrorMsg = ImgProcWords::ERR_IMG_CANT_REDUCE();
@@ -112,6 +115,7 @@ QImage ImageProcessing::Scale2Pic(const GMImagePtr& image, int32_t width, int32_
       pic = toPicture(copy);
     }
   } catch (...) {
+    Log(QStringLiteral("Scaling an image failed: ") + CaughtCause());
     pic = QImage();
   }
   if (pic.isNull()) mErrorMsg = ImgProcWords::ERR_CANT_SCALE();

@@ -36,8 +36,9 @@ std::unique_ptr<JobView> Open(const QString& title, const QString& intro, std::f
 // How a job tells the photographer why it failed or could not start: the
 // application's windows set the teller at start. A fault of the program
 // gets the plain box, a summary of work done the note box, anything else the
-// error box. Without a teller the text goes to the log only.
-enum class Box { Error, Plain, Note };
+// error box; a broken contract of the program stops it (Fatal: the teller
+// does not return). Without a teller the text goes to the log only.
+enum class Box { Error, Plain, Note, Fatal };
 using Teller = std::function<void(const QString& text, Box box)>;
 void SetTeller(Teller teller);
 void Tell(const QString& text, Box box = Box::Error);

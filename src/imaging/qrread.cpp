@@ -74,6 +74,7 @@ QString ImageProcessing::Recognize(const QImage& source) {
     }
     mErrorMsg = ImgProcWords::ERR_NO_QR_RECOGNITION() + DEOL() + why + QStringLiteral(".");
   } catch (...) {
+    Log(QStringLiteral("The code read failed: ") + CaughtCause());
     mErrorMsg = ImgProcWords::ERR_NO_QR_RECOGNITION() + DEOL() + QStringLiteral(" (out of memory?)");
   }
   return {};
@@ -121,7 +122,8 @@ QString ImageProcessing::RecognizeHarder(const QImage& source, const QImage& lar
     }
     if (const QImage pic = rgb32(source); !pic.isNull()) return readText(bgrxView(pic), mReader->harderHints);
   } catch (...) {
-    // As a picture without a readable code: Recognize has said why.
+    // As a picture without a readable code.
+    Log(QStringLiteral("The harder code read failed: ") + CaughtCause());
   }
   return {};
 }
@@ -258,6 +260,8 @@ bool ImageProcessing::MayHoldSymbol(const QImage& larger) {
     return QrSymbols::MayHoldSymbol(mReader->finders) ||
            !QrSymbols::SteepTriangles(mReader->finders, mReader->stretched, 1).empty();
   } catch (...) {
+    // The reads decide, as where nothing could be tested.
+    Log(QStringLiteral("The look for finder patterns failed: ") + CaughtCause());
     return true;
   }
 }
@@ -576,6 +580,8 @@ QString ImageProcessing::RecognizeCloser(const QImage& larger, const QString& or
     return ReadTriangles(at, symbolSeen, &steep);
   } catch (...) {
     // As a picture without a readable code.
+    Log(QStringLiteral("The closer code reads failed on ") + QString::fromLocal8Bit(name) + QStringLiteral(": ") +
+        CaughtCause());
   }
   return {};
 }
@@ -794,6 +800,8 @@ QString ImageProcessing::CloserAsBefore(const QImage& larger, const QString& ori
     }
   } catch (...) {
     // As a picture without a readable code.
+    Log(QStringLiteral("The closer code reads as before failed on ") + QString::fromLocal8Bit(name) +
+        QStringLiteral(": ") + CaughtCause());
   }
   return {};
 }

@@ -51,7 +51,8 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
     }
   } catch (...) {
     // As a picture without a readable code.
-    Log(QStringLiteral("The search for small symbols gave up on ") + QString::fromLocal8Bit(name));
+    Log(QStringLiteral("The search for small symbols gave up on ") + QString::fromLocal8Bit(name) +
+        QStringLiteral(": ") + CaughtCause());
   }
   return {};
 }

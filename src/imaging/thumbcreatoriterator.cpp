@@ -13,7 +13,7 @@ bool ThumbCreatorIterator::Process(int index) { return mCreator->CreateOne(index
 
 void ThumbCreatorIterator::ItemDone(int index) { mCreator->AppendLoadedThumb(index); }
 
-void ThumbCreatorIterator::ItemFailed(int index) { mCreator->TakeFailure(index); }
+void ThumbCreatorIterator::ItemFailed(int index, const QString& cause) { mCreator->TakeFailure(index, cause); }
 
 void ThumbCreatorIterator::EndProcessing(bool error, bool cancelled) {
   if (error)

@@ -14,7 +14,7 @@ public:
 
 protected:
   void ItemDone(int index) override;
-  void ItemFailed(int index) override;
+  void ItemFailed(int index, const QString& cause) override;
 
 private:
   ThumbnailCreator* mCreator = nullptr;  // not owned

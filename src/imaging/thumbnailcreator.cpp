@@ -11,8 +11,8 @@
 #include "base/globals.h"
 #include "base/natsorter.h"
 #include "base/numbers.h"
-#include "base/seams.h"
 #include "base/utilfuncs.h"
+#include "imaging/caughtcause.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -90,8 +90,8 @@ void ThumbnailCreator::CreateAll(LoadTarget* target) {
   mTarget = target;
   mThumbPics.clear();
   mImageFiles.clear();
-  const bool listed = SelNReadInput();
-  if (!listed) JobViews::Tell(mErrorMsg);
+  const Result<void> listed = SelNReadInput();
+  if (!listed) JobViews::Tell(listed.error());
   if (!listed || mImageFiles.isEmpty()) {
     EnableOpen(true);
     return;
@@ -129,44 +129,29 @@ void ThumbnailCreator::LoadFolder(LoadTarget* target, const QByteArray& folder) 
   mGivenFolder.clear();
 }
 
-bool ThumbnailCreator::ChooseInputFolder(QByteArray& folder, bool& cancelled) {
-  folder.clear();
-  cancelled = false;
-  if (!mGivenFolder.isEmpty()) {
-    folder = mGivenFolder;
-    return true;
-  }
-  const QString chosen = Seams::ui().chooseFolder(
-      nullptr, GeneralWords::TITLE_SELECT_DIR(), MruStartFolder(PrefKey::kMruInPath),
-      GeneralWords::SELECT_BTN(), ThumbnailCreatorWords::TXT_SELECT_DIR_WITH_IMAGES());
-  cancelled = chosen.isEmpty();
-  if (cancelled) return true;
+Result<QByteArray> ThumbnailCreator::ChooseInputFolder() {
+  if (!mGivenFolder.isEmpty()) return mGivenFolder;
+  const QString chosen = mChooseFolder ? mChooseFolder(MruStartFolder(PrefKey::kMruInPath)) : QString();
+  if (chosen.isEmpty()) return QByteArray();  // cancelled
   bool ambiguous = false;
-  folder = FileNames::FromChosenPath(chosen, &ambiguous);
-  if (!ambiguous) return true;
-  mErrorMsg = GeneralWords::ERR_DIR_NAME_AMBIGUOUS() + DEOL() + QStringLiteral(" (") + chosen + QStringLiteral(")");
-  return false;
+  const QByteArray folder = FileNames::FromChosenPath(chosen, &ambiguous);
+  if (!ambiguous) return folder;
+  return Failing(GeneralWords::ERR_DIR_NAME_AMBIGUOUS() + DEOL() + QStringLiteral(" (") + chosen +
+                 QStringLiteral(")"));
 }
 
-bool ThumbnailCreator::InputFolderAccessible(const QByteArray& folder) {
-  if (!FolderAllows(folder, R_OK | X_OK)) {
-    mErrorMsg = GeneralWords::ERR_DIR_NOT_READABLE();
-    return false;
-  }
-  if (!FolderAllows(folder, W_OK | X_OK)) {
-    mErrorMsg = GeneralWords::ERR_DIR_BE_WRITABLE();
-    return false;
-  }
-  return true;
+Result<void> ThumbnailCreator::InputFolderAccessible(const QByteArray& folder) {
+  if (!FolderAllows(folder, R_OK | X_OK)) return Failing(GeneralWords::ERR_DIR_NOT_READABLE());
+  if (!FolderAllows(folder, W_OK | X_OK)) return Failing(GeneralWords::ERR_DIR_BE_WRITABLE());
+  return {};
 }
 
-bool ThumbnailCreator::ListImageFiles(const QByteArray& folder, QList<QByteArray>& names) {
+Result<QList<QByteArray>> ThumbnailCreator::ListImageFiles(const QByteArray& folder) {
   // "(code=…)" or "(name, code=…)" after the message, from the system's error number.
-  auto notAccessible = [this](const QByteArray& name, int err) {
-    mErrorMsg = ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() + QStringLiteral(" (") +
-                (name.isEmpty() ? QString() : FileNames::Display(name) + QStringLiteral(", ")) + QStringLiteral("code=") +
-                QString::number(err) + QStringLiteral(")");
-    return false;
+  auto notAccessible = [](const QByteArray& name, int err) {
+    return Failing(ThumbnailCreatorWords::ERR_FILE_NOT_ACCESSIBLE() + DEOL() + QStringLiteral(" (") +
+                   (name.isEmpty() ? QString() : FileNames::Display(name) + QStringLiteral(", ")) +
+                   QStringLiteral("code=") + QString::number(err) + QStringLiteral(")"));
   };
   // The names stay the bytes readdir gives: decoded and encoded again, a name
   // that is not UTF-8 would name no file.
@@ -175,33 +160,30 @@ bool ThumbnailCreator::ListImageFiles(const QByteArray& folder, QList<QByteArray
   if (!listed) return notAccessible({}, listed.error());
   for (const QByteArray& name : *listed)
     if (::access(FileNames::Join(folder, name).constData(), R_OK) != 0) return notAccessible(name, errno);
-  names << *listed;
-  return true;
+  return QList<QByteArray>(*listed);
 }
 
-bool ThumbnailCreator::SelNReadInput() {
+Result<void> ThumbnailCreator::SelNReadInput() {
   mImageFiles.clear();
   mInputFolderItem.clear();
   mErrorMsg.clear();
   EnableOpen(false);
 
-  QByteArray folder;
-  bool cancelled = false;
-  if (!ChooseInputFolder(folder, cancelled)) return false;
-  if (cancelled) return true;
-  QList<QByteArray> names;
-  if (!InputFolderAccessible(folder)) return false;
-  if (mBeforeLoad && !mBeforeLoad(FileNames::Absolute(folder))) return true;
-  if (!ListImageFiles(folder, names)) return false;
-  if (names.isEmpty()) {
-    mErrorMsg = ThumbnailCreatorWords::ERR_NO_IMAGES();
-    return false;
-  }
+  const Result<QByteArray> chosen = ChooseInputFolder();
+  if (!chosen) return Failing(chosen.error());
+  const QByteArray& folder = *chosen;
+  if (folder.isEmpty()) return {};  // cancelled
+  if (const Result<void> accessible = InputFolderAccessible(folder); !accessible) return accessible;
+  if (mBeforeLoad && !mBeforeLoad(FileNames::Absolute(folder))) return {};
+  Result<QList<QByteArray>> listed = ListImageFiles(folder);
+  if (!listed) return Failing(listed.error());
+  QList<QByteArray> names = std::move(listed).value();
+  if (names.isEmpty()) return Failing(ThumbnailCreatorWords::ERR_NO_IMAGES());
   natsorter().sort(names);
   mImageFiles = names;
   mInputFolderItem = FileNames::Absolute(folder);
   SetMruPath(PrefKey::kMruInPath, FileNames::Display(mInputFolderItem));
-  return true;
+  return {};
 }
 
 namespace {
@@ -213,19 +195,21 @@ bool ThumbnailCreator::CreateOne(int index) {
   const int slot = TimerThreadIterator::CurrentWorker();
   const bool onWorker = slot >= 0 && size_t(slot) < mWorkerIProcs.size() && mWorkerIProcs[size_t(slot)];
   if (mInputFolderItem.isEmpty()) {
-    if (!onWorker) {
-      QImage pic;
-      QString code;
-      return CreateNRecognize(mImageFiles.at(index), pic, code);  // the fatal stop
-    }
+    if (!onWorker) return CreateNRecognize(mImageFiles.at(index)).ok();  // the fatal stop
     std::lock_guard<std::mutex> lock(mFinishedMutex);
     mFatalMsg = kNoFolderMsg;  // stopped on the event loop when the job ends
     return false;
   }
   Finished done;
   const int32_t bound = onWorker ? mThumbBound : ThumbBound();
-  done.ok = MakeThumb(onWorker ? *mWorkerIProcs[size_t(slot)] : *mIProc, mImageFiles.at(index), bound, done.pic,
-                      done.code, done.unreadCard, done.error);
+  if (Result<Made> made = MakeThumb(onWorker ? *mWorkerIProcs[size_t(slot)] : *mIProc, mImageFiles.at(index), bound)) {
+    done.ok = true;
+    done.pic = std::move(made->thumbPic);
+    done.code = std::move(made->code);
+    done.unreadCard = made->unreadCard;
+  } else {
+    done.error = made.error();
+  }
   if (!done.ok && !LoadCancelled() && Undecodable(mImageFiles.at(index), done.error)) {
     // Whether it was a card no one can tell: stopping here would drop the
     // rest of the folder, and loaded without it its photos would join the
@@ -286,14 +270,17 @@ QImage ThumbnailCreator::UnreadablePicture(int32_t bound) {
   return pic;
 }
 
-void ThumbnailCreator::TakeFailure(int index) {
+void ThumbnailCreator::TakeFailure(int index, const QString& cause) {
   std::lock_guard<std::mutex> lock(mFinishedMutex);
   auto it = mFinished.find(index);
-  if (it == mFinished.end() || it->second.ok) return;
+  // A step that threw left no record: what it threw says why.
+  if (it == mFinished.end() && cause.isEmpty()) return;
+  if (it != mFinished.end() && it->second.ok) return;
   // Which file, in words, and what to do about it: the service's own text
   // names only the step that failed.
   const QString path = FileNames::Display(FileNames::Join(mInputFolderItem, mImageFiles.value(index)));
-  mErrorMsg = ThumbnailCreatorWords::ERR_LOAD_STOPPED().arg(path) + DEOL() + it->second.error;
+  mErrorMsg = ThumbnailCreatorWords::ERR_LOAD_STOPPED().arg(path) + DEOL() +
+              (it != mFinished.end() ? it->second.error : cause);
 }
 
 QSize ThumbnailCreator::CellSize() const {
@@ -306,25 +293,20 @@ void ThumbnailCreator::AppendRecord(const QByteArray& fileName, const QImage& pi
   mTarget->AppendLoaded(fileName, pic, code, cell, mark);
 }
 
-bool ThumbnailCreator::CreateNRecognize(const QByteArray& fileName, QImage& thumbPic, QString& code) {
-  thumbPic = QImage();
-  code.clear();
+Result<ThumbnailCreator::Recognized> ThumbnailCreator::CreateNRecognize(const QByteArray& fileName) {
   if (mInputFolderItem.isEmpty()) {
-    if (onEventLoopThread()) Seams::FatalQuit(kNoFolderMsg);
+    if (onEventLoopThread()) JobViews::Tell(kNoFolderMsg, JobViews::Box::Fatal);
     std::lock_guard<std::mutex> lock(mFinishedMutex);
     mFatalMsg = kNoFolderMsg;  // stopped on the event loop when the job ends
-    return false;
+    return Failing(kNoFolderMsg);
   }
-  QString error;
-  bool unreadCard = false;
-  const bool ok = MakeThumb(*mIProc, fileName, onEventLoopThread() ? ThumbBound() : mThumbBound, thumbPic,
-                            code, unreadCard, error);
-  if (!ok) {
-    mErrorMsg = error;
-    return false;
+  Result<Made> made = MakeThumb(*mIProc, fileName, onEventLoopThread() ? ThumbBound() : mThumbBound);
+  if (!made) {
+    mErrorMsg = made.error();
+    return Failing(made.error());
   }
-  Log(FileNames::Display(fileName) + QStringLiteral(" qr=") + MaskedCode(code));
-  return true;
+  Log(FileNames::Display(fileName) + QStringLiteral(" qr=") + MaskedCode(made->code));
+  return Recognized{std::move(made->thumbPic), std::move(made->code)};
 }
 
 bool ThumbnailCreator::Loading() const { return mIterator && mIterator->IsStarted(); }
@@ -333,15 +315,12 @@ void ThumbnailCreator::AdoptJob(std::unique_ptr<ThumbCreatorIterator> job) { mIt
 
 bool ThumbnailCreator::LoadCancelled() const { return mIterator && mIterator->CancelRequested(); }
 
-bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fileName, int32_t bound,
-                                 QImage& thumbPic, QString& code, bool& unreadCard, QString& error) {
-  thumbPic = QImage();
-  code.clear();
-  unreadCard = false;
-  auto failed = [&] {
-    error = service.ErrorMsg();
-    return false;
-  };
+Result<ThumbnailCreator::Made> ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fileName,
+                                                           int32_t bound) {
+  QString code;
+  bool unreadCard = false;
+  auto failed = [&] { return Failing(service.ErrorMsg()); };
+  const auto cancelled = [] { return Failing(QString()); };
   // The decoder's DCT-scaled picture is kept beside the reduced one: a card
   // too small or too skewed to read at the reduced size is read from it.
   // Reducing, turning and fitting work on the 8-bit pictures the decoder
@@ -350,7 +329,7 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
   QString orientation;
   QImage large = service.LoadDecodedPic(mInputFolderItem, fileName, reducedSize, orientation);
   if (large.isNull()) return failed();
-  if (LoadCancelled()) return false;
+  if (LoadCancelled()) return cancelled();
   QImage pic = service.ReducePic(large, reducedSize);
   if (pic.isNull()) return failed();
   if (!orientation.isEmpty()) pic = service.ErectPic(orientation, pic);
@@ -373,11 +352,11 @@ bool ThumbnailCreator::MakeThumb(ImageProcessing& service, const QByteArray& fil
     unreadCard = small;
   }
   large = QImage();
-  if (LoadCancelled()) return false;
+  if (LoadCancelled()) return cancelled();
 
-  thumbPic = service.Fit2Pic(pic, bound);
+  QImage thumbPic = service.Fit2Pic(pic, bound);
   if (thumbPic.isNull()) return failed();
-  return true;
+  return Made{std::move(thumbPic), std::move(code), unreadCard};
 }
 
 void ThumbnailCreator::CloseDialog() {
@@ -403,8 +382,11 @@ void ThumbnailCreator::HandleCreateError() {
     std::lock_guard<std::mutex> lock(mFinishedMutex);
     fatal = mFatalMsg;
   }
-  if (!fatal.isEmpty()) Seams::FatalQuit(fatal);
-  JobViews::Tell(mErrorMsg);
+  // The window side stops the program on a fatal text.
+  if (!fatal.isEmpty())
+    JobViews::Tell(fatal, JobViews::Box::Fatal);
+  else
+    JobViews::Tell(mErrorMsg);
   CloseDialog();
   ForgetLoad();
   EnableOpen(true);
@@ -471,7 +453,7 @@ QList<QByteArray> ThumbnailCreator::CardNamesBefore(const QString& code, const Q
   return out;
 }
 
-bool ThumbnailCreator::AppendNewQRImage(const QString& code) { return AppendNewQRImage(code, QByteArray()); }
+Result<void> ThumbnailCreator::AppendNewQRImage(const QString& code) { return AppendNewQRImage(code, QByteArray()); }
 
 namespace {
 
@@ -495,25 +477,26 @@ QByteArray JpegBytes(const QImage& card) {
 
 }  // namespace
 
-bool ThumbnailCreator::InsertFolderUsable(const QString& cantCreate) {
+Result<void> ThumbnailCreator::InsertFolderUsable(const QString& cantCreate) const {
   struct stat folderStat {};
   if (!mInputFolderItem.isEmpty() && ::stat(mInputFolderItem.constData(), &folderStat) == 0 &&
       S_ISDIR(folderStat.st_mode) && FolderAllows(mInputFolderItem, W_OK | X_OK))
-    return true;
+    return {};
   // The folder went away or became read-only since the load: say so and keep the session.
-  mErrorMsg = cantCreate + GeneralWords::ERR_DIR_BE_WRITABLE() + QStringLiteral(" (") +
-              (mInputFolderItem.isEmpty() ? QStringLiteral("-")
-                                          : QDir::toNativeSeparators(FileNames::Display(mInputFolderItem))) +
-              QStringLiteral(")");
-  return false;
+  return Failing(cantCreate + GeneralWords::ERR_DIR_BE_WRITABLE() + QStringLiteral(" (") +
+                 (mInputFolderItem.isEmpty() ? QStringLiteral("-")
+                                             : QDir::toNativeSeparators(FileNames::Display(mInputFolderItem))) +
+                 QStringLiteral(")"));
 }
 
-int ThumbnailCreator::WriteCardFile(const QString& code, const QByteArray& before, const QByteArray& jpeg,
-                                    QByteArray& fileName) {
+Result<QByteArray, ThumbnailCreator::WriteFailure> ThumbnailCreator::WriteCardFile(const QString& code,
+                                                                                   const QByteArray& before,
+                                                                                   const QByteArray& jpeg) const {
   // The first free name, taken in the same step that creates the file: one
   // that keeps the card's place when it stands before an image, else the
   // code's own.
   const QList<QByteArray> inPlace = CardNamesBefore(code, before);
+  QByteArray fileName;
   for (int n = 0;; ++n) {
     if (n < inPlace.size()) {
       fileName = inPlace[n];
@@ -525,39 +508,37 @@ int ThumbnailCreator::WriteCardFile(const QString& code, const QByteArray& befor
     const int err = CreateNewFile(AT_FDCWD, FileNames::Join(mInputFolderItem, fileName), 0644, [&](int fd) {
       return WriteAll(fd, jpeg.constData(), size_t(jpeg.size()));
     });
-    if (err != EEXIST) return err;
+    if (err == 0) return fileName;
+    if (err != EEXIST) return Failing(WriteFailure{err, fileName});
   }
 }
 
-bool ThumbnailCreator::AppendNewQRImage(const QString& code, const QByteArray& before) {
+Result<void> ThumbnailCreator::AppendNewQRImage(const QString& code, const QByteArray& before) {
   const QString cantCreate = ThumbnailCreatorWords::ERR_CANT_CREATE_THUMB() + DEOL();
-  if (!InsertFolderUsable(cantCreate)) return false;
-  if (!IsSafeFileNameCode(code)) {
-    mErrorMsg = ThumbnailCreatorWords::ERR_CODE_NOT_FILE_NAME();
-    return false;
-  }
+  if (Result<void> usable = InsertFolderUsable(cantCreate); !usable) return usable;
+  if (!IsSafeFileNameCode(code)) return Failing(ThumbnailCreatorWords::ERR_CODE_NOT_FILE_NAME());
 
   QString name = code + QStringLiteral(".jpg");
   const auto failed = [&](int err) {
-    mErrorMsg = cantCreate + QStringLiteral(" (error code = ") + QString::number(err) + QStringLiteral(", ") +
-                name + QStringLiteral(")");
-    return false;
+    return Failing(cantCreate + QStringLiteral(" (error code = ") + QString::number(err) + QStringLiteral(", ") +
+                   name + QStringLiteral(")"));
   };
   QByteArray writtenPath;
   try {
     const QImage qr = mIProc->GenQRImage(code);
-    if (qr.isNull()) {
-      mErrorMsg = ThumbnailCreatorWords::ERR_CREATE_QR_IMAGE() + DEOL() + QStringLiteral(" (") +
-                  mIProc->ErrorMsg() + QStringLiteral(", ") + name + QStringLiteral(")");
-      return false;
-    }
+    if (qr.isNull())
+      return Failing(ThumbnailCreatorWords::ERR_CREATE_QR_IMAGE() + DEOL() + QStringLiteral(" (") +
+                     mIProc->ErrorMsg() + QStringLiteral(", ") + name + QStringLiteral(")"));
     const QImage card = CardPicture(qr);
     const QByteArray jpeg = JpegBytes(card);
 
-    QByteArray fileName;
-    const int written = WriteCardFile(code, before, jpeg, fileName);
+    const Result<QByteArray, WriteFailure> written = WriteCardFile(code, before, jpeg);
+    if (!written) {
+      name = FileNames::Display(written.error().fileName);
+      return failed(written.error().err);
+    }
+    const QByteArray& fileName = *written;
     name = FileNames::Display(fileName);
-    if (written != 0) return failed(written);
     writtenPath = FileNames::Join(mInputFolderItem, fileName);
 
     // A file cut short (a full disk that still gave the name) is no card.
@@ -571,16 +552,16 @@ bool ThumbnailCreator::AppendNewQRImage(const QString& code, const QByteArray& b
     const QImage thumb = mIProc->Fit2Pic(card, ThumbBound());
     if (thumb.isNull()) {
       ::unlink(writtenPath.constData());  // an orphan card would regroup the next load
-      mErrorMsg = mIProc->ErrorMsg();
-      return false;
+      return Failing(mIProc->ErrorMsg());
     }
     mThumbPics.push_back(thumb);
     mImageFiles << fileName;
     AppendRecord(fileName, thumb, code, CellSize());
-    return true;
+    return {};
   } catch (...) {
+    // Not named: the card's file name is its code.
+    Log(QStringLiteral("Writing an inserted card failed: ") + CaughtCause());
     if (!writtenPath.isEmpty()) ::unlink(writtenPath.constData());
-    mErrorMsg = cantCreate + QStringLiteral(" (out of RAM memory?, ") + name + QStringLiteral(")");
-    return false;
+    return Failing(cantCreate + QStringLiteral(" (out of RAM memory?, ") + name + QStringLiteral(")"));
   }
 }

@@ -11,7 +11,12 @@
 // image whose file can't be decoded (damaged or cut short) is no failure: it
 // may be a card, so it takes its place in the grid, marked, and the load goes
 // on past it.
+//
+// The load asks its owner for the folder through the chooser it is handed
+// (the window side's, imaging/ui/loadchoices.h) and tells how it ended
+// through the job's view (imaging/jobview.h); it shows nothing itself.
 
+#include "base/result.h"
 #include "imaging/imageprocessing.h"
 #include "imaging/jobview.h"
 #include "imaging/loadtarget.h"
@@ -42,7 +47,8 @@ public:
 
   // End of a cancelled load (event loop).
   virtual void UserCancelled();
-  // The whole Open command for hdl; reports its own failures.
+  // The whole Open command for target; tells its own failures through the
+  // job's view.
   virtual void CreateAll(LoadTarget* target);
   // The same for folder, without asking for it (a grid made anew).
   void LoadFolder(LoadTarget* target, const QByteArray& folder);
@@ -56,31 +62,46 @@ public:
   // Cancels the running load; harmless when none runs.
   virtual void CancelCreation();
   // Writes a QR-card image for code into the input folder and appends its
-  // record to the model. False with mErrorMsg on failure (nothing left behind).
-  virtual bool AppendNewQRImage(const QString& code);
+  // record to the model. On failure the message to show (nothing left behind).
+  virtual Result<void> AppendNewQRImage(const QString& code);
   // The same for a card that is to stand right before the image named
   // before: its file is named so that the folder's natural order puts it
   // there when the folder is loaded again (the name of that image or of the
   // one before it, with the code). Empty before: named by the code alone.
-  virtual bool AppendNewQRImage(const QString& code, const QByteArray& before);
+  virtual Result<void> AppendNewQRImage(const QString& code, const QByteArray& before);
   // Free names for a card of code before the image named before, in the
   // order they are tried: each sorts after every listed name that sorts
   // before that image, and before the image itself. Empty when no such name
   // can be made.
   QList<QByteArray> CardNamesBefore(const QString& code, const QByteArray& before) const;
 
-  // Folder choice and listing. False with mErrorMsg on failure; true with an
-  // empty list when the user cancelled the dialog.
-  bool SelNReadInput();
+  // The folder to load, the empty path when the photographer cancelled;
+  // handed the folder the choice starts at (the remembered one or nearest).
+  // Without a chooser the load chooses nothing.
+  using FolderChooser = std::function<QString(const QString& startFolder)>;
+  void SetFolderChooser(FolderChooser choose) { mChooseFolder = std::move(choose); }
+
+  // Folder choice and listing into ImageFiles; on failure the message to
+  // show. An empty list when the photographer cancelled the choice.
+  Result<void> SelNReadInput();
   // True for the type name "image/jpeg" (any letter case).
   bool IsCorrectType(const QString& typeName) const;
-  // Load, orient, reduce, recognise and make the thumbnail of one file (worker).
-  bool CreateNRecognize(const QByteArray& fileName, QImage& thumbPic, QString& code);
+  // The thumbnail and code of one image.
+  struct Recognized {
+    QImage thumbPic;
+    QString code;
+  };
+  // Load, orient, reduce, recognise and make the thumbnail of one file
+  // (worker); on failure the service's message. Without an input folder a
+  // contract of the program is broken: on the event loop that is a fatal
+  // stop, told through the job's view.
+  Result<Recognized> CreateNRecognize(const QByteArray& fileName);
 
   // Hands the finished record of image index to the model (event loop).
   void AppendLoadedThumb(int index);
-  // The load stops at image index: its message becomes mErrorMsg (event loop).
-  void TakeFailure(int index);
+  // The load stops at image index: its message becomes mErrorMsg, with
+  // cause where the image's step threw rather than failed (event loop).
+  void TakeFailure(int index, const QString& cause = QString());
 
   // The type name of a directory entry by its extension: "image/jpeg" or "".
   static QString FileTypeOf(const QString& fileName);
@@ -140,6 +161,7 @@ private:
   QString mErrorMsg;
   QByteArray mInputFolderItem;
   std::function<bool(const QByteArray& folder)> mBeforeLoad;
+  FolderChooser mChooseFolder;
   QByteArray mGivenFolder;  // LoadFolder's, taken by the next choice
   std::vector<QImage> mThumbPics;
   std::unique_ptr<ThumbCreatorIterator> mIterator;
@@ -154,16 +176,22 @@ private:
   int mImagesUnreadable = 0;
 
   // The steps of listing the input folder (SelNReadInput): the folder the
-  // user chooses (false with mErrorMsg when its name is ambiguous), whether
-  // it may be read and written, and its JPEG files.
-  bool ChooseInputFolder(QByteArray& folder, bool& cancelled);
-  bool InputFolderAccessible(const QByteArray& folder);
-  bool ListImageFiles(const QByteArray& folder, QList<QByteArray>& names);
+  // user chooses (empty when cancelled; a failure when its name is
+  // ambiguous), whether it may be read and written, and its JPEG files.
+  Result<QByteArray> ChooseInputFolder();
+  Result<void> InputFolderAccessible(const QByteArray& folder);
+  Result<QList<QByteArray>> ListImageFiles(const QByteArray& folder);
   // The steps of inserting a card (AppendNewQRImage): the input folder is
-  // still there and writable (else mErrorMsg, led by cantCreate); the card's
-  // JPEG written under the first free name, fileName; 0 or the errno.
-  bool InsertFolderUsable(const QString& cantCreate);
-  int WriteCardFile(const QString& code, const QByteArray& before, const QByteArray& jpeg, QByteArray& fileName);
+  // still there and writable (else the message, led by cantCreate); the
+  // card's JPEG written under the first free name, that name, or the errno
+  // with the name last tried.
+  Result<void> InsertFolderUsable(const QString& cantCreate) const;
+  struct WriteFailure {
+    int err = 0;
+    QByteArray fileName;
+  };
+  Result<QByteArray, WriteFailure> WriteCardFile(const QString& code, const QByteArray& before,
+                                                 const QByteArray& jpeg) const;
   // The thumbnail's bound: cell width less twice the image padding.
   int32_t ThumbBound() const;
   // A record's cell as the painter sizes it; empty without a painter.
@@ -173,11 +201,17 @@ private:
   // A failure of MakeThumb on fileName (its message, error) says the file is
   // there but its bytes can't be decoded.
   bool Undecodable(const QByteArray& fileName, const QString& error) const;
+  // What MakeThumb made; unreadCard: the picture shows a QR symbol that no
+  // read could decode.
+  struct Made {
+    QImage thumbPic;
+    QString code;
+    bool unreadCard = false;
+  };
   // The load, orientation, reduction, code and thumbnail of one file, with a
-  // service that only the calling thread uses. False with error on failure.
-  // unreadCard: the picture shows a QR symbol that no read could decode.
-  bool MakeThumb(ImageProcessing& service, const QByteArray& fileName, int32_t bound, QImage& thumbPic,
-                 QString& code, bool& unreadCard, QString& error);
+  // service that only the calling thread uses; on failure the service's
+  // message (empty for a cancelled load).
+  Result<Made> MakeThumb(ImageProcessing& service, const QByteArray& fileName, int32_t bound);
   // True once the running load was asked to stop.
   bool LoadCancelled() const;
   // The Open command and its menu item, both on or both off.

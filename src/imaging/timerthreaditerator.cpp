@@ -1,6 +1,7 @@
 #include "imaging/timerthreaditerator.h"
 
 #include "base/globals.h"
+#include "imaging/caughtcause.h"
 #include "imaging/jobview.h"
 
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -64,6 +66,12 @@ public:
     std::lock_guard<std::mutex> lock(mMutex);
     return mRunning == 0;
   }
+  // Why the failed item index threw; empty when it did not.
+  QString Cause(int index) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    const auto it = mCauses.find(index);
+    return it == mCauses.end() ? QString() : it->second;
+  }
 
 private:
   void Loop(int slot) {
@@ -77,9 +85,11 @@ private:
       ++mRunning;
       mRunner->mProcessing = true;
       lock.unlock();
-      const bool ok = mRunner->ThreadAction(index);
+      const Result<void> done = mRunner->ThreadAction(index);
       lock.lock();
+      const bool ok = done.ok();
       mState[size_t(index)] = ok ? kSucceeded : kFailed;
+      if (!ok && !done.error().isEmpty()) mCauses[index] = done.error();
       if (!ok && mRunner->mStopOnError) {  // nothing after a failure is needed
         mClosed = true;
         mLimit = mNext;
@@ -98,6 +108,7 @@ private:
   std::mutex mMutex;
   std::condition_variable mWake;
   std::vector<uint8_t> mState;
+  std::map<int, QString> mCauses;  // of the items that threw
   int mNext = 0;
   int mLimit = 0;
   int mRunning = 0;
@@ -169,7 +180,7 @@ void TimerThreadIterator::EndProcessing(bool, bool) {}
 
 void TimerThreadIterator::ItemDone(int) {}
 
-void TimerThreadIterator::ItemFailed(int) {}
+void TimerThreadIterator::ItemFailed(int, const QString&) {}
 
 void TimerThreadIterator::TimerAction() {
   if (!mStarted || !mThread) return;
@@ -201,7 +212,7 @@ void TimerThreadIterator::TimerAction() {
     if (mCancelled) {
       FinishJob(false, true, true);
     } else {
-      ItemFailed(mIndex);
+      ItemFailed(mIndex, workers.Cause(mIndex));
       FinishJob(true, false, true);
     }
     return;
@@ -216,14 +227,15 @@ void TimerThreadIterator::TimerAction() {
   workers.Open(int(std::min<int64_t>(mCnt, int64_t(mIndex) + ahead)));
 }
 
-bool TimerThreadIterator::ThreadAction(int index) {
-  bool ok = false;
+Result<void> TimerThreadIterator::ThreadAction(int index) {
   try {
-    ok = Process(index);
+    if (Process(index)) return {};
+    return Failing(QString());
   } catch (...) {
-    ok = false;
+    const QString cause = CaughtCause();
+    Log(QStringLiteral("A job's item ") + QString::number(index) + QStringLiteral(" failed: ") + cause);
+    return Failing(cause.isEmpty() ? QStringLiteral("an exception") : cause);
   }
-  return ok;
 }
 
 void TimerThreadIterator::Cancel() { mCancelled = true; }

@@ -19,7 +19,8 @@
 //  - With stop on error the job ends at the first failing item in index
 //    order: every earlier item is handed over first, later results are
 //    dropped, and ItemFailed names the failing item before the end is reported.
-//  - An exception escaping Process counts as a failed item.
+//  - An exception escaping Process counts as a failed item; what it said is
+//    logged and handed to ItemFailed.
 //
 // Lifetime contract: a worker calls virtual functions of its job and of the
 // object that drives the job. Every such object is a JobHost, and all its
@@ -29,7 +30,10 @@
 // Joined<T>, whose destructor runs first and stops the jobs. A job refuses to
 // start for a host that is not made so.
 
+#include "base/result.h"
+
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <functional>
@@ -85,8 +89,10 @@ public:
   virtual void EndProcessing(bool error, bool cancelled);
   // The job timer's tick (event loop).
   virtual void TimerAction();
-  // A worker's run handler for one item (worker thread); its result.
-  virtual bool ThreadAction(int index);
+  // A worker's run handler for one item (worker thread): Process's outcome.
+  // The error of a failed item says why Process threw; it is empty where
+  // Process itself returned false (the item keeps its own reason).
+  virtual Result<void> ThreadAction(int index);
   // Asks the running job to stop; safe at any time, also with no job.
   virtual void Cancel();
 
@@ -123,8 +129,10 @@ protected:
   // the event loop here. Not called for failed or cancelled items.
   virtual void ItemDone(int index);
   // The job stops at the failed item index (stop on error), every earlier item
-  // handed over; called on the event loop just before EndProcessing.
-  virtual void ItemFailed(int index);
+  // handed over; called on the event loop just before EndProcessing. cause:
+  // what the exception that ended the item said; empty where Process
+  // returned false.
+  virtual void ItemFailed(int index, const QString& cause);
   // The object whose functions Process calls (not owned); it must be a
   // Joined<> host as this job itself must. Set by a derived Start.
   void DrivenBy(const JobHost* host) { mHost = host; }

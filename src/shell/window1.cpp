@@ -4,6 +4,7 @@
 #include "cards/pdfa4hdl.h"
 #include "cards/pdfbchdl.h"
 #include "cards/pdfwords.h"
+#include "cards/ui/cardchoices.h"
 #include "cards/ui/qrpdfwin.h"
 #include "cards/ui/qrpdfwin_wo.h"
 #include "customers/ui/cngwin.h"
@@ -320,7 +321,7 @@ void Window1::StartPdfGen() {
     std::unique_ptr<PdfHdlBase> writer;
     if (businessCards) writer = std::make_unique<PdfBcHdl>();
     else writer = std::make_unique<PdfA4Hdl>();
-    writer->SetDialogParent(TheApp::MainWindow());
+    writer->SetFileChooser(PdfSaveChooser(TheApp::MainWindow()));
     writer->SetErrorSink([](const QString& text) { ErrMsgBox(text); });
     return writer;
   };

@@ -229,12 +229,40 @@ TEST_F(CardRunTest, SaveDialogStartsAtTheLastPdfItsFolderOrTheDesktop) {
   };
   for (const auto& c : cases) {
     PdfA4Hdl w;
+    w.SetFileChooser(PdfSaveChooser(nullptr));
     EXPECT_TRUE(w.GetSaveFI(c.stored, QStringLiteral("QR-Codes.pdf")).isEmpty());
     EXPECT_EQ(testUi().lastSaveDialog,
               (QStringList{QStringLiteral("Save PDF as"), c.start, QStringLiteral("QR-Codes.pdf"), QStringLiteral("save"),
                            QString::fromUtf8("Save PDF file with generated passwords as \u2026")}))
         << c.stored.toStdString();
   }
+}
+
+TEST_F(CardRunTest, TheRunAsksItsChooserAndWithoutOneWritesNothing) {
+  RecordPdfs rec;
+  setPref("mruOutPath", path(QStringLiteral("last.pdf")));
+  // Whatever chooser the window hands it is asked, with the start folder and the name.
+  QStringList asked;
+  TestWriter<PdfBcHdl> chosen;
+  chosen.SetFileChooser([&](const QString& start, const QString& name) {
+    asked << start << name;
+    return path(QStringLiteral("chosen.pdf"));
+  });
+  chosen.CreateAll(2, false, false);
+  EXPECT_EQ(asked, (QStringList{dir.path(), QStringLiteral("QR-Codes.pdf")}));
+  EXPECT_TRUE(rec.log->closed);
+  EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), path(QStringLiteral("chosen.pdf")));
+  // Without one nothing is asked and nothing written.
+  rec.log->ops.clear();
+  TestWriter<PdfBcHdl> none;
+  none.SetFileChooser({});
+  testUi().saveAnswers.push_back(path(QStringLiteral("never.pdf")));
+  none.CreateAll(2, false, false);
+  EXPECT_TRUE(testUi().lastSaveDialog.isEmpty());
+  EXPECT_EQ(testUi().saveAnswers.size(), 1u);  // never asked for
+  EXPECT_EQ(none.made, 0);
+  EXPECT_TRUE(rec.log->ops.empty());
+  EXPECT_EQ(SysPref(QStringLiteral("mruOutPath")), path(QStringLiteral("chosen.pdf")));
 }
 
 TEST_F(CardRunTest, FailedRunsKeepTheEarlierPdfAndOpenNothing) {

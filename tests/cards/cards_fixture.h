@@ -5,6 +5,7 @@
 
 #include "cards/pdfa4hdl.h"
 #include "cards/pdfbchdl.h"
+#include "cards/ui/cardchoices.h"
 #include "recording_pdf.h"
 #include "base/globals.h"
 #include "support/app_standin.h"
@@ -19,10 +20,12 @@
 
 // A writer with an application stand-in of its own, whose server flag the
 // test sets, and the card-code generator replaced: codes come from `codes`
-// front first, then "C<n>".
+// front first, then "C<n>". It asks for its file in the application's save
+// chooser, as the windows that start a run hand it.
 template <class Writer>
 class TestWriter : public Writer {
 public:
+  TestWriter() { this->SetFileChooser(PdfSaveChooser(nullptr)); }
   AppStandIn stand;
   QStringList codes;
   int made = 0;

@@ -291,6 +291,7 @@ std::vector<Want> Footer(const QString& text, int page) {
 TEST_F(LayoutTest, OverviewPagesRowsAndFooters) {
   testUi().saveAnswers.push_back(path(QStringLiteral("CnG-Overview.pdf")));
   PdfOverview ov;
+  ov.SetFileChooser(PdfSaveChooser(nullptr));
   // 22 galleries for the first customer (its fourth is the group gallery),
   // one stray gallery of an unknown customer, none for the second.
   std::vector<GalRecPtr> gals;
@@ -342,6 +343,7 @@ TEST_F(LayoutTest, OverviewWithExactlyAPageOfGalleriesHasNoEmptyPage) {
     rec.log->ops.clear();
     testUi().saveAnswers.push_back(path(QStringLiteral("o.pdf")));
     PdfOverview ov;
+    ov.SetFileChooser(PdfSaveChooser(nullptr));
     std::vector<GalRecPtr> gals;
     for (int i = 1; i <= count; ++i) gals.push_back(Gal(i, i, 1, QStringLiteral("p")));
     ov.SetRecords({Cust(1, 1, QStringLiteral("c"), QStringLiteral("E"))}, gals);
@@ -353,6 +355,7 @@ TEST_F(LayoutTest, OverviewWithExactlyAPageOfGalleriesHasNoEmptyPage) {
 
 TEST_F(LayoutTest, OverviewCancelledOrFailingWritesNothingFurther) {
   PdfOverview cancelled;
+  cancelled.SetFileChooser(PdfSaveChooser(nullptr));
   cancelled.SetRecords({Cust(1, 1, QStringLiteral("c"), QStringLiteral("E"))}, {});
   cancelled.CreateAll();  // no answer: the save dialog was cancelled
   EXPECT_TRUE(rec.log->ops.empty());
@@ -360,6 +363,7 @@ TEST_F(LayoutTest, OverviewCancelledOrFailingWritesNothingFurther) {
   testUi().saveAnswers.push_back(path(QStringLiteral("o.pdf")));
   rec.log->failOp = QStringLiteral("StrokePath");
   PdfOverview failing;
+  failing.SetFileChooser(PdfSaveChooser(nullptr));
   failing.SetRecords({Cust(1, 1, QStringLiteral("c"), QStringLiteral("E"))},
                      {Gal(1, 1, 1, QStringLiteral("p")), Gal(2, 2, 1, QStringLiteral("q"))});
   failing.CreateAll();

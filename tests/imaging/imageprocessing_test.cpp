@@ -2,10 +2,12 @@
 // reduction, pictures fitted and scaled, and the size-hinted load.
 
 #include "base/filenames.h"
+#include "base/globals.h"
 #include "imaging/imageprocessing.h"
 #include "imaging/jpegregion.h"
 
 #include "support/imaging_fixtures.h"
+#include "support/recording_seams.h"
 
 #include <Magick++.h>
 
@@ -101,12 +103,15 @@ TEST(ImageProcessing, OrientationOutsideTheTableAndNone) {
 }
 
 TEST(ImageProcessing, ErectWithoutImageFailsAndSetsNoMessage) {
+  SetLoggingEnabled(true);
   ImageProcessing ip;
   ip.SetErrorMsg(QStringLiteral("earlier"));
   GMImagePtr none;
   EXPECT_FALSE(ip.Erect(QStringLiteral("Right top"), none));
   EXPECT_FALSE(none);
   EXPECT_EQ(ip.ErrorMsg(), QStringLiteral("earlier"));
+  // Why the turn failed is kept in the log.
+  EXPECT_EQ(testLog().lines, QStringList{QStringLiteral("Turning the image Right top failed: no image")});
 }
 
 TEST(ImageProcessing, ReduceSizeKeepsTheRatioWithTheLongSideAt1024) {
@@ -172,12 +177,20 @@ TEST(ImageProcessing, LoadFailuresNameTheirStep) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
   QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
 
+  SetLoggingEnabled(true);
   ImageProcessing ip;
   for (const char* n : {"missing.jpg", "text.jpg", "cut.jpg", "half.jpg", "png.jpg", "pipe.jpg", "folder.jpg"}) {
     SCOPED_TRACE(n);
     const QString name = QString::fromLatin1(n);
+    testLog().lines.clear();
     EXPECT_FALSE(ip.LoadGMImg(QFile::encodeName(dir.path()), QFile::encodeName(name)));
     EXPECT_EQ(ip.ErrorMsg(), kCantRead + QStringLiteral(" (open as GMImageMBS, ") + name + QStringLiteral(")"));
+    // The box names the step; what the decoder said is kept in the log.
+    const QString logged = name + QStringLiteral(" can't be decoded: ");
+    const QStringList lines = testLog().lines.filter(logged);
+    ASSERT_EQ(lines.size(), 1) << testLog().lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(lines[0].size(), logged.size());
+    if (name == QLatin1String("half.jpg")) EXPECT_TRUE(lines[0].contains(QStringLiteral("Premature end"))) << lines[0].toStdString();
     EXPECT_FALSE(ip.LoadReducedGMImg(QFile::encodeName(dir.path()), QFile::encodeName(name)));
     EXPECT_TRUE(ip.ErrorMsg().startsWith(kCantRead));
   }

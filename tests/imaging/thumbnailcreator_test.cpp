@@ -6,6 +6,7 @@
 
 #include "grid/thumbpainter.h"
 #include "base/filenames.h"
+#include "imaging/ui/loadchoices.h"
 #include "imaging/ui/progresswin.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "base/globals.h"
@@ -36,6 +37,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <stdexcept>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,13 @@ class TestCreator : public ThumbnailCreator {
 public:
   QSet<QString> deniedWrite;  // folders that refuse writing
   QSet<QString> deniedRead;
+  // Runs before each image's step (worker); may throw as a failing step does.
+  std::function<void(int index)> beforeStep;
+
+  bool CreateOne(int index) override {
+    if (beforeStep) beforeStep(index);
+    return ThumbnailCreator::CreateOne(index);
+  }
 
 protected:
   bool FolderAllows(const QByteArray& folder, int mode) const override {
@@ -85,6 +94,7 @@ struct LoadRig {
     GridSetPref(QStringLiteral("mruInPath"), QString());
     grid.hdl->Clear();
     grid.hdl->SetCreator(creatorPtr);  // the model's own pipeline
+    creator.SetFolderChooser(&ChooseLoadFolder);  // as the model hands its own
   }
   QString path() const { return QDir(dir.path()).absolutePath(); }
   // The Open command's notifications (the model's own are its tests' concern).
@@ -256,6 +266,31 @@ TEST(ThumbnailCreator, CancelledFolderDialogEndsQuietly) {
   EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
   EXPECT_FALSE(rig.creator.View());
   EXPECT_EQ(rig.openNotes(), (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
+}
+
+TEST(ThumbnailCreator, TheLoadAsksItsOwnersChooserAndWithoutOneChoosesNothing) {
+  LoadRig rig;
+  rig.addJpeg(QStringLiteral("IMG_1.jpg"));
+  GridSetPref(QStringLiteral("mruInPath"), rig.path());
+  // Whatever chooser the owner hands it is asked, starting at the remembered folder.
+  QStringList asked;
+  rig.creator.SetFolderChooser([&](const QString& start) {
+    asked << start;
+    return rig.path();
+  });
+  rig.creator.CreateAll(rig.grid.hdl.get());
+  rig.waitForEnd();
+  EXPECT_EQ(asked, QStringList{rig.path()});
+  EXPECT_EQ(rig.names(), QStringList{QStringLiteral("IMG_1.jpg")});
+  // Without one nothing is chosen: no dialog, no message, nothing loaded.
+  rig.creator.SetFolderChooser({});
+  testUi().folderAnswers.push_back(rig.path());
+  rig.creator.CreateAll(rig.grid.hdl.get());
+  rig.waitForEnd();
+  EXPECT_TRUE(testUi().folderPrompts.isEmpty());
+  EXPECT_EQ(testUi().folderAnswers.size(), 1u);  // never asked for
+  EXPECT_TRUE(testUi().boxes.empty());
+  EXPECT_TRUE(rig.creator.ImageFiles().isEmpty());
 }
 
 TEST(ThumbnailCreator, ADamagedImageIsLoadedInItsPlaceMarkedAndTheLoadGoesOn) {
@@ -947,6 +982,30 @@ TEST(ThumbnailCreator, FilesGoneAfterListingStopTheLoadWithTheirName) {
   }
 }
 
+TEST(ThumbnailCreator, AStepThatThrowsStopsTheLoadSayingWhatItMet) {
+  // A step that throws leaves no record of the image behind: what it threw
+  // is the only reason there is, and the box must not come up empty.
+  for (const int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    testUi().clear();
+    LoadRig rig;
+    for (const char* n : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"}) rig.addJpeg(QString::fromLatin1(n));
+    rig.creator.SetLoadWorkers(workers);
+    rig.creator.beforeStep = [](int index) {
+      if (index == 1) throw std::runtime_error("the disk went away");
+    };
+    rig.open(rig.dir.path());
+    EXPECT_EQ(testUi().texts(), QStringList{QStringLiteral("The load stopped at ") +
+                                            rig.dir.filePath(QStringLiteral("IMG_2.jpg")) +
+                                            QStringLiteral(".\n\nthe disk went away")});
+    ASSERT_EQ(testUi().boxes.size(), 1u);
+    EXPECT_TRUE(testUi().boxes[0].error);
+    EXPECT_TRUE(rig.grid.hdl->Records().Thumbs().empty());
+    EXPECT_TRUE(rig.creator.InputFolder().isEmpty());
+    EXPECT_TRUE(testFatal().messages.isEmpty());
+  }
+}
+
 TEST(ThumbnailCreator, FolderDialogStartsAtTheRememberedFolderOrNearest) {
   struct AskedUi : RecordingUi {
     QString title, start, button, prompt;
@@ -1049,7 +1108,8 @@ TEST(ThumbnailCreator, InsertedCardsTakeTheNextFreeName) {
   size_t records = rig.grid.hdl->Records().Thumbs().size();
   for (const Step& s : steps) {
     SCOPED_TRACE(s.file.toStdString());
-    ASSERT_TRUE(rig.creator.AppendNewQRImage(s.code)) << rig.creator.ErrorMsg().toStdString();
+    const Result<void> inserted = rig.creator.AppendNewQRImage(s.code);
+    ASSERT_TRUE(inserted) << inserted.error().toStdString();
     EXPECT_EQ(rig.decode(s.file), s.code);
     ASSERT_EQ(rig.grid.hdl->Records().Thumbs().size(), ++records);
     const auto& t = rig.grid.hdl->Records().Thumbs().back();
@@ -1071,8 +1131,9 @@ TEST(ThumbnailCreator, CodesThatAreNoSafeFileNameAreRefused) {
                            QString(QChar(0)) + "nul", QStringLiteral("../../etc/x"), QString()};
   for (const QString& code : codes) {
     SCOPED_TRACE(code.toStdString());
-    EXPECT_FALSE(rig.creator.AppendNewQRImage(code));
-    EXPECT_FALSE(rig.creator.ErrorMsg().isEmpty());
+    const Result<void> inserted = rig.creator.AppendNewQRImage(code);
+    ASSERT_FALSE(inserted);
+    EXPECT_FALSE(inserted.error().isEmpty());
   }
   EXPECT_EQ(rig.entries(), before);
   EXPECT_EQ(rig.grid.hdl->Records().Thumbs().size(), 1u);
@@ -1112,8 +1173,9 @@ TEST(ThumbnailCreator, InsertionFailuresLeaveFolderAndModelAsTheyWere) {
         break;
     }
     const QStringList before = fault == Fault::FolderGone ? QStringList() : rig.entries();
-    EXPECT_FALSE(rig.creator.AppendNewQRImage(code));
-    EXPECT_TRUE(rig.creator.ErrorMsg().startsWith(expected)) << rig.creator.ErrorMsg().toStdString();
+    const Result<void> inserted = rig.creator.AppendNewQRImage(code);
+    ASSERT_FALSE(inserted);
+    EXPECT_TRUE(inserted.error().startsWith(expected)) << inserted.error().toStdString();
     if (fault != Fault::FolderGone) EXPECT_EQ(rig.entries(), before);  // no orphan card
     EXPECT_EQ(rig.grid.hdl->Records().Thumbs().size(), 1u);
     EXPECT_EQ(rig.creator.ImageFiles().size(), 1);
@@ -1161,9 +1223,7 @@ TEST(ThumbnailCreator, ModelPlacesAndSelectsTheInsertedCard) {
 
 TEST(ThumbnailCreator, StepWithoutFolderIsAFatalStop) {
   Joined<ThumbnailCreator> creator;
-  QImage pic;
-  QString code;
-  EXPECT_THROW(creator.CreateNRecognize("IMG_1.jpg", pic, code), Seams::FatalStopped);
+  EXPECT_THROW((void)creator.CreateNRecognize("IMG_1.jpg"), Seams::FatalStopped);
   EXPECT_EQ(testFatal().messages,
             QStringList{QStringLiteral("CreateNRecognize() called without valid FolderItem. Must quit.")});
 }

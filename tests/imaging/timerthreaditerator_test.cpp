@@ -7,6 +7,7 @@
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
 #include "sorting/thumbnailmover.h"
+#include "base/globals.h"
 #include "support/quiet_wait.h"
 #include "support/recording_seams.h"
 
@@ -79,7 +80,13 @@ protected:
     done.push_back(index);
     ++handedOver;
   }
-  void ItemFailed(int index) override { failed.push_back(index); }
+  void ItemFailed(int index, const QString& cause) override {
+    failed.push_back(index);
+    causes.push_back(cause);
+  }
+
+public:
+  std::vector<QString> causes;  // ItemFailed's, event loop
 
 private:
   std::mutex mMutex;
@@ -135,9 +142,12 @@ TEST(TimerThreadIterator, SingleItemWithoutBar) {
 }
 
 TEST(TimerThreadIterator, StopsAtTheFailedItem) {
-  // A failure by result and one by an escaping exception end the job alike.
+  // A failure by result and one by an escaping exception end the job alike;
+  // what the exception said reaches the log and the failed item's handler.
+  SetLoggingEnabled(true);
   for (bool byException : {false, true}) {
     SCOPED_TRACE(byException);
+    testLog().lines.clear();
     BarLog log;
     Joined<ScriptedJob> job;
     job.work = [byException](int i) {
@@ -152,6 +162,9 @@ TEST(TimerThreadIterator, StopsAtTheFailedItem) {
     EXPECT_EQ(job.done, std::vector<int>{0});
     EXPECT_EQ(job.ends, (std::vector<End>{{true, false}}));
     EXPECT_EQ(job.failed, std::vector<int>{1});
+    EXPECT_EQ(job.causes, std::vector<QString>{byException ? QStringLiteral("decoder fell over") : QString()});
+    EXPECT_EQ(testLog().lines, byException ? QStringList{QStringLiteral("A job's item 1 failed: decoder fell over")}
+                                           : QStringList());
     ASSERT_FALSE(log.values.empty());
     EXPECT_EQ(log.values.back(), 20);
   }

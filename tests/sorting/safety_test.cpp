@@ -4,6 +4,7 @@
 #include "sort_fixture.h"
 
 #include "cards/pdfa4hdl.h"
+#include "cards/ui/cardchoices.h"
 #include "base/filenames.h"
 #include "base/sysprefshdl.h"
 #include "base/utilfuncs.h"
@@ -499,6 +500,7 @@ TEST_F(Remembered, NoPdfSaveDialogStartsInsideTheHotFolder) {
   for (const QString& stored : {hot, inside, ImagingFixtures::WriteFile(inside, QStringLiteral("QR-Codes.pdf"), "%PDF")}) {
     GridSetPref(QStringLiteral("mruOutPath"), stored);
     PdfA4Hdl cards;
+    cards.SetFileChooser(PdfSaveChooser(nullptr));
     testUi().lastSaveDialog.clear();
     (void)cards.GetSaveFI(SysPref(QStringLiteral("mruOutPath")), QStringLiteral("QR-Codes.pdf"));
     ASSERT_GE(testUi().lastSaveDialog.size(), 2) << stored.toStdString();
@@ -507,6 +509,7 @@ TEST_F(Remembered, NoPdfSaveDialogStartsInsideTheHotFolder) {
   // A PDF folder of its own stays where it is.
   GridSetPref(QStringLiteral("mruOutPath"), ImagingFixtures::WriteFile(pdfFolder, QStringLiteral("QR-Codes.pdf"), "%PDF"));
   PdfA4Hdl cards;
+  cards.SetFileChooser(PdfSaveChooser(nullptr));
   (void)cards.GetSaveFI(SysPref(QStringLiteral("mruOutPath")), QStringLiteral("QR-Codes.pdf"));
   EXPECT_EQ(testUi().lastSaveDialog.value(1), pdfFolder);
   // The overview's and the spreadsheet's dialogs, which start on the desktop,

@@ -1,6 +1,7 @@
 #include "customers/ui/pdfoutcontainer.h"
 
 #include "cards/pdfwords.h"
+#include "cards/ui/cardchoices.h"
 #include "customers/ui/cngwinmanager.h"
 #include "customers/cggenstrings.h"
 #include "customers/overviewpdf.h"
@@ -152,7 +153,8 @@ void PdfOutContainer::FinishGen(bool ok) {
       ErrMsgBox(PdfWords::ERR_NO_GALS());
       return;
     }
-    WriteOverviewPdf(fetched.CustRecs(), fetched.GalRecs(), [](const QString& text) { ErrMsgBox(text); });
+    WriteOverviewPdf(fetched.CustRecs(), fetched.GalRecs(), PdfSaveChooser(nullptr),
+                     [](const QString& text) { ErrMsgBox(text); });
     return;
   }
   mMng->CreateExcel();

@@ -93,13 +93,16 @@ void ProgressWin::InstallAsJobView() {
     win->SetOnCancel(std::move(onCancel));
     return std::unique_ptr<JobView>(std::move(win));
   });
-  JobViews::SetTeller([](const QString& text, JobViews::Box box) {
-    switch (box) {
-      case JobViews::Box::Error: ErrMsgBox(text); break;
-      case JobViews::Box::Plain: MyMsgBox(text, 0); break;
-      case JobViews::Box::Note: MyMsgBox(text, Seams::kOkOnly | Seams::kNoteIcon); break;
-    }
-  });
+  JobViews::SetTeller(&TellInBoxes);
+}
+
+void ProgressWin::TellInBoxes(const QString& text, JobViews::Box box) {
+  switch (box) {
+    case JobViews::Box::Error: ErrMsgBox(text); break;
+    case JobViews::Box::Plain: MyMsgBox(text, 0); break;
+    case JobViews::Box::Note: MyMsgBox(text, Seams::kOkOnly | Seams::kNoteIcon); break;
+    case JobViews::Box::Fatal: Seams::FatalQuit(text); break;
+  }
 }
 
 void ProgressWin::cancelBtn_Action() {

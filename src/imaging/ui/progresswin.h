@@ -22,8 +22,10 @@ public:
   ~ProgressWin() override;
 
   // Jobs open this window as their view from now on, and tell their
-  // failures in the application's message boxes.
+  // failures in the application's message boxes (TellInBoxes).
   static void InstallAsJobView();
+  // The box of a job's text; the fatal stop for a broken contract.
+  static void TellInBoxes(const QString& text, JobViews::Box box);
   // The window behind a job's view; nullptr when it is no window of this kind.
   static ProgressWin* Of(JobView* view) { return dynamic_cast<ProgressWin*>(view); }
 
