@@ -4,7 +4,6 @@
 #include "sorting/thumbnailmover.h"
 
 #include "imaging/jobview.h"
-#include "base/appservices.h"
 #include "base/seams.h"
 
 void ThumbnailMover::ShowMoveBackSummary(const QString& msg, bool allBack, const QString& notRemoved, int out,
@@ -20,6 +19,6 @@ void ThumbnailMover::ShowMoveBackSummary(const QString& msg, bool allBack, const
   }
   if (!notRemoved.isEmpty()) JobViews::Tell(notRemoved);
   // Images still out keep their way back: the button stays, with how many.
-  TheApp::MoverChanged(MoverState::MoveBackEnded(out > 0));
+  if (mOnWayBack) mOnWayBack(out > 0 ? WayBack::Kept : WayBack::Gone);
   if (mOnMovedBack) mOnMovedBack(mLastMoveBack);
 }

@@ -4,7 +4,6 @@
 
 #include "base/filenames.h"
 #include "base/fileio.h"
-#include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/numbers.h"
@@ -525,7 +524,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
       JobViews::Tell((folders.verdict == SortsFolders::NotMounted ? W::ERR_FOLDER_NOT_MOUNTED()
                                                                   : W::ERR_FOLDER_REPLACED()) +
                      DEOL() + QStringLiteral(" (") + FileNames::Display(folders.folder) + QStringLiteral(")"));
-      TheApp::MoverChanged(MoverState::MoveBackHeld());
+      if (mOnWayBack) mOnWayBack(WayBack::Kept);
       return;
     }
     // Numbered anew with nothing of the sort's in it to know it by (a card
@@ -534,7 +533,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
     if (folders.verdict == SortsFolders::Doubtful &&
         !Seams::ui().askChoice(W::ASK_FOLDER_MOUNTED_ANEW().arg(FileNames::Display(folders.folder)), QString(),
                                W::MOVE_BACK_HERE(), W::CANCEL(), /*cancelIsDefault=*/true)) {
-      TheApp::MoverChanged(MoverState::MoveBackHeld());
+      if (mOnWayBack) mOnWayBack(WayBack::Kept);
       return;
     }
     // A journal read while its folders were not known as the sort's is looked at now.
@@ -600,7 +599,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
   mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
   // Its images, and the way back, are this process's from here.
   mOffered = true;
-  if (!moveBack) TheApp::MoverChanged(MoverState::SortStarted());
+  if (!moveBack && mOnWayBack) mOnWayBack(WayBack::SortBegun);
   mIterator->Start(this, count);
 }
 
@@ -744,7 +743,7 @@ void ThumbnailMover::MoveCancel() {
   }
   SortedRecord(SortedRecord::FileBeside(mJournalFile)).Forget(input, mLastMoveBack.back);
   if (const QString notRemoved = KeepWhatIsOut(); !notRemoved.isEmpty()) JobViews::Tell(notRemoved);
-  TheApp::MoverChanged(MoverState::MoveBackStopped());
+  if (mOnWayBack) mOnWayBack(WayBack::Kept);
   if (mOnMovedBack) mOnMovedBack(mLastMoveBack);
 }
 
