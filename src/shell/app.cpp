@@ -241,7 +241,7 @@ void App::Quit() {
 void App::FollowGrid(ThumbnailHdl* grid) {
   if (mFollowed && mFollowed != grid) mFollowed->SetOnFactsChanged(nullptr);
   mFollowed = grid;
-  if (grid) grid->SetOnFactsChanged([this] { DecideCommands(); });
+  if (grid) grid->SetOnFactsChanged([this] { FactsChanged(); });
 }
 
 CommandFacts App::FactsNow() const {
@@ -250,18 +250,18 @@ CommandFacts App::FactsNow() const {
   return f;
 }
 
-void App::DecideCommands() { mStates->Apply(FactsNow()); }
+void App::FactsChanged() { mStates->Apply(FactsNow()); }
 
 void App::SetServerConfigured(bool on) {
   mWithGalvora = on;
-  DecideCommands();
+  FactsChanged();
 }
 
 bool App::IsItemEnabled(const QString& itemName) const { return mStates->ItemEnabled(itemName); }
 
 void App::AttachAllItems() {
   mWithGalvora = !SysPref(PrefKey::kGalvoraUrl).isEmpty();
-  DecideCommands();
+  FactsChanged();
   // The move-back button is told only of later changes: it stays invisible as laid out.
   if (Window1* main = MainWindow(); main && main->theThumbsPane()) {
     if (auto* btn = dynamic_cast<EnableObserver*>(main->theThumbsPane()->MoveBackButton()))

@@ -62,9 +62,11 @@ public:
   // The commands' availability: decided anew, every command, from one
   // snapshot of facts (the followed grid's and its jobs', and the server
   // setting) whenever the grid says one of them changed or the setting does.
+  // The grid followed is the main one; tests of a lone grid give theirs.
   void FollowGrid(ThumbnailHdl* grid);
   CommandFacts FactsNow() const;
-  void DecideCommands();
+  // Decides every command from FactsNow.
+  void FactsChanged();
   bool CommandEnabled(Command command) const;
   QAction* CommandAction(Command command) const override;
   bool JobRunning() const override;

@@ -237,7 +237,7 @@ TEST_F(PrefsTest, EmptyingTheAddressTurnsOffCreateAndValidateEvenWithImagesLoade
   OpenPrefs(PrefsXml({{"galvora_url", "127.0.0.1:1"}}));
   LoadImages(3);
   // The commands are decided from what the grid holds now: validating comes on.
-  app->DecideCommands();
+  app->FactsChanged();
   ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("ValidateItem")));
   ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("ValidateMItem")));
   ASSERT_TRUE(app->ServerConfigured());

@@ -4,7 +4,7 @@
 
 AppStandIn::AppStandIn() : mApp(std::make_unique<App>()) {
   // The states a run starts with; from here on, every entry a decision changes, in order.
-  mApp->DecideCommands();
+  mApp->FactsChanged();
   QObject::connect(&mApp->States(), &CommandStates::Applied, &mApp->States(), [this](const QString& name, bool on) {
     notes << name + (on ? QStringLiteral(" on") : QStringLiteral(" off"));
   });
