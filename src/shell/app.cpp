@@ -361,8 +361,6 @@ void App::KeepWindowsPosition(QWidget* w) {
 
 // ------------------------------------------------------------------ services
 
-bool App::CommandEnabled(Command command) const { return mStates->Enabled(command); }
-
 QAction* App::CommandAction(Command command) const { return CommandActions::instance()->Action(command); }
 
 bool App::JobRunning() const { return mThumbnailHdl && mThumbnailHdl->JobRunning(); }

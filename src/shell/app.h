@@ -67,7 +67,6 @@ public:
   CommandFacts FactsNow() const;
   // Decides every command from FactsNow.
   void FactsChanged();
-  bool CommandEnabled(Command command) const;
   QAction* CommandAction(Command command) const override;
   bool JobRunning() const override;
   // The first states of the run (the server setting as the preferences hold
