@@ -17,23 +17,7 @@ void SetServerConfigured(bool on) {
   if (gServices) gServices->SetServerConfigured(on);
 }
 
-void GridChanged(const GridState& state, std::initializer_list<Command> commands) {
-  if (gServices) gServices->GridChanged(state, commands);
-}
-
-void MoverChanged(const MoverState& state) {
-  if (gServices) gServices->MoverChanged(state);
-}
-
-void LoadingChanged(bool loading) {
-  if (gServices) gServices->LoadingChanged(loading);
-}
-
-bool CommandEnabled(Command command) { return gServices && gServices->CommandEnabled(command); }
-
-void Dispatch(Command command) {
-  if (gServices) gServices->Dispatch(command);
-}
+QAction* CommandAction(Command command) { return gServices ? gServices->CommandAction(command) : nullptr; }
 
 void WritePreferences() {
   if (gServices) gServices->WritePreferences();

@@ -1,6 +1,6 @@
 #pragma once
 // What the subsystems need of the application, without its windows: whether
-// a gallery server is configured, the availability of commands, the one
+// a gallery server is configured, the commands' shared actions, the one
 // server client and card-code generator, writing the preferences, and the
 // program's end. The application registers itself as the provider at its
 // start; without one (a test that makes none, an engine on its own) every
@@ -10,10 +10,10 @@
 
 #include <QString>
 
-#include <initializer_list>
 #include <memory>
 
 class GvAsyncComm;
+class QAction;
 class PasswordGen;
 
 class AppServices {
@@ -22,16 +22,9 @@ public:
   virtual bool ServerConfigured() const = 0;
   // The server setting changed: configured or not.
   virtual void SetServerConfigured(bool on) = 0;
-  // What the commands' availability follows from, said by its owners: the
-  // grid's state (for the commands named, whose state may have changed), the
-  // mover's job and the loader's. The application decides the commands.
-  virtual void GridChanged(const GridState& state, std::initializer_list<Command> commands) = 0;
-  virtual void MoverChanged(const MoverState& state) = 0;
-  virtual void LoadingChanged(bool loading) = 0;
-  // Whether a command is available now.
-  virtual bool CommandEnabled(Command command) const = 0;
-  // Hands a command to the main window's dispatcher.
-  virtual void Dispatch(Command command) = 0;
+  // The action of a command, shared by every entry that offers it (menus,
+  // toolbar, shortcuts, context menus); null without an application.
+  virtual QAction* CommandAction(Command command) const = 0;
   virtual void WritePreferences() = 0;
   virtual bool IsQuitting() const = 0;
   virtual void Quit() = 0;
@@ -50,11 +43,7 @@ namespace TheApp {
 bool Running();
 bool ServerConfigured();
 void SetServerConfigured(bool on);
-void GridChanged(const GridState& state, std::initializer_list<Command> commands);
-void MoverChanged(const MoverState& state);
-void LoadingChanged(bool loading);
-bool CommandEnabled(Command command);
-void Dispatch(Command command);
+QAction* CommandAction(Command command);
 void WritePreferences();
 bool Quitting();
 // Ends the run through the application, or ends the event loop when there is none.

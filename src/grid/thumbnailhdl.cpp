@@ -7,7 +7,6 @@
 #include "imaging/thumbnailcreator.h"
 #include "imaging/ui/loadchoices.h"
 #include "grid/gridhost.h"
-#include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/natsorter.h"
@@ -38,32 +37,49 @@ ThumbnailHdl::ThumbnailHdl()
   mMover->SetOnMovedBack([this](const MoveBackResult& result) { MovedBack(result); });
   mMover->SetOnSorted([this] { RefreshMoveBack(); });
   mMover->SetQrTooQuestion(&MoveQWin::Ask);
+  // A sort that begins takes the grid's commands; a move back that could not
+  // begin, stopped or ended leaves the way back as the journal says.
+  mMover->SetOnWayBack([this](ThumbnailMover::WayBack w) {
+    if (w == ThumbnailMover::WayBack::SortBegun)
+      FactsChanged();
+    else
+      RefreshMoveBack();
+  });
   mCreator->SetBeforeLoad([this](const QByteArray& folder) { return LoadDespitePendingSort(folder); });
   mCreator->SetFolderChooser(&ChooseLoadFolder);
+  SetCreator(mCreator);
   // Whatever selects or deselects a record, the commands that need a selection follow.
-  QObject::connect(&mModel, &GridModel::selectionChanged, &mModel,
-                   [this] { Publish({Command::Remove, Command::Edit}); });
+  QObject::connect(&mModel, &GridModel::selectionChanged, &mModel, [this] { FactsChanged(); });
 }
 
 ThumbnailHdl::~ThumbnailHdl() = default;
 
-GridState ThumbnailHdl::GridStateNow() const {
-  GridState s;
-  s.serverConfigured = TheApp::ServerConfigured();
+CommandFacts ThumbnailHdl::FactsNow() const {
+  CommandFacts s;
   s.records = !mModel.Thumbs().empty();
   s.selection = mModel.Thumb(mModel.SelectedIndex()) != nullptr;
   s.undo = !mModel.RemovedThumbs().empty();
   s.loaded = mModel.Loaded();
   s.gridShowsFolder = mModel.GridShowsFolder();
   s.gridAway = GridAway();
-  s.jobRunning = mMover && mMover->IsRunning();
+  s.loading = mCreator && mCreator->LoadUnderWay();
+  s.sorting = mMover && mMover->IsRunning() && !mMover->MovingBack();
+  s.movingBack = mMover && mMover->MovingBack();
   s.sortHeld = mModel.SortHeld();
   s.moveBackOffered = mModel.MoveBackOffered();
   s.imagesOut = mImagesOut;
   return s;
 }
 
-void ThumbnailHdl::Publish(std::initializer_list<Command> commands) { TheApp::GridChanged(GridStateNow(), commands); }
+void ThumbnailHdl::FactsChanged() {
+  if (mOnFactsChanged) mOnFactsChanged();
+}
+
+void ThumbnailHdl::SetCreator(std::shared_ptr<ThumbnailCreator> creator) {
+  mCreator = std::move(creator);
+  // The loader's start and end change what the commands may do.
+  if (mCreator) mCreator->SetOnLoadChanged([this] { FactsChanged(); });
+}
 
 bool ThumbnailHdl::GridAway() const { return !mModel.GridShowsFolder() && mModel.MoveBackOffered(); }
 
@@ -121,20 +137,13 @@ void ThumbnailHdl::ShowZoom() {
 
 void ThumbnailHdl::RemoveSelected() {
   if (GridAway() || !mModel.RemoveSelected()) return;
-  if (mModel.Thumbs().empty()) Publish({Command::Validate, Command::Sort, Command::Edit});
-  Publish({Command::UndoRemove});
+  FactsChanged();
   ShowZoom();
 }
 
 void ThumbnailHdl::UndoRemove() {
   if (GridAway() || !mModel.UndoRemove()) return;
-  Publish({Command::UndoRemove});
-  if (mModel.Thumbs().empty()) {
-    Publish({Command::Validate, Command::Sort});
-  } else {
-    if (TheApp::ServerConfigured()) Publish({Command::Validate});
-    Publish({Command::Sort});
-  }
+  FactsChanged();
   mModel.PlaceThumbnails();
   ShowZoom();
 }
@@ -143,7 +152,7 @@ void ThumbnailHdl::UndoRemove() {
 
 void ThumbnailHdl::Clear() {
   mModel.Clear();
-  Publish({Command::Validate, Command::Sort, Command::Insert, Command::Edit, Command::UndoRemove, Command::Remove});
+  FactsChanged();
   // A sort that is not moved back whole stays reachable; the last one that
   // ended normally is given up as before.
   RefreshMoveBack(/*onlyPending=*/true);
@@ -163,8 +172,7 @@ void ThumbnailHdl::ThumbsLoaded() {
   mModel.SetLoaded(true);
   const int away = MarkCardsAway();
   mModel.PlaceThumbnails();
-  if (TheApp::ServerConfigured()) Publish({Command::Validate});
-  Publish({Command::Sort, Command::Insert});
+  FactsChanged();
   mModel.RequestRenewal(/*eraseBackground=*/false);
   mModel.RequestZoomShown();
   // The grid comes to the front with the keyboard focus, even where the
@@ -329,7 +337,7 @@ void ThumbnailHdl::DoSort() {
   // works on it while its files move.
   if (mMover->IsRunning()) {
     mModel.GridTakenAway();
-    Publish({});
+    FactsChanged();
   }
 }
 
@@ -338,8 +346,9 @@ void ThumbnailHdl::MoveBack() {
   if (JobRunning() || (mModel.Thumbs().empty() && mMover->PendingEntries() == 0)) return;
   mMover->Init(SortRecordsFrom(&mModel.Thumbs()), InputFolder());
   mMover->StartMove(true);
-  // Nothing works on the grid while its files move.
-  if (mMover->IsRunning()) Publish({});
+  // Nothing works on the grid while its files move; a move back that could
+  // not begin leaves everything as it was.
+  FactsChanged();
   // Nothing left to move back: the grid returns at once.
   if (!mMover->IsRunning() && mMover->PendingEntries() == 0) MovedBack(MoveBackResult());
 }
@@ -390,7 +399,7 @@ void ThumbnailHdl::RefreshMoveBack(bool onlyPending) {
   // The menu item reaches every sort with images out, also one that ended
   // normally and whose button went with the grid.
   mImagesOut = out > 0;
-  Publish({Command::MoveBack});
+  FactsChanged();
 }
 
 bool ThumbnailHdl::LoadDespitePendingSort(const QByteArray& folder) {
@@ -424,10 +433,7 @@ void ThumbnailHdl::MovedBack(const MoveBackResult& result) {
   // among them files its photos under the card before): no sort of this
   // grid until they are back, or the photographer leaves them there.
   mModel.SetSortHeld(mMover->Pending());
-  Publish({Command::Sort});
-  if (TheApp::ServerConfigured()) Publish({Command::Validate});
   RefreshMoveBack();
-  Publish({Command::UndoRemove});
   mModel.PlaceThumbnails();
   mModel.RequestRenewal(/*eraseBackground=*/false);
 }

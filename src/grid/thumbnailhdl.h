@@ -18,7 +18,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -94,17 +93,15 @@ public:
   bool JobRunning() const;
   ThumbnailMover* Mover() const { return mMover.get(); }
   const std::shared_ptr<ThumbnailCreator>& Creator() const { return mCreator; }
-  void SetCreator(std::shared_ptr<ThumbnailCreator> creator) { mCreator = std::move(creator); }
+  void SetCreator(std::shared_ptr<ThumbnailCreator> creator);
 
   // --- command states
-  // What the grid's commands depend on, now; which are available follows
-  // from it by GridCommandEnabled alone.
-  GridState GridStateNow() const;
-  // Tells the application the state of commands, as GridCommandEnabled
-  // finds it for the model's state now (where the grid went away or came
-  // back, or a job began or ended, the application takes up every command of
-  // the grid; none need be named then).
-  void Publish(std::initializer_list<Command> commands);
+  // What the commands depend on in the grid and its jobs (loading, sorting,
+  // moving back), now; the server setting is not the grid's and stays unset.
+  CommandFacts FactsNow() const;
+  // Called whenever one of those facts may have changed (the owner decides
+  // the commands anew from FactsNow).
+  void SetOnFactsChanged(std::function<void()> f) { mOnFactsChanged = std::move(f); }
   // A sort took the grid: the move-back button stands in its place, and
   // nothing works on the grid until it is back.
   bool GridAway() const;
@@ -123,6 +120,8 @@ private:
   std::shared_ptr<QrCodeHdl> mQrCodeHdl;
   std::unique_ptr<ThumbnailMover> mMover;
   std::function<bool()> mScrollToSelected;
+  std::function<void()> mOnFactsChanged;
+  void FactsChanged();
   ZoomWindow* mZoomWindow = nullptr;  // unbound by the view as it goes
   // With unread cards in the list, asks once whether to sort all the same.
   bool SortDespiteUnreadCards() const;

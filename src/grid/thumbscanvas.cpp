@@ -7,7 +7,6 @@
 #include "grid/thumbspane.h"
 #include "imaging/thumbnailcreatorwords.h"
 #include "base/appservices.h"
-#include "base/generalwords.h"
 #include "base/utilfuncs.h"
 
 #include <QContextMenuEvent>
@@ -68,11 +67,11 @@ QRect ThumbsCanvas::SpacerOnCanvas() const {
   return mThumbsHdl->Records().FrontSpacer(mNearestThumbIndex, mIsBackSpacer).translated(mScrollX, mScrollY);
 }
 
-QString ThumbsCanvas::ContextItemName(const QString& entryText) {
-  if (entryText.compare(GeneralWords::EDIT_QR(), Qt::CaseInsensitive) == 0) return Cmd::EditMItem;
-  if (entryText.compare(GeneralWords::INSERT_QR(), Qt::CaseInsensitive) == 0) return Cmd::InsertMItem;
-  if (entryText.compare(GeneralWords::REMOVE(), Qt::CaseInsensitive) == 0) return Cmd::RemoveMItem;
-  return QString();
+QList<QAction*> ThumbsCanvas::ContextMenuActions() {
+  QList<QAction*> actions;
+  for (Command c : {Command::Edit, Command::Insert, Command::Remove})
+    if (QAction* a = TheApp::CommandAction(c)) actions << a;
+  return actions;
 }
 
 void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
@@ -213,10 +212,6 @@ void ThumbsCanvas::Event_MouseUp(int32_t /*x*/, int32_t /*y*/) {
   mThumbsHdl->ShowZoom();
 }
 
-void ThumbsCanvas::Event_ContextualMenuAction(const QString& entryText) {
-  if (const std::optional<Command> c = CommandNamed(ContextItemName(entryText))) TheApp::Dispatch(*c);
-}
-
 void ThumbsCanvas::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   if (e->button() == Qt::RightButton) {
@@ -247,17 +242,12 @@ void ThumbsCanvas::contextMenuEvent(QContextMenuEvent* e) {
     const QPoint p = e->pos();
     Event_MouseDown(p.x(), p.y(), true);
   }
+  // A chosen entry runs its command as the menus and the toolbar do.
+  const QList<QAction*> actions = ContextMenuActions();
+  if (actions.isEmpty()) return;
   QMenu menu(this);
-  QAction* edit = menu.addAction(GeneralWords::EDIT_QR());
-  edit->setEnabled(TheApp::CommandEnabled(Command::Edit));
-  QAction* insert = menu.addAction(GeneralWords::INSERT_QR());
-  insert->setEnabled(TheApp::CommandEnabled(Command::Insert));
-  QAction* remove = menu.addAction(GeneralWords::REMOVE());
-  remove->setEnabled(TheApp::CommandEnabled(Command::Remove));
-  // The entry's own text, whatever the platform's menu did to the shown one (accelerators).
-  for (QAction* a : {edit, insert, remove}) a->setData(a->text());
-  QAction* chosen = menu.exec(e->globalPos());
-  if (chosen) Event_ContextualMenuAction(chosen->data().toString());
+  menu.addActions(actions);
+  menu.exec(e->globalPos());
 }
 
 void ThumbsCanvas::wheelEvent(QWheelEvent* e) {

@@ -43,8 +43,9 @@ public:
   int32_t NearestThumbIndex() const { return mNearestThumbIndex; }
   bool IsBackSpacer() const { return mIsBackSpacer; }
 
-  // The texts of the context menu entries and the command each runs.
-  static QString ContextItemName(const QString& entryText);
+  // The context menu's entries: the commands' own actions, shared with the
+  // menus and the toolbar (none without an application).
+  static QList<QAction*> ContextMenuActions();
 
 protected:
   void paintEvent(QPaintEvent* e) override;
@@ -59,7 +60,6 @@ public:
   bool Event_MouseDown(int32_t x, int32_t y, bool contextual);
   void Event_MouseDrag(int32_t x, int32_t y);
   void Event_MouseUp(int32_t x, int32_t y);
-  void Event_ContextualMenuAction(const QString& entryText);
   // While the pointer rests in an auto-scroll zone during a drag, the drag
   // goes on at the last position (the timer's tick); the drop target follows
   // the content that moved under the pointer.

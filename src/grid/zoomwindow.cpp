@@ -8,7 +8,6 @@
 #include "imaging/imageprocessing.h"
 #include "imaging/timerthreaditerator.h"
 #include "grid/gridhost.h"
-#include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/numbers.h"
 #include "base/utilfuncs.h"
@@ -492,15 +491,12 @@ void ZoomWindow::changeEvent(QEvent* e) {
 }
 
 void ZoomWindow::contextMenuEvent(QContextMenuEvent* e) {
+  // The commands' own actions, shared with the menus and the toolbar.
+  QList<QAction*> actions;
+  for (Command c : {Command::Edit, Command::Insert})
+    if (QAction* a = TheApp::CommandAction(c)) actions << a;
+  if (actions.isEmpty()) return;
   QMenu menu(this);
-  QAction* edit = menu.addAction(GeneralWords::EDIT_QR());
-  edit->setEnabled(TheApp::CommandEnabled(Command::Edit));
-  QAction* insert = menu.addAction(GeneralWords::INSERT_QR());
-  insert->setEnabled(TheApp::CommandEnabled(Command::Insert));
-  // The entry's own text, whatever the platform's menu did to the shown one (accelerators).
-  for (QAction* a : {edit, insert}) a->setData(a->text());
-  QAction* chosen = menu.exec(e->globalPos());
-  if (!chosen) return;
-  if (const std::optional<Command> c = CommandNamed(ThumbsCanvas::ContextItemName(chosen->data().toString())))
-    TheApp::Dispatch(*c);
+  menu.addActions(actions);
+  menu.exec(e->globalPos());
 }

@@ -5,7 +5,6 @@
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/imgprocwords.h"
 #include "imaging/thumbnailcreatorwords.h"
-#include "base/appservices.h"
 #include "base/fileio.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
@@ -54,7 +53,10 @@ bool ThumbnailCreator::FolderAllows(const QByteArray& folder, int mode) const {
   return ::access(folder.constData(), mode) == 0;
 }
 
-void ThumbnailCreator::EnableOpen(bool on) { TheApp::LoadingChanged(!on); }
+void ThumbnailCreator::EnableOpen(bool on) {
+  mLoadUnderWay = !on;
+  if (mOnLoadChanged) mOnLoadChanged();
+}
 
 QString ThumbnailCreator::FileTypeOf(const QString& fileName) {
   for (const char* ext : {".jpe", ".jpeg", ".jpg"})

@@ -121,6 +121,10 @@ public:
   // Asked once the folder to load is chosen (its path as the file system
   // has it): false gives the load up without a word.
   void SetBeforeLoad(std::function<bool(const QByteArray& folder)> ask) { mBeforeLoad = std::move(ask); }
+  // From the choice of a folder to the end of its load (whatever the end), a
+  // load is under way; its owner is told at its start and at its end.
+  bool LoadUnderWay() const { return mLoadUnderWay; }
+  void SetOnLoadChanged(std::function<void()> f) { mOnLoadChanged = std::move(f); }
   void SetTarget(LoadTarget* target) { mTarget = target; }
   // The running or last load's job and view; null before the first load.
   bool HasJob() const { return mIterator != nullptr; }
@@ -162,6 +166,8 @@ private:
   QByteArray mInputFolderItem;
   std::function<bool(const QByteArray& folder)> mBeforeLoad;
   FolderChooser mChooseFolder;
+  std::function<void()> mOnLoadChanged;
+  bool mLoadUnderWay = false;
   QByteArray mGivenFolder;  // LoadFolder's, taken by the next choice
   std::vector<QImage> mThumbPics;
   std::unique_ptr<ThumbCreatorIterator> mIterator;
@@ -214,7 +220,7 @@ private:
   Result<Made> MakeThumb(ImageProcessing& service, const QByteArray& fileName, int32_t bound);
   // True once the running load was asked to stop.
   bool LoadCancelled() const;
-  // The Open command and its menu item, both on or both off.
+  // A load begins (off) or has ended (on): what LoadUnderWay says, told to the owner.
   void EnableOpen(bool on);
   // After a failed or cancelled load: forget the folder, empty the lists and the grid.
   void ForgetLoad();

@@ -114,6 +114,7 @@ App::~App() {
   // The windows go before the model they show.
   if (mWindowsMade) delete MainWindow();
   delete mZoomWindow.data();
+  FollowGrid(nullptr);
   mThumbnailHdl.reset();
   if (gApp == this) {
     gApp = nullptr;
@@ -181,6 +182,7 @@ void App::Event_Open() {
   // The model, the enlarged view and the main window (which registers itself
   // as the main window), the model linked both ways with the main window's pane.
   mThumbnailHdl = std::make_shared<ThumbnailHdl>();
+  FollowGrid(mThumbnailHdl.get());
   mZoomWindow = new ZoomWindow(mThumbnailHdl.get());
   Window1* main = new Window1();
   mWindowsMade = true;
@@ -236,25 +238,30 @@ void App::Quit() {
 
 // ------------------------------------------------------------------ command states
 
-void App::GridChanged(const GridState& state, std::initializer_list<Command> commands) {
-  mStates->GridChanged(state, commands);
+void App::FollowGrid(ThumbnailHdl* grid) {
+  if (mFollowed && mFollowed != grid) mFollowed->SetOnFactsChanged(nullptr);
+  mFollowed = grid;
+  if (grid) grid->SetOnFactsChanged([this] { FactsChanged(); });
 }
 
-void App::MoverChanged(const MoverState& state) { mStates->MoverChanged(state); }
+CommandFacts App::FactsNow() const {
+  CommandFacts f = mFollowed ? mFollowed->FactsNow() : CommandFacts();
+  f.server = mWithGalvora;
+  return f;
+}
 
-void App::LoadingChanged(bool loading) { mStates->LoadingChanged(loading); }
+void App::FactsChanged() { mStates->Apply(FactsNow()); }
 
 void App::SetServerConfigured(bool on) {
   mWithGalvora = on;
-  std::optional<GridState> grid;
-  if (ThumbnailHdl* model = MainModel()) grid = model->GridStateNow();
-  mStates->ServerChanged(on, grid);
+  FactsChanged();
 }
 
 bool App::IsItemEnabled(const QString& itemName) const { return mStates->ItemEnabled(itemName); }
 
 void App::AttachAllItems() {
-  mStates->Start(!SysPref(PrefKey::kGalvoraUrl).isEmpty());
+  mWithGalvora = !SysPref(PrefKey::kGalvoraUrl).isEmpty();
+  FactsChanged();
   // The move-back button is told only of later changes: it stays invisible as laid out.
   if (Window1* main = MainWindow(); main && main->theThumbsPane()) {
     if (auto* btn = dynamic_cast<EnableObserver*>(main->theThumbsPane()->MoveBackButton()))
@@ -354,11 +361,7 @@ void App::KeepWindowsPosition(QWidget* w) {
 
 // ------------------------------------------------------------------ services
 
-bool App::CommandEnabled(Command command) const { return mStates->Enabled(command); }
-
-void App::Dispatch(Command command) {
-  if (Window1* main = MainWindow()) main->ActionHdl(command);
-}
+QAction* App::CommandAction(Command command) const { return CommandActions::instance()->Action(command); }
 
 bool App::JobRunning() const { return mThumbnailHdl && mThumbnailHdl->JobRunning(); }
 

@@ -59,15 +59,18 @@ public:
   virtual void PosZW();
   virtual void KeepWindowsPosition(QWidget* w);
 
-  // The commands' availability: decided in one place from what the grid, the
-  // mover, the loader and the server setting say.
-  void GridChanged(const GridState& state, std::initializer_list<Command> commands) override;
-  void MoverChanged(const MoverState& state) override;
-  void LoadingChanged(bool loading) override;
-  bool CommandEnabled(Command command) const override;
-  void Dispatch(Command command) override;
+  // The commands' availability: decided anew, every command, from one
+  // snapshot of facts (the followed grid's and its jobs', and the server
+  // setting) whenever the grid says one of them changed or the setting does.
+  // The grid followed is the main one; tests of a lone grid give theirs.
+  void FollowGrid(ThumbnailHdl* grid);
+  CommandFacts FactsNow() const;
+  // Decides every command from FactsNow.
+  void FactsChanged();
+  QAction* CommandAction(Command command) const override;
   bool JobRunning() const override;
-  // The first states of the run, and the move-back button under the main grid.
+  // The first states of the run (the server setting as the preferences hold
+  // it), and the move-back button under the main grid.
   virtual void AttachAllItems();
   // The state of an entry's item name (compared without regard to case); false when unknown.
   virtual bool IsItemEnabled(const QString& itemName) const;
@@ -84,7 +87,7 @@ public:
   // A gallery server is configured: its address was not empty at start, or
   // the preferences window has set it since.
   bool ServerConfigured() const override { return mWithGalvora; }
-  // The preferences set or clear it; creating and validating follow.
+  // The preferences set or clear it; the commands are decided anew.
   void SetServerConfigured(bool on) override;
 
   // Writes the preference dictionary to the preferences file; nothing before
@@ -127,6 +130,7 @@ private:
 
   std::unique_ptr<BringToFront> mBring2Front;
   std::unique_ptr<CommandStates> mStates;
+  ThumbnailHdl* mFollowed = nullptr;  // the grid whose facts the commands follow
   std::unique_ptr<SysPrefsHdl> mSysPrefsHdl;
   bool mWithGalvora = false;
   std::shared_ptr<PasswordGen> mPasswordGen;

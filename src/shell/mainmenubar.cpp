@@ -1,6 +1,5 @@
 #include "shell/mainmenubar.h"
 
-#include "grid/zoomwindow.h"
 #include "controls/apptexts.h"
 #include "shell/commandactions.h"
 #include "base/commands.h"
@@ -50,25 +49,24 @@ QAction* MainMenuBar::AddItem(const QString& menuName, const QString& name, Kind
     case Kind::Prefs: role = QAction::PreferencesRole; break;
     case Kind::Quit: role = QAction::QuitRole; break;
   }
-  // A command's item is its action, the one the toolbar and the shortcuts share.
-  if (QAction* action = CommandActions::instance()->Named(name)) {
-    QMenu* menu = Menu(menuName);
-    if (!menu) return nullptr;
-    action->setText(text);
-    action->setMenuRole(role);
-    action->setShortcut(shortcut);
-    menu->addAction(action);
-    return action;
-  }
   return NewItem(Menu(menuName), name, text, role, shortcut);
+}
+
+void MainMenuBar::AddCommands(const QString& menuName, CommandMenu menu, const QString& separatorName) {
+  QMenu* m = Menu(menuName);
+  if (!m) return;
+  // A command's item is its action, the one the toolbar, the shortcuts and
+  // the context menus share; the table says what it shows and where.
+  for (const CommandPlace& p : CommandPlaces()) {
+    if (p.menu != menu) continue;
+    if (p.separatorBefore) AddItem(menuName, separatorName, Kind::Plain, QStringLiteral("-"));
+    m->addAction(CommandActions::instance()->ForMenu(p.command));
+  }
 }
 
 void MainMenuBar::Untitled0() {
   AddMenu(QStringLiteral("FileMenu"), GeneralWords::FILES());
-  AddItem(QStringLiteral("FileMenu"), Cmd::OpenMItem, Kind::Plain,
-          GeneralWords::LOAD_IMAGES(), ShortcutFromConstant(AppTexts::OPEN_KEY()));
-  AddItem(QStringLiteral("FileMenu"), Cmd::CreateMItem, Kind::Plain,
-          GeneralWords::CNG_MCREATE());
+  AddCommands(QStringLiteral("FileMenu"), CommandMenu::File);
   AddItem(QStringLiteral("FileMenu"), QStringLiteral("UntitledSeparator"), Kind::AppMenu,
           QStringLiteral("-"));
   QAction* quit = AddItem(QStringLiteral("FileMenu"), QStringLiteral("FileQuit"), Kind::Quit,
@@ -78,12 +76,7 @@ void MainMenuBar::Untitled0() {
 
 void MainMenuBar::Untitled1() {
   AddMenu(QStringLiteral("EditMenu"), GeneralWords::EDIT());
-  AddItem(QStringLiteral("EditMenu"), Cmd::EditMItem, Kind::Plain, GeneralWords::EDIT_QR());
-  AddItem(QStringLiteral("EditMenu"), Cmd::InsertMItem, Kind::Plain,
-          GeneralWords::INSERT_QR());
-  AddItem(QStringLiteral("EditMenu"), Cmd::RemoveMItem, Kind::Plain, GeneralWords::REMOVE());
-  AddItem(QStringLiteral("EditMenu"), Cmd::UndoRemoveMItem, Kind::Plain,
-          GeneralWords::UNDO_REMOVE(), ShortcutFromText(QStringLiteral("Cmd+Z")));
+  AddCommands(QStringLiteral("EditMenu"), CommandMenu::Edit);
   AddItem(QStringLiteral("EditMenu"), QStringLiteral("EditSeparator1"), Kind::Plain, QStringLiteral("-"));
   QAction* copy = AddItem(QStringLiteral("EditMenu"), QStringLiteral("EditCopy"), Kind::Plain,
                           QStringLiteral("&Copy"), ShortcutFromText(QStringLiteral("Cmd+C")));
@@ -95,26 +88,10 @@ void MainMenuBar::Untitled1() {
 
 void MainMenuBar::Untitled2() {
   AddMenu(QStringLiteral("QrMenu"), GeneralWords::QR_CODES());
-  AddItem(QStringLiteral("QrMenu"), Cmd::PrintMItem, Kind::Plain, GeneralWords::QR_PRINT());
-  AddItem(QStringLiteral("QrMenu"), Cmd::ValidateMItem, Kind::Plain, GeneralWords::VALIDATE());
-  AddItem(QStringLiteral("QrMenu"), Cmd::SortMItem, Kind::Plain, GeneralWords::SORT());
-  // The way back of a sort, also while its button is out of sight (a grid
-  // of another folder loaded meanwhile).
-  AddItem(QStringLiteral("QrMenu"), Cmd::MoveBackMItem, Kind::Plain, GeneralWords::MOVE_BACK());
+  AddCommands(QStringLiteral("QrMenu"), CommandMenu::Qr);
 }
 
 void MainMenuBar::Untitled3() {
   AddMenu(QStringLiteral("WindowMenu"), GeneralWords::WINDOW());
-  AddItem(QStringLiteral("WindowMenu"), Cmd::fennickWinMItem, Kind::Plain,
-          QStringLiteral("Fennick"));
-  AddItem(QStringLiteral("WindowMenu"), Cmd::zoomWinMItem, Kind::Plain,
-          ZoomWords::ENLARGED_VIEW());
-  AddItem(QStringLiteral("WindowMenu"), QStringLiteral("WindowSeparator0"), Kind::Plain,
-          QStringLiteral("-"));
-  AddItem(QStringLiteral("WindowMenu"), Cmd::PrefsMItem, Kind::Prefs,
-          GeneralWords::PREFERENCES());
-  AddItem(QStringLiteral("WindowMenu"), Cmd::UpdateMItem, Kind::AppMenu,
-          GeneralWords::CHECK_FOR_UPDATES());
-  AddItem(QStringLiteral("WindowMenu"), Cmd::AboutMItem, Kind::AppMenu,
-          GeneralWords::ABOUT());
+  AddCommands(QStringLiteral("WindowMenu"), CommandMenu::Window, QStringLiteral("WindowSeparator0"));
 }

@@ -5,6 +5,7 @@
 // ends the application.
 
 #include "controls/commandmenubar.h"
+#include "shell/commandactions.h"
 
 #include <QKeySequence>
 #include <QString>
@@ -37,4 +38,7 @@ private:
   QMenu* AddMenu(const QString& name, const QString& title);
   QAction* AddItem(const QString& menuName, const QString& name, Kind kind, const QString& text,
                    const QKeySequence& shortcut = QKeySequence());
+  // The commands the table puts into menu, in its order; a separator the
+  // table asks for is named separatorName.
+  void AddCommands(const QString& menuName, CommandMenu menu, const QString& separatorName = QString());
 };

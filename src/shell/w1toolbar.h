@@ -1,8 +1,8 @@
 #pragma once
 // The main window's toolbar: Cust. & Gals., Print QR-codes and Load images at
 // its leading end, a flexible space, then Remove, Undo remove, Validate and
-// Sort at the far end. Each push item is its command's action, shared with the
-// menu bar; it answers to its toolbar item name.
+// Sort at the far end, as the command table places them. Each push item is its
+// command's action, shared with the menu bar; it answers to its toolbar item name.
 
 #include <QToolBar>
 
@@ -17,18 +17,6 @@ public:
   QAction* Item(const QString& name) const;
   // The toolbar item name of one of its items.
   static QString ItemName(const QAction* item);
-
-private:
-  QAction* AddPushItem(const QString& name, const QString& caption, const QPixmap& icon);
-
-  QAction* CreateItem = nullptr;
-  QAction* PrintItem = nullptr;
-  QAction* OpenItem = nullptr;
-  QAction* ToolItem6 = nullptr;  // the flexible space
-  QAction* RemoveItem = nullptr;
-  QAction* UndoRemoveItem = nullptr;
-  QAction* ValidateItem = nullptr;
-  QAction* SortItem = nullptr;
 };
 
 class CustomToolBar : public W1Toolbar {

@@ -77,11 +77,6 @@ void Window1::CreateControls() {
   addToolBar(Qt::TopToolBarArea, mToolBar);
 }
 
-void Window1::MyToolBar_Action(CustomToolBar* bar, QAction* item) {
-  Q_UNUSED(bar);
-  if (item) ActionHdl(W1Toolbar::ItemName(item));
-}
-
 namespace {
 // The dispatcher of the main window the application holds (this window when
 // the application has none, as in a window made on its own).
@@ -212,10 +207,6 @@ void Window1::Event_Restore() {
 }
 
 // ---------------------------------------------------------------- dispatcher
-
-void Window1::ActionHdl(const QString& name) {
-  if (const std::optional<Command> c = CommandNamed(name)) ActionHdl(*c);
-}
 
 void Window1::ActionHdl(Command command) {
   ThumbnailHdl* hdl = Model();

@@ -1,7 +1,7 @@
 #pragma once
 // The program's main window: the thumbnail pane, the toolbar and the menu bar.
-// Every toolbar press and command menu item arrives at its dispatcher
-// ActionHdl by item name. Left and right arrow keys move the selection;
+// Every command's action (toolbar, menu item, shortcut, context menu) arrives
+// at its dispatcher ActionHdl. Left and right arrow keys move the selection;
 // closing the window ends the program.
 
 #include "base/commands.h"
@@ -24,7 +24,6 @@ public:
 
   Thumbspane* theThumbsPane() const { return mThumbsPane; }
   CustomToolBar* MyToolBar() const { return mToolBar; }
-  void MyToolBar_Action(CustomToolBar* bar, QAction* item);
 
   void AddMenuHandlers();
 
@@ -40,9 +39,8 @@ public:
   bool _fennickWinMItem_Action();
   bool _zoomWinMItem_Action();
 
-  // The command dispatcher: names compare without regard to case; an unknown
-  // name does nothing.
-  void ActionHdl(const QString& name);
+  // The command dispatcher: every command's action reaches it, from the
+  // menus, the toolbar, the shortcuts and the context menus.
   void ActionHdl(Command command);
   // The card-printing flow: the card dialog, then the card writer.
   void StartPdfGen();

@@ -3,7 +3,6 @@
 // settled before (EndMoveBack), by the journal's own unit.
 #include "sorting/thumbnailmover.h"
 
-#include "base/appservices.h"
 
 void ThumbnailMover::ShowMoveBackSummary(const MoveBackReport& report) {
   // The side words it: headlines in the box, the files in a scrolling list
@@ -11,6 +10,6 @@ void ThumbnailMover::ShowMoveBackSummary(const MoveBackReport& report) {
   Side().MovedBack(report);
   const int out = report.summary.out;
   // Images still out keep their way back: the button stays, with how many.
-  TheApp::MoverChanged(MoverState::MoveBackEnded(out > 0));
+  if (mOnWayBack) mOnWayBack(out > 0 ? WayBack::Kept : WayBack::Gone);
   if (mOnMovedBack) mOnMovedBack(mLastMoveBack);
 }

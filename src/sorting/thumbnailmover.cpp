@@ -4,7 +4,6 @@
 
 #include "base/filenames.h"
 #include "base/fileio.h"
-#include "base/appservices.h"
 #include "base/generalwords.h"
 #include "base/globals.h"
 #include "base/numbers.h"
@@ -547,14 +546,14 @@ void ThumbnailMover::StartMove(bool moveBack) {
       Side().Tell((folders.verdict == SortsFolders::NotMounted ? W::ERR_FOLDER_NOT_MOUNTED()
                                                                : W::ERR_FOLDER_REPLACED()) +
                   DEOL() + QStringLiteral(" (") + FileNames::Display(folders.folder) + QStringLiteral(")"));
-      TheApp::MoverChanged(MoverState::MoveBackHeld());
+      if (mOnWayBack) mOnWayBack(WayBack::Kept);
       return;
     }
     // Numbered anew with nothing of the sort's in it to know it by (a card
     // whose file system makes its numbers up at each mount): the
     // photographer, who knows the folder, decides; Cancel moves nothing.
     if (folders.verdict == SortsFolders::Doubtful && !Side().MoveBackHere(folders.folder)) {
-      TheApp::MoverChanged(MoverState::MoveBackHeld());
+      if (mOnWayBack) mOnWayBack(WayBack::Kept);
       return;
     }
     // A journal read while its folders were not known as the sort's is looked at now.
@@ -620,7 +619,7 @@ void ThumbnailMover::StartMove(bool moveBack) {
   mIterator = std::make_unique<Joined<ThumbnailMoveIterator>>();
   // Its images, and the way back, are this process's from here.
   mOffered = true;
-  if (!moveBack) TheApp::MoverChanged(MoverState::SortStarted());
+  if (!moveBack && mOnWayBack) mOnWayBack(WayBack::SortBegun);
   mIterator->Start(this, count);
 }
 
@@ -767,7 +766,7 @@ void ThumbnailMover::MoveCancel() {
   stopped.stopped = true;
   stopped.notRemoved = KeepWhatIsOut();
   Side().MovedBack(stopped);
-  TheApp::MoverChanged(MoverState::MoveBackStopped());
+  if (mOnWayBack) mOnWayBack(WayBack::Kept);
   if (mOnMovedBack) mOnMovedBack(mLastMoveBack);
 }
 

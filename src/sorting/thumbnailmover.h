@@ -167,6 +167,13 @@ public:
   const MoveBackResult& LastMoveBack() const { return mLastMoveBack; }
   // Called on the event loop when a sort has ended, however it ended.
   void SetOnSorted(std::function<void()> f) { mOnSorted = std::move(f); }
+  // What a job did to the way back, told to the owner as it happens: a sort
+  // began (its images go out), or a move back could not begin, stopped or
+  // ended with images still out (kept) or none (gone).
+  enum class WayBack { SortBegun, Kept, Gone };
+  void SetOnWayBack(std::function<void(WayBack)> f) { mOnWayBack = std::move(f); }
+  // A job runs and it is a move back.
+  bool MovingBack() const { return IsRunning() && mMoveBack; }
 
   // The input folder Init was given, and the hot folder SelHotfolder chose
   // (empty until one was chosen).
@@ -277,6 +284,7 @@ private:
   std::function<void(const MoveBackResult&)> mOnMovedBack;
   MoveBackResult mLastMoveBack;
   std::function<void()> mOnSorted;
+  std::function<void(WayBack)> mOnWayBack;
   QByteArray mInputFolderItem;
   QByteArray mHotfolder;
   bool mMoveBack = false;

@@ -45,7 +45,7 @@ protected:
   void Print(const QString& numbers, const QString& pdf) {
     if (!pdf.isEmpty()) testUi().saveAnswers.push_back(pdf);
     AnswerCardDialogWithServer(numbers);
-    window()->ActionHdl(QStringLiteral("PrintItem"));
+    window()->ActionHdl(Command::Print);
   }
 
   QString path(const QString& name) const { return tmp.filePath(name); }

@@ -21,7 +21,7 @@ protected:
   void Print(const QString& count, bool businessCards, const QString& pdf) {
     testUi().saveAnswers.push_back(pdf);
     AnswerCardDialogWithoutServer(count, businessCards);
-    window()->ActionHdl(QStringLiteral("PrintItem"));
+    window()->ActionHdl(Command::Print);
   }
 
   // The codes of a list page, below its headline.

@@ -99,7 +99,7 @@ protected:
   // the load has ended (Open is offered again and the job is idle).
   void Open(const QString& folder) {
     testUi().folderAnswers.push_back(folder);
-    window()->ActionHdl(QStringLiteral("OpenItem"));
+    window()->ActionHdl(Command::Open);
     WaitForLoadEnd();
   }
   void WaitForLoadEnd() {

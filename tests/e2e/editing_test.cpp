@@ -78,7 +78,7 @@ TEST_F(Editing, ClickAndArrowKeysSelectAndTheEnlargedViewFollows) {
 TEST_F(Editing, RemoveAndUndoThroughTheDispatcherRestoreEachRecordAtItsPlace) {
   const QStringList all = Names();
   ClickOn(2);
-  window()->ActionHdl(QStringLiteral("RemoveMItem"));
+  window()->ActionHdl(Command::Remove);
   EXPECT_EQ(Names(), (QStringList{all[0], all[1], all[3], all[4]}));
   EXPECT_EQ(SelectedName(), all[3]);  // the next record takes the place
   WaitForZoom(all[3]);
@@ -86,18 +86,18 @@ TEST_F(Editing, RemoveAndUndoThroughTheDispatcherRestoreEachRecordAtItsPlace) {
                                           "UndoRemoveMItem", "SortItem", "InsertMItem"}));
 
   ClickOn(0);
-  window()->ActionHdl(QStringLiteral("RemoveItem"));
+  window()->ActionHdl(Command::Remove);
   EXPECT_EQ(Names(), (QStringList{all[1], all[3], all[4]}));
   // The files stay where they are: removing takes a record off the grid only.
   QStringList files = all;
   files.sort();
   EXPECT_EQ(Listing(folder), files);
 
-  window()->ActionHdl(QStringLiteral("UndoRemoveMItem"));
+  window()->ActionHdl(Command::UndoRemove);
   EXPECT_EQ(Names(), (QStringList{all[0], all[1], all[3], all[4]}));
   EXPECT_EQ(SelectedName(), all[0]);
   EXPECT_TRUE(Shown(QStringLiteral("UndoRemoveItem")));
-  window()->ActionHdl(QStringLiteral("UndoRemoveItem"));
+  window()->ActionHdl(Command::UndoRemove);
   EXPECT_EQ(Names(), all);
   EXPECT_EQ(SelectedName(), all[2]);
   EXPECT_EQ(Codes(), (QStringList{kCodeA, QString(), QString(), kCodeB, QString()}));
@@ -109,18 +109,18 @@ TEST_F(Editing, RemoveAndUndoThroughTheDispatcherRestoreEachRecordAtItsPlace) {
   // Removing every record leaves nothing to sort, but each can come back.
   for (int i = 0; i < 5; ++i) {
     ClickOn(0);
-    window()->ActionHdl(QStringLiteral("RemoveMItem"));
+    window()->ActionHdl(Command::Remove);
   }
   EXPECT_TRUE(model()->Records().Thumbs().empty());
   EXPECT_EQ(CommandStates(), (QStringList{"UndoRemoveItem", "UndoRemoveMItem", "InsertMItem"}));
-  for (int i = 0; i < 5; ++i) window()->ActionHdl(QStringLiteral("UndoRemoveMItem"));
+  for (int i = 0; i < 5; ++i) window()->ActionHdl(Command::UndoRemove);
   EXPECT_EQ(Names(), all);
 }
 
 TEST_F(Editing, InsertingACardWritesItsImageAndPlacesItInFrontOfTheSelection) {
   ClickOn(2);
   AnswerDialogWith(QStringLiteral("CHARLIE0391"));
-  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  window()->ActionHdl(Command::Insert);
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
 
   // Named after the image it stands before, so that it stays there in the folder.
@@ -143,7 +143,7 @@ TEST_F(Editing, InsertingACardWritesItsImageAndPlacesItInFrontOfTheSelection) {
   // The same code again gets a name of its own; the first card stays.
   ClickOn(0);
   AnswerDialogWith(QStringLiteral("CHARLIE0391"));
-  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  window()->ActionHdl(Command::Insert);
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("IMG_1-CHARLIE0391.jpg"))));
   EXPECT_TRUE(QFile::exists(path));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_1-CHARLIE0391.jpg"));
@@ -167,7 +167,7 @@ TEST_F(Editing, AnUnsafeOrCancelledInsertWritesNothing) {
     testUi().clear();
     ClickOn(1);
     AnswerDialogWith(QString::fromUtf8(c.code), c.cancel);
-    window()->ActionHdl(QStringLiteral("InsertMItem"));
+    window()->ActionHdl(Command::Insert);
     if (c.refused)
       EXPECT_EQ(Boxes(), QStringList{ThumbnailCreatorWords::ERR_CODE_NOT_FILE_NAME()});
     else
@@ -198,7 +198,7 @@ TEST_F(Editing, EditingACodeChangesItAndDropsTheOldValidation) {
     t->mGalPassword = QStringLiteral("pw77");
 
     AnswerDialogWith(QString::fromUtf8(c.newCode));
-    window()->ActionHdl(QStringLiteral("EditMItem"));
+    window()->ActionHdl(Command::Edit);
     EXPECT_EQ(shownCode, kCodeA);  // the dialog offers the current code
     ASSERT_EQ(model()->Records().Thumbs()[0], t);
     EXPECT_EQ(t->mQrCode, QString::fromUtf8(c.newCode));
@@ -217,7 +217,7 @@ TEST_F(Editing, EditingACodeChangesItAndDropsTheOldValidation) {
   // A cancelled edit changes nothing.
   ClickOn(3);
   AnswerDialogWith(QStringLiteral("FOXTROT"), true);
-  window()->ActionHdl(QStringLiteral("EditMItem"));
+  window()->ActionHdl(Command::Edit);
   EXPECT_EQ(model()->Records().Thumbs()[3]->mQrCode, kCodeB);
 }
 
@@ -264,16 +264,22 @@ TEST_F(Editing, TheGridsContextMenuReachesTheCommandsOfTheMainWindow) {
   WaitForZoom(QStringLiteral("IMG_4.jpg"));
 
   AnswerDialogWith(QStringLiteral("GOLF0777"));
-  canvas->Event_ContextualMenuAction(GeneralWords::EDIT_QR());
+  // The context menu's entries, found by the texts the photographer reads.
+  auto choose = [](const QString& text) {
+    for (QAction* a : ThumbsCanvas::ContextMenuActions())
+      if (a->text() == text) return a->trigger();
+    ADD_FAILURE() << text.toStdString();
+  };
+  choose(GeneralWords::EDIT_QR());
   EXPECT_EQ(shownCode, kCodeB);
   EXPECT_EQ(model()->Records().Thumbs()[3]->mQrCode, QStringLiteral("GOLF0777"));
 
-  canvas->Event_ContextualMenuAction(GeneralWords::REMOVE());
+  choose(GeneralWords::REMOVE());
   EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_5.jpg"}));
   EXPECT_TRUE(Shown(QStringLiteral("UndoRemoveItem")));
 
   AnswerDialogWith(QStringLiteral("HOTEL0888"));
-  canvas->Event_ContextualMenuAction(GeneralWords::INSERT_QR());
+  choose(GeneralWords::INSERT_QR());
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("IMG_5-HOTEL0888.jpg"))));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_5-HOTEL0888.jpg"));
   EXPECT_EQ(IndexOf(QStringLiteral("IMG_5-HOTEL0888.jpg")), 3);
@@ -283,7 +289,7 @@ TEST_F(Editing, EditedCodesRegroupTheGrid) {
   // A picture given a code opens a group of its own.
   ClickOn(2);
   AnswerDialogWith(QStringLiteral("INDIA0999"));
-  window()->ActionHdl(QStringLiteral("EditMItem"));
+  window()->ActionHdl(Command::Edit);
   ASSERT_EQ(Codes(), (QStringList{kCodeA, QString(), "INDIA0999", kCodeB, QString()}));
   auto& t = model()->Records().Thumbs();
   EXPECT_GT(t[2]->Top, t[1]->Top);
@@ -293,7 +299,7 @@ TEST_F(Editing, EditedCodesRegroupTheGrid) {
   // A card whose code is emptied joins the group in front of it.
   ClickOn(3);
   AnswerDialogWith(QString());
-  window()->ActionHdl(QStringLiteral("EditMItem"));
+  window()->ActionHdl(Command::Edit);
   ASSERT_EQ(Codes(), (QStringList{kCodeA, QString(), "INDIA0999", QString(), QString()}));
   EXPECT_EQ(t[3]->Top, t[2]->Top);
   EXPECT_GT(t[3]->Left, t[2]->Left);
@@ -346,7 +352,7 @@ TEST_F(Editing, FilesTakenAwayBehindTheProgramsBackAreReportedAndLoseNothingElse
   // The whole folder went away: inserting a card says so and keeps the grid.
   QDir(folder).removeRecursively();
   AnswerDialogWith(QStringLiteral("KILO0456"));
-  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  window()->ActionHdl(Command::Insert);
   ASSERT_EQ(Boxes().size(), 1);
   EXPECT_TRUE(Boxes().front().startsWith(QStringLiteral("A thumbnail can\u2019t be created."))) << Boxes().front().toStdString();
   EXPECT_EQ(Names().size(), 5);

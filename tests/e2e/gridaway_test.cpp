@@ -102,7 +102,7 @@ TEST_F(AroundASort, NothingWorksOnTheGridWhileItsFilesMoveOrWhileItIsAway) {
   EXPECT_EQ(GridEntriesOn(), QStringList());
   // Asked all the same, the grid's commands do nothing: no card is written, nothing removed.
   AnswerDialogWith(QStringLiteral("carl3xy7q"));
-  for (const char* name : {"InsertMItem", "RemoveMItem", "EditMItem"}) window()->ActionHdl(QString::fromLatin1(name));
+  for (Command c : {Command::Insert, Command::Remove, Command::Edit}) window()->ActionHdl(c);
   testUi().dialogHandler = nullptr;
   EXPECT_EQ(Listing(folder), inputAfterSort);
   EXPECT_EQ(Names().size(), 4);

@@ -28,13 +28,13 @@ TEST_P(CancelALoad, LeavesAnEmptyGridAndTheNextLoadWorks) {
   Start();
   Open(first);
   ClickOn(1);
-  window()->ActionHdl(QStringLiteral("RemoveMItem"));
+  window()->ActionHdl(Command::Remove);
   ClickOn(1);
   WaitForZoom(QStringLiteral("IMG_3.jpg"));
 
   // The photographer chose the wrong folder and presses Cancel at once.
   testUi().folderAnswers.push_back(second);
-  window()->ActionHdl(QStringLiteral("OpenItem"));
+  window()->ActionHdl(Command::Open);
   ThumbnailCreator* creator = model()->Creator().get();
   ASSERT_NE(creator->View(), nullptr);
   EXPECT_FALSE(Shown(QStringLiteral("OpenItem")));
@@ -74,7 +74,7 @@ TEST_F(AppTest, QuittingWhileALoadRunsEndsCleanlyAndKeepsThePreferences) {
   Start();
   testUi().folderAnswers.push_back(folder);
   QTimer::singleShot(0, [this] {
-    window()->ActionHdl(QStringLiteral("OpenItem"));
+    window()->ActionHdl(Command::Open);
     menuItem(QStringLiteral("FileQuit"))->trigger();
   });
   QCoreApplication::exec();
@@ -140,7 +140,7 @@ TEST_F(AppTest, ClosingTheFolderChooserWithoutAChoiceLeavesAConsistentEmptyGrid)
   Start();
   Open(folder);
   ClickOn(2);
-  window()->ActionHdl(QStringLiteral("RemoveMItem"));
+  window()->ActionHdl(Command::Remove);
   ClickOn(0);
   WaitForZoom(QStringLiteral("IMG_1.jpg"));
 

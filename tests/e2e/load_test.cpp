@@ -159,7 +159,7 @@ TEST_F(AppTest, ASecondFolderReplacesTheFirstWithItsUndoStackAndEnlargedImage) {
   Open(first);
   ClickOn(1);
   WaitForZoom(QStringLiteral("IMG_2.jpg"));
-  window()->ActionHdl(QStringLiteral("RemoveMItem"));
+  window()->ActionHdl(Command::Remove);
   ASSERT_EQ(model()->Records().RemovedThumbs().size(), 1u);
   ASSERT_TRUE(Shown(QStringLiteral("UndoRemoveItem")));
 
@@ -176,7 +176,7 @@ TEST_F(AppTest, ASecondFolderReplacesTheFirstWithItsUndoStackAndEnlargedImage) {
   EXPECT_TRUE(app->EnlargedView()->DisplayPic().isNull());
 
   // Undo after the new load has nothing of the old folder to bring back.
-  window()->ActionHdl(QStringLiteral("UndoRemoveMItem"));
+  window()->ActionHdl(Command::UndoRemove);
   EXPECT_EQ(Names(), (QStringList{QStringLiteral("DSC_5.jpg"), QStringLiteral("DSC_6.jpg")}));
 }
 
@@ -215,7 +215,7 @@ TEST_F(AppTest, TheStoredCellSizeShapesTheCellsAndTheirPictures) {
   // A card inserted later gets a picture of the same bound.
   ClickOn(1);
   AnswerDialogWith(QStringLiteral("JULIET0123"));
-  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  window()->ActionHdl(Command::Insert);
   ASSERT_EQ(SelectedName(), QStringLiteral("IMG_2-JULIET0123.jpg"));
   const auto card = model()->Records().Thumb(model()->Records().SelectedIndex());
   EXPECT_EQ(card->Width, 200);
@@ -236,7 +236,7 @@ TEST_F(AppTest, FolderFileAndCodeNamesBeyondAsciiWorkThroughout) {
   WaitForZoom(QStringLiteral("Zoë 10.jpg"));
 
   AnswerDialogWith(QStringLiteral("Jürgen Groß"));
-  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  window()->ActionHdl(Command::Insert);
   ASSERT_TRUE(Boxes().isEmpty()) << Boxes().join(QLatin1Char('|')).toStdString();
   const QString path = QDir(folder).filePath(QStringLiteral("Zoë 10-Jürgen Groß.jpg"));
   ASSERT_TRUE(QFile::exists(path));

@@ -76,7 +76,7 @@ protected:
       w->okBtn_Action();
       return int(QDialog::Accepted);
     };
-    window()->ActionHdl(QStringLiteral("ValidateItem"));
+    window()->ActionHdl(Command::Validate);
     testUi().dialogHandler = nullptr;
   }
   // The Sort button, the question answered by its button, the hot folder
@@ -268,7 +268,7 @@ TEST_F(SortingApp, AHalfMovedBackShootIsSortedOnlyWhenThePhotographerLeavesTheRe
   const QStringList hotBefore = F::FilesBelow(hot);
   testUi().clear();
   testUi().answers.push_back(Seams::kBtnCancel);
-  window()->ActionHdl(QStringLiteral("SortItem"));
+  window()->ActionHdl(Command::Sort);
   ASSERT_EQ(Boxes().size(), 1);
   EXPECT_EQ(Boxes()[0], ThumbnailMoverWords::ASK_LEAVE_IN_HOT().arg(1).arg(hot, model()->Mover()->JournalStartedText(),
                                                                           folder));
@@ -287,7 +287,7 @@ TEST_F(SortingApp, AHalfMovedBackShootIsSortedOnlyWhenThePhotographerLeavesTheRe
     if (q) q->noBtn()->click();
     return q ? q->result() : int(QDialog::Rejected);
   };
-  window()->ActionHdl(QStringLiteral("SortItem"));
+  window()->ActionHdl(Command::Sort);
   testUi().dialogHandler = nullptr;
   WaitForJobEnd();
   EXPECT_EQ(Boxes().size(), 1) << Boxes().join('|').toStdString();
@@ -506,7 +506,7 @@ TEST_F(SortingApp, LoadingTheFolderOfASortCutShortOffersItsMoveBackFirst) {
   testUi().clear();
   testUi().answers.push_back(Seams::kBtnOk);  // "Move back first"
   testUi().folderAnswers.push_back(folder);
-  window()->ActionHdl(QStringLiteral("OpenItem"));
+  window()->ActionHdl(Command::Open);
   WaitForJobEnd();
   WaitForLoadEnd();
   ASSERT_EQ(Boxes().size(), 2) << Boxes().join('|').toStdString();
@@ -526,7 +526,7 @@ TEST_F(SortingApp, ReSortingAFolderOfTheHotFolderKeepsEveryImage) {
   ASSERT_EQ(Names(), (QStringList{"IMG_06.jpg", "IMG_07.jpg"}));
   ClickOn(0);
   AnswerDialogWith(QStringLiteral("PA3S9V7KM"));
-  window()->ActionHdl(QStringLiteral("InsertMItem"));
+  window()->ActionHdl(Command::Insert);
   testUi().dialogHandler = nullptr;
   ASSERT_EQ(Codes(), (QStringList{"PA3S9V7KM", "ZZZZ9999Z", ""}));
   Validate();
@@ -667,7 +667,7 @@ TEST_F(UnreadCardShoot, CancelSortsNothingAndATypedCodeSortsLikeAnyOther) {
   testUi().clear();
   ClickOn(2);
   AnswerDialogWith(QStringLiteral("ben9xw4pd"));
-  window()->ActionHdl(QStringLiteral("EditMItem"));
+  window()->ActionHdl(Command::Edit);
   testUi().dialogHandler = nullptr;
   Sort(false, hot);
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
@@ -688,7 +688,7 @@ protected:
     ASSERT_GE(card, 0);
     ClickOn(card);
     AnswerDialogWith(QStringLiteral("ben9xw4pd"));
-    window()->ActionHdl(QStringLiteral("EditMItem"));
+    window()->ActionHdl(Command::Edit);
     testUi().dialogHandler = nullptr;
     ASSERT_EQ(model()->Records().Thumb(card)->mQrCode, QStringLiteral("ben9xw4pd"));
   }
@@ -814,7 +814,7 @@ TEST_F(SortingApp, CardsPhotographedOneAfterTheOtherStayOneRunWhenLoadedAgain) {
   // Only anna's group goes: ben and carl are left out of the grid.
   for (const char* n : {"IMG_5.jpg", "IMG_4.jpg", "IMG_3.jpg"}) {
     ClickOn(IndexOf(QString::fromLatin1(n)));
-    window()->ActionHdl(QStringLiteral("RemoveMItem"));
+    window()->ActionHdl(Command::Remove);
   }
   Sort(false, hot);
   ASSERT_EQ(F::FilesBelow(hot), QStringList{"anna7kq2m/IMG_2.jpg"});

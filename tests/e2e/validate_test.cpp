@@ -58,7 +58,7 @@ protected:
       w->okBtn_Action();
       return int(QDialog::Accepted);
     };
-    window()->ActionHdl(QStringLiteral("ValidateItem"));
+    window()->ActionHdl(Command::Validate);
     testUi().dialogHandler = nullptr;
   }
 
@@ -192,7 +192,7 @@ TEST_F(ValidateTest, TheNewButtonCreatesAGalleryAndTheEditedCardIsKnownAtOnce) {
     dlg->saveBtn_Action();
     return int(QDialog::Accepted);
   };
-  window()->ActionHdl(QStringLiteral("EditMItem"));
+  window()->ActionHdl(Command::Edit);
   EXPECT_TRUE(Boxes().isEmpty()) << Boxes().join('|').toStdString();
   EXPECT_TRUE(reportBefore.contains("* zzz"));
   ASSERT_FALSE(offered.isEmpty());
@@ -244,7 +244,7 @@ TEST_F(ValidateTest, ANewGalleryThatIsNotMadeLeavesTheCardsCodeInTheField) {
       dlg->saveBtn_Action();
       return int(QDialog::Accepted);
     };
-    window()->ActionHdl(QStringLiteral("EditMItem"));
+    window()->ActionHdl(Command::Edit);
     testUi().dialogHandler = nullptr;
     EXPECT_EQ(afterNew, "abc");
     EXPECT_EQ(Codes(), (QStringList{"abc", "", "zzz", ""}));
@@ -281,7 +281,7 @@ TEST_F(ValidateTest, WithoutAServerTheNewButtonTakesLocalCodesAndStoresTheCounte
     dlg->cancelBtn_Action();
     return int(QDialog::Rejected);
   };
-  window()->ActionHdl(QStringLiteral("EditMItem"));
+  window()->ActionHdl(Command::Edit);
   EXPECT_EQ(heading, "Found QR codes");
   EXPECT_EQ(report, (QStringList{"Found QR codes:", "card2", "card10", ""}));
   ASSERT_EQ(offered.size(), 3);

@@ -2,6 +2,7 @@
 #include "support/grid_fixtures.h"
 
 #include "grid/thumbscanvas.h"
+#include "base/appservices.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -120,16 +121,21 @@ TEST(GridCanvas, MoveBackButtonHidesASortedShootButStandsAsideFromAGridInUse) {
   }
 }
 
-TEST(GridCanvas, ContextMenuEntriesRunTheirCommands) {
+// The context menu's entries are the commands' own actions: choosing one runs
+// its command as its menu item does, and it shows the same state.
+TEST(GridCanvas, ContextMenuEntriesAreTheCommandsOwnActions) {
+  GridRig rig;
   struct Case {
     const char* text;
-    const char* item;
+    Command command;
   };
-  const Case cases[] = {{"Edit QR code", "EditMItem"},
-                        {"insert qr IMAGE", "InsertMItem"},
-                        {"Remove", "RemoveMItem"},
-                        {"Other", ""}};
-  for (const auto& c : cases) EXPECT_EQ(ThumbsCanvas::ContextItemName(c.text), c.item);
+  const Case cases[] = {{"Edit QR code", Command::Edit}, {"insert qr IMAGE", Command::Insert}, {"Remove", Command::Remove}};
+  const QList<QAction*> entries = ThumbsCanvas::ContextMenuActions();
+  ASSERT_EQ(entries.size(), int(std::size(cases)));
+  for (int i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i], TheApp::CommandAction(cases[i].command)) << cases[i].text;
+    EXPECT_EQ(entries[i]->text().compare(QLatin1String(cases[i].text), Qt::CaseInsensitive), 0) << cases[i].text;
+  }
 }
 
 TEST(GridPane, ScrollRangeWheelAndScrollingToTheSelection) {

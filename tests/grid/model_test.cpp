@@ -7,6 +7,7 @@
 #include "support/recording_seams.h"
 
 #include <QFile>
+#include <QMap>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -33,6 +34,19 @@ QStringList Selected(const ThumbnailHdl& h) {
 const QStringList kDeselect = {"RemoveItem off", "RemoveMItem off", "EditMItem off"};
 const QStringList kSelect = {"RemoveItem on", "RemoveMItem on", "EditMItem on"};
 
+// After an operation, each entry named in want ("Name on" / "Name off") is in
+// the state its last mention says; with nothing wanted, no entry changed.
+void ExpectEntries(RecordingThumbnailHdl& h, const QStringList& want) {
+  if (want.isEmpty()) {
+    EXPECT_TRUE(h.notes.isEmpty()) << h.NotesText().join(", ").toStdString();
+    return;
+  }
+  QMap<QString, bool> last;
+  for (const QString& w : want) last[w.section(' ', 0, 0)] = w.endsWith(QLatin1String(" on"));
+  for (auto it = last.cbegin(); it != last.cend(); ++it)
+    EXPECT_EQ(h.stand.app().IsItemEnabled(it.key()), it.value()) << it.key().toStdString();
+}
+
 TEST(GridModel, RemoveAndUndoRestoreOldIndexesMostRecentFirst) {
   GridRig rig;
   rig.Add({"", "", "", "", "", "", ""});
@@ -42,7 +56,7 @@ TEST(GridModel, RemoveAndUndoRestoreOldIndexesMostRecentFirst) {
   h.Records().SetSelected(2);
   h.notes.clear();
   h.RemoveSelected();
-  EXPECT_EQ(h.NotesText(), (kDeselect + kSelect + QStringList{"UndoRemoveItem on", "UndoRemoveMItem on"}));
+  ExpectEntries(h, (kDeselect + kSelect + QStringList{"UndoRemoveItem on", "UndoRemoveMItem on"}));
   EXPECT_EQ(h.Records().SelectedIndex(), 2);
   EXPECT_EQ(Selected(h), QStringList{"IMG_3.jpg"});
 
@@ -56,7 +70,7 @@ TEST(GridModel, RemoveAndUndoRestoreOldIndexesMostRecentFirst) {
   h.UndoRemove();
   EXPECT_EQ(Names(h).at(5), "IMG_6.jpg");
   EXPECT_EQ(Selected(h), QStringList{"IMG_6.jpg"});
-  EXPECT_EQ(h.NotesText(), (kDeselect + kSelect +
+  ExpectEntries(h, (kDeselect + kSelect +
                                QStringList{"UndoRemoveItem on", "UndoRemoveMItem on", "ValidateItem on",
                                            "ValidateMItem on", "SortItem on", "SortMItem on"}));
 
@@ -66,7 +80,7 @@ TEST(GridModel, RemoveAndUndoRestoreOldIndexesMostRecentFirst) {
   EXPECT_EQ(Names(h), (QStringList{"IMG_0.jpg", "IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg",
                                    "IMG_5.jpg", "IMG_6.jpg"}));
   EXPECT_EQ(Selected(h), QStringList{"IMG_2.jpg"});
-  EXPECT_EQ(h.NotesText(), (kDeselect + kSelect +
+  ExpectEntries(h, (kDeselect + kSelect +
                                QStringList{"UndoRemoveItem off", "UndoRemoveMItem off", "SortItem on",
                                            "SortMItem on"}));
 
@@ -86,7 +100,7 @@ TEST(GridModel, RemovingTheOnlyRecordLeavesBlankGridWithUndo) {
   EXPECT_TRUE(h.Records().Thumbs().empty());
   EXPECT_EQ(h.Records().SelectedIndex(), -1);
   EXPECT_TRUE(h.Records().ThumbsAvailable()) << "undo still possible: blank grid, not the placeholder";
-  EXPECT_EQ(h.NotesText(), (kDeselect + QStringList{"ValidateItem off", "ValidateMItem off", "SortItem off",
+  ExpectEntries(h, (kDeselect + QStringList{"ValidateItem off", "ValidateMItem off", "SortItem off",
                                                    "SortMItem off", "EditMItem off", "UndoRemoveItem on",
                                                    "UndoRemoveMItem on"}));
   h.notes.clear();
@@ -104,7 +118,9 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
   h.LoadThumbs();
   // Everything off; the loader takes Open away while it asks for the folder
   // and, no folder being chosen here, gives it back.
-  EXPECT_EQ(h.NotesText(),
+  EXPECT_EQ(h.notes.filter(QStringLiteral("Open")),
+            (QStringList{"OpenItem off", "OpenMItem off", "OpenItem on", "OpenMItem on"}));
+  ExpectEntries(h,
             (QStringList{"ValidateItem off", "ValidateMItem off", "SortItem off", "SortMItem off",
                          "InsertMItem off", "EditMItem off", "UndoRemoveItem off", "UndoRemoveMItem off",
                          "RemoveItem off", "RemoveMItem off", "movebackEVPBtn off", "MoveBackMItem off", "OpenItem off",
@@ -124,14 +140,14 @@ TEST(GridModel, LoadAndLoadedNotificationsAndReset) {
     QStringList want;
     if (server) want << "ValidateItem on" << "ValidateMItem on";
     want << "SortItem on" << "SortMItem on" << "InsertMItem on";
-    EXPECT_EQ(h.NotesText(), (want));
+    ExpectEntries(h, (want));
     EXPECT_TRUE(h.Records().StructuredView());
   }
   // A load that ended without an image offers nothing that needs records.
   h.Clear();
   h.notes.clear();
   h.ThumbsLoaded();
-  EXPECT_EQ(h.NotesText(), (QStringList{"ValidateItem off", "ValidateMItem off", "SortItem off", "SortMItem off",
+  ExpectEntries(h, (QStringList{"ValidateItem off", "ValidateMItem off", "SortItem off", "SortMItem off",
                                         "InsertMItem on"}));
 }
 
@@ -319,7 +335,7 @@ TEST(GridModel, CloneIsIndependentAndUnselected) {
 
 namespace {
 
-TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
+TEST(GridModel, EveryOperationLeavesItsCommandsAsItsFactsSay) {
   const QStringList undoOn = {"UndoRemoveItem on", "UndoRemoveMItem on"};
   struct Case {
     const char* name;
@@ -367,7 +383,8 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
     if (QString(c.name).startsWith("undo")) h.RemoveSelected();
     h.notes.clear();
     c.op(h);
-    EXPECT_EQ(h.NotesText(), c.want) << c.name;
+    SCOPED_TRACE(c.name);
+    ExpectEntries(h, c.want);
   }
 
   // On an empty list the list operations change nothing and notify nothing.
@@ -393,7 +410,7 @@ TEST(GridModel, EveryOperationNotifiesItsCommandsInOrder) {
   rig.hdl->Records().SetSelected(1);
   rig.hdl->notes.clear();
   rig.hdl->InsertQRThumbnail("card");
-  EXPECT_EQ(rig.hdl->NotesText(), kDeselect + kSelect + kSelect);
+  ExpectEntries(*rig.hdl, kDeselect + kSelect + kSelect);
 }
 
 TEST(GridModel, UndoAfterReordersAndFurtherRemovesLosesNothing) {

@@ -1258,6 +1258,6 @@ TEST(ThumbnailCreator, AFailedOrCancelledLoadEmptiesTheWholeModel) {
     EXPECT_FALSE(hdl.Records().ThumbsAvailable());
     for (const char* off : {"RemoveItem off", "UndoRemoveItem off", "SortItem off", "EditMItem off"})
       EXPECT_TRUE(hdl.NotesText().contains(QString::fromLatin1(off))) << off;
-    EXPECT_TRUE(rig.openNotes().contains(QStringLiteral("OpenItem on")));
+    EXPECT_TRUE(hdl.stand.app().IsItemEnabled(QStringLiteral("OpenItem")));
   }
 }

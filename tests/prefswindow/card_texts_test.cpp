@@ -20,7 +20,7 @@ protected:
   void PrintOne(bool businessCards, const QString& pdf) {
     testUi().saveAnswers.push_back(pdf);
     AnswerCardDialogWithoutServer(QString(), businessCards);
-    window()->ActionHdl(QStringLiteral("PrintItem"));
+    window()->ActionHdl(Command::Print);
   }
 
   QTemporaryDir tmp;

@@ -41,7 +41,7 @@ protected:
 
   // The preferences command again (after the window closed: a fresh window).
   void Reopen() {
-    window()->ActionHdl(QStringLiteral("PrefsMItem"));
+    window()->ActionHdl(Command::Prefs);
     prefs = window()->PrefsWindow();
     ASSERT_TRUE(prefs);
     prefs->activateWindow();

@@ -236,8 +236,8 @@ TEST_F(PrefsTest, LeavingTheAddressFieldStoresItTrimmedAndSwitchesTheServerComma
 TEST_F(PrefsTest, EmptyingTheAddressTurnsOffCreateAndValidateEvenWithImagesLoaded) {
   OpenPrefs(PrefsXml({{"galvora_url", "127.0.0.1:1"}}));
   LoadImages(3);
-  // The grid says what it holds now: validating comes on.
-  pane()->Model()->Publish({Command::Validate});
+  // The commands are decided from what the grid holds now: validating comes on.
+  app->FactsChanged();
   ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("ValidateItem")));
   ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("ValidateMItem")));
   ASSERT_TRUE(app->ServerConfigured());
@@ -382,7 +382,7 @@ TEST_F(PrefsTest, ThePreferencesCommandBringsTheOpenWindowBackAndAfterClosingOpe
   Type(prefs->licenseTxt(), QStringLiteral("typed"));
   QPointer<PrefsWin> first = prefs;
   window()->activateWindow();
-  window()->ActionHdl(QStringLiteral("PrefsMItem"));
+  window()->ActionHdl(Command::Prefs);
   EXPECT_EQ(window()->PrefsWindow(), first);
   EXPECT_EQ(first->licenseTxt()->text(), QStringLiteral("typed"));
   EXPECT_EQ(SysPref(QStringLiteral("license")), QStringLiteral("L1"));

@@ -57,8 +57,8 @@ TEST_F(ShellAppTest, TheAboutCommandShowsANewBoxOverTheMainWindow) {
     ++shown;
     return int(QDialog::Accepted);
   };
-  window()->ActionHdl(QStringLiteral("AboutMItem"));
-  window()->ActionHdl(QStringLiteral("AboutMItem"));
+  window()->ActionHdl(Command::About);
+  window()->ActionHdl(Command::About);
   EXPECT_EQ(shown, 2);
 }
 

@@ -141,7 +141,7 @@ TEST_F(ShellAppTest, TheQuitMenuItemQuitsTheApplication) {
 namespace {
 TEST_F(ShellAppTest, QuittingClosesAnOpenPreferencesWindowSoItKeepsItsFields) {
   Start();
-  window()->ActionHdl(QStringLiteral("PrefsMItem"));
+  window()->ActionHdl(Command::Prefs);
   ASSERT_FALSE(window()->PrefsWindow().isNull());
   app->Quit();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -150,7 +150,7 @@ TEST_F(ShellAppTest, QuittingClosesAnOpenPreferencesWindowSoItKeepsItsFields) {
 
 TEST_F(ShellAppTest, AnOpenPreferencesWindowLeavesTheQuittingWriteToTheProgram) {
   Start();
-  window()->ActionHdl(QStringLiteral("PrefsMItem"));
+  window()->ActionHdl(Command::Prefs);
   ASSERT_FALSE(window()->PrefsWindow().isNull());
   WriteFile(PrefsFilePath(), "marker");
   app->PrepareQuit();

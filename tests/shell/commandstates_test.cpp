@@ -1,5 +1,7 @@
 #include "grid/enabledvpb.h"
 #include "grid/thumbnail.h"
+#include "shell/commandactions.h"
+#include "shell/commandstates.h"
 #include "support/shell_app_fixture.h"
 
 #include <QMenu>
@@ -62,11 +64,18 @@ TEST_F(ShellAppTest, CreateStartsEnabledWhenTheServerAddressIsOnlyBlanks) {
   EXPECT_TRUE(app->MainWindow()->MyToolBar()->Item(QStringLiteral("CreateItem"))->isEnabled());
 }
 
+// The facts of a loaded grid, a server configured, a record selected and one removed.
+CommandFacts LoadedGrid() {
+  CommandFacts f;
+  f.server = f.records = f.selection = f.undo = f.loaded = true;
+  return f;
+}
+
 TEST_F(ShellAppTest, ADecisionReachesOnlyTheEntriesOfItsCommand) {
   Start();
-  GridState s;
+  CommandFacts s;
   s.records = true;
-  app->GridChanged(s, {Command::Sort});
+  app->States().Apply(s);
   // The toolbar item and the menu item are one action: one state for both.
   EXPECT_EQ(toolItem(QStringLiteral("SortItem")), menuItem(QStringLiteral("SortMItem")));
   EXPECT_TRUE(toolItem(QStringLiteral("SortItem"))->isEnabled());
@@ -75,7 +84,7 @@ TEST_F(ShellAppTest, ADecisionReachesOnlyTheEntriesOfItsCommand) {
 
   // Other letter case finds the same entry.
   s.selection = true;
-  app->GridChanged(s, {Command::Remove});
+  app->States().Apply(s);
   EXPECT_TRUE(toolItem(QStringLiteral("removeitem"))->isEnabled());
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("REMOVEITEM")));
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("REMOVEMITEM")));
@@ -85,12 +94,12 @@ TEST_F(ShellAppTest, ADecisionReachesOnlyTheEntriesOfItsCommand) {
 TEST_F(ShellAppTest, IsItemEnabledGivesTheLastStateDecided) {
   Start();
   EXPECT_FALSE(app->IsItemEnabled(QStringLiteral("RemoveMItem")));
-  GridState s;
+  CommandFacts s;
   s.selection = true;
-  app->GridChanged(s, {Command::Remove});
+  app->States().Apply(s);
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("RemoveMItem")));
   s.selection = false;
-  app->GridChanged(s, {Command::Remove});
+  app->States().Apply(s);
   EXPECT_FALSE(app->IsItemEnabled(QStringLiteral("RemoveMItem")));
   // A name nobody registered reads as unavailable rather than failing.
   EXPECT_FALSE(app->IsItemEnabled(QStringLiteral("NoSuchItem")));
@@ -100,9 +109,9 @@ TEST_F(ShellAppTest, IsItemEnabledGivesTheLastStateDecided) {
 TEST_F(ShellAppTest, TheMoveBackMenuItemCanStayWhileTheButtonIsHidden) {
   Start();
   // Another folder shown while a finished sort still has images out.
-  GridState s;
+  CommandFacts s;
   s.imagesOut = true;
-  app->GridChanged(s, {Command::MoveBack});
+  app->States().Apply(s);
   EXPECT_TRUE(menuItem(QStringLiteral("MoveBackMItem"))->isEnabled());
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("MoveBackMItem")));
   EXPECT_FALSE(app->IsItemEnabled(QStringLiteral("movebackEVPBtn")));
@@ -114,10 +123,12 @@ TEST_F(ShellAppTest, TheMoveBackMenuItemCanStayWhileTheButtonIsHidden) {
 TEST_F(ShellAppTest, TheMoveBackButtonIsShownOnlyWhileEnabled) {
   Start();
   window()->show();
-  app->MoverChanged(MoverState::MoveBackHeld());
+  CommandFacts out;
+  out.moveBackOffered = out.imagesOut = true;
+  app->States().Apply(out);
   EXPECT_TRUE(pane()->MoveBackButton()->isVisible());
   EXPECT_TRUE(pane()->MoveBackButton()->isEnabled());
-  app->MoverChanged(MoverState::MoveBackEnded(false));
+  app->States().Apply(CommandFacts());
   EXPECT_FALSE(pane()->MoveBackButton()->isVisible());
   EXPECT_FALSE(pane()->MoveBackButton()->isEnabled());
 }
@@ -136,50 +147,76 @@ TEST_F(ShellAppTest, MenusReadTheTableWhenTheyOpen) {
 TEST_F(ShellAppTest, AMoveBackButtonThatGoesWithItsWindowIsNoLongerCalled) {
   Start();
   delete pane()->MoveBackButton();
-  app->MoverChanged(MoverState::MoveBackHeld());
+  CommandFacts out;
+  out.moveBackOffered = out.imagesOut = true;
+  app->States().Apply(out);
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("movebackEVPBtn")));
   EXPECT_TRUE(menuItem(QStringLiteral("MoveBackMItem"))->isEnabled());
 }
 
-// Each owner decides only its own commands, and a command follows the last say on it.
-TEST_F(ShellAppTest, EachCommandFollowsTheLastSayOfTheOwnersThatDecideIt) {
+// Each step of a run is one snapshot of facts, and every command follows it,
+// whatever the step before said.
+TEST_F(ShellAppTest, EachStepOfARunDecidesEveryCommandFromItsFacts) {
   Start(PrefsXml({{QStringLiteral("galvora_url"), QStringLiteral("127.0.0.1:1")}}));
-  GridState grid;
-  grid.serverConfigured = true;
-  grid.records = grid.selection = grid.undo = grid.loaded = true;
-  app->GridChanged(grid, {Command::Validate, Command::Sort, Command::UndoRemove, Command::Remove, Command::Edit,
-                          Command::Insert, Command::MoveBack});
+  const CommandFacts grid = LoadedGrid();
+  app->States().Apply(grid);
   struct Step {
     const char* what;
-    std::function<void(App&)> say;
+    CommandFacts facts;
     QList<QPair<const char*, bool>> want;
   };
+  CommandFacts sorting = grid;
+  sorting.sorting = true;
+  CommandFacts stopped = grid;  // the grid returns, held until the rest is back
+  stopped.sortHeld = stopped.moveBackOffered = stopped.imagesOut = true;
+  CommandFacts loading = grid;
+  loading.loading = true;
+  CommandFacts noServer = grid;
+  noServer.server = false;
   const QList<Step> steps = {
-      {"a sort starts", [](App& a) { a.MoverChanged(MoverState::SortStarted()); },
+      {"a sort starts", sorting,
        {{"SortItem", false}, {"ValidateItem", false}, {"UndoRemoveItem", false}, {"movebackEVPBtn", true},
-        {"MoveBackMItem", true}, {"RemoveItem", true}, {"EditMItem", true}, {"InsertMItem", true}}},
-      {"a move back stops short", [](App& a) { a.MoverChanged(MoverState::MoveBackStopped()); },
-       {{"SortItem", false}, {"ValidateItem", false}, {"movebackEVPBtn", true}, {"UndoRemoveItem", false}}},
-      {"the grid returns", [grid](App& a) { a.GridChanged(grid, {Command::Sort, Command::Validate}); },
-       {{"SortItem", true}, {"ValidateItem", true}, {"UndoRemoveItem", false}, {"movebackEVPBtn", true}}},
-      {"a move back ends with nothing out", [](App& a) { a.MoverChanged(MoverState::MoveBackEnded(false)); },
-       {{"movebackEVPBtn", false}, {"MoveBackMItem", false}, {"SortItem", true}}},
-      {"a load starts", [](App& a) { a.LoadingChanged(true); }, {{"OpenItem", false}, {"OpenMItem", false}}},
-      {"the load ends", [](App& a) { a.LoadingChanged(false); }, {{"OpenItem", true}, {"OpenMItem", true}}},
-      {"the server address is cleared", [](App& a) { a.SetServerConfigured(false); },
+        {"MoveBackMItem", true}, {"RemoveItem", false}, {"EditMItem", false}, {"InsertMItem", false},
+        {"OpenItem", false}, {"PrintItem", false}, {"CreateItem", false}}},
+      {"a move back stops short", stopped,
+       {{"SortItem", false}, {"ValidateItem", true}, {"movebackEVPBtn", true}, {"UndoRemoveItem", true}}},
+      {"the grid returns whole", grid,
+       {{"SortItem", true}, {"ValidateItem", true}, {"UndoRemoveItem", true}, {"movebackEVPBtn", false},
+        {"MoveBackMItem", false}}},
+      {"a load starts", loading, {{"OpenItem", false}, {"OpenMItem", false}, {"SortItem", false}}},
+      {"the load ends", grid, {{"OpenItem", true}, {"OpenMItem", true}, {"SortItem", true}}},
+      {"the server address is cleared", noServer,
        {{"CreateItem", false}, {"CreateMItem", false}, {"ValidateItem", false}, {"SortItem", true}}},
-      {"the server address is set again", [](App& a) { a.SetServerConfigured(true); },
-       {{"CreateItem", true}, {"CreateMItem", true}}},
+      {"the server address is set again", grid, {{"CreateItem", true}, {"CreateMItem", true}}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    step.say(*app);
+    app->States().Apply(step.facts);
     for (const auto& [name, on] : step.want) {
       EXPECT_EQ(app->IsItemEnabled(QString::fromLatin1(name)), on) << name;
       if (QAction* a = window()->MyToolBar()->Item(QString::fromLatin1(name))) EXPECT_EQ(a->isEnabled(), on) << name;
       if (QAction* a = menuItem(QString::fromLatin1(name))) EXPECT_EQ(a->isEnabled(), on) << name;
     }
   }
+}
+
+// Only the entries whose state a decision changed are told, in the order of
+// the commands; the same facts again tell nothing.
+TEST_F(ShellAppTest, ADecisionTellsTheEntriesItChangedAndNoOthers) {
+  Start();
+  QStringList told;
+  QObject::connect(&app->States(), &CommandStates::Applied, &app->States(),
+                   [&](const QString& name, bool on) { told << name + (on ? " on" : " off"); });
+  CommandFacts s;
+  s.records = true;
+  app->States().Apply(s);
+  EXPECT_EQ(told, (QStringList{"SortItem on", "SortMItem on"}));
+  told.clear();
+  app->States().Apply(s);
+  EXPECT_TRUE(told.isEmpty());
+  s.moveBackOffered = s.imagesOut = true;
+  app->States().Apply(s);
+  EXPECT_EQ(told, (QStringList{"movebackEVPBtn on", "MoveBackMItem on"}));
 }
 
 // The entries among names that the table and the toolbar or menu both show enabled.
@@ -193,33 +230,31 @@ protected:
   }
 };
 
-// The grid names the commands it changed; when it goes away or comes back,
-// every command of the grid follows it, named or not.
+// When the grid goes away or comes back, every command of the grid follows it.
 TEST_F(CommandEntries, WhenTheGridGoesAwayOrComesBackEveryGridCommandFollowsIt) {
   Start(PrefsXml({{QStringLiteral("galvora_url"), QStringLiteral("127.0.0.1:1")}}));
-  GridState grid;
-  grid.serverConfigured = grid.records = grid.selection = grid.undo = grid.loaded = true;
-  const std::initializer_list<Command> all = {Command::Validate, Command::Sort,   Command::UndoRemove,
-                                              Command::Remove,   Command::Edit,   Command::Insert};
-  app->GridChanged(grid, all);
+  const CommandFacts grid = LoadedGrid();
+  app->States().Apply(grid);
   const QStringList entries = {"RemoveItem",     "RemoveMItem",     "EditMItem",    "InsertMItem", "UndoRemoveItem",
                                "UndoRemoveMItem", "ValidateItem",   "ValidateMItem", "SortItem",    "SortMItem"};
   auto on = [&] { return EntriesOn(entries); };
   ASSERT_EQ(on(), entries);
-  GridState away = grid;
+  CommandFacts away = grid;
   away.gridShowsFolder = false;
   away.gridAway = true;
   away.moveBackOffered = away.imagesOut = true;
-  app->GridChanged(away, {Command::MoveBack});
+  away.selection = false;
+  app->States().Apply(away);
   EXPECT_EQ(on(), QStringList());
   EXPECT_TRUE(app->IsItemEnabled(QStringLiteral("movebackEVPBtn")));
   // A selection on it changes nothing.
-  app->GridChanged(away, {Command::Remove, Command::Edit});
+  away.selection = true;
+  app->States().Apply(away);
   EXPECT_EQ(on(), QStringList());
-  // Back: what its facts allow, named or not.
-  GridState back = grid;
+  // Back: what its facts allow.
+  CommandFacts back = grid;
   back.selection = back.undo = false;
-  app->GridChanged(back, {Command::Sort});
+  app->States().Apply(back);
   EXPECT_EQ(on(), (QStringList{"InsertMItem", "ValidateItem", "ValidateMItem", "SortItem", "SortMItem"}));
 }
 
@@ -230,18 +265,25 @@ TEST_F(CommandEntries, WhileASortRunsOpeningPrintingAndCreatingAreOff) {
   const QStringList work = {"OpenItem", "OpenMItem", "PrintItem", "PrintMItem", "CreateItem", "CreateMItem"};
   auto on = [&] { return EntriesOn(work); };
   ASSERT_EQ(on(), work);
-  GridState moving;
-  moving.jobRunning = true;
-  app->GridChanged(moving, {});
-  EXPECT_EQ(on(), QStringList());
-  app->SetServerConfigured(false);
-  EXPECT_EQ(on(), QStringList());
-  app->GridChanged(GridState(), {});
-  EXPECT_EQ(on(), (QStringList{"OpenItem", "OpenMItem", "PrintItem", "PrintMItem"}));
-  app->SetServerConfigured(true);
-  app->LoadingChanged(true);
+  CommandFacts f;
+  f.server = true;
+  for (bool* job : {&f.sorting, &f.movingBack}) {
+    *job = true;
+    app->States().Apply(f);
+    EXPECT_EQ(on(), QStringList());
+    f.server = false;
+    app->States().Apply(f);
+    EXPECT_EQ(on(), QStringList());
+    *job = false;
+    app->States().Apply(f);
+    EXPECT_EQ(on(), (QStringList{"OpenItem", "OpenMItem", "PrintItem", "PrintMItem"}));
+    f.server = true;
+  }
+  f.loading = true;
+  app->States().Apply(f);
   EXPECT_EQ(on(), (QStringList{"PrintItem", "PrintMItem", "CreateItem", "CreateMItem"}));
-  app->LoadingChanged(false);
+  f.loading = false;
+  app->States().Apply(f);
   EXPECT_EQ(on(), work);
 }
 
@@ -275,6 +317,19 @@ TEST_F(ShellAppTest, EveryCommandHasOneActionThatItsEntriesShare) {
   EXPECT_EQ(create->text(), QStringLiteral("Create Custs. && Galleries\u2026"));
   EXPECT_EQ(create->iconText(), QStringLiteral("Cust. && Gals."));
   EXPECT_EQ(create->toolTip(), QStringLiteral("Cust. & Gals."));
+}
+
+TEST(CommandTable, EveryCommandIsFoundByEachOfItsNamesInAnyCase) {
+  for (Command c : kCommands) {
+    const QStringList names = CommandItemNames(c);
+    ASSERT_FALSE(names.isEmpty()) << int(c);
+    for (const QString& n : names) {
+      EXPECT_EQ(CommandNamed(n), c) << n.toStdString();
+      EXPECT_EQ(CommandNamed(n.toUpper()), c) << n.toStdString();
+    }
+  }
+  EXPECT_EQ(CommandNamed(QStringLiteral("ToolItem6")), std::nullopt);
+  EXPECT_EQ(CommandNamed(QString()), std::nullopt);
 }
 
 }  // namespace

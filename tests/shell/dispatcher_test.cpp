@@ -4,6 +4,7 @@
 #include "customers/ui/cngwin.h"
 #include "prefswindow/prefswin.h"
 #include "shell/aboutwin.h"
+#include "shell/commandactions.h"
 #include "support/shell_app_fixture.h"
 #include "update/ui/updctlwin.h"
 #include "validation/ui/editinsertwindow.h"
@@ -31,7 +32,8 @@ TEST_P(DispatcherRows, EachNameReachesItsCommand) {
     dialogs << QString::fromLatin1(d->metaObject()->className());
     return int(QDialog::Rejected);
   };
-  window()->ActionHdl(r.name);
+  // A name reaches the dispatcher as the command it stands for.
+  if (const std::optional<Command> c = CommandNamed(r.name)) window()->ActionHdl(*c);
   EXPECT_EQ(hdl->calls, r.calls) << r.name.toStdString();
   EXPECT_EQ(dialogs, r.dialog.isEmpty() ? QStringList() : QStringList{r.dialog}) << r.name.toStdString();
 }
@@ -66,7 +68,8 @@ int OpenPrefsWindows() {
 
 TEST_F(ShellAppTest, PreferencesInAnyCaseOpenOneWindowUntilItCloses) {
   Start();
-  for (const char* name : {"PrefsMItem", "prefsMItem", "PREFSMITEM"}) window()->ActionHdl(name);
+  for (const char* name : {"PrefsMItem", "prefsMItem", "PREFSMITEM"})
+    if (const std::optional<Command> c = CommandNamed(QString::fromLatin1(name))) window()->ActionHdl(*c);
   ASSERT_FALSE(window()->PrefsWindow().isNull());
   EXPECT_EQ(OpenPrefsWindows(), 1);
   QPointer<PrefsWin> first = window()->PrefsWindow();
@@ -75,7 +78,7 @@ TEST_F(ShellAppTest, PreferencesInAnyCaseOpenOneWindowUntilItCloses) {
   first->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window()->PrefsWindow().isNull());
-  window()->ActionHdl(QStringLiteral("PrefsMItem"));
+  window()->ActionHdl(Command::Prefs);
   ASSERT_FALSE(window()->PrefsWindow().isNull());
   EXPECT_EQ(OpenPrefsWindows(), 1);
   window()->PrefsWindow()->close();
@@ -94,7 +97,7 @@ TEST_F(ShellAppTest, ARefreshRepaintsWhenThePaneDidNotScroll) {
   Start();
   CommandLogHdl* hdl = UseCommandLog();
   hdl->scrolls = true;
-  window()->ActionHdl(QStringLiteral("RemoveItem"));
+  window()->ActionHdl(Command::Remove);
   EXPECT_EQ(hdl->calls, (QStringList{"RemoveSelected", "Scroll2Selected"}));
 }
 
@@ -123,7 +126,7 @@ TEST_P(EditFlows, TheModelGetsTheCodeUnlessCancelled) {
     }
     return int(c.cancel ? QDialog::Rejected : QDialog::Accepted);
   };
-  window()->ActionHdl(c.insert ? QStringLiteral("InsertMItem") : QStringLiteral("EditMItem"));
+  window()->ActionHdl(c.insert ? Command::Insert : Command::Edit);
   EXPECT_EQ(hdl->calls, c.calls);
 }
 
@@ -164,7 +167,7 @@ TEST_P(CardFlowWithServer, MessagesComeInTheirOrderBeforeTheFileIsAskedFor) {
     return int(QDialog::Accepted);
   };
   testUi().saveAnswers.push_back(QString());  // the save dialog, if asked, is cancelled
-  window()->ActionHdl(QStringLiteral("PrintItem"));
+  window()->ActionHdl(Command::Print);
   EXPECT_EQ(testUi().texts(), c.boxes) << c.label;
   for (const ShownBox& b : testUi().boxes) EXPECT_TRUE(b.error) << c.label;
   EXPECT_EQ(testUi().saveAnswers.empty(), c.asksForFile) << c.label;
@@ -196,7 +199,7 @@ TEST_F(ShellAppTest, CardFlowWithoutServerAsksForTheFileOnlyForCards) {
       }
       return int(QDialog::Accepted);
     };
-    window()->ActionHdl(QStringLiteral("PrintMItem"));
+    window()->ActionHdl(Command::Print);
     EXPECT_EQ(testUi().saveAnswers.empty(), count > 0) << count;
     EXPECT_TRUE(testUi().boxes.empty());
   }

@@ -265,7 +265,7 @@ TEST_F(ShellAppTest, AToolItemNobodyHasIsNoneAndPressingItChangesNothing) {
   for (QAction* a : window()->MyToolBar()->actions()) before << a->isEnabled();
   EXPECT_EQ(window()->MyToolBar()->Item(QStringLiteral("NoSuchItem")), nullptr);
   // The flexible space is an item, but no command.
-  window()->MyToolBar_Action(window()->MyToolBar(), window()->MyToolBar()->Item(QStringLiteral("ToolItem6")));
+  window()->MyToolBar()->Item(QStringLiteral("ToolItem6"))->trigger();
   QList<bool> after;
   for (QAction* a : window()->MyToolBar()->actions()) after << a->isEnabled();
   EXPECT_EQ(after, before);

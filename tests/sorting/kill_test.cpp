@@ -218,7 +218,7 @@ int RecoverChild() {
   s.app.Event_EnableMenuItems();
   QAction* item = nullptr;
   for (QAction* a : MainMenuBar::existing()->Menu(QStringLiteral("QrMenu"))->actions())
-    if (a->objectName() == QLatin1String(Cmd::MoveBackMItem)) item = a;
+    if (a->objectName() == QLatin1String("MoveBackMItem")) item = a;
   if (!item || !item->isEnabled()) return 27;
   testUi().boxes.clear();
   item->trigger();
@@ -229,7 +229,7 @@ int RecoverChild() {
     std::fprintf(stderr, "%s\n", boxes.join('|').toUtf8().constData());
     return 29;
   }
-  if (s.app.IsItemEnabled(QLatin1String(Cmd::movebackEVPBtn)) || s.app.IsItemEnabled(QLatin1String(Cmd::MoveBackMItem)))
+  if (s.app.IsItemEnabled(QLatin1String(Cmd::movebackEVPBtn)) || s.app.IsItemEnabled(QLatin1String("MoveBackMItem")))
     return 30;
   return 0;
 }

@@ -151,8 +151,7 @@ TEST_F(Sorted, CancelLeavesTheRestForTheNextMoveBack) {
   ops.before = nullptr;
   EXPECT_TRUE(testUi().texts().isEmpty());
   EXPECT_EQ(Tree(in).size(), 3 + 2);
-  EXPECT_TRUE(mover.notes.contains("movebackEVPBtn on"));
-  EXPECT_TRUE(mover.notes.contains("MoveBackMItem on"));
+  EXPECT_TRUE(mover.notes.contains("way back kept"));
   MoveBack();
   EXPECT_EQ(testUi().texts(), AllBack(3));
   ExpectInputRestored();

@@ -65,9 +65,7 @@ TEST_F(Shoot, RoundTripSortsIntoTheTreeAndMoveBackRestoresTheInputFolder) {
   int copies = 0;
   for (const JournalEntry& e : journal) copies += e.kind == JournalEntry::Copied;
   EXPECT_EQ(copies, 2);
-  EXPECT_EQ(mover.notes, (QStringList{"SortItem off", "SortMItem off", "ValidateItem off", "ValidateMItem off",
-                                      "movebackEVPBtn on", "MoveBackMItem on", "UndoRemoveItem off",
-                                      "UndoRemoveMItem off"}));
+  EXPECT_EQ(mover.notes, QStringList{"sort begun"});
   EXPECT_EQ(SysPref(QStringLiteral("mruHotPath")), hot);
   EXPECT_TRUE(QFile::exists(mover.JournalFile()));
 

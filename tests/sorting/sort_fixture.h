@@ -30,11 +30,19 @@
 
 namespace SortTests {
 
-// A mover with an application stand-in of its own that records the command notifications.
+// A mover with an application stand-in of its own that records what it tells
+// its owner of the way back.
 class RecordingMover : public ThumbnailMover {
 public:
+  RecordingMover() {
+    SetOnWayBack([this](WayBack w) {
+      notes << (w == WayBack::SortBegun ? QStringLiteral("sort begun")
+                : w == WayBack::Kept    ? QStringLiteral("way back kept")
+                                        : QStringLiteral("way back gone"));
+    });
+  }
   AppStandIn stand;
-  QStringList& notes = stand.notes;  // "Name on" / "Name off"
+  QStringList notes;  // "sort begun" / "way back kept" / "way back gone"
 };
 
 inline QByteArray ReadAll(const QString& path) {
@@ -142,10 +150,8 @@ protected:
   // One line of that box: the file, then what became of it.
   static QString Said(const QString& path, const QString& words) { return path + ": " + words; }
   // The command notifications of the move-back entries (button and menu item).
-  static QStringList MoveBackNotes(bool on) {
-    const QString state = on ? QStringLiteral(" on") : QStringLiteral(" off");
-    return {"movebackEVPBtn" + state, "MoveBackMItem" + state};
-  }
+  // What a move back tells of the way back: kept while images are out.
+  static QStringList MoveBackNotes(bool on) { return {on ? "way back kept" : "way back gone"}; }
   // A journal file as a sort writes it: its head (with an empty plan), then
   // the records given (their fields; each line gets its checksum).
   void WriteJournal(const QList<QByteArray>& records, const QString& input = QString(),

@@ -1,8 +1,9 @@
 #pragma once
-// An application object without windows for the tests of parts that tell the
-// application what a command's availability follows from or ask it whether a
-// gallery server is configured: it records every command entry its decisions
-// reach, in order, and its server flag is set by the test. While it lives (and
+// An application object without windows for the tests of parts whose facts
+// the commands' availability follows or that ask it whether a gallery server
+// is configured: it starts with the states of a run without a grid, records
+// every command entry whose state a decision changes, in order, and its
+// server flag is set by the test. While it lives (and
 // no later one was made) it is App::instance().
 
 #include "shell/app.h"

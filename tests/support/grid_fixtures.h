@@ -19,10 +19,11 @@
 void GridSetDefaultPrefs();
 void GridSetPref(const QString& key, const QString& value);
 
-// A model with an application stand-in of its own that records the command
-// notifications and holds the server flag.
+// A model with an application stand-in of its own that follows its facts,
+// records the changes of the commands' states and holds the server flag.
 class RecordingThumbnailHdl : public ThumbnailHdl {
 public:
+  RecordingThumbnailHdl() { stand.app().FollowGrid(this); }
   AppStandIn stand;
   QStringList& notes = stand.notes;  // "Name on" / "Name off"
   QByteArray inputFolder;

@@ -55,7 +55,7 @@ TEST_F(UpdCtlWinTest, CheckNowReadsTheFeedAndCloses) {
     if (dlg) dlg->PushButton1()->click();
     return dlg ? dlg->result() : int(QDialog::Rejected);
   };
-  window()->ActionHdl(QStringLiteral("UpdateMItem"));
+  window()->ActionHdl(Command::Update);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !app->Updater()->IsChecking(); }, kPatienceMs));
   EXPECT_EQ(server.requests, QStringList{QStringLiteral("/up/fennick/appcast.xml")});
   ASSERT_EQ(testUi().texts().size(), 1);
