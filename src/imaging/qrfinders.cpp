@@ -1,0 +1,372 @@
+// The finder search: the first look at every picture a load does not read
+// at once, so it must be cheap. Rows of the picture, against thresholds
+// set per block (coarse ones for uneven light, fine ones for small, soft
+// finders), are scanned for the dark, light, dark runs of 1:1:3:1:1 a
+// finder shows along any line through its middle; each hit is checked
+// down the column and, for finders turned, along the diagonals.
+
+#include "imaging/qrsymbolparts.h"
+#include "imaging/qrsymbols.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace QrSymbols {
+
+using namespace Parts;
+
+namespace {
+
+// The sum, darkest and lightest pixel of each block of the picture (from
+// every second row, which tells a block's level well enough at half the cost).
+struct Blocks {
+  int size = 0;  // pixels a side
+  int countX = 0, countY = 0;
+  std::vector<int> sum, lo, hi, pixels;
+
+  Blocks(const Grey& pic, int blockSize) : size(blockSize) {
+    countX = (pic.width + size - 1) / size;
+    countY = (pic.height + size - 1) / size;
+    const size_t n = size_t(countX) * size_t(countY);
+    sum.assign(n, 0);
+    lo.assign(n, 255);
+    hi.assign(n, 0);
+    pixels.assign(n, 0);
+    // Down the columns of a row of blocks first, then along it: both in
+    // vector code.
+    const size_t w = size_t(pic.width);
+    std::vector<int> columnSum(w);
+    std::vector<uint8_t> columnLo(w), columnHi(w);
+    for (int by = 0; by < countY; ++by) {
+      int rows = 0;
+      for (int y = (by * size + 1) / 2 * 2; y < std::min(pic.height, (by + 1) * size); y += 2, ++rows) {
+        const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
+        if (rows == 0) {
+          for (size_t x = 0; x < w; ++x) columnSum[x] = row[x];
+          std::memcpy(columnLo.data(), row, w);
+          std::memcpy(columnHi.data(), row, w);
+          continue;
+        }
+        for (size_t x = 0; x < w; ++x) {
+          columnSum[x] += row[x];
+          columnLo[x] = std::min(columnLo[x], row[x]);
+          columnHi[x] = std::max(columnHi[x], row[x]);
+        }
+      }
+      if (rows == 0) continue;
+      const size_t base = size_t(by) * size_t(countX);
+      for (int bx = 0; bx < countX; ++bx) {
+        const int x0 = bx * size, x1 = std::min(pic.width, x0 + size);
+        int s = 0, l = 255, h = 0;
+        for (int x = x0; x < x1; ++x) {
+          s += columnSum[size_t(x)];
+          l = std::min<int>(l, columnLo[size_t(x)]);
+          h = std::max<int>(h, columnHi[size_t(x)]);
+        }
+        sum[base + size_t(bx)] = s;
+        lo[base + size_t(bx)] = l;
+        hi[base + size_t(bx)] = h;
+        pixels[base + size_t(bx)] = (x1 - x0) * rows;
+      }
+    }
+  }
+  // The blocks of twice the size.
+  Blocks Doubled() const {
+    Blocks d;
+    d.size = 2 * size;
+    d.countX = (countX + 1) / 2;
+    d.countY = (countY + 1) / 2;
+    const size_t n = size_t(d.countX) * size_t(d.countY);
+    d.sum.assign(n, 0);
+    d.lo.assign(n, 255);
+    d.hi.assign(n, 0);
+    d.pixels.assign(n, 0);
+    for (int by = 0; by < countY; ++by)
+      for (int bx = 0; bx < countX; ++bx) {
+        const size_t i = size_t(by) * size_t(countX) + size_t(bx);
+        const size_t j = size_t(by / 2) * size_t(d.countX) + size_t(bx / 2);
+        d.sum[j] += sum[i];
+        d.lo[j] = std::min(d.lo[j], lo[i]);
+        d.hi[j] = std::max(d.hi[j], hi[i]);
+        d.pixels[j] += pixels[i];
+      }
+    return d;
+  }
+
+private:
+  Blocks() = default;
+};
+
+// Per block of the picture, the grey level that separates dark from light.
+// The coarse kind takes the mean of a wide neighbourhood, so that uneven
+// light does not matter; the fine kind takes the middle between the darkest
+// and lightest pixel a few modules around, so that the thin light ring of a
+// small, soft finder pattern still counts as light.
+struct Thresholds {
+  int block = 8;  // pixels a side of a block
+  int blocksX = 0, blocksY = 0;
+  std::vector<int16_t> level;  // -1: too flat to hold a pattern (everything light)
+
+  // reach: blocks each side that set a block's threshold.
+  Thresholds(const Blocks& b, int reach, bool midRange) : block(b.size), blocksX(b.countX), blocksY(b.countY) {
+    const size_t blocks = size_t(blocksX) * size_t(blocksY);
+    // The neighbourhood's mean from sums over the block grid; its extremes
+    // from a pass along the rows and one down the columns.
+    std::vector<int> prefix;
+    auto P = [&](int x, int y) -> int& { return prefix[size_t(y) * size_t(blocksX + 1) + size_t(x)]; };
+    if (!midRange) {
+      prefix.assign((size_t(blocksX) + 1) * (size_t(blocksY) + 1), 0);
+      for (int by = 0; by < blocksY; ++by)
+        for (int bx = 0; bx < blocksX; ++bx) {
+          const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
+          P(bx + 1, by + 1) = b.sum[i] / std::max(1, b.pixels[i]) + P(bx, by + 1) + P(bx + 1, by) - P(bx, by);
+        }
+    }
+    const std::vector<int> lo = Spread<true>(b.lo, reach), hi = Spread<false>(b.hi, reach);
+    level.assign(blocks, -1);
+    for (int by = 0; by < blocksY; ++by)
+      for (int bx = 0; bx < blocksX; ++bx) {
+        const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
+        if (hi[i] - lo[i] < kMinContrast) continue;
+        if (midRange) {
+          level[i] = int16_t((lo[i] + hi[i] + 1) / 2);
+          continue;
+        }
+        const int x0 = std::max(0, bx - reach), x1 = std::min(blocksX, bx + reach + 1);
+        const int y0 = std::max(0, by - reach), y1 = std::min(blocksY, by + reach + 1);
+        level[i] = int16_t((P(x1, y1) - P(x0, y1) - P(x1, y0) + P(x0, y0)) / ((x1 - x0) * (y1 - y0)));
+      }
+  }
+  // Each block's least (or greatest) value within reach blocks along the
+  // rows and then down the columns, taken as whole rows shifted against
+  // each other, which the compiler turns into vector code: each of the
+  // finder search's three passes spreads twice, on every picture a load
+  // does not read at once.
+  template <bool minimum>
+  std::vector<int> Spread(const std::vector<int>& v, int reach) const {
+    auto pick = [](int a, int b) { return minimum ? std::min(a, b) : std::max(a, b); };
+    const size_t w = size_t(blocksX);
+    std::vector<int> across(v);
+    for (int by = 0; by < blocksY; ++by) {
+      const int* in = v.data() + size_t(by) * w;
+      int* out = across.data() + size_t(by) * w;
+      for (size_t k = 1; k <= size_t(reach) && k < w; ++k) {
+        for (size_t bx = k; bx < w; ++bx) out[bx] = pick(out[bx], in[bx - k]);
+        for (size_t bx = 0; bx + k < w; ++bx) out[bx] = pick(out[bx], in[bx + k]);
+      }
+    }
+    std::vector<int> spread(across);
+    for (int by = 0; by < blocksY; ++by) {
+      int* out = spread.data() + size_t(by) * w;
+      for (int ny = std::max(0, by - reach); ny <= std::min(blocksY - 1, by + reach); ++ny) {
+        const int* in = across.data() + size_t(ny) * w;
+        for (size_t bx = 0; bx < w; ++bx) out[bx] = pick(out[bx], in[bx]);
+      }
+    }
+    return spread;
+  }
+  bool Dark(const Grey& pic, int x, int y) const {
+    return pic.at(x, y) < level[size_t(y / block) * size_t(blocksX) + size_t(x / block)];
+  }
+  // Row y as 1 (dark) and 0 (light). Rows of one block share their
+  // thresholds: pixel by pixel in levels (a block too flat for a pattern
+  // at 0, which no pixel is darker than) for the row of blocks levelsOf.
+  void Row(const Grey& pic, int y, std::vector<uint8_t>& out, std::vector<uint8_t>& levels, int& levelsOf) const {
+    const size_t width = size_t(pic.width);
+    out.resize(width);
+    if (levels.size() != width || levelsOf != y / block) {
+      levels.resize(width);
+      levelsOf = y / block;
+      const int16_t* lv = level.data() + size_t(levelsOf) * size_t(blocksX);
+      for (int bx = 0; bx < blocksX; ++bx) {
+        const int x0 = bx * block, x1 = std::min(pic.width, x0 + block);
+        std::memset(levels.data() + x0, std::clamp<int>(lv[bx], 0, 255), size_t(x1 - x0));
+      }
+    }
+    const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
+    const uint8_t* threshold = levels.data();
+    uint8_t* dark = out.data();
+    for (size_t x = 0; x < width; ++x) dark[x] = row[x] < threshold[x];
+  }
+};
+
+// Five runs dark, light, dark, light, dark in the proportions 1:1:3:1:1,
+// each within half a module; with rounding, and half a pixel more for the
+// rounding of a run to whole pixels, which matters for finders two pixels a
+// module wide.
+bool FinderProportions(const int runs[5], double& module, bool rounding) {
+  const int total = runs[0] + runs[1] + runs[2] + runs[3] + runs[4];
+  if (total < 7) return false;
+  module = total / 7.0;
+  const double pixel = rounding ? 0.5 : 0.0;
+  const double slack = module * 0.5 + pixel;
+  return std::abs(runs[0] - module) < slack && std::abs(runs[1] - module) < slack &&
+         std::abs(runs[2] - 3 * module) < 3 * module * 0.5 + pixel && std::abs(runs[3] - module) < slack &&
+         std::abs(runs[4] - module) < slack;
+}
+
+// Walks from (x, y), which is dark, along (dx, dy) in both directions and
+// checks that the line crosses a finder pattern centred there. The centre
+// along the line comes back in centre (as an offset from the start, in
+// steps), the module size in steps.
+bool CrossCheck(const Grey& pic, const Thresholds& t, int x, int y, int dx, int dy, double expectedModule,
+                bool rounding, double& centre, double& module, double stretch = 1.6) {
+  const int limit = int(expectedModule * 7 * stretch) + 2;
+  auto inside = [&](int px, int py) { return px >= 0 && py >= 0 && px < pic.width && py < pic.height; };
+  // fwd[0..2] and back[0..2] count the centre, light and dark runs on each side.
+  int back[3] = {0, 0, 0}, fwd[3] = {0, 0, 0};
+  for (int dir = -1; dir <= 1; dir += 2) {
+    int* runs = dir < 0 ? back : fwd;
+    int px = x + (dir < 0 ? -dx : 0), py = y + (dir < 0 ? -dy : 0);
+    for (int stage = 0; stage < 3; ++stage) {
+      const bool wantDark = stage != 1;
+      while (inside(px, py) && t.Dark(pic, px, py) == wantDark && runs[stage] <= limit) {
+        ++runs[stage];
+        px += dir * dx;
+        py += dir * dy;
+      }
+      // The start pixel counts forward: the centre may have nothing more behind it.
+      const bool mayBeEmpty = stage == 0 && dir < 0;
+      if (!inside(px, py) || runs[stage] > limit || (runs[stage] == 0 && !mayBeEmpty)) return false;
+    }
+  }
+  const int runs[5] = {back[2], back[1], back[0] + fwd[0], fwd[1], fwd[2]};
+  if (!FinderProportions(runs, module, rounding)) return false;
+  centre = (fwd[0] - back[0]) / 2.0;
+  return true;
+}
+
+void Remember(std::vector<Finder>& finders, double x, double y, double module) {
+  for (Finder& f : finders) {
+    const double reach = std::max(f.module, module) * 2.0;
+    if (std::abs(f.x - x) <= reach && std::abs(f.y - y) <= reach &&
+        std::max(f.module, module) <= 1.5 * std::min(f.module, module)) {
+      const double n = f.hits;
+      f.x = (f.x * n + x) / (n + 1);
+      f.y = (f.y * n + y) / (n + 1);
+      f.module = (f.module * n + module) / (n + 1);
+      ++f.hits;
+      return;
+    }
+  }
+  finders.push_back({x, y, module, 1});
+}
+
+constexpr size_t kMostFinders = 400;  // a picture full of patterns holds no card worth the search
+
+// One pass over every second row at the thresholds t, adding what it finds
+// to finders; finders whose module exceeds largestModule are left out.
+void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const Search& search,
+              std::vector<Finder>& finders, std::vector<Finder>* stretched) {
+  const bool rounding = search.anyTurn;
+  // How much taller than wide (or wider than tall) a finder may show: a card
+  // turned far away from the camera foreshortens its modules to a third.
+  const double stretch = stretched ? kSteepest : 1.6;
+  std::vector<uint8_t> row, levels;
+  int levelsOf = -1;
+  // Every second row: the smallest finder looked for is crossed by its
+  // centre on three rows or more.
+  for (int y = 0; y < pic.height && finders.size() < kMostFinders; y += 2) {
+    t.Row(pic, y, row, levels, levelsOf);
+    int runs[5] = {0, 0, 0, 0, 0};
+    int count = 0;  // runs seen so far in this row, up to 5
+    bool dark = false;  // the colour of the run that just ended
+    auto endRun = [&](int x) {
+      // A dark run just ended at x (exclusive): does it close a finder's five runs?
+      if (count < 5 || !dark) return;
+      double module = 0;
+      if (!FinderProportions(runs, module, rounding) || module > largestModule) return;
+      const int cx = x - runs[4] - runs[3] - runs[2] / 2 - 1;
+      double dy = 0, vModule = 0, dx = 0, hModule = 0;
+      if (!CrossCheck(pic, t, cx, y, 0, 1, module, rounding, dy, vModule, stretch)) return;
+      const int cy = int(std::lround(y + dy));
+      if (cy < 0 || cy >= pic.height || !t.Dark(pic, cx, cy)) return;
+      if (!CrossCheck(pic, t, cx, cy, 1, 0, module, rounding, dx, hModule)) return;
+      if (std::max(vModule, hModule) > stretch * std::min(vModule, hModule)) return;
+      const bool isStretched = std::max(vModule, hModule) > 1.6 * std::min(vModule, hModule);
+      if (isStretched && stretched->size() >= kMostFinders) return;
+      double size = (vModule + hModule) / 2;
+      if (search.anyTurn) {
+        // A finder turned by 45 degrees is wider along the rows and columns
+        // than its modules: its own sides then lie along a diagonal.
+        const int fx = int(std::lround(cx + dx));
+        size = std::min(vModule, hModule);
+        for (const int diagonal : {1, -1}) {
+          double along = 0, dModule = 0;
+          if (CrossCheck(pic, t, fx, cy, 1, diagonal, module, rounding, along, dModule))
+            size = std::min(size, dModule * M_SQRT2);
+        }
+      }
+      Remember(isStretched ? *stretched : finders, cx + dx, cy, size);
+    };
+    // Run by run; the end of a long run found eight pixels at a time.
+    const uint8_t* r = row.data();
+    const int width = pic.width;
+    for (int x = 0; x < width;) {
+      const uint8_t colour = r[x];
+      const uint64_t same = 0x0101010101010101ull * colour;
+      int end = x + 1;
+      for (;;) {
+        if (end + 8 <= width) {
+          uint64_t eight;
+          std::memcpy(&eight, r + end, 8);
+          if (const uint64_t differ = eight ^ same) {
+            end += (std::endian::native == std::endian::little ? std::countr_zero(differ) : std::countl_zero(differ)) / 8;
+            break;
+          }
+          end += 8;
+          continue;
+        }
+        while (end < width && r[end] == colour) ++end;
+        break;
+      }
+      // The row's last run has no end in the picture: it closes nothing.
+      if (end >= width) break;
+      std::copy(runs + 1, runs + 5, runs);
+      runs[4] = end - x;
+      count = std::min(count + 1, 5);
+      dark = colour != 0;
+      endRun(end);
+      x = end;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Finder> FindFinders(const Grey& pic, const Search& search, std::vector<Finder>* stretched) {
+  std::vector<Finder> finders;
+  if (stretched) stretched->clear();
+  if (!pic.data || pic.width < 21 || pic.height < 21) return finders;
+  const double largestModule = std::min(pic.width, pic.height) / 4.0 / 7.0;
+  const Blocks small(pic, 4);
+  const Blocks wide = small.Doubled();
+  ScanRows(pic, Thresholds(wide, 3, false), largestModule, search, finders, stretched);
+  if (!search.fineScale) return finders;
+  // Finders out of focus: their light ring is lighter than the dark around
+  // it, though darker than the paper that sets the wide threshold.
+  if (finders.size() < kMostFinders) ScanRows(pic, Thresholds(wide, 2, true), largestModule, search, finders, stretched);
+  if (finders.size() < kMostFinders)
+    ScanRows(pic, Thresholds(small, 2, true), std::min(largestModule, 5.0), search, finders, stretched);
+  return finders;
+}
+
+bool MayHoldSymbol(const std::vector<Finder>& finders) {
+  // Two finders crossed by more than one row each (a single hit is mostly
+  // noise), of a size, as far apart as two of a symbol's.
+  for (size_t i = 0; i < finders.size(); ++i)
+    for (size_t j = i + 1; j < finders.size(); ++j) {
+      const Finder& a = finders[i];
+      const Finder& b = finders[j];
+      const double m = std::min(a.module, b.module);
+      if (a.hits < 2 || b.hits < 2 || std::max(a.module, b.module) > 1.7 * m) continue;
+      const double apart = Distance(a, b) / m;
+      if (apart >= 8 && apart <= 90) return true;
+    }
+  return false;
+}
+
+}  // namespace QrSymbols
