@@ -2,7 +2,7 @@
 #include "base/prefkeys.h"
 
 #include "cards/pdfwords.h"
-#include "imaging/caughtcause.h"
+#include "base/caughtcause.h"
 #include "imaging/imageprocessing.h"
 #include "base/globals.h"
 #include "base/utilfuncs.h"

@@ -2,7 +2,7 @@
 
 #include "grid/thumbnail.h"
 #include "grid/gridmodel.h"
-#include "imaging/caughtcause.h"
+#include "base/caughtcause.h"
 #include "imaging/imageprocessing.h"
 #include "imaging/imgprocwords.h"
 #include "base/filenames.h"

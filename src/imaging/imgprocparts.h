@@ -4,7 +4,7 @@
 // reads make, which orientations mirror a picture, and the words for what a
 // step that threw met.
 
-#include "imaging/caughtcause.h"
+#include "base/caughtcause.h"
 
 #include <Magick++.h>
 

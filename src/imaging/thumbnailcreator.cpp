@@ -11,7 +11,7 @@
 #include "base/natsorter.h"
 #include "base/numbers.h"
 #include "base/utilfuncs.h"
-#include "imaging/caughtcause.h"
+#include "base/caughtcause.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "imaging/timerthreaditerator.h"
 
 #include "base/globals.h"
-#include "imaging/caughtcause.h"
+#include "base/caughtcause.h"
 #include "imaging/jobview.h"
 
 #include <QThread>

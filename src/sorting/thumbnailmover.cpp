@@ -1,4 +1,6 @@
 #include "sorting/thumbnailmover.h"
+
+#include "base/caughtcause.h"
 #include "imaging/jobview.h"
 #include "base/prefkeys.h"
 
@@ -52,18 +54,6 @@ QString Detail(const QString& what, int code, const QByteArray& path) {
          (code != 0 ? QString::number(code) + QStringLiteral(", ") : QString()) + FileNames::Display(path) + QStringLiteral(")");
 }
 
-
-// Within a handler: what was thrown, in its own words where it has any, for
-// the log (the photographer's message names only the file).
-QString CaughtCause() {
-  try {
-    throw;
-  } catch (const std::exception& e) {
-    return QString::fromLocal8Bit(e.what());
-  } catch (...) {
-    return QStringLiteral("an exception of unknown kind");
-  }
-}
 
 // Logs an exception caught at a step of the sort or move back, with its cause.
 void LogCaught(const QString& step, const QByteArray& path) {

@@ -1,4 +1,4 @@
-#include "imaging/caughtcause.h"
+#include "base/caughtcause.h"
 
 #include "base/seams.h"
 
