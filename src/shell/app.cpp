@@ -131,10 +131,10 @@ void App::EnlargedViewWanted(ThumbnailHdl* model) {
   if (!mZoomWindow) mZoomWindow = new ZoomWindow(model);
 }
 
-ThumbnailHdl* App::MainModel() const {
+ThumbnailHdl* App::MainController() const {
   Window1* main = MainWindow();
   if (!main || !main->theThumbsPane()) return nullptr;
-  return main->theThumbsPane()->Model();
+  return main->theThumbsPane()->Controller();
 }
 
 bool App::DispatchToMain(Command command) {
@@ -247,7 +247,7 @@ void App::LoadingChanged(bool loading) { mStates->LoadingChanged(loading); }
 void App::SetServerConfigured(bool on) {
   mWithGalvora = on;
   std::optional<GridState> grid;
-  if (ThumbnailHdl* model = MainModel()) grid = model->GridStateNow();
+  if (ThumbnailHdl* model = MainController()) grid = model->GridStateNow();
   mStates->ServerChanged(on, grid);
 }
 

@@ -237,7 +237,7 @@ TEST_F(PrefsTest, EmptyingTheAddressTurnsOffCreateAndValidateEvenWithImagesLoade
   OpenPrefs(PrefsXml({{"galvora_url", "127.0.0.1:1"}}));
   LoadImages(3);
   // The grid says what it holds now: validating comes on.
-  pane()->Model()->Publish({Command::Validate});
+  pane()->Controller()->Publish({Command::Validate});
   ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("ValidateItem")));
   ASSERT_TRUE(app->IsItemEnabled(QStringLiteral("ValidateMItem")));
   ASSERT_TRUE(app->ServerConfigured());
