@@ -1,6 +1,8 @@
 #include "support/grid_fixtures.h"
 #include "grid/thumbscanvas.h"
 
+#include "grid/gridlayout.h"
+#include "grid/gridmodel.h"
 #include "grid/thumbpainter.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,66 @@ TEST(GridLayout, DropPositionsAndMarkers) {
                                         centre(0).y());
   EXPECT_EQ(index, -1);
   EXPECT_FALSE(behind);
+}
+
+// The layout on its own, over a bare model: points map to the records whose
+// cells (borders included) hold them, gaps and bands to none.
+TEST(GridLayout, PointsFindTheirRecordsWithoutAnyView) {
+  GridSetDefaultPrefs();
+  GridModel model;
+  for (const QString& code : {QString(), QString(), QStringLiteral("A"), QString()})
+    model.AddThumb(GridMakeThumb(code, QStringLiteral("x.jpg")));
+  model.SetStructuredView(true);
+  GridLayout layout;
+  layout.Place(model, 670);  // [p0, p1] then, under A's band, [A, p3]
+  const int W = 128, cs = 6, rs = 6, hh = 32;
+  const int H = GridLayout::CellHeight();
+  const int row1 = hh + rs + H;
+  struct Case {
+    const char* where;
+    int x, y, want;
+  };
+  const Case cases[] = {
+      {"first cell's corner", cs, 0, 0},
+      {"second cell's middle", 2 * cs + W + W / 2, H / 2, 1},
+      {"gap between them", cs + W + 3, 10, -1},
+      {"right of the first row", 3 * cs + 2 * W + 5, 10, -1},
+      {"in the card's band", cs + 5, row1 - 5, -1},
+      {"the card", cs + 5, row1 + 5, 2},
+      {"the photo behind the card", 2 * cs + W + 5, row1 + H, 3},
+      {"below everything", cs + 5, row1 + H + 1, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(layout.HitTest(c.x, c.y), c.want) << c.where;
+  EXPECT_EQ(layout.RowsMaxHeight(), row1 + H);
+  EXPECT_EQ(layout.Cell(4), QRect());
+
+  // A record arriving while a load runs waits at the origin until the grid is placed whole.
+  model.AddThumb(GridMakeThumb(QString(), QStringLiteral("y.jpg")));
+  layout.AppendUnplaced(model);
+  EXPECT_EQ(layout.Cell(4), QRect(0, 0, W, H));
+  layout.Place(model, 670);
+  EXPECT_EQ(layout.Cell(4), QRect(3 * cs + 2 * W, row1, W, H));
+}
+
+// The pane lays the grid out anew from the model's changes, with no one asking.
+TEST(GridLayout, ThePaneFollowsTheModelsChangesUnasked) {
+  GridRig rig(670, 400);
+  rig.Add({"", "", "", "", "", ""});
+  auto& h = *rig.hdl;
+  h.Records().SetStructuredView(false);  // a change: the grid is placed
+  const QRect sixth = rig.pane->Layout().Cell(5);
+  ASSERT_EQ(sixth.y(), GridLayout::CellHeight() + 6) << "the sixth cell starts the second row";
+  h.Records().SetSelected(0);
+  h.RemoveSelected();
+  EXPECT_EQ(rig.pane->Layout().Cell(4).topLeft(), QPoint(542, 0)) << "the last one moved up into the first row";
+  EXPECT_EQ(rig.pane->Layout().RowsMaxHeight(), GridLayout::CellHeight());
+  h.UndoRemove();
+  EXPECT_EQ(rig.pane->Layout().Cell(5), sixth);
+  h.Records().SetSelected(5);
+  h.MoveSelected(0, false);  // a drop in front of the first cell
+  EXPECT_EQ(rig.pane->Layout().HitTest(10, 10), 0);
+  EXPECT_EQ(h.Records().SelectedIndex(), 0);
+  EXPECT_EQ(h.Records().Thumb(0)->mFname, "IMG_5.jpg");
 }
 
 }  // namespace
