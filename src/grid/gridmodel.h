@@ -120,7 +120,6 @@ public:
   // --- what the grid shows
   // A load has ended since the grid was last emptied.
   bool Loaded() const { return mLoaded; }
-  void SetLoaded(bool on) { mLoaded = on; }
   // The records are the images of the input folder as it is (loaded, or
   // returned by a move back), not a shoot that a sort took away.
   bool GridShowsFolder() const { return mGridShowsFolder; }
