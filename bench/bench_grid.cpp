@@ -1,6 +1,6 @@
 // Grid benchmark: lays out and paints a grid of many records (a QR card every
 // 20 images, a quarter of the cards unknown) and prints the time per pass:
-//   - PlaceThumbnails (after every change of the list and on resize),
+//   - the layout's placing of every cell (after every change of the list and on resize),
 //   - one paint of the visible part at the top and at the end of the grid,
 //   - a hit test and a drop-position search at the end of the grid,
 //   - the headline composition of a whole paint pass.
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   QImage pic(120, 80, QImage::Format_RGB32);
   pic.fill(QColor(0x40, 0x80, 0x60));
   for (int i = 0; i < count; ++i) {
-    auto t = std::make_shared<Thumbnail>(GridModel::CellWidth(), GridModel::CellHeight());
+    auto t = std::make_shared<Thumbnail>(GridLayout::CellWidth(), GridLayout::CellHeight());
     t->Caption = QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
     t->mFname = t->Caption.toUtf8();
     t->mPic = pic;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   }
   hdl.Records().SetStructuredView(true);
 
-  const double place = MsPerRun(20, [&] { hdl.Records().PlaceThumbnails(); });
+  const double place = MsPerRun(20, [&] { pane.PlaceCells(); });
   pane.AdjustScrollBars();
   QImage canvas(pane.Canvas()->size(), QImage::Format_RGB32);
   auto paint = [&] {
@@ -79,20 +79,20 @@ int main(int argc, char** argv) {
   const double paintTop = MsPerRun(20, paint);
   pane.VScrollBar()->setValue(pane.VScrollBar()->maximum());
   const double paintEnd = MsPerRun(20, paint);
-  const auto& last = *hdl.Records().Thumbs().back();
-  const double hit = MsPerRun(200, [&] { (void)hdl.Records().SelectThumb(last.Left + 5, last.Top + 5); });
-  GridModel::DropTarget target;
+  const QRect last = pane.Layout().Cell(static_cast<int32_t>(hdl.Records().Thumbs().size()) - 1);
+  const double hit = MsPerRun(200, [&] { (void)pane.Layout().HitTest(last.x() + 5, last.y() + 5); });
+  GridLayout::DropTarget target;
   const QRect visible = pane.Canvas()->VisibleContent();
   const double drop = MsPerRun(200, [&] {
-    target = hdl.Records().FindNearestThumb(visible, last.Left + 5, last.Top + 5);
+    target = pane.Layout().FindDropTarget(hdl.Records(), visible, last.x() + 5, last.y() + 5);
   });
 
   std::printf("records %d, canvas %dx%d, content height %d px\n", count, pane.Canvas()->width(),
-              pane.Canvas()->height(), hdl.Records().RowsMaxHeight());
-  std::printf("PlaceThumbnails        %8.3f ms\n", place);
+              pane.Canvas()->height(), pane.Layout().RowsMaxHeight());
+  std::printf("GridLayout::Place      %8.3f ms\n", place);
   std::printf("paint, top of grid     %8.3f ms\n", paintTop);
   std::printf("paint, end of grid     %8.3f ms\n", paintEnd);
-  std::printf("SelectThumb (last)     %8.4f ms\n", hit);
-  std::printf("FindNearestThumb (end) %8.4f ms\n", drop);
+  std::printf("HitTest (last)         %8.4f ms\n", hit);
+  std::printf("FindDropTarget (end)   %8.4f ms\n", drop);
   return 0;
 }

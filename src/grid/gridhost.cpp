@@ -14,7 +14,7 @@ void GridHost::SetEnlargedView(ZoomWindow*) {}
 
 void GridHost::EnlargedViewWanted(ThumbnailHdl*) {}
 
-ThumbnailHdl* GridHost::MainModel() const { return nullptr; }
+ThumbnailHdl* GridHost::MainController() const { return nullptr; }
 
 bool GridHost::DispatchToMain(Command) { return false; }
 

@@ -18,8 +18,8 @@ public:
   // The grid wants its enlarged view and has none: the application makes one
   // for model (and keeps it).
   virtual void EnlargedViewWanted(ThumbnailHdl* model);
-  // The main window's grid model; null before the main window has one.
-  virtual ThumbnailHdl* MainModel() const;
+  // The controller of the main window's grid; null before the main window has one.
+  virtual ThumbnailHdl* MainController() const;
   // Runs a command as the main window's menu would; false without a main window.
   virtual bool DispatchToMain(Command command);
   // Brings the main window to the front with the keyboard focus.

@@ -1,48 +1,26 @@
 #include "grid/gridmodel.h"
 
-#include "grid/gridfonts.h"
-#include "base/globals.h"
-#include "base/numbers.h"
-#include "base/prefkeys.h"
+#include "grid/thumbfacts.h"
 
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-
-namespace {
-double PrefNumber(const char* key) { return Val(SysPref(QString::fromLatin1(key))); }
-}  // namespace
 
 GridModel::GridModel(QObject* parent) : QObject(parent) {}
 
 GridModel::~GridModel() = default;
 
-int32_t GridModel::CellWidth() { return Whole(PrefNumber(PrefKey::kThumbSize)); }
-
-int32_t GridModel::CellHeight() {
-  return Whole(PrefNumber(PrefKey::kThumbSize) + PrefNumber(PrefKey::kThumbImagePadding)) + GridSmallFontHeight();
-}
-
-GridModel::Layout GridModel::ReadLayout() {
-  Layout l;
-  l.cellWidth = CellWidth();
-  l.cellHeight = CellHeight();
-  l.colSpace = PrefNumber(PrefKey::kColSpace);
-  l.rowSpace = PrefNumber(PrefKey::kRowSpace);
-  l.headlineHeight = PrefNumber(PrefKey::kHeadlineHeight);
-  return l;
-}
-
 // ---------------------------------------------------------------- records
 
-std::shared_ptr<Thumbnail> GridModel::Thumb(int32_t index) const {
+ConstThumbnailPtr GridModel::Thumb(int32_t index) const {
   if (index < 0 || index >= static_cast<int32_t>(mThumbs.size())) return nullptr;
   return mThumbs[static_cast<size_t>(index)];
 }
 
-void GridModel::AddThumb(std::shared_ptr<Thumbnail> t) { mThumbs.push_back(std::move(t)); }
+void GridModel::AddThumb(ThumbnailPtr t) {
+  mThumbs.push_back(std::move(t));
+  Emit(GridChange::Kind::Appended, {static_cast<int32_t>(mThumbs.size()) - 1});
+}
 
 bool GridModel::ThumbsAvailable() const { return !mThumbs.empty() || !mRemovedThumbs.empty(); }
 
@@ -71,14 +49,14 @@ QSet<QByteArray> GridModel::KnownNames() const {
 void GridModel::SetSelected(int32_t index) {
   auto t = Thumb(index);
   if (!t) return;
-  t->Selected = true;
+  Writable(t).Selected = true;
   mSelectedThumb = index;
   mLastSelected = index;
   emit selectionChanged();
 }
 
 void GridModel::DeselectAll() {
-  for (auto& t : mThumbs) t->Selected = false;
+  for (const auto& t : mThumbs) Writable(t).Selected = false;
   mSelectedThumb = -1;
   mLastSelected = -1;
   emit selectionChanged();
@@ -95,15 +73,9 @@ bool GridModel::SelectNextPrevious(bool previous) {
   return true;
 }
 
-std::shared_ptr<Thumbnail> GridModel::CloneSelected() const {
+ThumbnailPtr GridModel::CloneSelected() const {
   auto t = Thumb(mSelectedThumb);
   return t ? t->Clone() : nullptr;
-}
-
-QRect GridModel::GetSelThumbRect() const {
-  auto t = Thumb(mSelectedThumb);
-  if (!t) return QRect(0, 0, 0, 0);
-  return QRect(t->Left, t->Top, t->Width, t->Height);
 }
 
 // ---------------------------------------------------------------- remove and undo
@@ -120,8 +92,8 @@ bool GridModel::RemoveSelected() {
   if (!mThumbs.empty()) {
     const int32_t last = static_cast<int32_t>(mThumbs.size()) - 1;
     SetSelected(index > last ? last : index);
-    PlaceThumbnails();
   }
+  Emit(GridChange::Kind::Removed, {index});
   return true;
 }
 
@@ -134,10 +106,11 @@ bool GridModel::UndoRemove() {
   const int32_t size = static_cast<int32_t>(mThumbs.size());
   if (index > size) index = size;
   if (index < 0) index = 0;
-  t->Selected = false;
+  Writable(t).Selected = false;
   mThumbs.insert(mThumbs.begin() + index, t);
   DeselectAll();
   SetSelected(index);
+  Emit(GridChange::Kind::Inserted, {index});
   return true;
 }
 
@@ -150,17 +123,84 @@ void GridModel::Clear() {
   mLoaded = false;
   mSortHeld = false;
   mAwayThumbs.clear();
-  emit cleared();
+  Emit(GridChange::Kind::Cleared);
+}
+
+// ---------------------------------------------------------------- what is known of the records
+
+void GridModel::SetCode(int32_t row, const QString& code) {
+  auto t = Thumb(row);
+  if (!t) return;
+  Thumbnail& w = Writable(t);
+  // A different code must not keep the previous code's customer and gallery:
+  // the sorter would file the images under the old customer with the new code.
+  if (w.mQrCode.compare(code, Qt::CaseInsensitive) != 0) w.ClearQrCodeData();
+  w.mQrCode = code;
+  // A typed code makes an unread card a card like any other.
+  if (!code.isEmpty()) w.mCardUnread = false;
+  Emit(GridChange::Kind::Code, {row});
+}
+
+void GridModel::SetFacts(int32_t row, const CodeFacts& facts) {
+  auto t = Thumb(row);
+  if (!t) return;
+  WriteFacts(Writable(t), facts);
+  Emit(GridChange::Kind::Facts, {row});
+}
+
+void GridModel::SetAllFacts(const std::vector<CodeFacts>& facts) {
+  QList<int32_t> rows;
+  for (size_t i = 0; i < mThumbs.size() && i < facts.size(); ++i) {
+    WriteFacts(Writable(mThumbs[i]), facts[i]);
+    rows << static_cast<int32_t>(i);
+  }
+  Emit(GridChange::Kind::Facts, std::move(rows));
+}
+
+void GridModel::SetMarks(const std::vector<Marks>& marks) {
+  QList<int32_t> rows;
+  for (size_t i = 0; i < mThumbs.size() && i < marks.size(); ++i) {
+    Thumbnail& w = Writable(mThumbs[i]);
+    w.mCardAway = marks[i].cardAway;
+    w.mAfterSorted = marks[i].afterSorted;
+    rows << static_cast<int32_t>(i);
+  }
+  Emit(GridChange::Kind::Marks, std::move(rows));
+}
+
+void GridModel::HandOverAfterSorted(int32_t to, int32_t from) {
+  auto card = Thumb(to), target = Thumb(from);
+  if (!card || !target || card == target) return;
+  Writable(card).mAfterSorted = target->mAfterSorted;
+  Writable(target).mAfterSorted = false;
+  Emit(GridChange::Kind::Marks, {to, from});
 }
 
 // ---------------------------------------------------------------- what the grid shows
+
+void GridModel::SetStructuredView(bool on) {
+  mStructuredView = on;
+  Emit(GridChange::Kind::Shown);
+}
+
+void GridModel::SetGridShowsFolder(bool on) {
+  mGridShowsFolder = on;
+  Emit(GridChange::Kind::Shown);
+}
+
+void GridModel::ShowLoadedFolder() {
+  mStructuredView = true;
+  mGridShowsFolder = true;
+  mLoaded = true;
+  Emit(GridChange::Kind::Shown);
+}
 
 void GridModel::SetMoveBackOffered(bool on, int images) {
   mMoveBackOffered = on;
   emit moveBackCountChanged(on ? images : 0);
 }
 
-std::shared_ptr<Thumbnail> GridModel::AwayPredecessor(const std::shared_ptr<Thumbnail>& t) const {
+ConstThumbnailPtr GridModel::AwayPredecessor(const ConstThumbnailPtr& t) const {
   for (const Away& a : mAwayThumbs)
     if (a.record == t) return a.after;
   return nullptr;
@@ -176,7 +216,7 @@ bool GridModel::ApplyMoveBack(const QSet<QByteArray>& back, const QSet<QByteArra
       continue;
     }
     auto at = mThumbs.begin();
-    for (std::shared_ptr<Thumbnail> prev = it->after; prev; prev = AwayPredecessor(prev)) {
+    for (ConstThumbnailPtr prev = it->after; prev; prev = AwayPredecessor(prev)) {
       if (auto found = std::find(mThumbs.begin(), mThumbs.end(), prev); found != mThumbs.end()) {
         at = found + 1;
         break;
@@ -186,7 +226,7 @@ bool GridModel::ApplyMoveBack(const QSet<QByteArray>& back, const QSet<QByteArra
     it = mAwayThumbs.erase(it);
     changed = true;
   }
-  std::shared_ptr<Thumbnail> previous;
+  ConstThumbnailPtr previous;
   for (auto it = mThumbs.begin(); it != mThumbs.end();) {
     if (!out.contains((*it)->mFname)) {
       previous = *it;
@@ -198,101 +238,11 @@ bool GridModel::ApplyMoveBack(const QSet<QByteArray>& back, const QSet<QByteArra
     it = mThumbs.erase(it);
     changed = true;
   }
+  if (changed) Emit(GridChange::Kind::MovedBack);
   return changed;
 }
 
-// ---------------------------------------------------------------- layout
-
-void GridModel::PlaceThumbnails() {
-  const int32_t cw = mCanvasWidth ? mCanvasWidth() : 0;
-  const Layout l = ReadLayout();
-  const double cs = l.colSpace;
-  const double rs = l.rowSpace;
-  const double hh = l.headlineHeight;
-  const int32_t W = l.cellWidth;
-  const int32_t H = l.cellHeight;
-  int32_t c = 0, r = 0, g = 0;
-  bool p = false;
-  bool first = true;
-  for (auto& t : mThumbs) {
-    int32_t x = Whole((c + 1) * cs) + c * W;
-    const bool hasCode = !t->mQrCode.isEmpty();
-    if (mStructuredView) {
-      // An unread card, and an image whose card may be in the hot folder,
-      // always start a group of their own: their images must not look as if
-      // they belonged to the card before them.
-      if ((hasCode && !p) || t->StartsOwnGroup()) {
-        x = Whole(cs);
-        ++g;
-        c = 0;
-        if (!first) ++r;
-      }
-      p = hasCode;
-    }
-    if (cw < x + W) {
-      x = Whole(cs);
-      c = 0;
-      ++r;
-    }
-    const int32_t y = Whole(g * hh + r * rs) + r * H;
-    t->Left = x;
-    t->Top = y;
-    ++c;
-    first = false;
-  }
-}
-
-int32_t GridModel::RowsMaxHeight() const {
-  if (mThumbs.empty()) return 0;
-  int32_t maxTop = std::numeric_limits<int32_t>::min();
-  for (const auto& t : mThumbs) maxTop = std::max(maxTop, t->Top);
-  return maxTop + mThumbs.front()->Height;
-}
-
-int32_t GridModel::SelectThumb(int32_t x, int32_t y) const {
-  for (size_t i = 0; i < mThumbs.size(); ++i) {
-    const auto& t = mThumbs[i];
-    if (t->Left <= x && x <= t->Left + t->Width && t->Top <= y && y <= t->Top + t->Height)
-      return static_cast<int32_t>(i);
-  }
-  return -1;
-}
-
-GridModel::DropTarget GridModel::FindNearestThumb(const QRect& visible, int32_t x, int32_t y) const {
-  int32_t index = -1;
-  bool behind = false;
-  const int32_t vl = visible.x();
-  const int32_t vt = visible.y();
-  const int32_t vw = visible.width();
-  const int32_t vh = visible.height();
-  double best = 0;
-  for (size_t i = 0; i < mThumbs.size(); ++i) {
-    const auto& t = mThumbs[i];
-    if (t->Left < vl || t->Top < vt || t->Left + t->Width > vl + vw || t->Top + t->Height > vt + vh)
-      continue;
-    const double dx = x - (t->Left + t->Width / 2);
-    const double dy = y - (t->Top + t->Height / 2);
-    const double d = std::sqrt(dx * dx + dy * dy);
-    if (index < 0 || d < best) {
-      index = static_cast<int32_t>(i);
-      best = d;
-    }
-  }
-  if (index > 0) {
-    const auto& t = mThumbs[static_cast<size_t>(index)];
-    auto next = Thumb(index + 1);
-    if ((!next || next->IsCard()) && t->Left + t->Width / 2.0 < x) behind = true;
-  }
-  return {index, behind};
-}
-
-QRect GridModel::FrontSpacer(int32_t index, bool behind) const {
-  auto t = Thumb(index);
-  if (!t) return QRect();
-  const int32_t cs = Whole(PrefNumber(PrefKey::kColSpace));
-  if (behind) return QRect(t->Left + t->Width, t->Top, cs, t->Height);
-  return QRect(t->Left - cs, t->Top, cs, t->Height);
-}
+// ---------------------------------------------------------------- order
 
 void GridModel::MoveSelectedTo(int32_t pos) {
   const int32_t s = mSelectedThumb;
@@ -300,14 +250,10 @@ void GridModel::MoveSelectedTo(int32_t pos) {
   if (!copy) return;
   copy->Selected = true;
   mThumbs.insert(mThumbs.begin() + pos, copy);
-  if (pos <= s) {
-    mThumbs.erase(mThumbs.begin() + s + 1);
-    SetSelected(pos);
-  } else {
-    mThumbs.erase(mThumbs.begin() + s);
-    SetSelected(pos - 1);
-  }
-  PlaceThumbnails();
+  const int32_t now = pos <= s ? pos : pos - 1;
+  mThumbs.erase(mThumbs.begin() + (pos <= s ? s + 1 : s));
+  SetSelected(now);
+  Emit(GridChange::Kind::Moved, {s, now});
 }
 
 void GridModel::InsertBefore(int32_t a) {

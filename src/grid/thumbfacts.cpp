@@ -18,15 +18,33 @@ CodeFacts FactsOf(const Thumbnail& t) {
   return f;
 }
 
-std::vector<CodeFacts> FactsOf(const std::vector<ThumbnailPtr>& thumbs) {
+namespace {
+template <class Ptr, class Fn>
+std::vector<CodeFacts> EachFacts(const std::vector<Ptr>& thumbs, Fn&& fn) {
   std::vector<CodeFacts> facts;
   facts.reserve(thumbs.size());
-  for (const ThumbnailPtr& t : thumbs) facts.push_back(FactsOf(*t));
+  for (const Ptr& t : thumbs) facts.push_back(fn(*t));
   return facts;
 }
+}  // namespace
 
-void QualifyThumbnail(const QrCodeHdl& hdl, Thumbnail& t) {
-  const CodeFacts f = hdl.Qualify(FactsOf(t));
+std::vector<CodeFacts> FactsOf(const std::vector<ConstThumbnailPtr>& thumbs) {
+  return EachFacts(thumbs, [](const Thumbnail& t) { return FactsOf(t); });
+}
+
+std::vector<CodeFacts> FactsOf(const std::vector<ThumbnailPtr>& thumbs) {
+  return EachFacts(thumbs, [](const Thumbnail& t) { return FactsOf(t); });
+}
+
+CodeFacts QualifiedFacts(const QrCodeHdl& hdl, const Thumbnail& t) { return hdl.Qualify(FactsOf(t)); }
+
+std::vector<CodeFacts> QualifiedFacts(const QrCodeHdl& hdl, const std::vector<ConstThumbnailPtr>& thumbs) {
+  return EachFacts(thumbs, [&hdl](const Thumbnail& t) { return QualifiedFacts(hdl, t); });
+}
+
+void QualifyThumbnail(const QrCodeHdl& hdl, Thumbnail& t) { WriteFacts(t, QualifiedFacts(hdl, t)); }
+
+void WriteFacts(Thumbnail& t, const CodeFacts& f) {
   t.mQrCode = f.code;
   t.mQrKnown = f.known;
   t.mCustNo = f.custNo;
@@ -35,7 +53,7 @@ void QualifyThumbnail(const QrCodeHdl& hdl, Thumbnail& t) {
   t.mGalPassword = f.galPassword;
 }
 
-void BuildHeadline(QrCodeHdl& hdl, const ThumbnailPtr& t, bool continuing, QString& headline, QColor& colour) {
+void BuildHeadline(QrCodeHdl& hdl, const ConstThumbnailPtr& t, bool continuing, QString& headline, QColor& colour) {
   if (!t) {
     hdl.BuildHeadline(nullptr, continuing, headline, colour);
     return;

@@ -21,15 +21,26 @@ void Thumbnail::ClearQrCodeData() {
   mGalPassword.clear();
 }
 
-std::function<std::vector<SortRecord>()> SortRecordsFrom(const std::vector<ThumbnailPtr>* thumbs) {
+namespace {
+template <class Ptr>
+std::function<std::vector<SortRecord>()> RecordsOf(const std::vector<Ptr>* thumbs) {
   return [thumbs] {
     std::vector<SortRecord> records;
     if (!thumbs) return records;
     records.reserve(thumbs->size());
-    for (const ThumbnailPtr& t : *thumbs)
+    for (const Ptr& t : *thumbs)
       records.push_back({t->mFname, t->mQrCode, t->mQrKnown == CodeKnown, t->mCustNo, t->mCustLastName, t->mGalNo,
                          t->mGalPassword, t->IsUnreadCard(), t->mCardAway, t->IsUnreadableCard(),
                          t->mAfterSorted});
     return records;
   };
+}
+}  // namespace
+
+std::function<std::vector<SortRecord>()> SortRecordsFrom(const std::vector<ConstThumbnailPtr>* thumbs) {
+  return RecordsOf(thumbs);
+}
+
+std::function<std::vector<SortRecord>()> SortRecordsFrom(const std::vector<ThumbnailPtr>* thumbs) {
+  return RecordsOf(thumbs);
 }

@@ -1,9 +1,10 @@
 #pragma once
-// One image of the grid: where its cell lies, what is drawn in it, which file
-// it stands for, its QR code and what validation found out about that code.
-// A plain record: the grid model keeps the list and its order, and hands the
-// records to the headline composer and the sort plan; they are shared between
-// the model and its undo stack, hence std::shared_ptr everywhere.
+// One image of the grid: what is drawn in its cell, which file it stands for,
+// its QR code and what validation found out about that code.
+// A plain record: whoever builds one fills it in and hands it to the grid
+// model, which keeps the list and its order and is the only one to write it
+// from then on; everyone else reads it const (ConstThumbnailPtr). Records are
+// shared between the model and its undo stack, hence std::shared_ptr.
 
 #include "sorting/sortplan.h"
 
@@ -38,9 +39,7 @@ struct Thumbnail {
   // The record begins a run of cards: it carries a code or is an unread card.
   bool IsCard() const { return !mQrCode.isEmpty() || IsUnreadCard(); }
 
-  int32_t Top = 0;   // grid content coordinates
-  int32_t Left = 0;
-  int32_t Width = 0;   // fixed at construction
+  int32_t Width = 0;   // of its cell; fixed at construction
   int32_t Height = 0;  // fixed at construction
   QString Caption;  // the file name as shown
   bool Selected = false;
@@ -76,6 +75,8 @@ struct Thumbnail {
 };
 
 using ThumbnailPtr = std::shared_ptr<Thumbnail>;
+using ConstThumbnailPtr = std::shared_ptr<const Thumbnail>;
 
 // What a sort takes of the thumbnails, read from the list when it asks.
+std::function<std::vector<SortRecord>()> SortRecordsFrom(const std::vector<ConstThumbnailPtr>* thumbs);
 std::function<std::vector<SortRecord>()> SortRecordsFrom(const std::vector<ThumbnailPtr>* thumbs);

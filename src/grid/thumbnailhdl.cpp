@@ -2,6 +2,7 @@
 #include "validation/ui/coderequests.h"
 
 #include "grid/gridfonts.h"
+#include "grid/gridlayout.h"
 #include "base/filenames.h"
 #include "imaging/thumbcreatoriterator.h"
 #include "imaging/thumbnailcreator.h"
@@ -105,18 +106,20 @@ QString ThumbnailHdl::GetSelectedQR() const {
 }
 
 void ThumbnailHdl::SetSelectedQR(const QString& code) {
-  auto t = mModel.Thumb(mModel.SelectedIndex());
+  const int32_t row = mModel.SelectedIndex();
+  auto t = mModel.Thumb(row);
   if (!t || GridAway()) return;
-  // A different code must not keep the previous code's customer and gallery:
-  // the sorter would file the images under the old customer with the new code.
-  if (t->mQrCode.compare(code, Qt::CaseInsensitive) != 0) t->ClearQrCodeData();
-  t->mQrCode = code;
-  // A typed code makes an unread card a card like any other.
-  if (!code.isEmpty()) t->mCardUnread = false;
+  mModel.SetCode(row, code);
   // With server records at hand the card shows at once whether its new code is known.
-  if (mQrCodeHdl->Qualifyable()) QualifyThumbnail(*mQrCodeHdl, *t);
-  mModel.PlaceThumbnails();
+  if (mQrCodeHdl->Qualifyable()) mModel.SetFacts(row, QualifiedFacts(*mQrCodeHdl, *t));
   ShowZoom();
+}
+
+void ThumbnailHdl::MoveSelected(int32_t target, bool behind) {
+  if (behind)
+    mModel.InsertBehind(target);
+  else
+    mModel.InsertBefore(target);
 }
 
 bool ThumbnailHdl::Scroll2Selected() { return mScrollToSelected ? mScrollToSelected() : false; }
@@ -144,7 +147,6 @@ void ThumbnailHdl::RemoveSelected() {
 void ThumbnailHdl::UndoRemove() {
   if (GridAway() || !mModel.UndoRemove()) return;
   FactsChanged();
-  mModel.PlaceThumbnails();
   ShowZoom();
 }
 
@@ -156,7 +158,6 @@ void ThumbnailHdl::Clear() {
   // A sort that is not moved back whole stays reachable; the last one that
   // ended normally is given up as before.
   RefreshMoveBack(/*onlyPending=*/true);
-  mModel.RequestRenewal(/*eraseBackground=*/true);
 }
 
 void ThumbnailHdl::LoadThumbs() {
@@ -167,13 +168,9 @@ void ThumbnailHdl::LoadThumbs() {
 }
 
 void ThumbnailHdl::ThumbsLoaded() {
-  mModel.SetStructuredView(true);
-  mModel.SetGridShowsFolder(true);
-  mModel.SetLoaded(true);
+  mModel.ShowLoadedFolder();
   const int away = MarkCardsAway();
-  mModel.PlaceThumbnails();
   FactsChanged();
-  mModel.RequestRenewal(/*eraseBackground=*/false);
   mModel.RequestZoomShown();
   // The grid comes to the front with the keyboard focus, even where the
   // enlarged view overlaps it, so the arrow keys and shortcuts reach it.
@@ -186,11 +183,11 @@ void ThumbnailHdl::ThumbsLoaded() {
 
 int ThumbnailHdl::MarkCardsAway() {
   const auto& thumbs = mModel.Thumbs();
-  for (auto& t : thumbs) t->mCardAway = t->mAfterSorted = false;
+  std::vector<GridModel::Marks> marks(thumbs.size());
   mAwayCards.clear();
   mCardsAwayMovable = false;
-  QHash<QByteArray, std::shared_ptr<Thumbnail>> present;
-  for (const auto& t : thumbs) present.insert(t->mFname, t);
+  QHash<QByteArray, size_t> present;  // name -> row
+  for (size_t i = 0; i < thumbs.size(); ++i) present.insert(thumbs[i]->mFname, i);
   // Images of a sort that did not end (or did not come back whole): which of
   // them was a card the journal does not say, so each one out may be the
   // card of the images after it.
@@ -203,7 +200,10 @@ int ThumbnailHdl::MarkCardsAway() {
   QSet<QByteArray> sorted = InputFolder().isEmpty() ? QSet<QByteArray>() : mMover->SortedOutOf(InputFolder());
   for (auto it = sorted.begin(); it != sorted.end();) it = present.contains(*it) ? sorted.erase(it) : ++it;
   sorted.unite(pending);
-  if (sorted.isEmpty()) return 0;
+  if (sorted.isEmpty()) {
+    mModel.SetMarks(marks);
+    return 0;
+  }
   QList<QByteArray> names = present.keys() + QList<QByteArray>(sorted.begin(), sorted.end());
   natsorter().sort(names);
   bool afterOut = false, afterPending = false;
@@ -215,12 +215,13 @@ int ThumbnailHdl::MarkCardsAway() {
       if (pending.contains(n)) lastPending = n;
       continue;
     }
-    const auto& t = present.value(n);
-    t->mCardAway = afterPending;
-    t->mAfterSorted = afterOut;
+    GridModel::Marks& m = marks[present.value(n)];
+    m.cardAway = afterPending;
+    m.afterSorted = afterOut;
     if (afterPending) mAwayCards.insert(lastPending);
     afterOut = afterPending = false;
   }
+  mModel.SetMarks(marks);
   RefreshCardsAway();
   const std::vector<StayReason> stays = StayingRecords(SortRecordsFrom(&thumbs)());
   return int(std::count(stays.begin(), stays.end(), StayReason::CardAway));
@@ -256,7 +257,7 @@ bool ThumbnailHdl::QualifyThumbnails() {
   // A request given up changes nothing: the records of the last validation stay.
   if (FetchCodeRecords(*mQrCodeHdl, csv.split(QLatin1Char('|'))) == WaitOutcome::GivenUp) return false;
   // Otherwise, whatever the outcome: after a failure no records are held and every code becomes unknown.
-  for (auto& t : mModel.Thumbs()) QualifyThumbnail(*mQrCodeHdl, *t);
+  mModel.SetAllFacts(QualifiedFacts(*mQrCodeHdl, mModel.Thumbs()));
   return true;
 }
 
@@ -278,13 +279,11 @@ void ThumbnailHdl::InsertQRThumbnail(const QString& code) {
     ErrMsgBox(inserted.error());
     return;
   }
-  if (mQrCodeHdl->Qualifyable()) QualifyThumbnail(*mQrCodeHdl, *mModel.Thumbs().back());
+  const int32_t card = static_cast<int32_t>(mModel.Thumbs().size()) - 1;
+  if (mQrCodeHdl->Qualifyable()) mModel.SetFacts(card, QualifiedFacts(*mQrCodeHdl, *mModel.Thumb(card)));
   // Its name puts it right before that image in the folder, so it takes that
   // image's place after a gap an earlier sort left.
-  if (target && target->mAfterSorted) {
-    mModel.Thumbs().back()->mAfterSorted = true;
-    target->mAfterSorted = false;
-  }
+  if (target && target->mAfterSorted) mModel.HandOverAfterSorted(card, p < 0 ? 0 : p);
   mModel.DeselectAll();
   mModel.SetSelected(static_cast<int32_t>(mModel.Thumbs().size()) - 1);
   mModel.InsertBefore(p < 0 ? 0 : p);
@@ -330,7 +329,6 @@ void ThumbnailHdl::DoSort() {
   if (JobRunning()) return;
   if (!SortDespiteUnreadCards()) return;
   mModel.DeselectAll();
-  mModel.RequestRepaint();
   mMover->Init(SortRecordsFrom(&mModel.Thumbs()), InputFolder());
   mMover->DoSort();
   // Once a sort has begun, the grid is the shoot it takes away, and nothing
@@ -434,13 +432,12 @@ void ThumbnailHdl::MovedBack(const MoveBackResult& result) {
   // grid until they are back, or the photographer leaves them there.
   mModel.SetSortHeld(mMover->Pending());
   RefreshMoveBack();
-  mModel.PlaceThumbnails();
-  mModel.RequestRenewal(/*eraseBackground=*/false);
+  FactsChanged();
 }
 
 // ---------------------------------------------------------------- what a folder load fills
 
-QSize ThumbnailHdl::LoadCellSize() const { return QSize(GridModel::CellWidth(), GridModel::CellHeight()); }
+QSize ThumbnailHdl::LoadCellSize() const { return QSize(GridLayout::CellWidth(), GridLayout::CellHeight()); }
 
 void ThumbnailHdl::AppendLoaded(const QByteArray& fileName, const QImage& pic, const QString& code, QSize cell,
                                 LoadMark mark) {

@@ -56,6 +56,8 @@ public:
   virtual QString GetSelectedQR() const;
   virtual void SetSelectedQR(const QString& code);
   virtual void InsertQRThumbnail(const QString& code);
+  // A drop: the selected record moves in front of (or behind) the record at target.
+  void MoveSelected(int32_t target, bool behind);
 
   // --- what a folder load fills
   QSize LoadCellSize() const override;

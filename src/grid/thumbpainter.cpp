@@ -3,6 +3,7 @@
 #include "base/prefkeys.h"
 
 #include "grid/gridfonts.h"
+#include "grid/gridlayout.h"
 #include "grid/gridmodel.h"
 #include "grid/thumbnailhdl.h"
 #include "base/generalwords.h"
@@ -32,9 +33,9 @@ QString ThumbPainter::CaptionText(const QString& caption, int32_t maxLetters) {
   return OnlyNnoExt(caption, maxLetters, false);
 }
 
-int32_t ThumbPainter::ThumbWidth() const { return GridModel::CellWidth(); }
+int32_t ThumbPainter::ThumbWidth() const { return GridLayout::CellWidth(); }
 
-int32_t ThumbPainter::ThumbHeight() const { return GridModel::CellHeight(); }
+int32_t ThumbPainter::ThumbHeight() const { return GridLayout::CellHeight(); }
 
 ThumbPainter::Style ThumbPainter::ReadStyle() {
   Style s;
@@ -63,7 +64,7 @@ void ThumbPainter::EndPaint() {
   if (mPaintDepth > 0) --mPaintDepth;
 }
 
-void ThumbPainter::NextBand(const ThumbnailHdl& hdl, QrCodeHdl& codes, const ThumbnailPtr& t, bool& continuing,
+void ThumbPainter::NextBand(const ThumbnailHdl& hdl, QrCodeHdl& codes, const ConstThumbnailPtr& t, bool& continuing,
                             QString& headline, QColor& colour) {
   // A card that was not photographed right after the card before it heads a
   // band of its own, as it sorts.
@@ -94,7 +95,7 @@ QString ThumbPainter::ShownHeadline(const QString& headline, const QFont& font, 
   return QFontMetrics(font).elidedText(headline, Qt::ElideRight, std::max(0, width));
 }
 
-void ThumbPainter::DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl) {
+void ThumbPainter::DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl, const GridLayout& layout) {
   const GridModel& model = hdl.Records();
   const auto& thumbs = model.Thumbs();
   if (thumbs.empty()) return;
@@ -103,17 +104,19 @@ void ThumbPainter::DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl) {
   QString headline;
   QColor colour(0, 0, 0);
   BeginPaint();
-  StartCellsAt(thumbs.front()->Left, thumbs.front()->Top);
-  for (const auto& t : thumbs) {
+  StartCellsAt(layout.Cell(0).x(), layout.Cell(0).y());
+  for (size_t i = 0; i < thumbs.size(); ++i) {
+    const auto& t = thumbs[i];
     if (model.StructuredView()) NextBand(hdl, *qrCodeHdl, t, continuing, headline, colour);
-    DrawThumb(g, *t, false, headline, colour);
+    DrawThumb(g, PlacedThumb{*t, layout.Cell(static_cast<int32_t>(i))}, false, headline, colour);
   }
   const QPoint off = mOffsets ? mOffsets() : QPoint();
-  DrawBGRest(g, *thumbs.back(), off.x(), off.y());
+  const int32_t last = static_cast<int32_t>(thumbs.size()) - 1;
+  DrawBGRest(g, PlacedThumb{*thumbs.back(), layout.Cell(last)}, off.x(), off.y());
   EndPaint();
 }
 
-void ThumbPainter::DrawThumb(QPainter& g, const Thumbnail& t, bool unscrolled,
+void ThumbPainter::DrawThumb(QPainter& g, const PlacedThumb& t, bool unscrolled,
                              const QString& headline, const QColor& colour) {
   BeginPaint();
   int32_t xOff = 0, yOff = 0;
@@ -123,10 +126,10 @@ void ThumbPainter::DrawThumb(QPainter& g, const Thumbnail& t, bool unscrolled,
       xOff = off.x();
       yOff = off.y();
     }
-    QRect test(t.Left, t.Top, t.Width, t.Height);
+    QRect test(t.cell.x(), t.cell.y(), t.cell.width(), t.cell.height());
     if (!headline.isEmpty()) {
       const int32_t hh = Whole(mStyle.headlineHeight);
-      test = QRect(t.Left, t.Top - hh, t.Width, t.Height + hh);
+      test = QRect(t.cell.x(), t.cell.y() - hh, t.cell.width(), t.cell.height() + hh);
     }
     if (mShows && !mShows(test)) {
       EndPaint();
@@ -138,37 +141,37 @@ void ThumbPainter::DrawThumb(QPainter& g, const Thumbnail& t, bool unscrolled,
   if (!unscrolled) DrawLeftBottomSpacerBG(g, t, xOff, yOff);
   DrawThumbImage(g, t, xOff, yOff);
   DrawThumbFName(g, t, xOff, yOff);
-  if (t.Top != mLastY) DrawBGRest(g, t, xOff, yOff);
+  if (t.cell.y() != mLastY) DrawBGRest(g, t, xOff, yOff);
   if (!unscrolled) {
-    mLastX = t.Left;
-    mLastY = t.Top;
+    mLastX = t.cell.x();
+    mLastY = t.cell.y();
   }
-  if (t.Selected) DrawThumbBorder(g, t, xOff, yOff, SelectionColour());
+  if (t.rec.Selected) DrawThumbBorder(g, t, xOff, yOff, SelectionColour());
   EndPaint();
 }
 
-void ThumbPainter::DrawThumbHeadline(QPainter& g, const Thumbnail& t, int32_t /*xOff*/,
+void ThumbPainter::DrawThumbHeadline(QPainter& g, const PlacedThumb& t, int32_t /*xOff*/,
                                      int32_t yOff, const QString& headline, const QColor& colour) {
   if (headline.isEmpty()) return;
   const Style& s = CurrentStyle();
   const int32_t hh = Whole(s.headlineHeight);
   const int32_t gw = g.device() ? g.device()->width() : 0;
-  g.fillRect(QRect(0, yOff + t.Top - hh, gw, hh), colour);
+  g.fillRect(QRect(0, yOff + t.cell.y() - hh, gw, hh), colour);
   g.save();
   g.setPen(HeadlineTextColour());
   g.setFont(s.headlineFont);
   // Plain text: codes and names come from outside and are never interpreted.
   const int32_t left = Whole(s.colSpace);
-  g.drawText(QPoint(left, yOff + t.Top - 10), ShownHeadline(headline, s.headlineFont, gw - 2 * left));
+  g.drawText(QPoint(left, yOff + t.cell.y() - 10), ShownHeadline(headline, s.headlineFont, gw - 2 * left));
   g.restore();
 }
 
-void ThumbPainter::DrawThumbBG(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
-  g.fillRect(QRect(xOff + t.Left, yOff + t.Top, t.Width, t.Height), BackgroundColour());
+void ThumbPainter::DrawThumbBG(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff) {
+  g.fillRect(QRect(xOff + t.cell.x(), yOff + t.cell.y(), t.cell.width(), t.cell.height()), BackgroundColour());
   DrawThumbBorder(g, t, xOff, yOff, BorderColour());
 }
 
-void ThumbPainter::DrawThumbBorder(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff,
+void ThumbPainter::DrawThumbBorder(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff,
                                    const QColor& colour) {
   auto outline = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
     if (w <= 0 || h <= 0) return;
@@ -177,28 +180,28 @@ void ThumbPainter::DrawThumbBorder(QPainter& g, const Thumbnail& t, int32_t xOff
     g.fillRect(QRect(x, y, 1, h), colour);
     g.fillRect(QRect(x + w - 1, y, 1, h), colour);
   };
-  outline(xOff + t.Left, yOff + t.Top, t.Width, t.Height);
+  outline(xOff + t.cell.x(), yOff + t.cell.y(), t.cell.width(), t.cell.height());
   if (colour == SelectionColour())
-    outline(xOff + t.Left + 1, yOff + t.Top + 1, t.Width - 2, t.Height - 2);
+    outline(xOff + t.cell.x() + 1, yOff + t.cell.y() + 1, t.cell.width() - 2, t.cell.height() - 2);
 }
 
-void ThumbPainter::DrawLeftBottomSpacerBG(QPainter& g, const Thumbnail& t, int32_t xOff,
+void ThumbPainter::DrawLeftBottomSpacerBG(QPainter& g, const PlacedThumb& t, int32_t xOff,
                                           int32_t yOff) {
   const Style& s = CurrentStyle();
   const int32_t c = Whole(s.colSpace);
   const int32_t r = Whole(s.rowSpace);
-  g.fillRect(QRect(xOff + t.Left - c, yOff + t.Top, c, t.Height + r), BackgroundColour());
-  g.fillRect(QRect(xOff + t.Left, yOff + t.Top + t.Height, t.Width, r), BackgroundColour());
+  g.fillRect(QRect(xOff + t.cell.x() - c, yOff + t.cell.y(), c, t.cell.height() + r), BackgroundColour());
+  g.fillRect(QRect(xOff + t.cell.x(), yOff + t.cell.y() + t.cell.height(), t.cell.width(), r), BackgroundColour());
 }
 
-void ThumbPainter::DrawThumbImage(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
-  if (t.mPic.isNull()) return;
+void ThumbPainter::DrawThumbImage(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff) {
+  if (t.rec.mPic.isNull()) return;
   const int32_t p = Whole(CurrentStyle().padding);
-  const double side = t.Width - 2.0 * p;
-  const int32_t x = Whole(xOff + t.Left + p + (side - t.mPic.width()) / 2.0);
-  const int32_t y = Whole(yOff + t.Top + p + (side - t.mPic.height()) / 2.0);
-  g.drawImage(QPoint(x, y), t.mPic);
-  if (t.IsUnreadCard()) DrawUnreadMark(g, QRect(x, y, t.mPic.width(), t.mPic.height()));
+  const double side = t.cell.width() - 2.0 * p;
+  const int32_t x = Whole(xOff + t.cell.x() + p + (side - t.rec.mPic.width()) / 2.0);
+  const int32_t y = Whole(yOff + t.cell.y() + p + (side - t.rec.mPic.height()) / 2.0);
+  g.drawImage(QPoint(x, y), t.rec.mPic);
+  if (t.rec.IsUnreadCard()) DrawUnreadMark(g, QRect(x, y, t.rec.mPic.width(), t.rec.mPic.height()));
 }
 
 void ThumbPainter::DrawUnreadMark(QPainter& g, const QRect& picture) {
@@ -224,21 +227,21 @@ void ThumbPainter::DrawUnreadMark(QPainter& g, const QRect& picture) {
   g.restore();
 }
 
-void ThumbPainter::DrawThumbFName(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
+void ThumbPainter::DrawThumbFName(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff) {
   const Style& s = CurrentStyle();
   g.save();
   g.setPen(FileNameColour());
   g.setFont(s.nameFont);
-  const int32_t x = Whole(t.Left + s.padding + xOff);
-  const int32_t y = yOff + t.Top + Whole(s.thumbSize) + s.nameAscent;
-  g.drawText(QPoint(x, y), CaptionText(t.Caption, s.maxLetters));
+  const int32_t x = Whole(t.cell.x() + s.padding + xOff);
+  const int32_t y = yOff + t.cell.y() + Whole(s.thumbSize) + s.nameAscent;
+  g.drawText(QPoint(x, y), CaptionText(t.rec.Caption, s.maxLetters));
   g.restore();
 }
 
-void ThumbPainter::DrawBGRest(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff) {
-  const int32_t x0 = xOff + mLastX + t.Width;
+void ThumbPainter::DrawBGRest(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff) {
+  const int32_t x0 = xOff + mLastX + t.cell.width();
   const int32_t gw = g.device() ? g.device()->width() : 0;
   if (gw - x0 > 0)
-    g.fillRect(QRect(x0, yOff + mLastY, gw - x0, t.Height + Whole(CurrentStyle().rowSpace)),
+    g.fillRect(QRect(x0, yOff + mLastY, gw - x0, t.cell.height() + Whole(CurrentStyle().rowSpace)),
                BackgroundColour());
 }

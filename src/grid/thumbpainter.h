@@ -7,16 +7,24 @@
 #include <QColor>
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
 
+class GridLayout;
 class QPainter;
-class QRect;
 class ThumbnailHdl;
 class QrCodeHdl;
+
+// A record and where its cell lies (content coordinates; the drag image's in
+// canvas coordinates).
+struct PlacedThumb {
+  const Thumbnail& rec;
+  QRect cell;
+};
 
 class ThumbPainter {
 public:
@@ -27,23 +35,24 @@ public:
   // Cell width: the preference "thumb_size". Safe on a worker thread.
   virtual int32_t ThumbWidth() const;
 
-  virtual void DrawThumbFName(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
-  virtual void DrawThumbImage(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
+  virtual void DrawThumbFName(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff);
+  virtual void DrawThumbImage(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff);
   // The red mark over the picture (drawn at picture) of an unread card.
   static void DrawUnreadMark(QPainter& g, const QRect& picture);
-  virtual void DrawThumbBG(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
-  virtual void DrawThumbBorder(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff,
+  virtual void DrawThumbBG(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff);
+  virtual void DrawThumbBorder(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff,
                                const QColor& colour);
-  virtual void DrawThumbHeadline(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff,
+  virtual void DrawThumbHeadline(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff,
                                  const QString& headline, const QColor& colour);
-  // The whole cell; unscrolled = t's position is in canvas coordinates (the drag image).
-  virtual void DrawThumb(QPainter& g, const Thumbnail& t, bool unscrolled, const QString& headline,
+  // The whole cell; unscrolled = t's cell is in canvas coordinates (the drag image).
+  virtual void DrawThumb(QPainter& g, const PlacedThumb& t, bool unscrolled, const QString& headline,
                          const QColor& colour);
   // Fills the rest of the last drawn row white.
-  virtual void DrawBGRest(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
-  virtual void DrawLeftBottomSpacerBG(QPainter& g, const Thumbnail& t, int32_t xOff, int32_t yOff);
-  // Draws every cell of hdl's records with its group headline; cells out of sight are skipped.
-  void DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl);
+  virtual void DrawBGRest(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff);
+  virtual void DrawLeftBottomSpacerBG(QPainter& g, const PlacedThumb& t, int32_t xOff, int32_t yOff);
+  // Draws every cell of hdl's records where layout puts it, with its group
+  // headline; cells out of sight are skipped.
+  void DrawThumbnails(QPainter& g, const ThumbnailHdl& hdl, const GridLayout& layout);
   // The band text over each record of hdl, in order, as a drawing pass finds
   // it (repeated along a group; empty before the first card).
   static QStringList Headlines(const ThumbnailHdl& hdl);
@@ -96,7 +105,7 @@ public:
 
 private:
   // The band of record t after those before it (continuing: a card run goes on).
-  static void NextBand(const ThumbnailHdl& hdl, QrCodeHdl& codes, const ThumbnailPtr& t, bool& continuing,
+  static void NextBand(const ThumbnailHdl& hdl, QrCodeHdl& codes, const ConstThumbnailPtr& t, bool& continuing,
                        QString& headline, QColor& colour);
   std::function<QPoint()> mOffsets;
   std::function<bool(const QRect&)> mShows;

@@ -2,6 +2,7 @@
 #include "grid/enabledvpb.h"
 
 #include "grid/gridfonts.h"
+#include "grid/gridlayout.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbpainter.h"
 #include "grid/thumbspane.h"
@@ -28,7 +29,7 @@ ThumbsCanvas::ThumbsCanvas(QWidget* parent) : QWidget(parent) {
 
 void ThumbsCanvas::Init(Thumbspane* pane) {
   myThumbspane = pane;
-  mThumbsHdl = pane ? pane->Model() : nullptr;
+  mThumbsHdl = pane ? pane->Controller() : nullptr;
   if (!pane) {
     mPainter.SetViewport(nullptr, nullptr);
     return;
@@ -37,8 +38,10 @@ void ThumbsCanvas::Init(Thumbspane* pane) {
                        [pane](const QRect& r) { return pane->IntersectsCanvas(r); });
 }
 
+const GridLayout& ThumbsCanvas::Layout() const { return myThumbspane->Layout(); }
+
 void ThumbsCanvas::DrawThumbnails(QPainter& g) {
-  if (mThumbsHdl) mPainter.DrawThumbnails(g, *mThumbsHdl);
+  if (mThumbsHdl && myThumbspane) mPainter.DrawThumbnails(g, *mThumbsHdl, Layout());
 }
 
 void ThumbsCanvas::MyInvalidate(bool /*eraseBackground*/) { update(); }
@@ -64,7 +67,7 @@ bool ThumbsCanvas::MoveBackShown() const {
 
 QRect ThumbsCanvas::SpacerOnCanvas() const {
   if (!mThumbsHdl || mNearestThumbIndex < 0) return QRect();
-  return mThumbsHdl->Records().FrontSpacer(mNearestThumbIndex, mIsBackSpacer).translated(mScrollX, mScrollY);
+  return Layout().FrontSpacer(mNearestThumbIndex, mIsBackSpacer).translated(mScrollX, mScrollY);
 }
 
 QList<QAction*> ThumbsCanvas::ContextMenuActions() {
@@ -76,7 +79,6 @@ QList<QAction*> ThumbsCanvas::ContextMenuActions() {
 
 void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
   QPainter g(this);
-  SetSystemFontHeights(g);  // the cell height depends on the small font's line height
   g.fillRect(rect(), Qt::white);
   if (MoveBackShown()) {
     // The button in the middle is all there is to do.
@@ -97,14 +99,15 @@ void ThumbsCanvas::paintEvent(QPaintEvent* /*e*/) {
   painter.BeginPaint();
   DrawThumbnails(g);
   if (mNearestThumbIndex >= 0) g.fillRect(SpacerOnCanvas(), QColor(0x80, 0x80, 0x80));
-  if (mDraggingThumb) painter.DrawThumb(g, *mDraggingThumb, true, QString(), QColor(0xFF, 0xFF, 0xFF));
+  if (mDraggingThumb)
+    painter.DrawThumb(g, PlacedThumb{*mDraggingThumb, mDragCell}, true, QString(), QColor(0xFF, 0xFF, 0xFF));
   painter.EndPaint();
 }
 
 bool ThumbsCanvas::Event_MouseDown(int32_t x, int32_t y, bool contextual) {
-  if (MoveBackShown() || !mThumbsHdl) return false;
+  if (MoveBackShown() || !mThumbsHdl || !myThumbspane) return false;
   GridModel& model = mThumbsHdl->Records();
-  const int32_t i = model.SelectThumb(x - mScrollX, y - mScrollY);
+  const int32_t i = Layout().HitTest(x - mScrollX, y - mScrollY);
   mDraggingThumb.reset();
   mAutoScroll.stop();
   mLastMoveX = x;
@@ -150,20 +153,18 @@ void ThumbsCanvas::Event_MouseDrag(int32_t x, int32_t y) {
   }
   if (nearBottom || nearTop) mScrollNoMove = true;
   if (x != mLastMoveX || y != mLastMoveY) {
-    auto centre = [&](Thumbnail& t) {
-      t.Left = static_cast<int32_t>(std::trunc(x - t.Width / 2.0));
-      t.Top = static_cast<int32_t>(std::trunc(y - t.Height / 2.0));
+    auto centre = [&](const Thumbnail& t) {
+      mDragCell = QRect(static_cast<int32_t>(std::trunc(x - t.Width / 2.0)),
+                        static_cast<int32_t>(std::trunc(y - t.Height / 2.0)), t.Width, t.Height);
     };
     if (!mDraggingThumb) {
       mDraggingThumb = mThumbsHdl->Records().CloneSelected();
       if (mDraggingThumb) centre(*mDraggingThumb);
     }
     if (mDraggingThumb) {
-      MyInvalidateRect(mDraggingThumb->Left, mDraggingThumb->Top, mDraggingThumb->Width,
-                       mDraggingThumb->Height, false);
+      MyInvalidateRect(mDragCell.x(), mDragCell.y(), mDragCell.width(), mDragCell.height(), false);
       centre(*mDraggingThumb);
-      MyInvalidateRect(mDraggingThumb->Left, mDraggingThumb->Top, mDraggingThumb->Width,
-                       mDraggingThumb->Height, false);
+      MyInvalidateRect(mDragCell.x(), mDragCell.y(), mDragCell.width(), mDragCell.height(), false);
     }
     UpdateDropTarget(x, y);
   }
@@ -180,7 +181,8 @@ void ThumbsCanvas::UpdateDropTarget(int32_t x, int32_t y) {
   if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
   mNearestThumbIndex = -1;
   // Only cells wholly in sight take a drop.
-  const GridModel::DropTarget drop = mThumbsHdl->Records().FindNearestThumb(VisibleContent(), x - mScrollX, y - mScrollY);
+  const GridLayout::DropTarget drop =
+      Layout().FindDropTarget(mThumbsHdl->Records(), VisibleContent(), x - mScrollX, y - mScrollY);
   mNearestThumbIndex = drop.index;
   mIsBackSpacer = drop.behind;
   if (mNearestThumbIndex >= 0) update(SpacerOnCanvas());
@@ -198,16 +200,13 @@ void ThumbsCanvas::AutoScrollStep() {
 
 void ThumbsCanvas::Event_MouseUp(int32_t /*x*/, int32_t /*y*/) {
   if (MoveBackShown() || !mThumbsHdl) return;
-  if (mDraggingThumb && mNearestThumbIndex >= 0) {
-    if (mIsBackSpacer)
-      mThumbsHdl->Records().InsertBehind(mNearestThumbIndex);
-    else
-      mThumbsHdl->Records().InsertBefore(mNearestThumbIndex);
-  }
+  const bool drop = mDraggingThumb && mNearestThumbIndex >= 0;
+  const int32_t target = mNearestThumbIndex;
   mDraggingThumb.reset();
   mNearestThumbIndex = -1;
   mAutoScroll.stop();
-  if (myThumbspane) myThumbspane->AdjustScrollBars();
+  // The grid follows the move from the model; the drag image and the marker go here.
+  if (drop) mThumbsHdl->MoveSelected(target, mIsBackSpacer);
   MyInvalidate(false);
   mThumbsHdl->ShowZoom();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QPainter;
+class GridLayout;
 class ThumbnailHdl;
 class Thumbspane;
 
@@ -39,7 +40,9 @@ public:
   QRect VisibleContent() const { return QRect(-mScrollX, -mScrollY, width(), height()); }
   // A drag under way: its record (null while none), the drop target's index
   // (-1 for none) and whether the drop goes behind it.
-  const std::shared_ptr<Thumbnail>& DraggingThumb() const { return mDraggingThumb; }
+  const ConstThumbnailPtr& DraggingThumb() const { return mDraggingThumb; }
+  // Where the drag image is drawn (canvas coordinates); empty while no drag runs.
+  QRect DragCell() const { return mDraggingThumb ? mDragCell : QRect(); }
   int32_t NearestThumbIndex() const { return mNearestThumbIndex; }
   bool IsBackSpacer() const { return mIsBackSpacer; }
 
@@ -71,7 +74,8 @@ private:
   ThumbPainter mPainter;
   int32_t mLastMoveX = 0;
   int32_t mLastMoveY = 0;
-  std::shared_ptr<Thumbnail> mDraggingThumb;  // canvas coordinates; null while no drag runs
+  ConstThumbnailPtr mDraggingThumb;  // a copy of the dragged record; null while no drag runs
+  QRect mDragCell;                   // canvas coordinates
   int32_t mScrollX = 0;
   int32_t mScrollY = 0;
   int32_t mNearestThumbIndex = -1;
@@ -79,6 +83,8 @@ private:
   Thumbspane* myThumbspane = nullptr;
   bool mIsBackSpacer = false;
   bool MoveBackShown() const;
+  // The pane's layout: where the cells lie.
+  const GridLayout& Layout() const;
   QRect SpacerOnCanvas() const;
   // Finds the drop target under the pointer anew, repainting the old and new markers.
   void UpdateDropTarget(int32_t x, int32_t y);

@@ -71,22 +71,36 @@ void Thumbspane::SetThumbnailHdl(ThumbnailHdl* hdl) {
   thePane->Init(this);
   if (!hdl) return;
   GridModel& model = hdl->Records();
-  // The grid is laid out for the canvas as wide as it is when the cells are placed.
-  model.SetCanvasWidthSource([canvas = QPointer<ThumbsCanvas>(thePane)] { return canvas ? canvas->width() : 0; });
+  PlaceCells();
   hdl->SetScrollToSelected([pane = QPointer<Thumbspane>(this)] { return pane && pane->ScrollToSelectedIfHidden(); });
-  mModelLinks << connect(&model, &GridModel::repaintWanted, this, [this] { thePane->MyInvalidate(false); });
-  mModelLinks << connect(&model, &GridModel::renewed, this, [this](bool eraseBackground) {
-    AdjustScrollBars();
-    MyInvalidate(eraseBackground);
-  });
+  // The grid is drawn from what the model says changed, not on anyone's request.
+  mModelLinks << connect(&model, &GridModel::changed, this, &Thumbspane::ModelChanged);
+  mModelLinks << connect(&model, &GridModel::selectionChanged, this, [this] { thePane->MyInvalidate(false); });
   mModelLinks << connect(&model, &GridModel::moveBackCountChanged, this, &Thumbspane::SetMoveBackCount);
+}
+
+void Thumbspane::ModelChanged(const GridChange& change) {
+  // A load's records are laid out and shown at once when it ends: placing the
+  // grid anew for every record that arrives would cost the load dearly.
+  if (!mThumbsHdl) return;
+  if (change.kind == GridChange::Kind::Appended) {
+    mLayout.AppendUnplaced(mThumbsHdl->Records());
+    return;
+  }
+  PlaceCells();
+  AdjustScrollBars();
+  MyInvalidate(false);
+}
+
+void Thumbspane::PlaceCells() {
+  if (mThumbsHdl) mLayout.Place(mThumbsHdl->Records(), thePane->width());
 }
 
 bool Thumbspane::ScrollToSelectedIfHidden() {
   if (!mThumbsHdl) return false;
   const GridModel& model = mThumbsHdl->Records();
   if (model.Thumbs().empty() || model.SelectedIndex() < 0) return false;
-  if (IntersectsCanvas(model.GetSelThumbRect())) return false;
+  if (IntersectsCanvas(mLayout.SelectedCell(model))) return false;
   return Scroll2Selected();
 }
 
@@ -106,7 +120,7 @@ void Thumbspane::Validate() {
 
 void Thumbspane::AdjustScrollBars() {
   if (!mThumbsHdl) return;
-  int32_t h = mThumbsHdl->Records().RowsMaxHeight();
+  int32_t h = mLayout.RowsMaxHeight();
   const int32_t ch = thePane->height();
   if (h < ch) h = ch;
   if (vScrollBar->maximum() != h - ch) vScrollBar->setMaximum(h - ch);
@@ -114,7 +128,7 @@ void Thumbspane::AdjustScrollBars() {
 
 bool Thumbspane::Scroll2Selected() {
   if (!mThumbsHdl) return false;
-  const QRect r = mThumbsHdl->Records().GetSelThumbRect();
+  const QRect r = mLayout.SelectedCell(mThumbsHdl->Records());
   if (r.width() == 0) return false;
   const int before = vScrollBar->value();
   const int32_t canvasTop = thePane->y();
@@ -212,7 +226,7 @@ void Thumbspane::resizeEvent(QResizeEvent* e) {
   thePane->setGeometry(0, 0, std::max(0, width() - kBarWidth), height());
   vScrollBar->setGeometry(width() - kBarWidth, 0, kBarWidth, height());
   if (!mThumbsHdl) return;
-  mThumbsHdl->Records().PlaceThumbnails();
+  PlaceCells();
   AdjustScrollBars();
   if (!mThumbsHdl->Scroll2Selected()) thePane->MyInvalidate(false);
 }

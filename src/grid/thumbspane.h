@@ -1,7 +1,10 @@
 #pragma once
 // The panel that fills the main window: the grid canvas, its vertical scroll
-// bar and the move-back button. Owns the grid's scroll arithmetic and the
-// coordinate services the model and the painter use.
+// bar and the move-back button. Owns the grid's layout (where each cell lies,
+// placed anew whenever the model's records change), its scroll arithmetic and
+// the coordinate services the painter uses.
+
+#include "grid/gridlayout.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -11,6 +14,7 @@
 #include <cstdint>
 
 class EnabledVPB;
+struct GridChange;
 class QScrollBar;
 class ThumbnailHdl;
 class ThumbsCanvas;
@@ -45,7 +49,11 @@ public:
   // The move-back button says how many images are out (none: its plain caption).
   void SetMoveBackCount(int images);
 
-  ThumbnailHdl* Model() const { return mThumbsHdl; }
+  ThumbnailHdl* Controller() const { return mThumbsHdl; }
+  // Where the cells lie as the grid is shown now.
+  const GridLayout& Layout() const { return mLayout; }
+  // Places the cells anew for the canvas as wide as it is.
+  void PlaceCells();
   QScrollBar* VScrollBar() const { return vScrollBar; }
   ThumbsCanvas* Canvas() const { return thePane; }
   EnabledVPB* MoveBackButton() const { return moveBackBtn; }
@@ -55,11 +63,14 @@ protected:
 
 private:
   ThumbnailHdl* mThumbsHdl = nullptr;
+  GridLayout mLayout;
   QList<QMetaObject::Connection> mModelLinks;
   QScrollBar* vScrollBar = nullptr;
   ThumbsCanvas* thePane = nullptr;
   EnabledVPB* moveBackBtn = nullptr;
   void vScrollBar_ValueChanged(int value);
+  // Lays out and draws the grid anew after a change of its records.
+  void ModelChanged(const GridChange& change);
   void moveBackBtn_Action();
   int mWheelRest = 0;
 };

@@ -204,7 +204,9 @@ ZoomWindow::ZoomWindow(ThumbnailHdl* hdl, QWidget* parent)
   connect(mModel, &GridModel::selectionChanged, this, [this] {
     if (mModel && mModel->SelectedIndex() < 0) Unload();
   });
-  connect(mModel, &GridModel::cleared, this, &ZoomWindow::Unload);
+  connect(mModel, &GridModel::changed, this, [this](const GridChange& change) {
+    if (change.kind == GridChange::Kind::Cleared) Unload();
+  });
   connect(mModel, &GridModel::zoomShown, this, [this] { show(); });
   connect(mModel, &GridModel::zoomWanted, this, [this](const QByteArray& folder, const QByteArray& fileName) {
     if (!isVisible()) show();
@@ -453,7 +455,8 @@ bool ZoomWindow::eventFilter(QObject* watched, QEvent* e) {
 void ZoomWindow::keyPressEvent(QKeyEvent* e) {
   if ((e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) && mThumbsHdl) {
     mThumbsHdl->SelectNextPrevious(e->key() == Qt::Key_Left);
-    if (!mThumbsHdl->Scroll2Selected()) mThumbsHdl->Records().RequestRepaint();
+    // The grid redraws its selection itself; it only needs bringing into sight.
+    mThumbsHdl->Scroll2Selected();
     e->accept();
     return;
   }

@@ -33,10 +33,10 @@ QFont BodyFont() {
   return f;
 }
 
-// The main window's thumbnail model; null before the program has one.
-ThumbnailHdl* MainModel() {
+// The controller of the main window's grid; null before the program has one.
+ThumbnailHdl* MainController() {
   GridHost* host = Grid::Host();
-  return host ? host->MainModel() : nullptr;
+  return host ? host->MainController() : nullptr;
 }
 
 QString Pref(const char* key) { return SysPref(QString::fromLatin1(key)); }

@@ -132,10 +132,10 @@ void App::EnlargedViewWanted(ThumbnailHdl* model) {
   if (!mZoomWindow) mZoomWindow = new ZoomWindow(model);
 }
 
-ThumbnailHdl* App::MainModel() const {
+ThumbnailHdl* App::MainController() const {
   Window1* main = MainWindow();
   if (!main || !main->theThumbsPane()) return nullptr;
-  return main->theThumbsPane()->Model();
+  return main->theThumbsPane()->Controller();
 }
 
 bool App::DispatchToMain(Command command) {

@@ -101,7 +101,7 @@ public:
   // The model keeps its enlarged view with the application, which deletes it.
   void SetEnlargedView(ZoomWindow* view) override;
   void EnlargedViewWanted(ThumbnailHdl* model) override;
-  ThumbnailHdl* MainModel() const override;
+  ThumbnailHdl* MainController() const override;
   bool DispatchToMain(Command command) override;
   void RaiseMain() override;
   void MinimizeMainWith(bool minimized) override;

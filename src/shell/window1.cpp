@@ -110,7 +110,7 @@ bool Window1::_fennickWinMItem_Action() {
 }
 
 bool Window1::_zoomWinMItem_Action() {
-  if (ThumbnailHdl* hdl = Model()) hdl->ShowZoom();
+  if (ThumbnailHdl* hdl = Controller()) hdl->ShowZoom();
   if (ZoomWindow* zw = TheApp::EnlargedView()) {
     zw->show();
     zw->raise();
@@ -119,11 +119,11 @@ bool Window1::_zoomWinMItem_Action() {
   return true;
 }
 
-ThumbnailHdl* Window1::Model() const { return mThumbsPane ? mThumbsPane->Model() : nullptr; }
+ThumbnailHdl* Window1::Controller() const { return mThumbsPane ? mThumbsPane->Controller() : nullptr; }
 
 bool Window1::Event_KeyDown(int key) {
   if (key != Qt::Key_Left && key != Qt::Key_Right) return false;
-  if (ThumbnailHdl* hdl = Model()) {
+  if (ThumbnailHdl* hdl = Controller()) {
     hdl->SelectNextPrevious(key == Qt::Key_Left);
     if (!hdl->Scroll2Selected()) mThumbsPane->MyInvalidate(false);
   }
@@ -209,18 +209,18 @@ void Window1::Event_Restore() {
 // ---------------------------------------------------------------- dispatcher
 
 void Window1::ActionHdl(Command command) {
-  ThumbnailHdl* hdl = Model();
+  ThumbnailHdl* hdl = Controller();
   switch (command) {
     case Command::Remove:
       if (hdl) {
         hdl->RemoveSelected();
-        GridRefresh();
+        SelectionIntoSight();
       }
       break;
     case Command::UndoRemove:
       if (hdl) {
         hdl->UndoRemove();
-        GridRefresh();
+        SelectionIntoSight();
       }
       break;
     case Command::Open:
@@ -269,30 +269,28 @@ void Window1::ActionHdl(Command command) {
   }
 }
 
-void Window1::GridRefresh() {
-  ThumbnailHdl* hdl = Model();
-  if (!mThumbsPane || !hdl) return;
-  mThumbsPane->AdjustScrollBars();
-  if (!hdl->Scroll2Selected() && mThumbsPane->Canvas()) mThumbsPane->Canvas()->MyInvalidate(false);
+void Window1::SelectionIntoSight() {
+  // The grid redraws itself from its model's changes; a command only brings its selection into sight.
+  if (ThumbnailHdl* hdl = Controller()) hdl->Scroll2Selected();
 }
 
 void Window1::EditFlow() {
-  ThumbnailHdl* hdl = Model();
+  ThumbnailHdl* hdl = Controller();
   EditInsertWindow dlg(EditSubjectOf(hdl), MainWindow(this));
   Seams::ui().execDialog(&dlg);
   if (dlg.Canceled() || !hdl) return;
   hdl->SetSelectedQR(dlg.Code());
-  GridRefresh();
+  SelectionIntoSight();
 }
 
 void Window1::InsertFlow() {
-  ThumbnailHdl* hdl = Model();
+  ThumbnailHdl* hdl = Controller();
   EditInsertWindow dlg(EditSubjectOf(hdl), MainWindow(this));
   dlg.UseAsInsertDlg();
   Seams::ui().execDialog(&dlg);
   if (dlg.Canceled() || dlg.Code().isEmpty() || !hdl) return;
   hdl->InsertQRThumbnail(dlg.Code());
-  GridRefresh();
+  SelectionIntoSight();
 }
 
 void Window1::PrefsFlow() {

@@ -64,8 +64,8 @@ protected:
 private:
   void Layout();
   void CreateControls();
-  ThumbnailHdl* Model() const;
-  void GridRefresh();
+  ThumbnailHdl* Controller() const;
+  void SelectionIntoSight();
   void EditFlow();
   void InsertFlow();
   void PrefsFlow();

@@ -19,6 +19,7 @@
 #include "shell/window1.h"
 #include "support/fakegalleryserver.h"
 #include "support/imaging_fixtures.h"
+#include "support/grid_fixtures.h"
 #include "support/recording_seams.h"
 #include "validation/ui/editinsertwindow.h"
 
@@ -164,7 +165,7 @@ protected:
     auto t = model()->Records().Thumb(index);
     ASSERT_NE(t, nullptr);
     ThumbsCanvas* canvas = pane()->Canvas();
-    const QPoint p(t->Left + t->Width / 2 + canvas->ScrollX(), t->Top + t->Height / 2 + canvas->ScrollY());
+    const QPoint p = CellMiddle(t);
     QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, p);
   }
 
@@ -177,6 +178,15 @@ protected:
   }
 
   ThumbnailHdl* model() const { return app->Model(); }
+  // Where the grid's layout puts the record at row, or record t.
+  QRect Cell(int row) const { return pane()->Layout().Cell(row); }
+  QRect Cell(const ConstThumbnailPtr& t) const { return GridCell(*pane(), t); }
+  // The middle of record t's cell on the grid's canvas, as it is scrolled now.
+  QPoint CellMiddle(const ConstThumbnailPtr& t) const {
+    const QRect c = Cell(t);
+    ThumbsCanvas* canvas = pane()->Canvas();
+    return QPoint(c.x() + t->Width / 2 + canvas->ScrollX(), c.y() + t->Height / 2 + canvas->ScrollY());
+  }
   QStringList Boxes() const { return testUi().texts(); }
 
   QTemporaryDir tmp;

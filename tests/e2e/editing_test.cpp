@@ -1,4 +1,5 @@
 #include "e2e_fixture.h"
+#include "grid/thumbfacts.h"
 
 #include "imaging/imageprocessing.h"
 #include "imaging/thumbnailcreatorwords.h"
@@ -104,7 +105,7 @@ TEST_F(Editing, RemoveAndUndoThroughTheDispatcherRestoreEachRecordAtItsPlace) {
   WaitForZoom(all[2]);
   EXPECT_EQ(CommandStates(), (QStringList{"RemoveItem", "RemoveMItem", "EditMItem", "SortItem", "InsertMItem"}));
   // The grouped layout is laid out again around the restored record.
-  EXPECT_GT(model()->Records().Thumbs()[3]->Top, model()->Records().Thumbs()[2]->Top);
+  EXPECT_GT(Cell(3).y(), Cell(2).y());
 
   // Removing every record leaves nothing to sort, but each can come back.
   for (int i = 0; i < 5; ++i) {
@@ -136,8 +137,8 @@ TEST_F(Editing, InsertingACardWritesItsImageAndPlacesItInFrontOfTheSelection) {
   EXPECT_EQ(model()->Records().Thumbs()[2]->mQrCode, QStringLiteral("CHARLIE0391"));
   EXPECT_FALSE(model()->Records().Thumbs()[3]->Selected);
   // The card opens a group of its own for the image behind it.
-  EXPECT_GT(model()->Records().Thumbs()[2]->Top, model()->Records().Thumbs()[1]->Top);
-  EXPECT_EQ(model()->Records().Thumbs()[3]->Top, model()->Records().Thumbs()[2]->Top);
+  EXPECT_GT(Cell(2).y(), Cell(1).y());
+  EXPECT_EQ(Cell(3).y(), Cell(2).y());
   WaitForZoom(QStringLiteral("IMG_3-CHARLIE0391.jpg"));
 
   // The same code again gets a name of its own; the first card stays.
@@ -190,12 +191,14 @@ TEST_F(Editing, EditingACodeChangesItAndDropsTheOldValidation) {
     ClickOn(0);
     auto t = model()->Records().Thumbs()[0];
     // As a validation against the server would have left it.
-    t->mQrCode = kCodeA;
-    t->mQrKnown = CodeKnown;
-    t->mCustNo = QStringLiteral("1042");
-    t->mCustLastName = QStringLiteral("Berger");
-    t->mGalNo = QStringLiteral("77");
-    t->mGalPassword = QStringLiteral("pw77");
+    CodeFacts f = FactsOf(*t);
+    f.code = kCodeA;
+    f.known = CodeKnown;
+    f.custNo = QStringLiteral("1042");
+    f.custLastName = QStringLiteral("Berger");
+    f.galNo = QStringLiteral("77");
+    f.galPassword = QStringLiteral("pw77");
+    model()->Records().SetFacts(0, f);
 
     AnswerDialogWith(QString::fromUtf8(c.newCode));
     window()->ActionHdl(Command::Edit);
@@ -225,7 +228,7 @@ TEST_F(Editing, DraggingAnImageMovesItInFrontOfTheCellItIsDroppedOn) {
   ThumbsCanvas* canvas = pane()->Canvas();
   auto centreOf = [&](int index) {
     auto t = model()->Records().Thumb(index);
-    return QPoint(t->Left + t->Width / 2 + canvas->ScrollX(), t->Top + t->Height / 2 + canvas->ScrollY());
+    return CellMiddle(t);
   };
   const QPoint from = centreOf(4);
   const QPoint to = centreOf(1) - QPoint(10, 0);
@@ -239,7 +242,7 @@ TEST_F(Editing, DraggingAnImageMovesItInFrontOfTheCellItIsDroppedOn) {
   for (const auto& t : model()->Records().Thumbs()) selected += t->Selected ? 1 : 0;
   EXPECT_EQ(selected, 1);
   // The moved image now belongs to the first card's group.
-  EXPECT_EQ(model()->Records().Thumbs()[1]->Top, model()->Records().Thumbs()[0]->Top);
+  EXPECT_EQ(Cell(1).y(), Cell(0).y());
   WaitForZoom(QStringLiteral("IMG_5.jpg"));
   // The move is a rearrangement only: the files are untouched.
   EXPECT_EQ(Listing(folder), (QStringList{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg"}));
@@ -252,14 +255,14 @@ TEST_F(Editing, DraggingAnImageMovesItInFrontOfTheCellItIsDroppedOn) {
   QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to2);
   EXPECT_EQ(Names(), (QStringList{"IMG_1.jpg", "IMG_5.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_2.jpg"}));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_2.jpg"));
-  EXPECT_EQ(model()->Records().Thumbs()[4]->Top, model()->Records().Thumbs()[3]->Top);
+  EXPECT_EQ(Cell(4).y(), Cell(3).y());
 }
 
 TEST_F(Editing, TheGridsContextMenuReachesTheCommandsOfTheMainWindow) {
   ThumbsCanvas* canvas = pane()->Canvas();
   auto t = model()->Records().Thumb(3);
   QTest::mousePress(canvas, Qt::RightButton, Qt::NoModifier,
-                    QPoint(t->Left + t->Width / 2 + canvas->ScrollX(), t->Top + t->Height / 2 + canvas->ScrollY()));
+                    CellMiddle(t));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_4.jpg"));
   WaitForZoom(QStringLiteral("IMG_4.jpg"));
 
@@ -292,8 +295,8 @@ TEST_F(Editing, EditedCodesRegroupTheGrid) {
   window()->ActionHdl(Command::Edit);
   ASSERT_EQ(Codes(), (QStringList{kCodeA, QString(), "INDIA0999", kCodeB, QString()}));
   auto& t = model()->Records().Thumbs();
-  EXPECT_GT(t[2]->Top, t[1]->Top);
-  EXPECT_EQ(t[2]->Left, t[0]->Left);
+  EXPECT_GT(Cell(t[2]).y(), Cell(t[1]).y());
+  EXPECT_EQ(Cell(t[2]).x(), Cell(t[0]).x());
   EXPECT_EQ(model()->Records().ValidationCodesCsv(), QStringLiteral("ALPHA0142|INDIA0999|BRAVO0277"));
 
   // A card whose code is emptied joins the group in front of it.
@@ -301,9 +304,9 @@ TEST_F(Editing, EditedCodesRegroupTheGrid) {
   AnswerDialogWith(QString());
   window()->ActionHdl(Command::Edit);
   ASSERT_EQ(Codes(), (QStringList{kCodeA, QString(), "INDIA0999", QString(), QString()}));
-  EXPECT_EQ(t[3]->Top, t[2]->Top);
-  EXPECT_GT(t[3]->Left, t[2]->Left);
-  EXPECT_EQ(t[4]->Top, t[2]->Top);
+  EXPECT_EQ(Cell(t[3]).y(), Cell(t[2]).y());
+  EXPECT_GT(Cell(t[3]).x(), Cell(t[2]).x());
+  EXPECT_EQ(Cell(t[4]).y(), Cell(t[2]).y());
   EXPECT_EQ(model()->Records().ValidationCodesCsv(), QStringLiteral("ALPHA0142|INDIA0999"));
   EXPECT_EQ(SelectedName(), QStringLiteral("IMG_4.jpg"));
 }

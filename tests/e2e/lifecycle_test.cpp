@@ -99,23 +99,25 @@ TEST_F(AppTest, ArrowKeysKeepTheSelectionInSightAndTheGridFollowsTheWindowWidth)
 
   auto allFit = [&] {
     for (const auto& t : model()->Records().Thumbs())
-      if (t->Left + t->Width > canvas->width()) return false;
+      if (Cell(t).x() + t->Width > canvas->width()) return false;
     return true;
   };
   EXPECT_TRUE(allFit());
-  const int rowsNarrow = model()->Records().RowsMaxHeight();
+  const int rowsNarrow = pane()->Layout().RowsMaxHeight();
   ASSERT_GT(rowsNarrow, canvas->height()) << "the test needs more rows than fit";
 
   ClickOn(0);
   for (int i = 1; i < 30; ++i) {
     QTest::keyClick(window(), Qt::Key_Right);
     ASSERT_EQ(model()->Records().SelectedIndex(), i);
-    EXPECT_TRUE(pane()->IntersectsCanvas(model()->Records().GetSelThumbRect())) << i;
+    EXPECT_TRUE(pane()->IntersectsCanvas(pane()->Layout().SelectedCell(model()->Records())))
+        << i;
   }
   for (int i = 28; i >= 0; --i) {
     QTest::keyClick(window(), Qt::Key_Left);
     ASSERT_EQ(model()->Records().SelectedIndex(), i);
-    EXPECT_TRUE(pane()->IntersectsCanvas(model()->Records().GetSelThumbRect())) << i;
+    EXPECT_TRUE(pane()->IntersectsCanvas(pane()->Layout().SelectedCell(model()->Records())))
+        << i;
   }
   // A click after scrolling still hits the record under the pointer.
   for (int i = 0; i < 20; ++i) QTest::keyClick(window(), Qt::Key_Right);
@@ -127,11 +129,11 @@ TEST_F(AppTest, ArrowKeysKeepTheSelectionInSightAndTheGridFollowsTheWindowWidth)
   window()->resize(1400, 420);
   QCoreApplication::processEvents();
   EXPECT_TRUE(allFit());
-  EXPECT_LT(model()->Records().RowsMaxHeight(), rowsNarrow);
+  EXPECT_LT(pane()->Layout().RowsMaxHeight(), rowsNarrow);
   window()->resize(640, 420);
   QCoreApplication::processEvents();
   EXPECT_TRUE(allFit());
-  EXPECT_EQ(model()->Records().RowsMaxHeight(), rowsNarrow);
+  EXPECT_EQ(pane()->Layout().RowsMaxHeight(), rowsNarrow);
   WaitForZoom(QStringLiteral("IMG_19.jpg"));
 }
 

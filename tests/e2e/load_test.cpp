@@ -48,11 +48,11 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
   ASSERT_TRUE(model()->Records().StructuredView());
   const auto& t = model()->Records().Thumbs();
   const int cs = int(Val(SysPref(QStringLiteral("col_space"))));
-  EXPECT_EQ(t[0]->Left, cs);
-  EXPECT_GT(t[1]->Left, t[0]->Left);
-  EXPECT_EQ(t[1]->Top, t[0]->Top);
-  EXPECT_EQ(t[3]->Left, cs);
-  EXPECT_GT(t[3]->Top, t[2]->Top + t[2]->Height);
+  EXPECT_EQ(Cell(t[0]).x(), cs);
+  EXPECT_GT(Cell(t[1]).x(), Cell(t[0]).x());
+  EXPECT_EQ(Cell(t[1]).y(), Cell(t[0]).y());
+  EXPECT_EQ(Cell(t[3]).x(), cs);
+  EXPECT_GT(Cell(t[3]).y(), Cell(t[2]).y() + t[2]->Height);
   QString headline;
   QColor colour;
   BuildHeadline(*model()->QrHandler(), t[3], false, headline, colour);
@@ -62,11 +62,11 @@ TEST_P(LoadAFolder, ShowsTheShootGroupedBehindItsCardsUprightAndRemembersTheFold
   const int hh = int(Val(SysPref(QStringLiteral("headline_height"))));
   const int right = shot.width() - 30;
   for (int i : {0, 3}) {
-    const int y = t[size_t(i)]->Top - hh / 2 + pane()->Canvas()->ScrollY();
+    const int y = Cell(t[size_t(i)]).y() - hh / 2 + pane()->Canvas()->ScrollY();
     if (y < 0) continue;  // above the visible part
     EXPECT_EQ(QColor(shot.pixel(right, y)), QrCodeHdl::GreyBand()) << i;
   }
-  EXPECT_EQ(QColor(shot.pixel(right, t[1]->Top + t[1]->Height / 2)), QColor(Qt::white));
+  EXPECT_EQ(QColor(shot.pixel(right, Cell(t[1]).y() + t[1]->Height / 2)), QColor(Qt::white));
 
   // The turned picture's thumbnail stands upright: portrait, its stored
   // bottom-left quadrant now at the top left.
@@ -138,7 +138,7 @@ TEST_F(AppTest, AFailedLoadAfterASelectionLeavesNoStaleSelectionBehind) {
   ClickOn(2);
   ASSERT_EQ(model()->Records().LastSelected(), 2);
   const auto was = model()->Records().Thumb(2);
-  const QPoint where(was->Left + was->Width / 2, was->Top + was->Height / 2);
+  const QPoint where(Cell(was).x() + was->Width / 2, Cell(was).y() + was->Height / 2);
   Open(bad);
   ASSERT_FALSE(Boxes().isEmpty());
   EXPECT_EQ(model()->Records().LastSelected(), -1);
@@ -210,7 +210,8 @@ TEST_F(AppTest, TheStoredCellSizeShapesTheCellsAndTheirPictures) {
     EXPECT_EQ(std::max(t->mPic.width(), t->mPic.height()), 180);
   }
   const auto& t = model()->Records().Thumbs();
-  EXPECT_EQ(t[1]->Left - t[0]->Left, 200 + int(Val(SysPref(QStringLiteral("col_space")))));
+  EXPECT_EQ(Cell(t[1]).x() - Cell(t[0]).x(),
+            200 + int(Val(SysPref(QStringLiteral("col_space")))));
 
   // A card inserted later gets a picture of the same bound.
   ClickOn(1);
@@ -269,7 +270,7 @@ TEST_F(AppTest, ALargerFolderComesBackCompleteAndInNaturalOrder) {
   for (const auto& t : model()->Records().Thumbs())
     if (!t->mQrCode.isEmpty()) {
       ++groups;
-      EXPECT_EQ(t->Left, cs) << t->mFname.toStdString();
+      EXPECT_EQ(Cell(t).x(), cs) << t->mFname.toStdString();
     }
   EXPECT_EQ(groups, 6);
   EXPECT_EQ(model()->Records().ValidationCodesCsv(), QStringLiteral("CARD1|CARD26|CARD51|CARD76|CARD101|CARD126"));

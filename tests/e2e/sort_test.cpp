@@ -699,7 +699,7 @@ protected:
     const auto& t = model()->Records().Thumbs();
     for (size_t i = 0; i < t.size(); ++i) {
       if (t[i]->mQrCode.isEmpty()) continue;
-      out[QFile::decodeName(t[i]->mFname)] = i == 0 || t[i]->Top > t[i - 1]->Top;
+      out[QFile::decodeName(t[i]->mFname)] = i == 0 || Cell(t[i]).y() > Cell(t[i - 1]).y();
     }
     return out;
   }
@@ -866,7 +866,7 @@ TEST_P(DamagedShoot, TheLoadGoesOnAndTheImagesFromTheDamagedOneToTheNextCardStay
   EXPECT_TRUE(damaged->IsUnreadableCard());
   EXPECT_FALSE(damaged->mPic.isNull());
   // It heads a band of its own, red, that says what it is.
-  EXPECT_GT(damaged->Top, model()->Records().Thumb(IndexOf("IMG_2.jpg"))->Top);
+  EXPECT_GT(Cell(damaged).y(), Cell(model()->Records().Thumb(IndexOf("IMG_2.jpg"))).y());
   QString headline;
   QColor colour;
   BuildHeadline(*model()->QrHandler(), damaged, true, headline, colour);
@@ -951,8 +951,8 @@ TEST_F(SortingApp, ThePhotosOfACardStillInTheHotFolderHaveTheirOwnHeadlineAndSta
   const auto before = model()->Records().Thumb(IndexOf("IMG_03.jpg"));
   ASSERT_TRUE(photo && before);
   EXPECT_TRUE(photo->mCardAway);
-  EXPECT_GT(photo->Top, before->Top);
-  EXPECT_LT(photo->Left, before->Left);
+  EXPECT_GT(Cell(photo).y(), Cell(before).y());
+  EXPECT_LT(Cell(photo).x(), Cell(before).x());
   // Sorted with the card left there: the question names it, and it stays.
   testUi().clear();
   testUi().answers.push_back(Seams::kBtnOk);  // "Leave them there and sort"

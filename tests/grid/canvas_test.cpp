@@ -11,7 +11,11 @@
 
 namespace {
 
-QPoint Centre(const Thumbnail& t) { return QPoint(t.Left + t.Width / 2, t.Top + t.Height / 2); }
+// The middle of the cell of the record at row, as the rig's layout places it.
+QPoint Centre(const GridRig& rig, int row) {
+  const QRect c = rig.pane->Layout().Cell(row);
+  return QPoint(c.x() + c.width() / 2, c.y() + c.height() / 2);
+}
 
 QString Order(const ThumbnailHdl& h) {
   QString s;
@@ -24,12 +28,12 @@ TEST(GridCanvas, DragWithTheMouseReordersRecords) {
   rig.Add({"", "", "", ""});
   rig.pane->show();
   auto& h = *rig.hdl;
-  h.Records().PlaceThumbnails();
+  rig.pane->PlaceCells();
   ThumbsCanvas* c = rig.pane->Canvas();
 
   // Drag the first image onto the left half of the fourth: it lands before it.
-  const QPoint from = Centre(*h.Records().Thumbs()[0]);
-  const QPoint to = Centre(*h.Records().Thumbs()[3]) - QPoint(20, 0);
+  const QPoint from = Centre(rig, 0);
+  const QPoint to = Centre(rig, 3) - QPoint(20, 0);
   QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from);
   EXPECT_EQ(h.Records().SelectedIndex(), 0);
   QTest::mouseMove(c, from + QPoint(5, 0));
@@ -44,8 +48,8 @@ TEST(GridCanvas, DragWithTheMouseReordersRecords) {
   EXPECT_EQ(c->NearestThumbIndex(), -1);
 
   // Right of the last cell's centre appends.
-  const QPoint from2 = Centre(*h.Records().Thumbs()[0]);
-  const QPoint end = Centre(*h.Records().Thumbs()[3]) + QPoint(20, 0);
+  const QPoint from2 = Centre(rig, 0);
+  const QPoint end = Centre(rig, 3) + QPoint(20, 0);
   QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, from2);
   QTest::mouseMove(c, from2 + QPoint(3, 3));
   QTest::mouseMove(c, end);
@@ -54,7 +58,7 @@ TEST(GridCanvas, DragWithTheMouseReordersRecords) {
   EXPECT_EQ(h.Records().SelectedIndex(), 3);
 
   // A press and release without movement moves nothing; a click on blank space deselects.
-  QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, Centre(*h.Records().Thumbs()[1]));
+  QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, Centre(rig, 1));
   EXPECT_EQ(Order(h), "2031");
   EXPECT_EQ(h.Records().SelectedIndex(), 1);
   QTest::mouseClick(c, Qt::LeftButton, Qt::NoModifier, QPoint(660, 390));
@@ -78,7 +82,7 @@ TEST(GridCanvas, DragNearTheEdgesScrollsEverySecondEvent) {
     GridRig rig(670, 400);
     rig.Add(QStringList(30, QString()));
     auto& h = *rig.hdl;
-    h.Records().PlaceThumbnails();
+    rig.pane->PlaceCells();
     rig.pane->AdjustScrollBars();
     rig.pane->VScrollBar()->setValue(c.start);
     ThumbsCanvas* cv = rig.pane->Canvas();
@@ -101,10 +105,10 @@ TEST(GridCanvas, MoveBackButtonHidesASortedShootButStandsAsideFromAGridInUse) {
     rig.Add({"", ""});
     rig.pane->show();
     auto& h = *rig.hdl;
-    h.Records().PlaceThumbnails();
+    rig.pane->PlaceCells();
     if (sortedAway) h.Records().GridTakenAway();
     rig.pane->MoveBackButton()->setVisible(true);
-    QTest::mouseClick(rig.pane->Canvas(), Qt::LeftButton, Qt::NoModifier, Centre(*h.Records().Thumbs()[0]));
+    QTest::mouseClick(rig.pane->Canvas(), Qt::LeftButton, Qt::NoModifier, Centre(rig, 0));
     EXPECT_EQ(h.Records().SelectedIndex(), sortedAway ? -1 : 0);
     (void)rig.pane->Canvas()->grab();
     const QRect b = rig.pane->MoveBackButton()->geometry();
@@ -116,7 +120,8 @@ TEST(GridCanvas, MoveBackButtonHidesASortedShootButStandsAsideFromAGridInUse) {
       // In the lower right corner, clear of the cells.
       EXPECT_EQ(b.right(), rig.pane->Canvas()->width() - 13);
       EXPECT_EQ(b.bottom(), 400 - 13);
-      for (const auto& t : h.Records().Thumbs()) EXPECT_FALSE(b.intersects(QRect(t->Left, t->Top, t->Width, t->Height)));
+      for (size_t i = 0; i < h.Records().Thumbs().size(); ++i)
+        EXPECT_FALSE(b.intersects(rig.pane->Layout().Cell(static_cast<int32_t>(i))));
     }
   }
 }
@@ -143,7 +148,7 @@ TEST(GridPane, ScrollRangeWheelAndScrollingToTheSelection) {
   rig.Add(QStringList(20, QString()));  // four rows of five
   auto& h = *rig.hdl;
   Thumbspane& p = *rig.pane;
-  h.Records().PlaceThumbnails();
+  rig.pane->PlaceCells();
   p.AdjustScrollBars();
   const int H = h.Records().Thumbs()[0]->Height;
   const int content = 3 * (H + 6) + H;
@@ -165,13 +170,13 @@ TEST(GridPane, ScrollRangeWheelAndScrollingToTheSelection) {
   h.Records().DeselectAll();
   h.Records().SetSelected(19);
   EXPECT_TRUE(h.Scroll2Selected());
-  EXPECT_EQ(p.VScrollBar()->value(), h.Records().Thumbs()[19]->Top + H - 400);
+  EXPECT_EQ(p.VScrollBar()->value(), GridCell(*rig.pane, h.Records().Thumbs()[19]).y() + H - 400);
   EXPECT_FALSE(h.Scroll2Selected()) << "already visible";
 
   // A grid lower than the canvas has no range.
   GridRig small(670, 400);
   small.Add({""});
-  small.hdl->Records().PlaceThumbnails();
+  small.pane->PlaceCells();
   small.pane->AdjustScrollBars();
   EXPECT_EQ(small.pane->VScrollBar()->maximum(), 0);
   small.pane->HandleWheel(3);
@@ -196,7 +201,7 @@ TEST(GridPane, AutoScrollZones) {
 TEST(GridPane, WheelEventsOverCanvasAndScrollBar) {
   GridRig rig(670, 400);
   rig.Add(QStringList(20, QString()));
-  rig.hdl->Records().PlaceThumbnails();
+  rig.pane->PlaceCells();
   rig.pane->AdjustScrollBars();
   rig.pane->show();
   // A notch towards the user (negative angle) scrolls the grid towards its end.
@@ -224,7 +229,7 @@ TEST(GridCanvas, ARestingPointerInAZoneKeepsScrollingAndFollowsTheContent) {
   rig.Add(QStringList(30, QString()));  // six rows of five
   auto& h = *rig.hdl;
   rig.pane->show();
-  h.Records().PlaceThumbnails();
+  rig.pane->PlaceCells();
   rig.pane->AdjustScrollBars();
   ThumbsCanvas* c = rig.pane->Canvas();
   QTest::mousePress(c, Qt::LeftButton, Qt::NoModifier, QPoint(70, 70));
@@ -241,9 +246,9 @@ TEST(GridCanvas, ARestingPointerInAZoneKeepsScrollingAndFollowsTheContent) {
     c->AutoScrollStep();
     values.push_back(rig.pane->VScrollBar()->value());
     ASSERT_GE(c->NearestThumbIndex(), 0);
-    const auto& t = *h.Records().Thumbs()[size_t(c->NearestThumbIndex())];
-    EXPECT_GE(t.Top + c->ScrollY(), 0);
-    EXPECT_LE(t.Top + t.Height + c->ScrollY(), 400);
+    const QRect t = rig.pane->Layout().Cell(c->NearestThumbIndex());
+    EXPECT_GE(t.y() + c->ScrollY(), 0);
+    EXPECT_LE(t.y() + t.height() + c->ScrollY(), 400);
   }
   EXPECT_EQ(values, (std::vector<int>{10, 10, 20, 20}));
 

@@ -204,8 +204,10 @@ TEST(GridModel, InsertBeforeAndBehindMoveTheSelectedRecord) {
     auto& h = *rig.hdl;
     h.Records().SetSelected(c.selected);
     auto before = h.Records().Thumbs()[size_t(c.selected)];
-    before->mQrCode = "keep";
-    before->mQrKnown = CodeKnown;
+    GridSetFacts(h.Records(), c.selected, [](CodeFacts& f) {
+      f.code = "keep";
+      f.known = CodeKnown;
+    });
     if (c.behind)
       h.Records().InsertBehind(c.target);
     else
@@ -245,10 +247,12 @@ TEST(GridModel, EditingTheCodeClearsStaleValidation) {
   rig.Add({"abc", ""});
   auto& h = *rig.hdl;
   auto t = h.Records().Thumbs()[0];
-  t->mQrKnown = CodeKnown;
-  t->mCustNo = "42";
-  t->mCustLastName = "Lake";
-  t->mGalNo = "7";
+  GridSetFacts(h.Records(), 0, [](CodeFacts& f) {
+    f.known = CodeKnown;
+    f.custNo = "42";
+    f.custLastName = "Lake";
+    f.galNo = "7";
+  });
   h.Records().SetSelected(0);
 
   h.SetSelectedQR("ABC");  // same code, other case: validation stays
@@ -294,8 +298,6 @@ TEST(GridModel, EnlargedViewLoadsOnlyWithAFolderAndStopsOnDeselect) {
 TEST(GridModel, CloneIsIndependentAndUnselected) {
   auto t = GridMakeThumb("code", "a.jpg");
   t->Selected = true;
-  t->Left = 10;
-  t->Top = 20;
   t->mQrKnown = CodeKnown;
   t->mCustNo = "1";
   t->mGalNo = "2";
@@ -303,8 +305,6 @@ TEST(GridModel, CloneIsIndependentAndUnselected) {
   t->mGalPassword = "pw";
   auto c = t->Clone();
   EXPECT_FALSE(c->Selected);
-  EXPECT_EQ(c->Left, 10);
-  EXPECT_EQ(c->Top, 20);
   EXPECT_EQ(c->Width, t->Width);
   EXPECT_EQ(c->Height, t->Height);
   EXPECT_EQ(c->mQrCode, "code");

@@ -26,39 +26,39 @@ TEST(CellPainter, BorderSelectionBandPictureAndName) {
   rig.Add({"", "", "CARD", ""});
   auto& h = *rig.hdl;
   h.Records().SetStructuredView(true);
-  h.Records().Thumbs()[2]->mQrKnown = CodeUnknown;
-  h.Records().PlaceThumbnails();
+  GridSetFacts(h.Records(), 2, [](CodeFacts& f) { f.known = CodeUnknown; });
+  rig.pane->PlaceCells();
   h.Records().SetSelected(1);
   const QImage img = Paint(rig);
-  const auto& plain = *h.Records().Thumbs()[0];
-  const auto& sel = *h.Records().Thumbs()[1];
-  const auto& card = *h.Records().Thumbs()[2];
+  const QRect plain = rig.pane->Layout().Cell(0);
+  const QRect sel = rig.pane->Layout().Cell(1);
+  const QRect card = rig.pane->Layout().Cell(2);
   auto at = [&](int x, int y) { return img.pixelColor(x, y); };
 
   // 1-pixel border of an unselected cell, white inside.
-  EXPECT_EQ(at(plain.Left, plain.Top), QColor(0xE0, 0xE0, 0xF0));
-  EXPECT_EQ(at(plain.Left + plain.Width - 1, plain.Top + plain.Height - 1), QColor(0xE0, 0xE0, 0xF0));
-  EXPECT_EQ(at(plain.Left + 1, plain.Top + 1), QColor(Qt::white));
+  EXPECT_EQ(at(plain.x(), plain.y()), QColor(0xE0, 0xE0, 0xF0));
+  EXPECT_EQ(at(plain.x() + plain.width() - 1, plain.y() + plain.height() - 1), QColor(0xE0, 0xE0, 0xF0));
+  EXPECT_EQ(at(plain.x() + 1, plain.y() + 1), QColor(Qt::white));
   // 2-pixel selection frame over the border.
-  EXPECT_EQ(at(sel.Left, sel.Top), QColor(0x66, 0x99, 0xFF));
-  EXPECT_EQ(at(sel.Left + 1, sel.Top + 1), QColor(0x66, 0x99, 0xFF));
-  EXPECT_EQ(at(sel.Left + sel.Width - 2, sel.Top + sel.Height - 2), QColor(0x66, 0x99, 0xFF));
-  EXPECT_EQ(at(sel.Left + 2, sel.Top + 2), QColor(Qt::white));
+  EXPECT_EQ(at(sel.x(), sel.y()), QColor(0x66, 0x99, 0xFF));
+  EXPECT_EQ(at(sel.x() + 1, sel.y() + 1), QColor(0x66, 0x99, 0xFF));
+  EXPECT_EQ(at(sel.x() + sel.width() - 2, sel.y() + sel.height() - 2), QColor(0x66, 0x99, 0xFF));
+  EXPECT_EQ(at(sel.x() + 2, sel.y() + 2), QColor(Qt::white));
   // The picture (120 x 90) centred in the padded square: left at Left + 4, top at Top + 4 + 15.
-  EXPECT_EQ(at(plain.Left + 4, plain.Top + 19), QColor(0x20, 0x80, 0x40));
-  EXPECT_EQ(at(plain.Left + 4, plain.Top + 18), QColor(Qt::white));
+  EXPECT_EQ(at(plain.x() + 4, plain.y() + 19), QColor(0x20, 0x80, 0x40));
+  EXPECT_EQ(at(plain.x() + 4, plain.y() + 18), QColor(Qt::white));
   // The band of an unknown card spans the width above its row.
-  EXPECT_EQ(at(1, card.Top - 32), QrCodeHdl::RedBand());
-  EXPECT_EQ(at(img.width() - 1, card.Top - 1), QrCodeHdl::RedBand());
+  EXPECT_EQ(at(1, card.y() - 32), QrCodeHdl::RedBand());
+  EXPECT_EQ(at(img.width() - 1, card.y() - 1), QrCodeHdl::RedBand());
   // Gaps and the rest of the rows are white.
-  EXPECT_EQ(at(plain.Left - 1, plain.Top + 5), QColor(Qt::white));
-  EXPECT_EQ(at(img.width() - 1, plain.Top + 5), QColor(Qt::white));
-  EXPECT_EQ(at(plain.Left + 5, plain.Top + plain.Height + 2), QColor(Qt::white));
+  EXPECT_EQ(at(plain.x() - 1, plain.y() + 5), QColor(Qt::white));
+  EXPECT_EQ(at(img.width() - 1, plain.y() + 5), QColor(Qt::white));
+  EXPECT_EQ(at(plain.x() + 5, plain.y() + plain.height() + 2), QColor(Qt::white));
 
   // The file name: grey text on the line under the image square, nothing darker.
   int darkest = 255, inked = 0;
-  for (int y = plain.Top + 128; y < plain.Top + plain.Height - 1; ++y)
-    for (int x = plain.Left + 1; x < plain.Left + plain.Width - 1; ++x) {
+  for (int y = plain.y() + 128; y < plain.y() + plain.height() - 1; ++y)
+    for (int x = plain.x() + 1; x < plain.x() + plain.width() - 1; ++x) {
       const QColor c = at(x, y);
       if (c == QColor(Qt::white)) continue;
       ++inked;
@@ -95,7 +95,7 @@ TEST(CellPainter, ShortenedFileNamesAndHeadlineAsPlainText) {
   rig.Add({"<b>x</b>"});
   auto& h = *rig.hdl;
   h.Records().SetStructuredView(true);
-  h.Records().PlaceThumbnails();
+  rig.pane->PlaceCells();
   const QImage img = Paint(rig);
   int inked = 0;
   for (int x = 0; x < 200; ++x)
@@ -112,12 +112,12 @@ TEST(CellPainter, ALongHeadlineEndsWithAnEllipsisInsideItsBand) {
   rig.Add({code, QString()});
   auto& h = *rig.hdl;
   h.Records().SetStructuredView(true);
-  h.Records().PlaceThumbnails();
+  rig.pane->PlaceCells();
   const QImage img = Paint(rig);
-  const auto& card = *h.Records().Thumbs()[0];
+  const QRect card = rig.pane->Layout().Cell(0);
   // The band's right margin (col_space wide) stays the band's colour: the text ends before it.
   int inkInMargin = 0, inkInText = 0;
-  for (int y = card.Top - 32; y < card.Top; ++y) {
+  for (int y = card.y() - 32; y < card.y(); ++y) {
     for (int x = img.width() - 6; x < img.width(); ++x)
       if (img.pixelColor(x, y) != QrCodeHdl::GreyBand()) ++inkInMargin;
     for (int x = 6; x < 100; ++x)
@@ -139,15 +139,14 @@ TEST(CellPainter, DragImageLeavesRowPositionAlone) {
   GridRig rig(670, 400);
   rig.Add({"", ""});
   auto& h = *rig.hdl;
-  h.Records().PlaceThumbnails();
+  rig.pane->PlaceCells();
   QImage img(rig.pane->Canvas()->size(), QImage::Format_RGB32);
   img.fill(Qt::black);
   QPainter g(&img);
   rig.pane->Canvas()->Painter()->StartCellsAt(11, 22);
   auto drag = h.Records().Thumbs()[1]->Clone();
-  drag->Left = 300;
-  drag->Top = 200;
-  rig.pane->Canvas()->Painter()->DrawThumb(g, *drag, true, QString(), QColor(Qt::white));
+  rig.pane->Canvas()->Painter()->DrawThumb(g, PlacedThumb{*drag, QRect(300, 200, drag->Width, drag->Height)}, true,
+                                          QString(), QColor(Qt::white));
   g.end();
   EXPECT_EQ(rig.pane->Canvas()->Painter()->LastCell(), QPoint(11, 22));
   EXPECT_EQ(img.pixelColor(300, 200), QColor(0xE0, 0xE0, 0xF0));
@@ -168,7 +167,7 @@ TEST(CellPainter, CellHeightAndPaintsShareOneFontMeasurement) {
   EXPECT_EQ(h, 128 + 4 + gSmallSFontHeight);
   const int measured = gSmallSFontHeight;
   rig.Add({"", ""});
-  rig.hdl->Records().PlaceThumbnails();
+  rig.pane->PlaceCells();
   (void)rig.pane->Canvas()->grab();
   EXPECT_EQ(gSmallSFontHeight, measured);
   EXPECT_EQ(rig.hdl->Records().Thumbs()[0]->Height, h);

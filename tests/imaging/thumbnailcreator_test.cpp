@@ -841,8 +841,8 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
 
   // Its own group, under a red headline, with a red mark on its picture.
   const auto photoBefore = hdl.Records().Thumbs()[2];
-  EXPECT_GT(card->Top, photoBefore->Top);
-  EXPECT_EQ(card->Left, hdl.Records().Thumbs()[1]->Left);
+  EXPECT_GT(GridCell(*rig.grid.pane, card).y(), GridCell(*rig.grid.pane, photoBefore).y());
+  EXPECT_EQ(GridCell(*rig.grid.pane, card).x(), GridCell(*rig.grid.pane, hdl.Records().Thumbs()[1]).x());
   QString headline;
   QColor colour;
   BuildHeadline(*hdl.QrHandler(), card, false, headline, colour);
@@ -852,18 +852,19 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
   canvas.fill(Qt::white);
   {
     QPainter p(&canvas);
-    ThumbPainter().DrawThumbnails(p, hdl);
+    ThumbPainter().DrawThumbnails(p, hdl, rig.grid.pane->Layout());
   }
-  auto redIn = [&](const std::shared_ptr<Thumbnail>& t) {
+  auto redIn = [&](const ConstThumbnailPtr& t) {
     int n = 0;
-    for (int y = t->Top; y < t->Top + t->Height; ++y)
-      for (int x = t->Left; x < t->Left + t->Width; ++x)
+    const QRect cell = GridCell(*rig.grid.pane, t);
+    for (int y = cell.y(); y < cell.y() + t->Height; ++y)
+      for (int x = cell.x(); x < cell.x() + t->Width; ++x)
         if (F::Near(canvas.pixel(x, y), ThumbPainter::UnreadMarkColour(), 12)) ++n;
     return n;
   };
   EXPECT_GT(redIn(card), 200);
   EXPECT_EQ(redIn(hdl.Records().Thumbs()[4]), 0);
-  EXPECT_EQ(QColor(canvas.pixel(600, card->Top - 30)), QrCodeHdl::RedBand());
+  EXPECT_EQ(QColor(canvas.pixel(600, GridCell(*rig.grid.pane, card).y() - 30)), QrCodeHdl::RedBand());
 
   // The report names it in its unknown part.
   RichTAwPrint report;
@@ -896,9 +897,7 @@ TEST(ThumbnailCreator, ACardNoDecoderReadsIsShownAsOneUntilItsCodeIsTyped) {
 
 TEST(ThumbnailCreator, TwoUnreadCardsAskWithTheirCountAndSortTheRestGoesOn) {
   GridRig rig;
-  rig.Add({"", "card1", "", "", "", ""});
-  rig.hdl->Records().Thumbs()[2]->mCardUnread = true;
-  rig.hdl->Records().Thumbs()[4]->mCardUnread = true;
+  rig.Add({"", "card1", "", "", "", ""}, {2, 4});
   testUi().answers.push_back(Seams::kBtnOk);  // "Sort the rest"
   rig.hdl->DoSort();
   ASSERT_EQ(testUi().choiceButtons.size(), 1u);

@@ -77,7 +77,7 @@ protected:
   // Puts count loaded images into the main window's model.
   void LoadImages(int count) {
     for (int i = 0; i < count; ++i)
-      pane()->Model()->Records().AddThumb(
+      pane()->Controller()->Records().AddThumb(
           GridMakeThumb(QString(), QStringLiteral("IMG_%1.jpg").arg(i + 1)));
   }
 

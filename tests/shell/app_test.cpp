@@ -46,8 +46,8 @@ TEST_F(ShellAppTest, StartUpCreatesAndLinksEverythingOfTheRun) {
   ASSERT_NE(app->EnlargedView(), nullptr);
   ASSERT_NE(app->MainWindow(), nullptr);
   EXPECT_EQ(app->PrefsStore()->FileName(), QStringLiteral("Tessmark fennick.xml"));
-  EXPECT_EQ(pane()->Model(), app->Model());
-  EXPECT_EQ(pane()->Model(), app->Model());
+  EXPECT_EQ(pane()->Controller(), app->Model());
+  EXPECT_EQ(pane()->Controller(), app->Model());
   EXPECT_FALSE(app->ServerConfigured());
   ASSERT_NE(app->FrontTimer(), nullptr);
   EXPECT_TRUE(app->FrontTimer()->isSingleShot());

@@ -46,11 +46,31 @@ std::shared_ptr<Thumbnail> GridMakeThumb(const QString& code, const QString& nam
   return t;
 }
 
-void GridRig::Add(const QStringList& codes) {
-  for (const QString& c : codes) {
+void GridRig::Add(const QStringList& codes) { Add(codes, {}); }
+
+void GridRig::Add(const QStringList& codes, const QList<int>& unreadCards) {
+  for (int i = 0; i < codes.size(); ++i) {
     const int n = static_cast<int>(hdl->Records().Thumbs().size());
-    hdl->Records().AddThumb(GridMakeThumb(c, QStringLiteral("IMG_%1.jpg").arg(n)));
+    auto t = GridMakeThumb(codes[i], QStringLiteral("IMG_%1.jpg").arg(n));
+    t->mCardUnread = unreadCards.contains(i);
+    hdl->Records().AddThumb(std::move(t));
   }
+}
+
+QRect GridCell(const Thumbspane& pane, const Thumbnail& t) {
+  if (!pane.Controller()) return QRect();
+  const auto& thumbs = pane.Controller()->Records().Thumbs();
+  for (size_t i = 0; i < thumbs.size(); ++i)
+    if (thumbs[i].get() == &t) return pane.Layout().Cell(static_cast<int32_t>(i));
+  return QRect();
+}
+
+QRect GridCell(const Thumbspane& pane, const ConstThumbnailPtr& t) { return t ? GridCell(pane, *t) : QRect(); }
+
+void GridSetFacts(GridModel& model, int row, const std::function<void(CodeFacts&)>& edit) {
+  CodeFacts f = FactsOf(*model.Thumb(row));
+  edit(f);
+  model.SetFacts(row, f);
 }
 
 CustRecPtr GridCust(int64_t id, int64_t no, const QString& password, const QString& lastname) {

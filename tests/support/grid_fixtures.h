@@ -2,6 +2,7 @@
 // Fixtures of the grid tests: the preferences the grid reads, a model bound
 // to a pane of a chosen canvas size, and records made to order.
 
+#include "grid/thumbfacts.h"
 #include "grid/thumbnail.h"
 #include "grid/thumbnailhdl.h"
 #include "grid/thumbspane.h"
@@ -10,6 +11,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -42,9 +44,21 @@ struct GridRig {
   void SetCanvasSize(int canvasWidth, int canvasHeight);
   // Appends records: a non-empty code makes a QR card. Caption/mFname "IMG_<n>.jpg".
   void Add(const QStringList& codes);
+  // The same, with the records at the rows unreadCards (of those added) marked
+  // as cards no read could decode, as a load marks them.
+  void Add(const QStringList& codes, const QList<int>& unreadCards);
   std::unique_ptr<RecordingThumbnailHdl> hdl;
   std::unique_ptr<Thumbspane> pane;
 };
+
+// Changes what validation found of the record at row (edit gets its facts now)
+// through the model, as a validation would.
+void GridSetFacts(GridModel& model, int row, const std::function<void(CodeFacts&)>& edit);
+
+// Where pane's layout puts record t (found in the model pane shows); empty
+// for a record it does not show.
+QRect GridCell(const Thumbspane& pane, const ConstThumbnailPtr& t);
+QRect GridCell(const Thumbspane& pane, const Thumbnail& t);
 
 // A record of the default cell size with the given code and name.
 std::shared_ptr<Thumbnail> GridMakeThumb(const QString& code, const QString& name);

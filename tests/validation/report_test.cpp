@@ -46,8 +46,8 @@ QTextCharFormat LineFormat(const RichTAwPrint& r, int n) {
 // A grid whose codes were qualified against the records: customer Lake, no.
 // 42, password "abc", group gallery 7, own gallery "own1" (g8, not in the images).
 struct ReportRig {
-  explicit ReportRig(const QStringList& codes, bool withRecords = true) {
-    rig.Add(codes);
+  explicit ReportRig(const QStringList& codes, bool withRecords = true, const QList<int>& unreadCards = {}) {
+    rig.Add(codes, unreadCards);
     QrCodeHdl& h = *rig.hdl->QrHandler();
     if (withRecords) {
       h.AddCustRec(GridCust(1, 42, "abc", "Lake"));
@@ -56,7 +56,7 @@ struct ReportRig {
       h.AddGalRec(GridGal(12, 9, 1, ""));    // a second group gallery: not listed
       h.AddGalRec(GridGal(13, 5, 99, "x"));  // no such customer: listed nowhere
     }
-    for (auto& t : rig.hdl->Records().Thumbs()) QualifyThumbnail(h, *t);
+    rig.hdl->Records().SetAllFacts(QualifiedFacts(h, rig.hdl->Records().Thumbs()));
   }
   QStringList Build(bool withServer) {
     report.Show(rig.hdl->QrHandler()->BuildValidationReport(FactsOf(rig.hdl->Records().Thumbs()), withServer));
@@ -67,8 +67,7 @@ struct ReportRig {
 };
 
 TEST(ValidationReport, UnreadCardsStandUnderTheUnknownCodesByFileName) {
-  ReportRig r({"abc", "", "", "zzz", ""});
-  r.rig.hdl->Records().Thumbs()[2]->mCardUnread = true;
+  ReportRig r({"abc", "", "", "zzz", ""}, true, {2});
   EXPECT_EQ(r.Build(true), (QStringList{"Unknown QR-codes:", "* IMG_2.jpg (card not read)", "* zzz", " ",
                                         "QR-codes known:", "Lake no. 42 - abc", "* abc - g7 GROUP IMAGES",
                                         "  own1 - g8", "", "(*) these QR codes are found in the images", ""}));

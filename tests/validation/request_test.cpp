@@ -336,7 +336,7 @@ TEST(GridValidation, EveryRecordIsQualifiedAfterTheWaitWhateverItsOutcome) {
   GridRig rig;
   rig.hdl->stand.app().SetServerClient(server.client);
   rig.Add({"", ""});
-  rig.hdl->Records().Thumbs()[0]->mQrKnown = CodeUnknown;
+  GridSetFacts(rig.hdl->Records(), 0, [](CodeFacts& f) { f.known = CodeUnknown; });
   rig.hdl->QualifyThumbnails();
   EXPECT_TRUE(server.server.requests.isEmpty());
   EXPECT_EQ(rig.hdl->Records().Thumbs()[0]->mQrKnown, CodeUnknown);
@@ -351,7 +351,7 @@ TEST(GridValidation, AWaitGivenUpBeforeTheRequestLeavesEveryRecordAsItWas) {
   QrCodeHdl& h = *rig.hdl->QrHandler();
   h.AddCustRec(GridCust(102, 2, "HB4T8W3ZC", "Klasse 1b"));
   h.AddGalRec(GridGal(204, 1, 102, ""));
-  for (auto& t : rig.hdl->Records().Thumbs()) QualifyThumbnail(h, *t);
+  rig.hdl->Records().SetAllFacts(QualifiedFacts(h, rig.hdl->Records().Thumbs()));
   ASSERT_EQ(rig.hdl->Records().Thumbs()[0]->mQrKnown, CodeKnown);
   CancelWaitWhen cancel([] { return true; });
   EXPECT_FALSE(rig.hdl->QualifyThumbnails());
@@ -370,7 +370,7 @@ TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
   QrCodeHdl& h = *rig.hdl->QrHandler();
   h.AddCustRec(GridCust(1, 42, "abc", "Lake"));
   h.AddGalRec(GridGal(10, 7, 1, ""));
-  for (auto& t : rig.hdl->Records().Thumbs()) QualifyThumbnail(h, *t);
+  rig.hdl->Records().SetAllFacts(QualifiedFacts(h, rig.hdl->Records().Thumbs()));
   const auto card = rig.hdl->Records().Thumbs()[2];
   rig.hdl->Records().SetSelected(2);
   struct Case {
@@ -389,8 +389,10 @@ TEST(GridValidation, AnEditedCodeIsQualifiedAgainstTheRecordsHeld) {
   // Without records an edited code is simply unchecked.
   GridRig bare;
   bare.Add({"abc"});
-  bare.hdl->Records().Thumbs()[0]->mQrKnown = CodeKnown;
-  bare.hdl->Records().Thumbs()[0]->mCustNo = "42";
+  GridSetFacts(bare.hdl->Records(), 0, [](CodeFacts& f) {
+    f.known = CodeKnown;
+    f.custNo = "42";
+  });
   bare.hdl->Records().SetSelected(0);
   bare.hdl->SetSelectedQR("other");
   EXPECT_EQ(bare.hdl->Records().Thumbs()[0]->mQrKnown, CodeUnchecked);
