@@ -93,7 +93,7 @@ void ThumbnailCreator::CreateAll(LoadTarget* target) {
   mThumbPics.clear();
   mImageFiles.clear();
   const Result<void> listed = SelNReadInput();
-  if (!listed) JobViews::Tell(listed.error());
+  if (!listed) Tell(listed.error());
   if (!listed || mImageFiles.isEmpty()) {
     EnableOpen(true);
     return;
@@ -297,7 +297,7 @@ void ThumbnailCreator::AppendRecord(const QByteArray& fileName, const QImage& pi
 
 Result<ThumbnailCreator::Recognized> ThumbnailCreator::CreateNRecognize(const QByteArray& fileName) {
   if (mInputFolderItem.isEmpty()) {
-    if (onEventLoopThread()) JobViews::Tell(kNoFolderMsg, JobViews::Box::Fatal);
+    if (onEventLoopThread()) Tell(kNoFolderMsg, JobViews::Box::Fatal);
     std::lock_guard<std::mutex> lock(mFinishedMutex);
     mFatalMsg = kNoFolderMsg;  // stopped on the event loop when the job ends
     return Failing(kNoFolderMsg);
@@ -386,9 +386,9 @@ void ThumbnailCreator::HandleCreateError() {
   }
   // The window side stops the program on a fatal text.
   if (!fatal.isEmpty())
-    JobViews::Tell(fatal, JobViews::Box::Fatal);
+    Tell(fatal, JobViews::Box::Fatal);
   else
-    JobViews::Tell(mErrorMsg);
+    Tell(mErrorMsg);
   CloseDialog();
   ForgetLoad();
   EnableOpen(true);

@@ -1,6 +1,7 @@
 #include "imaging/timerthreaditerator.h"
 
 #include "base/globals.h"
+#include "base/seams.h"
 #include "base/caughtcause.h"
 #include "imaging/jobview.h"
 
@@ -135,6 +136,15 @@ void TimerThreadIterator::CancelAndWait() {
   mProcessing = false;
 }
 
+void JobHost::Tell(const QString& text, JobViews::Box box) const {
+  if (mTeller) {
+    mTeller(text, box);
+    return;
+  }
+  if (box == JobViews::Box::Fatal) Seams::FatalQuit(text);
+  Log(text);
+}
+
 void TimerThreadIterator::SetWorkerCount(int workers) { mWorkerCount = std::clamp(workers, 1, 64); }
 
 int TimerThreadIterator::DefaultParallelWorkers() { return std::clamp(QThread::idealThreadCount(), 1, 8); }
@@ -143,7 +153,7 @@ int TimerThreadIterator::CurrentWorker() { return tCurrentWorker; }
 
 void TimerThreadIterator::StartProcessing(int count, bool stopOnError, std::function<void(int)> progress) {
   if (mStarted) {
-    JobViews::Tell(QStringLiteral("Fatal Error: You try to start the TimerThreadIterator twice"), JobViews::Box::Plain);
+    Tell(QStringLiteral("Fatal Error: You try to start the TimerThreadIterator twice"), JobViews::Box::Plain);
     return;
   }
   // A broken lifetime contract is a fault of the program, found by any test

@@ -31,6 +31,7 @@
 // start for a host that is not made so.
 
 #include "base/result.h"
+#include "imaging/jobview.h"
 
 #include <QObject>
 #include <QString>
@@ -54,11 +55,19 @@ public:
   virtual void StopJobs() = 0;
   // True when this object is made as Joined<T>: its jobs stop before it goes.
   bool StopsJobsFirst() const { return mStopsJobsFirst; }
+  // Where a job tells the photographer why it failed or could not start:
+  // its owner hands the window side's teller. Without one the text goes to
+  // the log only, and a broken contract of the program still stops it.
+  void SetTeller(JobViews::Teller teller) { mTeller = std::move(teller); }
+
+protected:
+  void Tell(const QString& text, JobViews::Box box = JobViews::Box::Error) const;
 
 private:
   template <class>
   friend class Joined;
   bool mStopsJobsFirst = false;
+  JobViews::Teller mTeller;
 };
 
 // T as the most derived class, so that its destructor, which stops the jobs,
@@ -83,6 +92,7 @@ public:
   // progress, when set, gets the share of items handed over (0..100) on the
   // event loop.
   virtual void StartProcessing(int count, bool stopOnError, std::function<void(int)> progress);
+
   // The work of one item, on a worker. True means success.
   virtual bool Process(int index);
   // Called once per job on the event loop; at most one flag is true.

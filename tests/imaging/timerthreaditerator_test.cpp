@@ -261,6 +261,7 @@ TEST(TimerThreadIterator, CancelDuringAnItemWaitsForItsSafePoint) {
 
 TEST(TimerThreadIterator, SecondStartIsRefusedAndTheJobGoesOn) {
   Joined<ScriptedJob> job;
+  job.SetTeller([](const QString& text, JobViews::Box box) { JobViews::Tell(text, box); });  // as an owner hands it
   job.StartProcessing(3, true, nullptr);
   job.StartProcessing(7, true, nullptr);
   ASSERT_EQ(testUi().boxes.size(), 1u);
@@ -271,6 +272,15 @@ TEST(TimerThreadIterator, SecondStartIsRefusedAndTheJobGoesOn) {
   ExpectNothingMoreWithin(3 * TimerThreadIterator::kTickMs);  // no further tick changes the outcome
   EXPECT_EQ(job.started(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(job.ends, (std::vector<End>{{false, false}}));
+}
+
+TEST(TimerThreadIterator, AJobWithoutATellerWritesItsComplaintToTheLogAndShowsNothing) {
+  Joined<ScriptedJob> job;
+  job.StartProcessing(3, true, nullptr);
+  job.StartProcessing(7, true, nullptr);
+  EXPECT_TRUE(testUi().boxes.empty());
+  ASSERT_TRUE(job.waitForEnds(1));
+  EXPECT_EQ(job.started(), (std::vector<int>{0, 1, 2}));
 }
 
 TEST(TimerThreadIterator, EndHandlerCanStartTheNextJob) {
