@@ -282,6 +282,13 @@ const char* readsName(Reads r) {
   return "";
 }
 
+// "I,J,..." as shot indexes (0 the first).
+std::vector<int> indexes(const QString& list) {
+  std::vector<int> out;
+  for (const QString& v : list.split(QLatin1Char(','))) out.push_back(std::max(0, v.toInt()));
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -311,11 +318,8 @@ int main(int argc, char** argv) {
     else if (a == QLatin1String("--no-general")) general = false;
     else if (a == QLatin1String("--list")) list = true;
     else if (a == QLatin1String("--keep")) keep = true;
-    else if (a == QLatin1String("--life-pick")) {
-      for (const QString& v : value().split(QLatin1Char(','))) lifePick.push_back(std::max(0, v.toInt()));
-    } else if (a == QLatin1String("--pick")) {
-      for (const QString& v : value().split(QLatin1Char(','))) pick.push_back(std::max(0, v.toInt()));
-    }
+    else if (a == QLatin1String("--life-pick")) lifePick = indexes(value());
+    else if (a == QLatin1String("--pick")) pick = indexes(value());
     else if (a == QLatin1String("--size")) {
       const QStringList wh = value().split(QLatin1Char('x'));
       width = wh.value(0).toInt();

@@ -79,10 +79,9 @@ inline Shot Draw(unsigned seed, const QString& code, int a, int b) {
   shot.extra.conditions[1] = b;
   s.code = code;
   s.seed = seed;
-  static const int kSizes[3][2] = {{4240, 2832}, {6000, 4000}, {8256, 5504}};
-  const int size = int(rng.next() % 3);
-  s.width = kSizes[size][0];
-  s.height = kSizes[size][1];
+  const QSize size = F::CameraSize(rng);
+  s.width = size.width();
+  s.height = size.height();
   const int shortEdge = std::min(s.width, s.height);
   // A card held up at arm's length or on a table: 10-25 px a module.
   s.codeShare = rng.range(10.0, 25.0) * 21 / shortEdge;

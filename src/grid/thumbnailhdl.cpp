@@ -81,7 +81,7 @@ void ThumbnailHdl::SetCreator(std::shared_ptr<ThumbnailCreator> creator) {
   // The loader's start and end change what the commands may do.
   if (mCreator) mCreator->SetOnLoadChanged([this] { FactsChanged(); });
   // The load's failures are shown by the application's job windows.
-  if (mCreator) mCreator->SetTeller([](const QString& text, JobViews::Box box) { JobViews::Tell(text, box); });
+  if (mCreator) mCreator->SetTeller(&JobViews::Tell);
 }
 
 bool ThumbnailHdl::GridAway() const { return !mModel.GridShowsFolder() && mModel.MoveBackOffered(); }

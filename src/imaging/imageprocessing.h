@@ -28,6 +28,7 @@ namespace QrSymbols {
 struct Grey;
 struct Frame;
 struct Candidate;
+struct Finder;
 }  // namespace QrSymbols
 
 class ImageProcessing {
@@ -164,6 +165,9 @@ private:
   // The symbols the finders' triangles show, or the candidates given.
   QString ReadTriangles(Closer& at, bool& symbolSeen, const std::vector<QrSymbols::Candidate>* candidates = nullptr);
   QString ReadPairs(Closer& at, bool& symbolSeen);
+  // The symbols of cards turned far away that at's finders and the
+  // stretched ones form, read as ReadTriangles reads.
+  QString ReadSteep(Closer& at, const std::vector<QrSymbols::Finder>& stretched, bool& symbolSeen);
   // The closer reads of a part of the file decoded at full size (grey, as stored).
   QString ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen);
   QString CloserAsBefore(const QImage& pic, const QString& orientationName, const QByteArray& folder,

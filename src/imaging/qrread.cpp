@@ -574,10 +574,7 @@ QString ImageProcessing::RecognizeCloser(const QImage& larger, const QString& or
     if (QString text = ReadPairs(at, symbolSeen); !text.isEmpty()) return text;
     // Cards turned far away, whose finders stand as no card held towards the
     // camera shows them: looked at last, where nothing else read.
-    const std::vector<QrSymbols::Candidate> steep = QrSymbols::SteepTriangles(at.finders, mReader->stretched);
-    if (steep.empty()) return {};
-    at.claimed.resize(at.finders.size() + mReader->stretched.size(), false);
-    return ReadTriangles(at, symbolSeen, &steep);
+    return ReadSteep(at, mReader->stretched, symbolSeen);
   } catch (...) {
     // As a picture without a readable code.
     Log(QStringLiteral("The closer code reads failed on ") + QString::fromLocal8Bit(name) + QStringLiteral(": ") +
@@ -818,8 +815,13 @@ QString ImageProcessing::ReadSpot(const QImage& grey, const QString& orientation
     if (QString text = ReadPairs(at, symbolSeen); !text.isEmpty()) return text;
   }
   // A small card in a group shot is as often turned far away as a large one.
-  const std::vector<QrSymbols::Candidate> steep = QrSymbols::SteepTriangles(finders, stretched);
+  return ReadSteep(at, stretched, symbolSeen);
+}
+
+QString ImageProcessing::ReadSteep(Closer& at, const std::vector<QrSymbols::Finder>& stretched, bool& symbolSeen) {
+  const std::vector<QrSymbols::Candidate> steep = QrSymbols::SteepTriangles(at.finders, stretched);
   if (steep.empty()) return {};
-  at.claimed.resize(finders.size() + stretched.size(), false);
+  // The stretched finders count after the others.
+  at.claimed.resize(at.finders.size() + stretched.size(), false);
   return ReadTriangles(at, symbolSeen, &steep);
 }

@@ -261,7 +261,7 @@ TEST(TimerThreadIterator, CancelDuringAnItemWaitsForItsSafePoint) {
 
 TEST(TimerThreadIterator, SecondStartIsRefusedAndTheJobGoesOn) {
   Joined<ScriptedJob> job;
-  job.SetTeller([](const QString& text, JobViews::Box box) { JobViews::Tell(text, box); });  // as an owner hands it
+  job.SetTeller(&JobViews::Tell);  // as an owner hands it
   job.StartProcessing(3, true, nullptr);
   job.StartProcessing(7, true, nullptr);
   ASSERT_EQ(testUi().boxes.size(), 1u);

@@ -487,10 +487,9 @@ ShotSpec RoughShotSpec(unsigned seed, const QString& code, int condition, int se
   ShotSpec s;
   s.code = code;
   s.seed = seed;
-  static const int kSizes[3][2] = {{4240, 2832}, {6000, 4000}, {8256, 5504}};
-  const int size = int(rng.next() % 3);
-  s.width = kSizes[size][0];
-  s.height = kSizes[size][1];
+  const QSize size = CameraSize(rng);
+  s.width = size.width();
+  s.height = size.height();
   s.codeShare = rng.range(0.06, 0.16);
   s.tiltDeg = rng.range(-30, 30);
   s.keystone = rng.range(1.0, 1.1);

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointF>
 #include <QPolygonF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -122,6 +123,14 @@ struct XorShift {
   double unit() { return next() / 4294967296.0; }
   double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
 };
+
+// The size of a shot drawn from rng: 12, 24 or 45 MP, as the cameras of a
+// school day take them (one draw).
+inline QSize CameraSize(XorShift& rng) {
+  static const int kSizes[3][2] = {{4240, 2832}, {6000, 4000}, {8256, 5504}};
+  const int size = int(rng.next() % 3);
+  return QSize(kSizes[size][0], kSizes[size][1]);
+}
 
 // A shot drawn from seed, from the ranges of a hard shoot: symbol 6-30 % of
 // the short edge, tilt +-30 degrees, keystone up to 1.13, blur up to 0.45

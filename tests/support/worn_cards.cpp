@@ -172,10 +172,9 @@ ShotSpec WornShotSpec(unsigned seed, const QString& code, int condition, int sec
   ShotSpec s;
   s.code = code;
   s.seed = seed;
-  static const int kSizes[3][2] = {{4240, 2832}, {6000, 4000}, {8256, 5504}};
-  const int size = int(d.next() % 3);
-  s.width = kSizes[size][0];
-  s.height = kSizes[size][1];
+  const QSize size = CameraSize(d);
+  s.width = size.width();
+  s.height = size.height();
   s.codeShare = d.range(0.06, 0.16);
   s.tiltDeg = d.range(-30, 30);
   s.keystone = d.range(1.0, 1.1);
