@@ -110,6 +110,13 @@ public:
   // gives it.
   virtual QString RecognizeSmall(const QImage& larger, const QString& orientationName, const QByteArray& folder,
                                  const QByteArray& name, bool& symbolSeen);
+  // The read of faded or banded inkjet prints, where the others neither
+  // read nor saw a symbol: light lines across dark ink break a finder
+  // pattern into stripes that no finder search knows. The larger picture
+  // with those lines closed, and the file's own pixels there likewise, read
+  // as RecognizeCloser reads; symbolSeen as it gives it.
+  virtual QString RecognizeBanded(const QImage& larger, const QString& orientationName, const QByteArray& folder,
+                                  const QByteArray& name, bool& symbolSeen);
   // RecognizeCloser as loads did it before it read at any turn and in
   // perspective and showed cards whose middle is gone (for comparisons).
   void SetEarlierCloserReads(bool on) { mEarlierCloserReads = on; }

@@ -44,4 +44,8 @@ QImage toPicture(const Magick::Image& img);
 // Orientations that mirror the picture: a mirrored QR symbol does not read.
 bool mirrors(const QString& orientationName);
 
+// grey (8-bit) with its light lines up to 2 * radius pixels wide closed
+// over dark ink, as a picture of its own (null for a null grey).
+QImage withoutLightLines(const QImage& grey, int radius);
+
 }  // namespace ImgProcParts

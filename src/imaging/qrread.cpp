@@ -214,6 +214,7 @@ QImage Squared(const QrSymbols::Grey& pic, const QrSymbols::Frame& f, int pixels
 QrSymbols::Grey GreyView(const QImage& grey) {
   return {grey.constBits(), grey.width(), grey.height(), int(grey.bytesPerLine())};
 }
+
 }  // namespace
 
 QString ImageProcessing::ReadAround(const QImage& grey, double module) {
@@ -508,6 +509,10 @@ struct ImageProcessing::Closer {
     bool aboutPair = false;
   };
   std::vector<Region> regions;
+  // Where the larger picture's light lines were closed (a banded print),
+  // the pixels of the larger picture whose lines the file's parts get
+  // closed as well; 0: none.
+  int lineRadius = 0;
 
   // Decoding parts of the file costs: clutter gets only a few. The last is
   // kept for a pair of finders: grain makes many finder-like marks, whose
@@ -536,7 +541,8 @@ struct ImageProcessing::Closer {
     }
     if (scale < 1.2) return {};
     const QRectF read = aboutPair ? box : box.adjusted(-box.width() / 4, -box.height() / 4, box.width() / 4, box.height() / 4);
-    const QImage grey = JpegRegion::Grey(path, QRectF(read.topLeft() * scale, read.size() * scale).toAlignedRect(), &at);
+    QImage grey = JpegRegion::Grey(path, QRectF(read.topLeft() * scale, read.size() * scale).toAlignedRect(), &at);
+    if (lineRadius > 0 && !grey.isNull()) grey = withoutLightLines(grey, int(std::lround(lineRadius * scale)));
     regions.push_back({read, grey, at, aboutPair});
     return grey;
   }
@@ -578,6 +584,36 @@ QString ImageProcessing::RecognizeCloser(const QImage& larger, const QString& or
   } catch (...) {
     // As a picture without a readable code.
     Log(QStringLiteral("The closer code reads failed on ") + QString::fromLocal8Bit(name) + QStringLiteral(": ") +
+        CaughtCause());
+  }
+  return {};
+}
+
+QString ImageProcessing::RecognizeBanded(const QImage& larger, const QString& orientationName,
+                                         const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
+  symbolSeen = false;
+  if (mEarlierCloserReads) return {};
+  try {
+    const QImage pic = rgb32(larger);
+    if (pic.isNull()) return {};
+    const std::vector<unsigned char>& grey = GreyOf(pic);
+    if (grey.empty()) return {};
+    // Lines a pixel or two wide in the larger picture: wider ones cross
+    // modules too small to leave a light module standing after them.
+    constexpr int kLineRadius = 1;
+    const QImage closed =
+        withoutLightLines(QImage(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8), kLineRadius);
+    std::vector<QrSymbols::Finder> stretched;
+    const std::vector<QrSymbols::Finder> finders = QrSymbols::FindFinders(GreyView(closed), {}, &stretched);
+    if (!QrSymbols::MayHoldSymbol(finders) && QrSymbols::SteepTriangles(finders, stretched, 1).empty()) return {};
+    Closer at{closed, finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}, kLineRadius};
+    at.claimed.assign(at.finders.size(), false);
+    if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
+    if (QString text = ReadPairs(at, symbolSeen); !text.isEmpty()) return text;
+    return ReadSteep(at, stretched, symbolSeen);
+  } catch (...) {
+    // As a picture without a readable code.
+    Log(QStringLiteral("The read of banded prints failed on ") + QString::fromLocal8Bit(name) + QStringLiteral(": ") +
         CaughtCause());
   }
   return {};

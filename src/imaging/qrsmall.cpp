@@ -47,6 +47,13 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
       const QImage part = JpegRegion::Grey(path, box.toAlignedRect());
       bool seenHere = false;
       if (QString text = ReadSpot(part, orientationName, seenHere); !text.isEmpty()) return text;
+      // A faded or banded print: its light lines closed, a few file pixels
+      // wide, as the symbols a spot holds have six a module and more.
+      if (!seenHere && !part.isNull()) {
+        constexpr int kLineRadius = 2;
+        if (QString text = ReadSpot(withoutLightLines(part, kLineRadius), orientationName, seenHere); !text.isEmpty())
+          return text;
+      }
       symbolSeen = symbolSeen || seenHere;
     }
   } catch (...) {

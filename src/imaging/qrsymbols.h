@@ -42,6 +42,12 @@ inline double Level(const Grey& pic, double x, double y) {
          (pic.at(x0, y1) * (1 - fx) + pic.at(x1, y1) * fx) * fy;
 }
 
+// pic (width x height, rows packed) with its light lines up to 2 * radius
+// pixels wide closed where they cross dark ink, as a faded inkjet print's
+// missed lines cross its symbol; light parts wider than that keep their
+// size and place.
+std::vector<uint8_t> WithoutLightLines(const Grey& pic, int radius);
+
 // A finder pattern: its centre and the module size it shows; hits counts
 // the rows that crossed it.
 struct Finder {

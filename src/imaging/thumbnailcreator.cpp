@@ -341,9 +341,10 @@ Result<ThumbnailCreator::Made> ThumbnailCreator::MakeThumb(ImageProcessing& serv
   // are to be seen, the further reads would only cost time.
   const bool further = mQrReads != QrReads::Single && code.isEmpty() && !LoadCancelled() &&
                        (mQrReads != QrReads::All || service.MayHoldSymbol(large));
+  // Set for every picture: the reads after the closer ones ask it too.
+  service.SetEarlierCloserReads(mQrReads == QrReads::AsBefore);
   if (further) code = service.RecognizeHarder(pic, large, orientation);
   if (further && code.isEmpty() && mQrReads >= QrReads::AsBefore && !LoadCancelled()) {
-    service.SetEarlierCloserReads(mQrReads == QrReads::AsBefore);
     code = service.RecognizeCloser(large, orientation, mInputFolderItem, fileName, unreadCard);
   }
   // A symbol too small for the larger picture to show its finders shows
@@ -352,6 +353,12 @@ Result<ThumbnailCreator::Made> ThumbnailCreator::MakeThumb(ImageProcessing& serv
     bool small = false;
     code = service.RecognizeSmall(large, orientation, mInputFolderItem, fileName, small);
     unreadCard = small;
+  }
+  // A faded or banded print, whose finders the print's light lines break.
+  if (mQrReads == QrReads::All && code.isEmpty() && !unreadCard && !LoadCancelled()) {
+    bool banded = false;
+    code = service.RecognizeBanded(large, orientation, mInputFolderItem, fileName, banded);
+    unreadCard = banded;
   }
   large = QImage();
   if (LoadCancelled()) return cancelled();

@@ -597,3 +597,53 @@ TEST(QrSymbols, DoubtfulCodewordsAreTakenAsUnknownWhileCheckCodewordsStaySpare) 
     EXPECT_EQ(DecodeModules(random, none, n, &certainty), QString());
   }
 }
+
+TEST(QrSymbols, ClosingAPrintsLightLinesGivesItsFindersBackAndKeepsItsModules) {
+  // Light lines a third of a module wide across every other row, as a
+  // banded inkjet print shows them, at five pixels a module: the lines
+  // break each finder into stripes; closed, the symbol is traced again
+  // module by module, and a plain symbol loses nothing by the closing.
+  const QString code = QStringLiteral("k7wq2mzp9");
+  int n = 0;
+  const std::vector<uint8_t> truth = TruthModules(code, n);
+  auto bands = [](QPainter& p, int sides) {
+    for (double y = 0.8; y < sides; y += 2.1) p.fillRect(QRectF(-4, y, sides + 8, 0.35), QColor(240, 240, 240));
+  };
+  struct Case {
+    const char* what;
+    double angle;
+    bool banded;
+  };
+  const Case cases[] = {{"banded, square", 0, true}, {"banded, turned", 23, true}, {"plain, turned", -35, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QImage pic = Symbol(code, Outline(QPointF(250, 250), 5.0 * n, c.angle), 500, 500,
+                              c.banded ? std::function<void(QPainter&, int)>(bands) : nullptr);
+    if (c.banded) EXPECT_TRUE(Triangles(FindFinders(View(pic))).empty());
+    const std::vector<uint8_t> closed = WithoutLightLines(View(pic), 1);
+    const Grey view{closed.data(), pic.width(), pic.height(), pic.width()};
+    const std::vector<Candidate> found = Triangles(FindFinders(view));
+    ASSERT_FALSE(found.empty());
+    const std::vector<Frame> frames = Frames(view, found.front());
+    ASSERT_FALSE(frames.empty());
+    const std::vector<uint8_t> modules = Classify(SampleModules(view, frames.front()), frames.front().dimension, 0);
+    ASSERT_EQ(modules.size(), truth.size());
+    int wrong = 0;
+    for (size_t i = 0; i < truth.size(); ++i) wrong += modules[i] != truth[i];
+    EXPECT_LE(wrong, 3);
+  }
+  // A line as wide as the radius allows is closed; a light square a pixel
+  // wider than that keeps its size and place.
+  QImage pic(40, 40, QImage::Format_Grayscale8);
+  pic.fill(20);
+  for (int y = 0; y < 40; ++y) {
+    pic.scanLine(y)[10] = pic.scanLine(y)[11] = 230;  // a line two pixels wide
+    if (y >= 20 && y < 25) std::fill(pic.scanLine(y) + 25, pic.scanLine(y) + 30, uchar(230));  // a 5 x 5 square
+  }
+  const std::vector<uint8_t> closed = WithoutLightLines(View(pic), 2);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool square = y >= 20 && y < 25 && x >= 25 && x < 30;
+      ASSERT_EQ(closed[size_t(y) * 40 + size_t(x)], square ? 230 : 20) << x << "," << y;
+    }
+}

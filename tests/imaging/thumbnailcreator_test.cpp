@@ -507,6 +507,12 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       {"a card turned far away under tungsten light", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {700011, F::kSteep, F::kCast}},
       {"a banded print turned far away", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {}, {700010, F::kSteep, F::kBanded}},
+      // An inkjet print faded and banded: its light lines break each finder
+      // into stripes that no row crosses as a finder.
+      {"a faded print banded across its finders, 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
+       {810005, F::kFaded, F::kBanded}},
+      {"a faded print banded across its finders, 24 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
+       {810007, F::kFaded, F::kBanded}},
       // A tiled floor in perspective and a knit beside gingham and a chessboard, in backlight.
       {"a tiled floor, a knit, gingham and a chessboard before a window", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0, {}, {},
        {700103, F::kBacklight}},
