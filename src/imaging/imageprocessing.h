@@ -110,13 +110,21 @@ public:
   // gives it.
   virtual QString RecognizeSmall(const QImage& larger, const QString& orientationName, const QByteArray& folder,
                                  const QByteArray& name, bool& symbolSeen);
+  // The read of a card turned far away where the larger picture (as
+  // stored) shows too few finders for the closer reads to look: two of its
+  // finders stretched, the third too faint or thin there. The file's own
+  // pixels about them are searched as a spot is; symbolSeen as
+  // RecognizeCloser gives it. Nothing where the closer reads looked.
+  virtual QString RecognizeSteep(const QImage& larger, const QString& orientationName, const QByteArray& folder,
+                                 const QByteArray& name, bool& symbolSeen);
   // The read of faded or banded inkjet prints, where the others neither
   // read nor saw a symbol: light lines across dark ink break a finder
   // pattern into stripes that no finder search knows. The larger picture
   // with those lines closed, and the file's own pixels there likewise, read
-  // as RecognizeCloser reads; symbolSeen as it gives it.
+  // as RecognizeCloser reads. It reads or says nothing: closed lines join
+  // clutter's strokes into shapes it never showed.
   virtual QString RecognizeBanded(const QImage& larger, const QString& orientationName, const QByteArray& folder,
-                                  const QByteArray& name, bool& symbolSeen);
+                                  const QByteArray& name);
   // RecognizeCloser as loads did it before it read at any turn and in
   // perspective and showed cards whose middle is gone (for comparisons).
   void SetEarlierCloserReads(bool on) { mEarlierCloserReads = on; }

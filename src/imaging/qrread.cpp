@@ -513,6 +513,10 @@ struct ImageProcessing::Closer {
   // the pixels of the larger picture whose lines the file's parts get
   // closed as well; 0: none.
   int lineRadius = 0;
+  // A card turned far away is looked for last, where clutter's triangles
+  // and pairs may have taken every part: one more is kept for it. The
+  // parts read before it was looked for; -1: not yet.
+  int steepFrom = -1;
 
   // Decoding parts of the file costs: clutter gets only a few. The last is
   // kept for a pair of finders: grain makes many finder-like marks, whose
@@ -533,7 +537,8 @@ struct ImageProcessing::Closer {
           return r.grey;
         }
     const int most = aboutPair ? kMostRegions : kMostRegions - 1;
-    if (folder.isEmpty() || !isEntryName(name) || int(regions.size()) >= most) return {};
+    const bool steepsOwn = steepFrom >= 0 && int(regions.size()) == steepFrom;
+    if (folder.isEmpty() || !isEntryName(name) || (int(regions.size()) >= most && !steepsOwn)) return {};
     const QByteArray path = FileNames::Join(folder, name);
     if (scale == 0) {
       const QSize stored = JpegRegion::StoredSize(path);
@@ -589,9 +594,28 @@ QString ImageProcessing::RecognizeCloser(const QImage& larger, const QString& or
   return {};
 }
 
-QString ImageProcessing::RecognizeBanded(const QImage& larger, const QString& orientationName,
-                                         const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
+QString ImageProcessing::RecognizeSteep(const QImage& larger, const QString& orientationName,
+                                        const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
   symbolSeen = false;
+  if (mEarlierCloserReads) return {};
+  try {
+    const QImage pic = rgb32(larger);
+    if (pic.isNull() || MayHoldSymbol(pic) || mReader->stretched.size() < 2) return {};
+    const std::vector<unsigned char>& grey = mReader->grey;
+    Closer at{QImage(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8),
+              mReader->finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}};
+    at.claimed.assign(at.finders.size(), false);
+    return ReadSteep(at, mReader->stretched, symbolSeen);
+  } catch (...) {
+    // As a picture without a readable code.
+    Log(QStringLiteral("The read of cards turned far away failed on ") + QString::fromLocal8Bit(name) +
+        QStringLiteral(": ") + CaughtCause());
+  }
+  return {};
+}
+
+QString ImageProcessing::RecognizeBanded(const QImage& larger, const QString& orientationName,
+                                         const QByteArray& folder, const QByteArray& name) {
   if (mEarlierCloserReads) return {};
   try {
     const QImage pic = rgb32(larger);
@@ -608,9 +632,12 @@ QString ImageProcessing::RecognizeBanded(const QImage& larger, const QString& or
     if (!QrSymbols::MayHoldSymbol(finders) && QrSymbols::SteepTriangles(finders, stretched, 1).empty()) return {};
     Closer at{closed, finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}, kLineRadius};
     at.claimed.assign(at.finders.size(), false);
-    if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
-    if (QString text = ReadPairs(at, symbolSeen); !text.isEmpty()) return text;
-    return ReadSteep(at, stretched, symbolSeen);
+    // Only a read counts: closing lines joins clutter's strokes into shapes
+    // it never showed.
+    bool closedSeen = false;
+    if (QString text = ReadTriangles(at, closedSeen); !text.isEmpty()) return text;
+    if (QString text = ReadPairs(at, closedSeen); !text.isEmpty()) return text;
+    return ReadSteep(at, stretched, closedSeen);
   } catch (...) {
     // As a picture without a readable code.
     Log(QStringLiteral("The read of banded prints failed on ") + QString::fromLocal8Bit(name) + QStringLiteral(": ") +
@@ -856,8 +883,40 @@ QString ImageProcessing::ReadSpot(const QImage& grey, const QString& orientation
 
 QString ImageProcessing::ReadSteep(Closer& at, const std::vector<QrSymbols::Finder>& stretched, bool& symbolSeen) {
   const std::vector<QrSymbols::Candidate> steep = QrSymbols::SteepTriangles(at.finders, stretched);
-  if (steep.empty()) return {};
   // The stretched finders count after the others.
   at.claimed.resize(at.finders.size() + stretched.size(), false);
-  return ReadTriangles(at, symbolSeen, &steep);
+  at.steepFrom = int(at.regions.size());
+  if (!steep.empty())
+    if (QString text = ReadTriangles(at, symbolSeen, &steep); !text.isEmpty() || symbolSeen) return text;
+  // Two stretched finders whose third the larger picture does not show (too
+  // faint or too thin there): the file's pixels about them, where the third
+  // may stand, searched afresh as a spot is.
+  const QrSymbols::Finder* best[2] = {nullptr, nullptr};
+  int bestHits = 0;
+  for (size_t i = 0; i < stretched.size(); ++i)
+    for (size_t j = i + 1; j < stretched.size(); ++j) {
+      const QrSymbols::Finder& a = stretched[i];
+      const QrSymbols::Finder& b = stretched[j];
+      const double m = std::min(a.module, b.module);
+      if (a.hits < 2 || b.hits < 2 || std::max(a.module, b.module) > 1.5 * m) continue;
+      // Their own module is the narrow one: the far side of a card turned
+      // away stands up to three times as many of them off.
+      const double apart = std::hypot(a.x - b.x, a.y - b.y) / m;
+      if (apart < 7 || apart > 60 || a.hits + b.hits <= bestHits) continue;
+      best[0] = &a;
+      best[1] = &b;
+      bestHits = a.hits + b.hits;
+    }
+  if (!best[0]) return {};
+  const QrSymbols::Finder& a = *best[0];
+  const QrSymbols::Finder& b = *best[1];
+  const double reach = 1.5 * std::hypot(a.x - b.x, a.y - b.y) + 8 * std::max(a.module, b.module);
+  QPoint origin;
+  const QImage fine =
+      at.FileRegion(QRectF((a.x + b.x) / 2 - reach, (a.y + b.y) / 2 - reach, 2 * reach, 2 * reach), origin, true);
+  if (fine.isNull()) return {};
+  if (QString text = ReadSpot(fine, at.orientationName, symbolSeen); !text.isEmpty() || symbolSeen) return text;
+  // A faded or banded print's lines closed: only a read counts there.
+  bool closedSeen = false;
+  return ReadSpot(withoutLightLines(fine, int(std::lround(at.scale / 4))), at.orientationName, closedSeen);
 }

@@ -16,12 +16,13 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
     if (folder.isEmpty() || !isEntryName(name) || larger.isNull()) return {};
     if (larger.format() != QImage::Format_RGB32 && larger.format() != QImage::Format_ARGB32) return {};
     // Where the larger picture has a quarter of the file's pixels each way
-    // or more, symbols of six file pixels a module have a pixel and a half
-    // there, where its finder search mostly finds their finders; an eighth
-    // leaves them under one. A spot costs the decoding of the file's rows
-    // down to it, and print on light paper makes spots too: only the
-    // pictures that need it are searched.
-    constexpr double kSearchedScale = 6;
+    // or fewer, symbols of six to nine file pixels a module have two or
+    // less there, and a card turned far away under one the narrow way,
+    // where its finder search misses them. A spot costs the decoding of the
+    // file's rows down to it, and print on light paper makes spots too:
+    // pictures the larger picture shows at half size or more are not
+    // searched.
+    constexpr double kSearchedScale = 4;
     const QByteArray path = FileNames::Join(folder, name);
     // The size the load read the file at; a file its own decoder did not
     // read (not a plain JPEG) is not searched.
@@ -48,10 +49,13 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
       bool seenHere = false;
       if (QString text = ReadSpot(part, orientationName, seenHere); !text.isEmpty()) return text;
       // A faded or banded print: its light lines closed, a few file pixels
-      // wide, as the symbols a spot holds have six a module and more.
+      // wide, as the symbols a spot holds have six a module and more. Only
+      // a read counts there: closing lines joins clutter's strokes into
+      // shapes it never showed.
       if (!seenHere && !part.isNull()) {
         constexpr int kLineRadius = 2;
-        if (QString text = ReadSpot(withoutLightLines(part, kLineRadius), orientationName, seenHere); !text.isEmpty())
+        bool closedSeen = false;
+        if (QString text = ReadSpot(withoutLightLines(part, kLineRadius), orientationName, closedSeen); !text.isEmpty())
           return text;
       }
       symbolSeen = symbolSeen || seenHere;

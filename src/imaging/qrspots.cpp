@@ -187,8 +187,23 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
     s.score = fill * lighter * double(quiet) / ring;
     out.push_back(s);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Spot& a, const Spot& b) { return a.score > b.score; });
-  if (int(out.size()) > most) out.resize(size_t(most));
+  // Print on paper (a class list, a programme) makes such patches by the
+  // line and the word, each beside others; a card's symbol stands alone on
+  // its paper, its own line of print at most beside it. The crowded count
+  // for less, so that a page of print does not take every spot looked at.
+  std::vector<double> rank(out.size());
+  for (size_t i = 0; i < out.size(); ++i) {
+    int beside = 0;
+    for (size_t j = 0; j < out.size(); ++j)
+      if (j != i && out[i].box.intersects(out[j].box)) ++beside;
+    rank[i] = out[i].score / std::max(1, beside);
+  }
+  std::vector<size_t> order(out.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[a] > rank[b]; });
+  std::vector<Spot> ranked;
+  for (size_t i = 0; i < order.size() && int(ranked.size()) < most; ++i) ranked.push_back(out[order[i]]);
+  out = std::move(ranked);
   return out;
 }
 

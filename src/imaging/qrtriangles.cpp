@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace QrSymbols {
@@ -82,9 +83,34 @@ Candidate Candidate::Scaled(double scale, QPointF origin) const {
 std::vector<Candidate> SteepTriangles(const std::vector<Finder>& finders, const std::vector<Finder>& stretched,
                                       int maxCandidates) {
   if (stretched.empty()) return {};
-  std::vector<Finder> all(finders);
-  all.insert(all.end(), stretched.begin(), stretched.end());
-  return Triangles(all, maxCandidates, Search::Steep());
+  // Fine stripes or checks beside a card make finder-like marks by the
+  // hundred, crossed by as many rows as the card's stretched finders: the
+  // few stretched ones are each looked at, with the most crossed of the
+  // others.
+  constexpr size_t kMostLooked = 40;  // as Triangles looks at
+  std::vector<int> index;  // the finder of all's each, the stretched counted after the others
+  std::vector<int> sure;
+  for (size_t j = 0; j < stretched.size() && sure.size() < kMostLooked; ++j)
+    if (stretched[j].hits >= 2) sure.push_back(int(finders.size() + j));
+  for (size_t i = 0; i < finders.size(); ++i)
+    if (finders[i].hits >= 2) index.push_back(int(i));
+  std::stable_sort(index.begin(), index.end(),
+                   [&](int a, int b) { return finders[size_t(a)].hits > finders[size_t(b)].hits; });
+  index.resize(std::min(index.size(), kMostLooked - sure.size()));
+  index.insert(index.end(), sure.begin(), sure.end());
+  std::vector<Finder> all;
+  for (int i : index) all.push_back(i < int(finders.size()) ? finders[size_t(i)] : stretched[size_t(i) - finders.size()]);
+  std::vector<Candidate> out = Triangles(all, std::numeric_limits<int>::max(), Search::Steep());
+  for (Candidate& c : out)
+    for (int& f : c.finders) f = index[size_t(f)];
+  // A card's finders turned far away show stretched; stripes' and checks'
+  // squares, that stand as steep triangles by the dozen, do not.
+  auto stretchedOf = [&](const Candidate& c) {
+    return std::count_if(c.finders.begin(), c.finders.end(), [&](int f) { return f >= int(finders.size()); });
+  };
+  std::stable_sort(out.begin(), out.end(), [&](const Candidate& a, const Candidate& b) { return stretchedOf(a) > stretchedOf(b); });
+  if (int(out.size()) > maxCandidates) out.resize(size_t(maxCandidates));
+  return out;
 }
 
 std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCandidates, const Search& search) {

@@ -354,12 +354,15 @@ Result<ThumbnailCreator::Made> ThumbnailCreator::MakeThumb(ImageProcessing& serv
     code = service.RecognizeSmall(large, orientation, mInputFolderItem, fileName, small);
     unreadCard = small;
   }
-  // A faded or banded print, whose finders the print's light lines break.
+  // A card turned far away, two of its finders stretched in the larger picture.
   if (mQrReads == QrReads::All && code.isEmpty() && !unreadCard && !LoadCancelled()) {
-    bool banded = false;
-    code = service.RecognizeBanded(large, orientation, mInputFolderItem, fileName, banded);
-    unreadCard = banded;
+    bool steep = false;
+    code = service.RecognizeSteep(large, orientation, mInputFolderItem, fileName, steep);
+    unreadCard = steep;
   }
+  // A faded or banded print, whose finders the print's light lines break.
+  if (mQrReads == QrReads::All && code.isEmpty() && !unreadCard && !LoadCancelled())
+    code = service.RecognizeBanded(large, orientation, mInputFolderItem, fileName);
   large = QImage();
   if (LoadCancelled()) return cancelled();
 

@@ -647,3 +647,15 @@ TEST(QrSymbols, ClosingAPrintsLightLinesGivesItsFindersBackAndKeepsItsModules) {
       ASSERT_EQ(closed[size_t(y) * 40 + size_t(x)], square ? 230 : 20) << x << "," << y;
     }
 }
+
+TEST(QrSymbols, ACardTurnedFarAwayIsLookedAtFirstBesideAFabricsManyFinderMarks) {
+  // A curtain's fine checks beside the card: a hundred finder-like squares,
+  // each crossed by more rows than the card's three stretched finders.
+  std::vector<Finder> fabric;
+  for (int row = 0; row < 10; ++row)
+    for (int col = 0; col < 10; ++col) fabric.push_back({546.0 + 10.5 * col, 400.0 + 14.0 * row, 1.29, 20});
+  const std::vector<Finder> stretched = {{480.4, 439.5, 1.68, 15}, {501.9, 447.2, 1.80, 15}, {460.1, 490.6, 1.69, 15}};
+  const std::vector<Candidate> steep = SteepTriangles(fabric, stretched);
+  ASSERT_FALSE(steep.empty());
+  for (int f : steep.front().finders) EXPECT_GE(f, int(fabric.size()));  // the stretched count after the others
+}

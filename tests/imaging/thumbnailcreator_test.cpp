@@ -453,6 +453,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     QSize size = {};  // the shot's own size; empty: 1500 x 1000
     Rough worn = {};  // a shot of worn, steep and dimly lit cards (WornShotSpec)
     double squash = 1.0;  // foreshortened (a card turned far away)
+    bool print = false;   // gingham, window grids, a chessboard, a crossword and print about the card
   };
   const Case cases[] = {
       {"large, sharp, keystoned", 0.28, 25, 1.13, 0, 0.0, 0.3, false, 1, true},
@@ -509,6 +510,11 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       {"a banded print turned far away", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {}, {700010, F::kSteep, F::kBanded}},
       // An inkjet print faded and banded: its light lines break each finder
       // into stripes that no row crosses as a finder.
+      // A small card turned far away in a group shot at 24 MP, a class list
+      // beside it: the larger picture shows its finders under a pixel wide,
+      // and the print's lines and words look as much like a small symbol.
+      {"a small card turned far away in a group shot at 24 MP, print beside it", 0.041, 12, 1.12, 1, 0.0, 0.25, false,
+       1, true, 41, 4, {}, {6000, 4000}, {}, 0.39, true},
       {"a faded print banded across its finders, 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {810005, F::kFaded, F::kBanded}},
       {"a faded print banded across its finders, 24 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
@@ -547,6 +553,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     spec.clutter = c.clutter;
     spec.orientation = c.exif;
     spec.squash = c.squash;
+    spec.photoClutter = c.print;
     want << spec.code;
     const QSize size = c.size.isEmpty() ? QSize(1500, 1000) : c.size;
     F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
