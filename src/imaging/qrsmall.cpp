@@ -7,7 +7,75 @@
 #include "imaging/qrreader.h"
 #include "imaging/qrspots.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 using namespace ImgProcParts;
+
+namespace {
+// grey (8-bit) reduced to a pixel for each k x k of its own, their mean.
+QImage averaged(const QImage& grey, int k) {
+  if (grey.isNull() || grey.format() != QImage::Format_Grayscale8 || grey.width() < k || grey.height() < k) return {};
+  QImage out(grey.width() / k, grey.height() / k, QImage::Format_Grayscale8);
+  std::vector<int> sum(size_t(out.width()));
+  for (int y = 0; y < out.height(); ++y) {
+    std::fill(sum.begin(), sum.end(), 0);
+    for (int dy = 0; dy < k; ++dy) {
+      const uchar* in = grey.constScanLine(y * k + dy);
+      for (int x = 0; x < out.width(); ++x)
+        for (int dx = 0; dx < k; ++dx) sum[size_t(x)] += in[x * k + dx];
+    }
+    uchar* line = out.scanLine(y);
+    for (int x = 0; x < out.width(); ++x) line[x] = uchar((sum[size_t(x)] + k * k / 2) / (k * k));
+  }
+  return out;
+}
+// grey (8-bit), each pixel the mean of the nine about it (the edge pixels
+// standing in for what lies beyond).
+QImage smoothed(const QImage& grey) {
+  if (grey.isNull() || grey.format() != QImage::Format_Grayscale8) return {};
+  const int w = grey.width(), h = grey.height();
+  QImage out(grey.size(), QImage::Format_Grayscale8);
+  for (int y = 0; y < h; ++y) {
+    const uchar* rows[3] = {grey.constScanLine(std::max(0, y - 1)), grey.constScanLine(y),
+                            grey.constScanLine(std::min(h - 1, y + 1))};
+    uchar* line = out.scanLine(y);
+    for (int x = 0; x < w; ++x) {
+      int sum = 0;
+      for (const uchar* r : rows) sum += r[std::max(0, x - 1)] + r[x] + r[std::min(w - 1, x + 1)];
+      line[x] = uchar((sum + 4) / 9);
+    }
+  }
+  return out;
+}
+
+// grey with its levels stretched over the whole range, where its darkest
+// and lightest (but for a few pixels each) lie close together, as a card's
+// in shadow do; null where they do not.
+QImage stretchedIfDim(const QImage& grey) {
+  if (grey.isNull() || grey.format() != QImage::Format_Grayscale8) return {};
+  std::array<int, 256> count{};
+  for (int y = 0; y < grey.height(); ++y) {
+    const uchar* line = grey.constScanLine(y);
+    for (int x = 0; x < grey.width(); ++x) ++count[line[x]];
+  }
+  const int64_t total = int64_t(grey.width()) * grey.height(), few = total / 100;
+  int low = 0, high = 255;
+  for (int64_t seen = 0; low < 255 && (seen += count[size_t(low)]) <= few;) ++low;
+  for (int64_t seen = 0; high > 0 && (seen += count[size_t(high)]) <= few;) --high;
+  // A card in good light spans a hundred levels and more.
+  constexpr int kDim = 64;
+  if (high - low >= kDim || high <= low) return {};
+  QImage out(grey.size(), QImage::Format_Grayscale8);
+  for (int y = 0; y < grey.height(); ++y) {
+    const uchar* in = grey.constScanLine(y);
+    uchar* line = out.scanLine(y);
+    for (int x = 0; x < grey.width(); ++x) line[x] = uchar(std::clamp((in[x] - low) * 255 / (high - low), 0, 255));
+  }
+  return out;
+}
+}  // namespace
 
 QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& orientationName,
                                         const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
@@ -57,6 +125,19 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
         bool closedSeen = false;
         if (QString text = ReadSpot(withoutLightLines(part, kLineRadius), orientationName, closedSeen); !text.isEmpty())
           return text;
+      }
+      // A card in the shadow before a bright window: its paper and ink a
+      // few grey levels apart under the sensor's noise, which makes
+      // finder-like marks by the hundred. Halved, the noise averages out;
+      // stretched, the card shows as much contrast as one in good light.
+      // Only a read counts there: stretched noise shows shapes of its own.
+      if (!seenHere && !part.isNull()) {
+        const QImage dim = stretchedIfDim(smoothed(averaged(part, 3)));
+        bool dimSeen = false;
+        if (!dim.isNull()) {
+          if (QString text = ReadSpot(dim, orientationName, dimSeen); !text.isEmpty()) return text;
+          if (QString text = ReadAround(ErectPic(orientationName, dim), 4); !text.isEmpty()) return text;
+        }
       }
       symbolSeen = symbolSeen || seenHere;
     }

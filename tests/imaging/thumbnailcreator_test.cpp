@@ -508,6 +508,10 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       {"a card turned far away under tungsten light", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {700011, F::kSteep, F::kCast}},
       {"a banded print turned far away", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {}, {700010, F::kSteep, F::kBanded}},
+      // A faded card in the shadow before a window at 45 MP: its paper and
+      // ink a few grey levels apart under the sensor's noise.
+      {"a faded card in the shadow before a window, 45 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
+       {860018, F::kBacklight, F::kFaded}},
       // An inkjet print faded and banded: its light lines break each finder
       // into stripes that no row crosses as a finder.
       // A small card turned far away in a group shot at 24 MP, a class list
