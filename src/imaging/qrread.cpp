@@ -887,7 +887,8 @@ QString ImageProcessing::ReadSteep(Closer& at, const std::vector<QrSymbols::Find
   at.claimed.resize(at.finders.size() + stretched.size(), false);
   at.steepFrom = int(at.regions.size());
   if (!steep.empty())
-    if (QString text = ReadTriangles(at, symbolSeen, &steep); !text.isEmpty() || symbolSeen) return text;
+    if (QString text = ReadTriangles(at, symbolSeen, &steep); !text.isEmpty()) return text;
+  if (symbolSeen) return {};  // marked unread already
   // Two stretched finders whose third the larger picture does not show (too
   // faint or too thin there): the file's pixels about them, where the third
   // may stand, searched afresh as a spot is.
