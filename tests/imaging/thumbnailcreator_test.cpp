@@ -110,9 +110,11 @@ struct LoadRig {
     creator.CreateAll(grid.hdl.get());
     waitForEnd();
   }
+  // Generous: a hang, not a slow machine, is what fails here (the
+  // sanitizers' builds load the large shots many times slower).
   void waitForEnd() {
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !creator.Loading(); }, 60000));
+        [&] { return !creator.Loading(); }, 300000));
   }
   // The records' names as shown.
   QStringList names() const {
