@@ -242,6 +242,7 @@ const std::vector<unsigned char>& ImageProcessing::GreyOf(const QImage& pic) {
     greyValues(pic, mReader->grey);
     mReader->greyKey = pic.cacheKey();
     mReader->findersFound = false;
+    mReader->fileParts.clear();
   }
   return mReader->grey;
 }
@@ -517,6 +518,14 @@ struct ImageProcessing::Closer {
   // and pairs may have taken every part: one more is kept for it. The
   // parts read before it was looked for; -1: not yet.
   int steepFrom = -1;
+  // The parts this picture's reads decoded so far, shared by its closers
+  // (null: none); a part taken from them costs no decoding and counts
+  // against no closer's share.
+  std::vector<Reader::FilePart>* decodedParts = nullptr;
+  int decoded = 0;  // the parts this closer decoded itself
+  // The most triangles and pairs read (-1: as many as there are; pairs
+  // never more than ReadPairs keeps of each kind).
+  int mostTriangles = -1, mostPairs = -1;
 
   // Decoding parts of the file costs: clutter gets only a few. The last is
   // kept for a pair of finders: grain makes many finder-like marks, whose
@@ -536,9 +545,18 @@ struct ImageProcessing::Closer {
           at = r.origin;
           return r.grey;
         }
+    if (decodedParts)
+      for (const Reader::FilePart& p : *decodedParts)
+        if (!p.grey.isNull() && p.box.contains(box)) {
+          at = p.origin;
+          scale = p.scale;
+          QImage grey = lineRadius > 0 ? withoutLightLines(p.grey, int(std::lround(lineRadius * scale))) : p.grey;
+          regions.push_back({p.box, grey, p.origin, p.aboutPair});
+          return grey;
+        }
     const int most = aboutPair ? kMostRegions : kMostRegions - 1;
-    const bool steepsOwn = steepFrom >= 0 && int(regions.size()) == steepFrom;
-    if (folder.isEmpty() || !isEntryName(name) || (int(regions.size()) >= most && !steepsOwn)) return {};
+    const bool steepsOwn = steepFrom >= 0 && decoded == steepFrom;
+    if (folder.isEmpty() || !isEntryName(name) || (decoded >= most && !steepsOwn)) return {};
     const QByteArray path = FileNames::Join(folder, name);
     if (scale == 0) {
       const QSize stored = JpegRegion::StoredSize(path);
@@ -547,6 +565,8 @@ struct ImageProcessing::Closer {
     if (scale < 1.2) return {};
     const QRectF read = aboutPair ? box : box.adjusted(-box.width() / 4, -box.height() / 4, box.width() / 4, box.height() / 4);
     QImage grey = JpegRegion::Grey(path, QRectF(read.topLeft() * scale, read.size() * scale).toAlignedRect(), &at);
+    ++decoded;
+    if (decodedParts && !grey.isNull()) decodedParts->push_back({read, grey, at, aboutPair, scale});
     if (lineRadius > 0 && !grey.isNull()) grey = withoutLightLines(grey, int(std::lround(lineRadius * scale)));
     regions.push_back({read, grey, at, aboutPair});
     return grey;
@@ -581,6 +601,7 @@ QString ImageProcessing::RecognizeCloser(const QImage& larger, const QString& or
     Closer at{QImage(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8),
               mReader->finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}};
     at.claimed.assign(at.finders.size(), false);
+    at.decodedParts = &mReader->fileParts;
     if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
     if (QString text = ReadPairs(at, symbolSeen); !text.isEmpty()) return text;
     // Cards turned far away, whose finders stand as no card held towards the
@@ -605,6 +626,7 @@ QString ImageProcessing::RecognizeSteep(const QImage& larger, const QString& ori
     Closer at{QImage(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8),
               mReader->finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}};
     at.claimed.assign(at.finders.size(), false);
+    at.decodedParts = &mReader->fileParts;
     return ReadSteep(at, mReader->stretched, symbolSeen);
   } catch (...) {
     // As a picture without a readable code.
@@ -627,17 +649,23 @@ QString ImageProcessing::RecognizeBanded(const QImage& larger, const QString& or
     constexpr int kLineRadius = 1;
     const QImage closed =
         withoutLightLines(QImage(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8), kLineRadius);
+    // The stretched finders are kept apart, as the reads before keep them.
     std::vector<QrSymbols::Finder> stretched;
     const std::vector<QrSymbols::Finder> finders = QrSymbols::FindFinders(GreyView(closed), {}, &stretched);
-    if (!QrSymbols::MayHoldSymbol(finders) && QrSymbols::SteepTriangles(finders, stretched, 1).empty()) return {};
+    if (!QrSymbols::MayHoldSymbol(finders)) return {};
     Closer at{closed, finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}, kLineRadius};
     at.claimed.assign(at.finders.size(), false);
+    at.decodedParts = &mReader->fileParts;
     // Only a read counts: closing lines joins clutter's strokes into shapes
-    // it never showed.
+    // it never showed, finder-like ones by the dozen, which the reads before
+    // looked at in their own shape: the few most likely triangles and pairs
+    // are read again. A card turned far away is left to the reads before:
+    // closed, the stretched finders of a fabric's weave stand everywhere.
+    at.mostTriangles = 2;
+    at.mostPairs = 2;
     bool closedSeen = false;
     if (QString text = ReadTriangles(at, closedSeen); !text.isEmpty()) return text;
-    if (QString text = ReadPairs(at, closedSeen); !text.isEmpty()) return text;
-    return ReadSteep(at, stretched, closedSeen);
+    return ReadPairs(at, closedSeen);
   } catch (...) {
     // As a picture without a readable code.
     Log(QStringLiteral("The read of banded prints failed on ") + QString::fromLocal8Bit(name) + QStringLiteral(": ") +
@@ -649,8 +677,10 @@ QString ImageProcessing::RecognizeBanded(const QImage& larger, const QString& or
 QString ImageProcessing::ReadTriangles(Closer& at, bool& symbolSeen, const std::vector<QrSymbols::Candidate>* given) {
   const std::vector<QrSymbols::Candidate> triangles =
       given ? std::vector<QrSymbols::Candidate>() : QrSymbols::Triangles(at.finders);
+  int tried = 0;
   for (const QrSymbols::Candidate& located : given ? *given : triangles) {
     if (!at.Free(located)) continue;
+    if (!given && at.mostTriangles >= 0 && tried++ >= at.mostTriangles) break;
     const QrSymbols::Candidate c = at.InReadingOrder(located);
     Framing how;
     if (c.module >= kTraceableModule) {
@@ -731,6 +761,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
   // the file's pixels tell, that lie beyond the parts the kept are read
   // from, are kept first. The kept are read in their order.
   constexpr int kMostPairs = 8;
+  const int most = at.mostPairs >= 0 ? std::min(at.mostPairs, kMostPairs) : kMostPairs;
   int kept[2] = {0, 0};
   std::vector<bool> taken(pairs.size(), false);
   std::vector<int> held(at.finders.size(), 0);
@@ -738,7 +769,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
   for (const bool first : {true, false})
     for (size_t k = 0; k < pairs.size(); ++k) {
       const Pair& p = pairs[k];
-      if (taken[k] || kept[p.fine] >= kMostPairs) continue;
+      if (taken[k] || kept[p.fine] >= most) continue;
       const QPointF pa(at.finders[p.a].x, at.finders[p.a].y), pb(at.finders[p.b].x, at.finders[p.b].y);
       if (first && (held[p.a] >= 2 || held[p.b] >= 2 ||
                     std::any_of(parts.begin(), parts.end(), [&](const QRectF& r) { return r.contains(pa) && r.contains(pb); })))
@@ -885,7 +916,7 @@ QString ImageProcessing::ReadSteep(Closer& at, const std::vector<QrSymbols::Find
   const std::vector<QrSymbols::Candidate> steep = QrSymbols::SteepTriangles(at.finders, stretched);
   // The stretched finders count after the others.
   at.claimed.resize(at.finders.size() + stretched.size(), false);
-  at.steepFrom = int(at.regions.size());
+  at.steepFrom = at.decoded;
   if (!steep.empty())
     if (QString text = ReadTriangles(at, symbolSeen, &steep); !text.isEmpty()) return text;
   if (symbolSeen) return {};  // marked unread already

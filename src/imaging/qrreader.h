@@ -11,6 +11,8 @@
 #define ZX_USE_UTF8 1  // decoded text as UTF-8
 #include <ZXing/ReadBarcode.h>
 
+#include <QImage>
+#include <QRectF>
 #include <QtGlobal>
 
 #include <vector>
@@ -28,6 +30,19 @@ struct ImageProcessing::Reader {
   bool findersFound = false;
   std::vector<QrSymbols::Finder> finders;
   std::vector<QrSymbols::Finder> stretched;  // too tall or wide for a card held towards the camera
+  // Parts of the file decoded at full size for the last larger picture
+  // (where, in its pixels; their grey values as stored; their top left
+  // corner in the file's pixels): each later read of the same picture
+  // that wants a part within one takes it instead of decoding the file's
+  // rows down to it again.
+  struct FilePart {
+    QRectF box;
+    QImage grey;
+    QPoint origin;
+    bool aboutPair = false;
+    double scale = 0;  // the file's pixels a pixel of the larger picture
+  };
+  std::vector<FilePart> fileParts;
   ~Reader() {
     if (zbar) zbar::zbar_image_scanner_destroy(zbar);
   }
