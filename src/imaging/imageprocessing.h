@@ -177,6 +177,10 @@ private:
   // The closer reads of one picture: the symbols three of its finders form,
   // then those two form whose third it does not show.
   struct Closer;
+  // The closer reads' state over the larger picture pic, whose grey values
+  // and finders the reader holds (MayHoldSymbol has looked at it).
+  Closer CloserOfLarger(const QImage& pic, const QString& orientationName, const QByteArray& folder,
+                        const QByteArray& name);
   // The symbols the finders' triangles show, or the candidates given.
   QString ReadTriangles(Closer& at, bool& symbolSeen, const std::vector<QrSymbols::Candidate>* candidates = nullptr);
   QString ReadPairs(Closer& at, bool& symbolSeen);

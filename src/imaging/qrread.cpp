@@ -242,7 +242,7 @@ const std::vector<unsigned char>& ImageProcessing::GreyOf(const QImage& pic) {
     greyValues(pic, mReader->grey);
     mReader->greyKey = pic.cacheKey();
     mReader->findersFound = false;
-    mReader->fileParts.clear();
+    mReader->file = {};
   }
   return mReader->grey;
 }
@@ -518,10 +518,10 @@ struct ImageProcessing::Closer {
   // and pairs may have taken every part: one more is kept for it. The
   // parts read before it was looked for; -1: not yet.
   int steepFrom = -1;
-  // The parts this picture's reads decoded so far, shared by its closers
-  // (null: none); a part taken from them costs no decoding and counts
+  // The file as this picture's reads met it so far, shared by its closers
+  // (null: none); a part taken from it costs no decoding and counts
   // against no closer's share.
-  std::vector<Reader::FilePart>* decodedParts = nullptr;
+  Reader::FileParts* shared = nullptr;
   int decoded = 0;  // the parts this closer decoded itself
   // The most triangles and pairs read (-1: as many as there are; pairs
   // never more than ReadPairs keeps of each kind).
@@ -545,15 +545,16 @@ struct ImageProcessing::Closer {
           at = r.origin;
           return r.grey;
         }
-    if (decodedParts)
-      for (const Reader::FilePart& p : *decodedParts)
+    if (shared) {
+      if (scale == 0) scale = shared->scale;
+      for (const Reader::FilePart& p : shared->parts)
         if (!p.grey.isNull() && p.box.contains(box)) {
           at = p.origin;
-          scale = p.scale;
           QImage grey = lineRadius > 0 ? withoutLightLines(p.grey, int(std::lround(lineRadius * scale))) : p.grey;
           regions.push_back({p.box, grey, p.origin, p.aboutPair});
           return grey;
         }
+    }
     const int most = aboutPair ? kMostRegions : kMostRegions - 1;
     const bool steepsOwn = steepFrom >= 0 && decoded == steepFrom;
     if (folder.isEmpty() || !isEntryName(name) || (decoded >= most && !steepsOwn)) return {};
@@ -561,12 +562,13 @@ struct ImageProcessing::Closer {
     if (scale == 0) {
       const QSize stored = JpegRegion::StoredSize(path);
       scale = stored.isEmpty() ? 1.0 : double(stored.width()) / whole.width();
+      if (shared) shared->scale = scale;
     }
     if (scale < 1.2) return {};
     const QRectF read = aboutPair ? box : box.adjusted(-box.width() / 4, -box.height() / 4, box.width() / 4, box.height() / 4);
     QImage grey = JpegRegion::Grey(path, QRectF(read.topLeft() * scale, read.size() * scale).toAlignedRect(), &at);
     ++decoded;
-    if (decodedParts && !grey.isNull()) decodedParts->push_back({read, grey, at, aboutPair, scale});
+    if (shared && !grey.isNull()) shared->parts.push_back({read, grey, at, aboutPair});
     if (lineRadius > 0 && !grey.isNull()) grey = withoutLightLines(grey, int(std::lround(lineRadius * scale)));
     regions.push_back({read, grey, at, aboutPair});
     return grey;
@@ -590,6 +592,16 @@ struct ImageProcessing::Closer {
   }
 };
 
+ImageProcessing::Closer ImageProcessing::CloserOfLarger(const QImage& pic, const QString& orientationName,
+                                                        const QByteArray& folder, const QByteArray& name) {
+  const std::vector<unsigned char>& grey = mReader->grey;
+  Closer at{QImage(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8),
+            mReader->finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}};
+  at.claimed.assign(at.finders.size(), false);
+  at.shared = &mReader->file;
+  return at;
+}
+
 QString ImageProcessing::RecognizeCloser(const QImage& larger, const QString& orientationName,
                                          const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
   symbolSeen = false;
@@ -597,11 +609,7 @@ QString ImageProcessing::RecognizeCloser(const QImage& larger, const QString& or
   try {
     const QImage pic = rgb32(larger);
     if (pic.isNull() || !MayHoldSymbol(pic)) return {};
-    const std::vector<unsigned char>& grey = mReader->grey;
-    Closer at{QImage(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8),
-              mReader->finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}};
-    at.claimed.assign(at.finders.size(), false);
-    at.decodedParts = &mReader->fileParts;
+    Closer at = CloserOfLarger(pic, orientationName, folder, name);
     if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
     if (QString text = ReadPairs(at, symbolSeen); !text.isEmpty()) return text;
     // Cards turned far away, whose finders stand as no card held towards the
@@ -622,11 +630,7 @@ QString ImageProcessing::RecognizeSteep(const QImage& larger, const QString& ori
   try {
     const QImage pic = rgb32(larger);
     if (pic.isNull() || MayHoldSymbol(pic) || mReader->stretched.size() < 2) return {};
-    const std::vector<unsigned char>& grey = mReader->grey;
-    Closer at{QImage(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8),
-              mReader->finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}};
-    at.claimed.assign(at.finders.size(), false);
-    at.decodedParts = &mReader->fileParts;
+    Closer at = CloserOfLarger(pic, orientationName, folder, name);
     return ReadSteep(at, mReader->stretched, symbolSeen);
   } catch (...) {
     // As a picture without a readable code.
@@ -655,7 +659,7 @@ QString ImageProcessing::RecognizeBanded(const QImage& larger, const QString& or
     if (!QrSymbols::MayHoldSymbol(finders)) return {};
     Closer at{closed, finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}, kLineRadius};
     at.claimed.assign(at.finders.size(), false);
-    at.decodedParts = &mReader->fileParts;
+    at.shared = &mReader->file;
     // Only a read counts: closing lines joins clutter's strokes into shapes
     // it never showed, finder-like ones by the dozen, which the reads before
     // looked at in their own shape: the few most likely triangles and pairs

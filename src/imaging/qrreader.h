@@ -30,19 +30,23 @@ struct ImageProcessing::Reader {
   bool findersFound = false;
   std::vector<QrSymbols::Finder> finders;
   std::vector<QrSymbols::Finder> stretched;  // too tall or wide for a card held towards the camera
-  // Parts of the file decoded at full size for the last larger picture
-  // (where, in its pixels; their grey values as stored; their top left
-  // corner in the file's pixels): each later read of the same picture
-  // that wants a part within one takes it instead of decoding the file's
-  // rows down to it again.
+  // The file behind the last larger picture as its reads have met it: the
+  // file's pixels a pixel of the larger picture (0 until a read asked the
+  // file), and the parts decoded at full size (where, in the larger
+  // picture's pixels; their grey values as stored; their top left corner in
+  // the file's pixels). A later read of the same picture that wants a part
+  // within one takes it instead of decoding the file's rows down to it
+  // again, and no read asks the file's size twice.
   struct FilePart {
     QRectF box;
     QImage grey;
     QPoint origin;
     bool aboutPair = false;
-    double scale = 0;  // the file's pixels a pixel of the larger picture
   };
-  std::vector<FilePart> fileParts;
+  struct FileParts {
+    double scale = 0;
+    std::vector<FilePart> parts;
+  } file;
   ~Reader() {
     if (zbar) zbar::zbar_image_scanner_destroy(zbar);
   }
