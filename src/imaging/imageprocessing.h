@@ -24,6 +24,10 @@ class Image;
 // A GraphicsMagick image shared by reference; null is "no image".
 using GMImagePtr = std::shared_ptr<Magick::Image>;
 
+namespace JpegRegion {
+struct File;
+}
+
 namespace QrSymbols {
 struct Grey;
 struct Frame;
@@ -147,15 +151,21 @@ public:
 
   // Why the last step failed; steps that succeed leave it alone unless said otherwise.
   const QString& ErrorMsg() const { return mErrorMsg; }
+  // The reads of the picture LoadDecodedPic gave are over: the file it kept
+  // for them is let go of.
+  void ForgetLoadedFile();
   void SetErrorMsg(const QString& msg) { mErrorMsg = msg; }
 
 private:
   QString mErrorMsg;
   int32_t mReducedSize = 1024;
-  // The stored size of the file LoadDecodedPic read last, where its own
-  // decoder read it; empty otherwise. The reads that follow on the same
-  // picture need not open the file again to learn it.
-  QSize mLoadedStoredSize;
+  // The file LoadDecodedPic read last, where its own decoder read it; null
+  // otherwise. The reads that follow on the same picture decode its parts
+  // without reading the file or its header again.
+  std::shared_ptr<const JpegRegion::File> mLoadedFile;
+  // The file at path as the last load read it, or read anew; null where it
+  // is no JPEG that can be read.
+  std::shared_ptr<const JpegRegion::File> FileAt(const QByteArray& path);
   bool mEarlierCloserReads = false;
   // A located symbol's surroundings (grey, upright), read by both
   // binarisers and zbar; module is its pixels a module. "" when none reads.

@@ -161,15 +161,16 @@ QImage ImageProcessing::LoadDecodedPic(const QByteArray& folder, const QByteArra
                                       QString& orientationName) {
   reducedSize = QSize();
   orientationName.clear();
-  mLoadedStoredSize = QSize();
-  if (!folder.isEmpty() && !folder.contains('\0') && isEntryName(name)) {
+  mLoadedFile.reset();
+  std::shared_ptr<const JpegRegion::File> file;
+  if (!folder.isEmpty() && !folder.contains('\0') && isEntryName(name))
+    file = JpegRegion::Open(FileNames::Join(folder, name));
+  if (file) {
     QSize target;
     int exif = 0;
-    QSize stored;
     const QImage pic = JpegRegion::Whole(
-        FileNames::Join(folder, name),
-        [&](QSize size) {
-          stored = size;
+        *file,
+        [&](QSize stored) {
           int32_t w = 0, h = 0;
           ReducedDimensions(stored.width(), stored.height(), mReducedSize, w, h);
           return target = QSize(w, h);
@@ -179,7 +180,7 @@ QImage ImageProcessing::LoadDecodedPic(const QByteArray& folder, const QByteArra
       mErrorMsg.clear();
       reducedSize = target;
       orientationName = OrientationName(exif);
-      mLoadedStoredSize = stored;
+      mLoadedFile = std::move(file);
       return pic;
     }
   }
@@ -190,6 +191,13 @@ QImage ImageProcessing::LoadDecodedPic(const QByteArray& folder, const QByteArra
   orientationName = GetImageOrientation(decoded);
   return GMimg2Pic(decoded);
 }
+
+std::shared_ptr<const JpegRegion::File> ImageProcessing::FileAt(const QByteArray& path) {
+  if (mLoadedFile && mLoadedFile->path == path) return mLoadedFile;
+  return JpegRegion::Open(path);
+}
+
+void ImageProcessing::ForgetLoadedFile() { mLoadedFile.reset(); }
 
 QImage ImageProcessing::GMimg2Pic(const GMImagePtr& image) {
   mErrorMsg.clear();

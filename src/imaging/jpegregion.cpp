@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include <jpeglib.h>
@@ -64,16 +65,6 @@ struct Header {
   bool luminance = false;  // the file has a Y (or grey) channel to read
 };
 
-// Rows y .. y + rows - 1 of the columns from x (widened to whole blocks, at
-// most room columns) into out, one byte a pixel, stride bytes a row; x comes
-// back as the first column read, rows as the rows read.
-struct Region {
-  JDIMENSION x = 0, width = 0, y = 0;
-  int rows = 0;
-  unsigned char* out = nullptr;
-  int stride = 0, room = 0;
-};
-
 // Runs read on a decompressor whose header is read and within the decoding
 // limits; false where it is not, where libjpeg gave up or read says so.
 // warned tells whether libjpeg complained. Only trivially destructible
@@ -101,29 +92,48 @@ bool WithHeader(const std::vector<unsigned char>& bytes, bool exif, bool& warned
   return ok;
 }
 
-// The header, and with a region its pixels.
-bool Decode(const std::vector<unsigned char>& bytes, Header& header, Region* region) {
+// Rows of the columns from x (widened to whole blocks by the decoder, at
+// most room columns) into row, one at a time, each handed to take with its
+// row number and the first column read; the rows no region wants are only
+// unpacked. want(y) tells whether row y is wanted, next(y) the first wanted
+// row below y (bottom: none).
+struct Sweep {
+  JDIMENSION x = 0, width = 0;
+  int top = 0, bottom = 0;  // the rows wanted lie within
+  unsigned char* row = nullptr;
+  int room = 0;
+  const std::function<int(int)>* next = nullptr;
+  const std::function<void(int, int, const unsigned char*)>* take = nullptr;
+  int rows = 0;  // rows read
+};
+
+// The header, and with a sweep the rows it wants.
+bool Decode(const std::vector<unsigned char>& bytes, Header& header, Sweep* sweep) {
   bool warned = false;
-  return WithHeader(bytes, false, warned, [&header, region](jpeg_decompress_struct& cinfo) {
+  return WithHeader(bytes, false, warned, [&header, sweep](jpeg_decompress_struct& cinfo) {
     header.width = int(cinfo.image_width);
     header.height = int(cinfo.image_height);
     header.luminance = cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_GRAYSCALE;
-    if (!region) return true;
+    if (!sweep) return true;
     cinfo.out_color_space = JCS_GRAYSCALE;
     jpeg_start_decompress(&cinfo);
-    jpeg_crop_scanline(&cinfo, &region->x, &region->width);
-    bool ok = int(region->width) <= region->room;
-    if (ok && region->y > 0) jpeg_skip_scanlines(&cinfo, region->y);
-    int done = 0;
-    while (ok && done < region->rows && cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW line = region->out + ptrdiff_t(done) * region->stride;
+    jpeg_crop_scanline(&cinfo, &sweep->x, &sweep->width);
+    bool ok = int(sweep->width) <= sweep->room;
+    int y = sweep->top;
+    if (ok && y > 0) jpeg_skip_scanlines(&cinfo, JDIMENSION(y));
+    while (ok && y < sweep->bottom && cinfo.output_scanline < cinfo.output_height) {
+      JSAMPROW line = sweep->row;
       if (jpeg_read_scanlines(&cinfo, &line, 1) != 1) break;
-      ++done;
+      (*sweep->take)(y, int(sweep->x), sweep->row);
+      ++sweep->rows;
+      const int next = (*sweep->next)(y + 1);
+      if (next >= sweep->bottom) break;
+      if (next > y + 1) jpeg_skip_scanlines(&cinfo, JDIMENSION(next - y - 1));
+      y = next;
     }
-    region->rows = done;
-    // The rows below the region are never needed.
+    // The rows below the regions are never needed.
     jpeg_abort_decompress(&cinfo);
-    return ok && done > 0;
+    return ok && sweep->rows > 0;
   });
 }
 
@@ -173,35 +183,92 @@ bool DecodeWhole(const std::vector<unsigned char>& bytes, const std::function<QS
 
 }  // namespace
 
-QSize StoredSize(const QByteArray& path) {
-  std::vector<unsigned char> bytes;
+std::shared_ptr<const File> Open(const QByteArray& path) {
+  auto file = std::make_shared<File>();
   Header header;
-  if (!ReadFile(path, bytes) || !Decode(bytes, header, nullptr)) return {};
-  return QSize(header.width, header.height);
+  if (!ReadFile(path, file->bytes) || !Decode(file->bytes, header, nullptr)) return {};
+  file->path = path;
+  file->stored = QSize(header.width, header.height);
+  file->luminance = header.luminance;
+  return file;
+}
+
+QSize StoredSize(const QByteArray& path) {
+  const std::shared_ptr<const File> file = Open(path);
+  return file ? file->stored : QSize();
+}
+
+std::vector<QImage> Greys(const File& file, const std::vector<QRect>& asked, std::vector<QPoint>* offsets) {
+  std::vector<QImage> out(asked.size());
+  if (offsets) offsets->assign(asked.size(), QPoint());
+  if (!file.luminance) return out;
+  std::vector<QRect> regions(asked.size());
+  QRect all;
+  for (size_t i = 0; i < asked.size(); ++i) {
+    regions[i] = asked[i].intersected(QRect(QPoint(0, 0), file.stored));
+    if (regions[i].isEmpty()) continue;
+    out[i] = QImage(regions[i].size(), QImage::Format_Grayscale8);
+    if (out[i].isNull()) return std::vector<QImage>(asked.size());
+    all = all.united(regions[i]);
+  }
+  if (all.isEmpty()) return out;
+  // Widening to whole blocks adds at most one block of 16 columns each side.
+  const int room = all.width() + 32;
+  std::vector<unsigned char> row(static_cast<size_t>(room));
+  std::vector<int> rowsRead(asked.size(), 0);
+  const std::function<int(int)> next = [&regions](int y) {
+    int first = INT_MAX;
+    for (const QRect& r : regions)
+      if (!r.isEmpty() && r.bottom() >= y) first = std::min(first, std::max(y, r.top()));
+    return first;
+  };
+  const std::function<void(int, int, const unsigned char*)> take = [&](int y, int x, const unsigned char* line) {
+    for (size_t i = 0; i < regions.size(); ++i) {
+      const QRect& r = regions[i];
+      if (r.isEmpty() || y < r.top() || y > r.bottom()) continue;
+      std::memcpy(out[i].scanLine(y - r.top()), line + (r.x() - x), size_t(r.width()));
+      rowsRead[i] = y - r.top() + 1;
+    }
+  };
+  Sweep sweep;
+  sweep.x = JDIMENSION(all.x());
+  sweep.width = JDIMENSION(all.width());
+  sweep.top = all.top();
+  sweep.bottom = all.bottom() + 1;
+  sweep.row = row.data();
+  sweep.room = room;
+  sweep.next = &next;
+  sweep.take = &take;
+  Header header;
+  if (!Decode(file.bytes, header, &sweep)) return std::vector<QImage>(asked.size());
+  for (size_t i = 0; i < regions.size(); ++i) {
+    if (out[i].isNull()) continue;
+    // A file cut short gives the rows it has.
+    out[i] = rowsRead[i] > 0 ? out[i].copy(0, 0, regions[i].width(), rowsRead[i]) : QImage();
+    if (offsets && !out[i].isNull()) (*offsets)[i] = regions[i].topLeft();
+  }
+  return out;
+}
+
+QImage Grey(const File& file, QRect region, QPoint* offset) {
+  if (region.isEmpty()) return {};
+  std::vector<QPoint> at;
+  QImage grey = std::move(Greys(file, {region}, &at).front());
+  if (offset && !grey.isNull()) *offset = at.front();
+  return grey;
 }
 
 QImage Grey(const QByteArray& path, QRect region, QPoint* offset) {
-  std::vector<unsigned char> bytes;
-  Header header;
-  if (region.isEmpty() || !ReadFile(path, bytes) || !Decode(bytes, header, nullptr) || !header.luminance) return {};
-  region = region.intersected(QRect(0, 0, header.width, header.height));
   if (region.isEmpty()) return {};
-  // Widening to whole blocks adds at most one block of 16 columns each side.
-  const int room = region.width() + 32;
-  QImage wide(room, region.height(), QImage::Format_Grayscale8);
-  if (wide.isNull()) return {};
-  Region r;
-  r.x = JDIMENSION(region.x());
-  r.width = JDIMENSION(region.width());
-  r.y = JDIMENSION(region.y());
-  r.rows = region.height();
-  r.out = wide.bits();
-  r.stride = int(wide.bytesPerLine());
-  r.room = room;
-  if (!Decode(bytes, header, &r)) return {};
-  const int lead = region.x() - int(r.x);
-  if (offset) *offset = QPoint(region.x(), region.y());
-  return wide.copy(lead, 0, region.width(), r.rows);
+  const std::shared_ptr<const File> file = Open(path);
+  return file ? Grey(*file, region, offset) : QImage();
+}
+
+QImage Whole(const File& file, const std::function<QSize(QSize)>& wanted, int& orientation) {
+  QImage pic;
+  if (DecodeWhole(file.bytes, wanted, pic, orientation)) return pic;
+  orientation = 0;
+  return {};
 }
 
 QImage Whole(const QByteArray& path, const std::function<QSize(QSize)>& wanted, int& orientation) {

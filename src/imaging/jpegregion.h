@@ -9,8 +9,24 @@
 #include <QRect>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace JpegRegion {
+
+// A JPEG file as read into memory once, for the reads of one picture: the
+// parts they decode need no read of the file and no look at its header of
+// their own.
+struct File {
+  QByteArray path;
+  std::vector<unsigned char> bytes;
+  QSize stored;            // the pixel size as stored (before any EXIF turn)
+  bool luminance = false;  // a Y (or grey) channel to read parts of
+};
+
+// The file at path; null where it cannot be read or is no JPEG within the
+// decoding limits.
+std::shared_ptr<const File> Open(const QByteArray& path);
 
 // The file's pixel size as stored (before any EXIF turn); empty when the
 // file is no JPEG that can be read.
@@ -22,6 +38,12 @@ QSize StoredSize(const QByteArray& path);
 // the region's top left corner as read (the columns read may start a few
 // pixels left of the region asked for).
 QImage Grey(const QByteArray& path, QRect region, QPoint* offset = nullptr);
+QImage Grey(const File& file, QRect region, QPoint* offset = nullptr);
+
+// Several regions as Grey gives each, decoded in one pass over the file:
+// the rows above the lowest are unpacked once for all of them. offsets (if
+// given) gets each region's top left corner as read.
+std::vector<QImage> Greys(const File& file, const std::vector<QRect>& regions, std::vector<QPoint>* offsets = nullptr);
 
 // The whole picture as the image service's decoder gives it for the size
 // wanted of the stored one (larger: the stored size), down to the same
@@ -32,5 +54,6 @@ QImage Grey(const QByteArray& path, QRect region, QPoint* offset = nullptr);
 // complaint: a load spends most of its time decoding, and the service's own
 // pixel format costs a tenth more.
 QImage Whole(const QByteArray& path, const std::function<QSize(QSize stored)>& wanted, int& orientation);
+QImage Whole(const File& file, const std::function<QSize(QSize stored)>& wanted, int& orientation);
 
 }  // namespace JpegRegion

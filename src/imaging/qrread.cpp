@@ -526,6 +526,10 @@ struct ImageProcessing::Closer {
   // The most triangles and pairs read (-1: as many as there are; pairs
   // never more than ReadPairs keeps of each kind).
   int mostTriangles = -1, mostPairs = -1;
+  // The service whose load may hold the file already, and the file as read
+  // for this closer's parts (null until a part is asked).
+  ImageProcessing* service = nullptr;
+  std::shared_ptr<const JpegRegion::File> file;
 
   // Decoding parts of the file costs: clutter gets only a few. The last is
   // kept for a pair of finders: grain makes many finder-like marks, whose
@@ -558,15 +562,17 @@ struct ImageProcessing::Closer {
     const int most = aboutPair ? kMostRegions : kMostRegions - 1;
     const bool steepsOwn = steepFrom >= 0 && decoded == steepFrom;
     if (folder.isEmpty() || !isEntryName(name) || (decoded >= most && !steepsOwn)) return {};
-    const QByteArray path = FileNames::Join(folder, name);
+    if (!file) {
+      const QByteArray path = FileNames::Join(folder, name);
+      file = service ? service->FileAt(path) : JpegRegion::Open(path);
+    }
     if (scale == 0) {
-      const QSize stored = JpegRegion::StoredSize(path);
-      scale = stored.isEmpty() ? 1.0 : double(stored.width()) / whole.width();
+      scale = !file ? 1.0 : double(file->stored.width()) / whole.width();
       if (shared) shared->scale = scale;
     }
-    if (scale < 1.2) return {};
+    if (scale < 1.2 || !file) return {};
     const QRectF read = aboutPair ? box : box.adjusted(-box.width() / 4, -box.height() / 4, box.width() / 4, box.height() / 4);
-    QImage grey = JpegRegion::Grey(path, QRectF(read.topLeft() * scale, read.size() * scale).toAlignedRect(), &at);
+    QImage grey = JpegRegion::Grey(*file, QRectF(read.topLeft() * scale, read.size() * scale).toAlignedRect(), &at);
     ++decoded;
     if (shared && !grey.isNull()) shared->parts.push_back({read, grey, at, aboutPair});
     if (lineRadius > 0 && !grey.isNull()) grey = withoutLightLines(grey, int(std::lround(lineRadius * scale)));
@@ -599,6 +605,7 @@ ImageProcessing::Closer ImageProcessing::CloserOfLarger(const QImage& pic, const
             mReader->finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}};
   at.claimed.assign(at.finders.size(), false);
   at.shared = &mReader->file;
+  at.service = this;
   return at;
 }
 
@@ -660,6 +667,7 @@ QString ImageProcessing::RecognizeBanded(const QImage& larger, const QString& or
     Closer at{closed, finders, orientationName, mirrors(orientationName), folder, name, {}, 0, {}, kLineRadius};
     at.claimed.assign(at.finders.size(), false);
     at.shared = &mReader->file;
+    at.service = this;
     // Only a read counts: closing lines joins clutter's strokes into shapes
     // it never showed, finder-like ones by the dozen, which the reads before
     // looked at in their own shape: the few most likely triangles and pairs
@@ -863,8 +871,7 @@ QString ImageProcessing::CloserAsBefore(const QImage& larger, const QString& ori
     const std::vector<unsigned char>& grey = GreyOf(pic);
     if (grey.empty()) return {};
     const QImage whole(grey.data(), pic.width(), pic.height(), pic.width(), QImage::Format_Grayscale8);
-    const QByteArray path = FileNames::Join(folder, name);
-    QSize stored;  // the file's own size, read once a symbol is worth it
+    std::shared_ptr<const JpegRegion::File> file;  // read once a symbol is worth it
     for (const QrSymbols::Candidate& c : QrSymbols::Locate(GreyView(whole), 6, QrSymbols::Search::Earlier())) {
       const QRect box = c.Bounds().toAlignedRect().intersected(pic.rect());
       if (box.width() < 21 || box.height() < 21) continue;
@@ -873,15 +880,16 @@ QString ImageProcessing::CloserAsBefore(const QImage& larger, const QString& ori
       if (!QrSymbols::Earlier::WorthACloserLook(rough)) continue;
       if (QrSymbols::Earlier::IsQrSymbol(rough)) symbolSeen = true;
       if (folder.isEmpty() || !isEntryName(name)) continue;
-      if (stored.isEmpty()) stored = JpegRegion::StoredSize(path);
-      if (stored.isEmpty()) continue;
+      if (!file) file = FileAt(FileNames::Join(folder, name));
+      if (!file) continue;
+      const QSize stored = file->stored;
       // The same place in the file's own pixels (the larger picture is the
       // file reduced, in the same orientation).
       const double sx = double(stored.width()) / pic.width(), sy = double(stored.height()) / pic.height();
       const QRect fullBox(int(box.x() * sx), int(box.y() * sy), int(std::ceil(box.width() * sx)),
                           int(std::ceil(box.height() * sy)));
       QPoint at;
-      const QImage fine = JpegRegion::Grey(path, fullBox, &at);
+      const QImage fine = JpegRegion::Grey(*file, fullBox, &at);
       if (fine.isNull()) continue;
       if (QString text = ReadAround(ErectPic(orientationName, fine), c.module * sx); !text.isEmpty()) return text;
       // Is it a QR symbol at all? The file's pixels tell best.

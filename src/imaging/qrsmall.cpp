@@ -91,29 +91,32 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
     // pictures the larger picture shows at half size or more are not
     // searched.
     constexpr double kSearchedScale = 4;
-    const QByteArray path = FileNames::Join(folder, name);
-    // The size the load read the file at; a file its own decoder did not
-    // read (not a plain JPEG) is not searched.
-    if (mLoadedStoredSize.isEmpty()) return {};
-    const double scale = double(mLoadedStoredSize.width()) / larger.width();
+    // The file the load read with its own decoder; a file it did not read
+    // (not a plain JPEG) is not searched.
+    const std::shared_ptr<const JpegRegion::File> file = mLoadedFile;
+    if (!file || file->path != FileNames::Join(folder, name)) return {};
+    const double scale = double(file->stored.width()) / larger.width();
     if (scale < kSearchedScale) return {};
     const std::vector<unsigned char>& grey = GreyOf(larger);
     if (grey.empty()) return {};
-    // Two parts at most: decoding one costs up to a whole file's entropy
+    // Two parts at most: decoding them costs up to a whole file's entropy
     // decoding.
     constexpr int kMostSpots = 2;
     const QrSymbols::Grey view{grey.data(), larger.width(), larger.height(), larger.width()};
-    const std::vector<QrSpots::Spot> spots = QrSpots::Find(view, scale, kMostSpots);
-    for (const QrSpots::Spot& s : spots) {
+    std::vector<QRect> boxes;
+    for (const QrSpots::Spot& s : QrSpots::Find(view, scale, kMostSpots)) {
       // A spot that holds two of the finders the closer reads looked at
       // was looked at there.
       int seen = 0;
       if (mReader->findersFound)
         for (const QrSymbols::Finder& f : mReader->finders)
           if (f.hits >= 2 && s.box.contains(f.x, f.y)) ++seen;
-      if (seen >= 2) continue;
-      const QRectF box(s.box.topLeft() * scale, s.box.size() * scale);
-      const QImage part = JpegRegion::Grey(path, box.toAlignedRect());
+      if (seen < 2) boxes.push_back(QRectF(s.box.topLeft() * scale, s.box.size() * scale).toAlignedRect());
+    }
+    // Most pictures hold no small symbol: the spots are decoded in one pass,
+    // the file's rows above the lower one unpacked once.
+    const std::vector<QImage> parts = JpegRegion::Greys(*file, boxes);
+    for (const QImage& part : parts) {
       bool seenHere = false;
       if (QString text = ReadSpot(part, orientationName, seenHere); !text.isEmpty()) return text;
       // A faded or banded print: its light lines closed, a few file pixels

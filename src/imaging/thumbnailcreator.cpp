@@ -364,6 +364,7 @@ Result<ThumbnailCreator::Made> ThumbnailCreator::MakeThumb(ImageProcessing& serv
   if (mQrReads == QrReads::All && code.isEmpty() && !unreadCard && !LoadCancelled())
     code = service.RecognizeBanded(large, orientation, mInputFolderItem, fileName);
   large = QImage();
+  service.ForgetLoadedFile();
   if (LoadCancelled()) return cancelled();
 
   QImage thumbPic = service.Fit2Pic(pic, bound);

@@ -369,6 +369,55 @@ TEST(ImageProcessing, LongThinImagesStillGiveAThumbnail) {
   }
 }
 
+TEST(ImageProcessing, RegionsReadInOnePassAreThePixelsEachGivesAlone) {
+  QTemporaryDir dir;
+  // Busy pixels everywhere, so that a row or column taken from the wrong
+  // place shows.
+  QImage pic(700, 530, QImage::Format_RGB32);
+  uint32_t seed = 12345;
+  for (int y = 0; y < pic.height(); ++y)
+    for (int x = 0; x < pic.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int v = int((seed >> 24) & 0x7f) + (x + y) / 10;
+      pic.setPixel(x, y, qRgb(v, 255 - v, (v * 3) & 0xff));
+    }
+  const QByteArray path = QFile::encodeName(F::WriteFile(dir.path(), QStringLiteral("busy.jpg"), F::Jpeg(pic)));
+  const std::shared_ptr<const JpegRegion::File> file = JpegRegion::Open(path);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->stored, QSize(700, 530));
+  struct Case {
+    const char* what;
+    std::vector<QRect> regions;
+  };
+  const Case cases[] = {
+      {"apart, the lower first", {QRect(500, 400, 60, 50), QRect(13, 21, 40, 33)}},
+      {"overlapping rows and columns", {QRect(100, 100, 80, 90), QRect(150, 160, 77, 41)}},
+      {"one within the other", {QRect(200, 200, 150, 150), QRect(240, 250, 20, 20)}},
+      {"the same twice", {QRect(333, 17, 45, 45), QRect(333, 17, 45, 45)}},
+      {"over the edge, outside, empty", {QRect(680, 510, 50, 50), QRect(800, 10, 9, 9), QRect(10, 10, 0, 5)}},
+      {"the first and last rows", {QRect(0, 0, 700, 1), QRect(0, 529, 700, 1)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<QPoint> at;
+    const std::vector<QImage> together = JpegRegion::Greys(*file, c.regions, &at);
+    ASSERT_EQ(together.size(), c.regions.size());
+    for (size_t i = 0; i < c.regions.size(); ++i) {
+      QPoint aloneAt;
+      const QImage alone = JpegRegion::Grey(path, c.regions[i], &aloneAt);
+      EXPECT_EQ(together[i].isNull(), alone.isNull());
+      if (alone.isNull()) continue;
+      EXPECT_EQ(together[i].size(), alone.size());
+      EXPECT_EQ(at[i], aloneAt);
+      EXPECT_TRUE(together[i] == alone) << "region " << i;
+      // And from the file's own pixels, not some other part of them.
+      const QImage whole = JpegRegion::Grey(path, QRect(0, 0, 700, 530));
+      EXPECT_TRUE(whole.copy(QRect(aloneAt, alone.size())) == alone) << "region " << i;
+    }
+  }
+  EXPECT_TRUE(JpegRegion::Greys(*file, {}).empty());
+}
+
 TEST(ImageProcessing, ARegionOfTheFileReadsAtFullSizeOrFailsCleanly) {
   QTemporaryDir dir;
   const QImage pic = F::CornerPicture(640, 480);
