@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -330,6 +331,8 @@ Result<ThumbnailCreator::Made> ThumbnailCreator::MakeThumb(ImageProcessing& serv
   QSize reducedSize;
   QString orientation;
   QImage large = service.LoadDecodedPic(mInputFolderItem, fileName, reducedSize, orientation);
+  // The file the load read serves this picture's reads only, however they end.
+  const auto forgetFile = qScopeGuard([&service] { service.ForgetLoadedFile(); });
   if (large.isNull()) return failed();
   if (LoadCancelled()) return cancelled();
   QImage pic = service.ReducePic(large, reducedSize);
@@ -364,7 +367,6 @@ Result<ThumbnailCreator::Made> ThumbnailCreator::MakeThumb(ImageProcessing& serv
   if (mQrReads == QrReads::All && code.isEmpty() && !unreadCard && !LoadCancelled())
     code = service.RecognizeBanded(large, orientation, mInputFolderItem, fileName);
   large = QImage();
-  service.ForgetLoadedFile();
   if (LoadCancelled()) return cancelled();
 
   QImage thumbPic = service.Fit2Pic(pic, bound);
