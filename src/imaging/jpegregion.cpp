@@ -92,11 +92,11 @@ bool WithHeader(const std::vector<unsigned char>& bytes, bool exif, bool& warned
   return ok;
 }
 
-// Rows of the columns from x (widened to whole blocks by the decoder, at
-// most room columns) into row, one at a time, each handed to take with its
-// row number and the first column read; the rows no region wants are only
-// unpacked. want(y) tells whether row y is wanted, next(y) the first wanted
-// row below y (bottom: none).
+// Rows top .. bottom - 1 of the columns from x (widened to whole blocks by
+// the decoder, at most room columns) into row, one at a time, each handed
+// to take with its row number and the first column read; next(y) is the
+// first wanted row from y on (bottom or more: none), the rows between only
+// unpacked.
 struct Sweep {
   JDIMENSION x = 0, width = 0;
   int top = 0, bottom = 0;  // the rows wanted lie within
@@ -273,12 +273,8 @@ QImage Whole(const File& file, const std::function<QSize(QSize)>& wanted, int& o
 
 QImage Whole(const QByteArray& path, const std::function<QSize(QSize)>& wanted, int& orientation) {
   orientation = 0;
-  std::vector<unsigned char> bytes;
-  if (!ReadFile(path, bytes)) return {};
-  QImage pic;
-  if (DecodeWhole(bytes, wanted, pic, orientation)) return pic;
-  orientation = 0;
-  return {};
+  const std::shared_ptr<const File> file = Open(path);
+  return file ? Whole(*file, wanted, orientation) : QImage();
 }
 
 }  // namespace JpegRegion

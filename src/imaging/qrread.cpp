@@ -526,16 +526,26 @@ struct ImageProcessing::Closer {
   // The most triangles and pairs read (-1: as many as there are; pairs
   // never more than ReadPairs keeps of each kind).
   int mostTriangles = -1, mostPairs = -1;
-  // The service whose load may hold the file already, and the file as read
-  // for this closer's parts (null until a part is asked).
+  // The service whose load may hold the file already.
   ImageProcessing* service = nullptr;
-  std::shared_ptr<const JpegRegion::File> file;
 
   // Decoding parts of the file costs: clutter gets only a few. The last is
   // kept for a pair of finders: grain makes many finder-like marks, whose
   // triangles would take every part before the card's two finders get one.
   static constexpr int kMostRegions = 4;
 
+  // The picture's file, read once for all its closers (null: none to
+  // read); scale follows from it.
+  const JpegRegion::File* File() {
+    if (!shared) return nullptr;
+    if (!shared->asked && !folder.isEmpty() && isEntryName(name)) {
+      shared->asked = true;
+      const QByteArray path = FileNames::Join(folder, name);
+      shared->file = service ? service->FileAt(path) : JpegRegion::Open(path);
+    }
+    if (shared->file) scale = double(shared->file->stored.width()) / whole.width();
+    return shared->file.get();
+  }
   // The file's own pixels of box (in the larger picture), at gets the
   // region's top left corner in them; null when the file has no more
   // pixels than the larger picture, or enough parts were read.
@@ -549,28 +559,20 @@ struct ImageProcessing::Closer {
           at = r.origin;
           return r.grey;
         }
-    if (shared) {
-      if (scale == 0) scale = shared->scale;
+    if (shared)
       for (const Reader::FilePart& p : shared->parts)
         if (!p.grey.isNull() && p.box.contains(box)) {
           at = p.origin;
+          File();  // read already: its scale only
           QImage grey = lineRadius > 0 ? withoutLightLines(p.grey, int(std::lround(lineRadius * scale))) : p.grey;
           regions.push_back({p.box, grey, p.origin, p.aboutPair});
           return grey;
         }
-    }
     const int most = aboutPair ? kMostRegions : kMostRegions - 1;
     const bool steepsOwn = steepFrom >= 0 && decoded == steepFrom;
     if (folder.isEmpty() || !isEntryName(name) || (decoded >= most && !steepsOwn)) return {};
-    if (!file) {
-      const QByteArray path = FileNames::Join(folder, name);
-      file = service ? service->FileAt(path) : JpegRegion::Open(path);
-    }
-    if (scale == 0) {
-      scale = !file ? 1.0 : double(file->stored.width()) / whole.width();
-      if (shared) shared->scale = scale;
-    }
-    if (scale < 1.2 || !file) return {};
+    const JpegRegion::File* file = File();
+    if (!file || scale < 1.2) return {};
     const QRectF read = aboutPair ? box : box.adjusted(-box.width() / 4, -box.height() / 4, box.width() / 4, box.height() / 4);
     QImage grey = JpegRegion::Grey(*file, QRectF(read.topLeft() * scale, read.size() * scale).toAlignedRect(), &at);
     ++decoded;

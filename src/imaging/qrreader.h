@@ -4,6 +4,7 @@
 // finder patterns of the last larger picture.
 
 #include "imaging/imageprocessing.h"
+#include "imaging/jpegregion.h"
 #include "imaging/qrsymbols.h"
 
 // Before ZXing's headers: zbar's C++ part has names that ZXing defines as macros.
@@ -15,6 +16,7 @@
 #include <QRectF>
 #include <QtGlobal>
 
+#include <memory>
 #include <vector>
 
 struct ImageProcessing::Reader {
@@ -31,12 +33,12 @@ struct ImageProcessing::Reader {
   std::vector<QrSymbols::Finder> finders;
   std::vector<QrSymbols::Finder> stretched;  // too tall or wide for a card held towards the camera
   // The file behind the last larger picture as its reads have met it: the
-  // file's pixels a pixel of the larger picture (0 until a read asked the
-  // file), and the parts decoded at full size (where, in the larger
-  // picture's pixels; their grey values as stored; their top left corner in
-  // the file's pixels). A later read of the same picture that wants a part
-  // within one takes it instead of decoding the file's rows down to it
-  // again, and no read asks the file's size twice.
+  // file (asked once; null where it is no JPEG to read), and the parts
+  // decoded at full size (where, in the larger picture's pixels; their grey
+  // values as stored; their top left corner in the file's pixels). A later
+  // read of the same picture that wants a part within one takes it instead
+  // of decoding the file's rows down to it again, and no read opens the
+  // file twice.
   struct FilePart {
     QRectF box;
     QImage grey;
@@ -44,7 +46,8 @@ struct ImageProcessing::Reader {
     bool aboutPair = false;
   };
   struct FileParts {
-    double scale = 0;
+    bool asked = false;
+    std::shared_ptr<const JpegRegion::File> file;
     std::vector<FilePart> parts;
   } file;
   ~Reader() {
