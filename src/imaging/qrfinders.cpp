@@ -265,6 +265,10 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
   // How much taller than wide (or wider than tall) a finder may show: a card
   // turned far away from the camera foreshortens its modules to a third.
   const double stretch = stretched ? kSteepest : 1.6;
+  // A card turned far away may fill the part of a file read about it along
+  // its rows: a finder stretched that way may be as much wider than the
+  // largest looked for, its narrow way no wider.
+  const double widest = stretched && search.filled ? largestModule * stretch : largestModule;
   std::vector<uint8_t> row, levels;
   int levelsOf = -1;
   // Every second row: the smallest finder looked for is crossed by its
@@ -278,7 +282,7 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
       // A dark run just ended at x (exclusive): does it close a finder's five runs?
       if (count < 5 || !dark) return;
       double module = 0;
-      if (!FinderProportions(runs, module, rounding) || module > largestModule) return;
+      if (!FinderProportions(runs, module, rounding) || module > widest) return;
       const int cx = x - runs[4] - runs[3] - runs[2] / 2 - 1;
       double dy = 0, vModule = 0, dx = 0, hModule = 0;
       if (!CrossCheck(pic, t, cx, y, 0, 1, module, rounding, dy, vModule, stretch)) return;
@@ -287,6 +291,7 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
       if (!CrossCheck(pic, t, cx, cy, 1, 0, module, rounding, dx, hModule)) return;
       if (std::max(vModule, hModule) > stretch * std::min(vModule, hModule)) return;
       const bool isStretched = std::max(vModule, hModule) > 1.6 * std::min(vModule, hModule);
+      if (module > largestModule && !(isStretched && std::min(vModule, hModule) <= largestModule)) return;
       if (isStretched && stretched->size() >= kMostFinders) return;
       double size = (vModule + hModule) / 2;
       if (search.anyTurn) {

@@ -832,7 +832,10 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
     const QrSymbols::Finder& a = at.finders[p.a];
     const QrSymbols::Finder& b = at.finders[p.b];
     const QPointF pa(a.x, a.y), pb(b.x, b.y);
-    if (std::min(a.module, b.module) >= 2 * kTraceableModule) {  // the larger picture has the pixels
+    // The larger picture has the pixels; so has a part of the file read
+    // for a spot, whose closer has no file to read further.
+    if (std::min(a.module, b.module) >= 2 * kTraceableModule ||
+        (at.folder.isEmpty() && std::min(a.module, b.module) >= kTraceableModule)) {
       if (thirdOf(at.whole, a, b) && !text.isEmpty()) return text;
       continue;
     }
@@ -914,7 +917,9 @@ QString ImageProcessing::CloserAsBefore(const QImage& larger, const QString& ori
 QString ImageProcessing::ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen) {
   if (grey.isNull()) return {};
   std::vector<QrSymbols::Finder> stretched;
-  const std::vector<QrSymbols::Finder> finders = QrSymbols::FindFinders(GreyView(grey), {}, &stretched);
+  QrSymbols::Search search;
+  search.filled = true;
+  const std::vector<QrSymbols::Finder> finders = QrSymbols::FindFinders(GreyView(grey), search, &stretched);
   // No folder: the part is the file's own pixels already.
   Closer at{grey, finders, orientationName, mirrors(orientationName), {}, {}, {}, 0, {}};
   at.claimed.assign(finders.size(), false);

@@ -99,19 +99,23 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
     if (scale < kSearchedScale) return {};
     const std::vector<unsigned char>& grey = GreyOf(larger);
     if (grey.empty()) return {};
-    // Two parts at most: decoding them costs up to a whole file's entropy
-    // decoding.
+    // Two parts at most, and one of a card turned far away: decoding them
+    // costs up to a whole file's entropy decoding.
     constexpr int kMostSpots = 2;
     const QrSymbols::Grey view{grey.data(), larger.width(), larger.height(), larger.width()};
     std::vector<QRect> boxes;
     for (const QrSpots::Spot& s : QrSpots::Find(view, scale, kMostSpots)) {
-      // A spot that holds two of the finders the closer reads looked at
-      // was looked at there.
+      // A spot that holds two of the finders the closer reads looked at,
+      // and whose file pixels they read, was looked at there. Clutter's
+      // finder-like marks may have taken every part those reads allow
+      // before the spot's two got one: such a spot is looked at here.
       int seen = 0;
       if (mReader->findersFound)
         for (const QrSymbols::Finder& f : mReader->finders)
           if (f.hits >= 2 && s.box.contains(f.x, f.y)) ++seen;
-      if (seen < 2) boxes.push_back(QRectF(s.box.topLeft() * scale, s.box.size() * scale).toAlignedRect());
+      const bool read = std::any_of(mReader->file.parts.begin(), mReader->file.parts.end(),
+                                    [&s](const Reader::FilePart& p) { return p.box.contains(s.box); });
+      if (seen < 2 || !read) boxes.push_back(QRectF(s.box.topLeft() * scale, s.box.size() * scale).toAlignedRect());
     }
     // Most pictures hold no small symbol: the spots are decoded in one pass,
     // the file's rows above the lower one unpacked once.

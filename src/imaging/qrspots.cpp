@@ -152,9 +152,12 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
     level /= count;
     // The paper: the ring of cells just outside the box, quiet and lighter
     // than the patch (whose modules are dark and light); a card's edge lies
-    // beyond it.
-    int ring = 0, quiet = 0;
-    double paper = 0, paper2 = 0;
+    // beyond it. A card turned far away shows a strip of paper beside its
+    // symbol no wider than a cell: the ring reaches the ground beyond it on
+    // the narrow sides, and its paper is the ring's cells lighter than the
+    // patch, where they make half the ring.
+    int ring = 0, quiet = 0, lit = 0;
+    double all = 0, all2 = 0, light = 0, light2 = 0;
     for (int y = y0 - 1; y <= y1 + 1; ++y)
       for (int x = x0 - 1; x <= x1 + 1; ++x) {
         if (x >= x0 && x <= x1 && y >= y0 && y <= y1) continue;
@@ -163,14 +166,16 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
         const size_t j = size_t(y) * size_t(c.w) + size_t(x);
         if (busy[j]) continue;
         ++quiet;
-        paper += c.mean[j];
-        paper2 += double(c.mean[j]) * c.mean[j];
+        const double m = c.mean[j];
+        all += m;
+        all2 += m * m;
+        if (m > level) {
+          ++lit;
+          light += m;
+          light2 += m * m;
+        }
       }
     if (quiet * 10 < ring * 8) continue;
-    paper /= quiet;
-    const double spread = std::sqrt(std::max(0.0, paper2 / quiet - paper * paper));
-    const double lighter = (paper - level) / std::max(1.0, paper);
-    if (lighter < 0.1 || spread > 0.35 * paper) continue;
     // Two grey levels, about as many pixels of each: the patch's mean lies
     // well down from the paper towards its darkest pixels (a finder's
     // middle). Print of the size of a symbol's modules, thin strokes on
@@ -180,8 +185,23 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
       for (int x = x0 * kCell; x < (x1 + 1) * kCell; ++x) darkest = std::min<int>(darkest, row[x]);
     }
-    if (paper - level < kDarkShare * (paper - darkest)) continue;
+    // How much lighter than the patch the paper of n cells (their sum and
+    // sum of squares) is, as a share of it; 0 where it is no paper about a
+    // symbol: uneven, too little lighter, or the patch too light for one.
+    auto lighterOf = [&](int n, double sum, double squares) {
+      if (n <= 0) return 0.0;
+      const double paper = sum / n;
+      const double spread = std::sqrt(std::max(0.0, squares / n - paper * paper));
+      const double lighter = (paper - level) / std::max(1.0, paper);
+      if (lighter < 0.1 || spread > 0.35 * paper || paper - level < kDarkShare * (paper - darkest)) return 0.0;
+      return lighter;
+    };
+    double lighter = lighterOf(quiet, all, all2);
+    const bool narrow = lighter <= 0;
+    if (narrow && lit * 2 >= ring) lighter = lighterOf(lit, light, light2);
+    if (lighter <= 0) continue;
     Spot s;
+    s.narrowPaper = narrow;
     const double grow = 0.35 * side + kCell;
     s.box = QRectF(x0 * kCell - grow, y0 * kCell - grow, bw * kCell + 2 * grow, bh * kCell + 2 * grow);
     s.score = fill * lighter * double(quiet) / ring;
@@ -201,8 +221,16 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   std::vector<size_t> order(out.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[a] > rank[b]; });
+  // Paper that only part of the ring shows is found about print's edges
+  // too: such a spot comes after the others, one at most.
   std::vector<Spot> ranked;
-  for (size_t i = 0; i < order.size() && int(ranked.size()) < most; ++i) ranked.push_back(out[order[i]]);
+  for (size_t i = 0; i < order.size() && int(ranked.size()) < most; ++i)
+    if (!out[order[i]].narrowPaper) ranked.push_back(out[order[i]]);
+  for (size_t i = 0; i < order.size(); ++i)
+    if (out[order[i]].narrowPaper) {
+      ranked.push_back(out[order[i]]);
+      break;
+    }
   out = std::move(ranked);
   return out;
 }

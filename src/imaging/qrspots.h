@@ -19,9 +19,13 @@ namespace QrSpots {
 struct Spot {
   QRectF box;          // the patch with its paper, in the picture's pixels
   double score = 0;    // the higher, the more like a small symbol
+  // Its paper only part of the ring about it (a card turned far away shows
+  // a strip of it beside the symbol, the ground beyond).
+  bool narrowPaper = false;
 };
 
-// The spots of pic, most like a small symbol first, at most most of them.
+// The spots of pic, most like a small symbol first, at most most of them,
+// then the likeliest of those whose paper is narrow, if any.
 // fileScale is the file's pixels a pixel of pic: patches whose modules would
 // be too few of the file's pixels to read, or so many of pic's that its
 // finder search sees them itself, are left out.

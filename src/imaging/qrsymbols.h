@@ -88,6 +88,9 @@ struct Search {
   // Only the triangles farther from square than that: a card turned 60 to 70
   // degrees away from the camera, foreshortened to a third (Candidate::steep).
   bool steep = false;
+  // A part read about one symbol, which may fill it: its finders may be
+  // wider than a quarter of it along the rows where stretched that way.
+  bool filled = false;
   static Search Earlier() { return {false, false, false}; }
   static Search Steep() { return {true, true, true, true}; }
 };

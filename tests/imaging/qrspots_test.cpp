@@ -34,15 +34,18 @@ QImage Reduced(Draw draw) {
 }
 
 // code's symbol on a card of light paper, module pixels a module (under one:
-// averaged as the decoder's reduction does), its middle at centre, turned.
-void DrawCard(QPainter& p, const QString& code, QPointF centre, double module, double angle, int paper = 235) {
+// averaged as the decoder's reduction does), its middle at centre, turned;
+// squash foreshortens it across (a card turned far away).
+void DrawCard(QPainter& p, const QString& code, QPointF centre, double module, double angle, int paper = 235,
+              double squash = 1, double paperWidth = 1.5) {
   const QImage qr = F::QrPicture(code, 8);  // quiet zone of four modules
   const double side = qr.width() * module / 8;
   p.save();
   p.translate(centre);
   p.rotate(angle);
+  p.scale(squash, 1);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.fillRect(QRectF(-side * 0.75, -side * 0.6, side * 1.5, side * 1.8), QColor(paper, paper, paper));
+  p.fillRect(QRectF(-side * paperWidth / 2, -side * 0.6, side * paperWidth, side * 1.8), QColor(paper, paper, paper));
   p.drawImage(QRectF(-side / 2, -side / 2, side, side), qr.scaled(int(side), int(side), Qt::IgnoreAspectRatio,
                                                                   Qt::SmoothTransformation));
   p.restore();
@@ -57,12 +60,16 @@ TEST(QrSpots, ASmallCardIsTheFirstSpotWideTexturesAreNone) {
     double angle;
     int paper;
     double light = 1;  // the whole shot's light level
+    double squash = 1, paperWidth = 1.5;
   };
   const Case cases[] = {
       {"a pixel a module", 1.0, 0, 235},
       {"under a pixel a module, turned", 0.8, 25, 235},
       {"a card held up turned, a pixel and a half", 1.5, -40, 220},
       {"backlit: a fifth of the light", 1.0, 10, 235, 0.2},
+      // Its paper beside the symbol narrower than the ring of cells about
+      // it, which reaches the darker ground beyond.
+      {"a small card turned far away", 1.1, 0, 250, 1, 0.4, 1.25},
   };
   for (const Case& c : cases) {
     const QPointF at(700, 300);
@@ -73,7 +80,7 @@ TEST(QrSpots, ASmallCardIsTheFirstSpotWideTexturesAreNone) {
           if ((x + y) % 2) p.fillRect(QRectF(40 + x * 6, 400 + y * 6, 6, 6), Qt::black);
           else p.fillRect(QRectF(40 + x * 6, 400 + y * 6, 6, 6), Qt::white);
       for (int x = 0; x < 200; x += 2) p.fillRect(QRectF(300 + x, 450, 1, 200), QColor(30, 30, 30));
-      DrawCard(p, QStringLiteral("k7m2qw9zb"), at, c.module, c.angle, c.paper);
+      DrawCard(p, QStringLiteral("k7m2qw9zb"), at, c.module, c.angle, c.paper, c.squash, c.paperWidth);
     });
     for (int y = 0; y < pic.height(); ++y)
       for (uchar* p = pic.scanLine(y), *end = p + pic.width(); p < end; ++p) *p = uchar(std::lround(*p * c.light));

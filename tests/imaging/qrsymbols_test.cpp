@@ -113,16 +113,25 @@ TEST(QrSymbols, ASymbolTurnedFarAwayIsTracedInModulesOfItsOwnEachWay) {
   // its triangle too far from a square; the stretched finders find it.
   struct Case {
     double angle, keystone, squash;
+    double side = 300;
+    int w = 500, h = 500;
+    bool part = false;  // the part of a file read about it, which it may fill
   };
-  const Case cases[] = {{0, 1.2, 0.37}, {90, 1.3, 0.4}, {30, 1.15, 0.45}, {180, 1.35, 0.4}};
+  const Case cases[] = {{0, 1.2, 0.37}, {90, 1.3, 0.4}, {30, 1.15, 0.45}, {180, 1.35, 0.4},
+                        // The part of a file read about a small card: the symbol
+                        // fills it along its rows, its modules there wider than
+                        // any finder that stands square in so low a picture.
+                        {0, 1.2, 0.4, 260, 420, 200, true}};
   const QString code = QStringLiteral("k7wq2mzp9");
   int n = 0;
   const std::vector<uint8_t> truth = TruthModules(code, n);
   for (const Case& c : cases) {
     SCOPED_TRACE(QStringLiteral("angle %1 keystone %2 squash %3").arg(c.angle).arg(c.keystone).arg(c.squash).toStdString());
-    const QImage pic = Symbol(code, Outline(QPointF(250, 250), 300, c.angle, c.keystone, c.squash));
+    const QImage pic = Symbol(code, Outline(QPointF(c.w / 2.0, c.h / 2.0), c.side, c.angle, c.keystone, c.squash), c.w, c.h);
     std::vector<Finder> stretched;
-    const std::vector<Finder> finders = FindFinders(View(pic), {}, &stretched);
+    Search search;
+    search.filled = c.part;
+    const std::vector<Finder> finders = FindFinders(View(pic), search, &stretched);
     // Without the stretched finders, no symbol.
     EXPECT_TRUE(Triangles(finders).empty());
     const std::vector<Candidate> found = SteepTriangles(finders, stretched);

@@ -644,6 +644,14 @@ TEST(ThumbnailCreator, CardsOnBentPaperAndUnderGlareAreRead) {
       // The finder under glare, found at a larger module, pairs with both of
       // the others before they pair with each other across the diagonal.
       {"a grainy card under glare among photo clutter", 1900319, 1, 5},
+      // Two large decoys, a chessboard and a two-finder decoy take every part
+      // of the file the closer reads allow before the small card's finders
+      // get one: the search for small symbols looks at it all the same.
+      {"a small dim card under heavy grain among decoys", 640362, 5, 6},
+      // Its two finders some five file pixels a module, the third under
+      // glare: the part of the file read for the spot is searched for the
+      // pale third as the larger picture is.
+      {"a small grainy card under glare among decoys", 640264, 1, 6},
   };
   LoadRig rig;
   QStringList want;
