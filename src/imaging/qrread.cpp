@@ -961,7 +961,9 @@ QString ImageProcessing::ReadSteep(Closer& at, const std::vector<QrSymbols::Find
   if (!best[0]) return {};
   const QrSymbols::Finder& a = *best[0];
   const QrSymbols::Finder& b = *best[1];
-  const double reach = 1.5 * std::hypot(a.x - b.x, a.y - b.y) + 8 * std::max(a.module, b.module);
+  // The two may stand along the foreshortened side, the third as much as
+  // 1 / 0.37 times as far off along the other.
+  const double reach = 2.8 * std::hypot(a.x - b.x, a.y - b.y) + 8 * std::max(a.module, b.module);
   QPoint origin;
   const QImage fine =
       at.FileRegion(QRectF((a.x + b.x) / 2 - reach, (a.y + b.y) / 2 - reach, 2 * reach, 2 * reach), origin, true);

@@ -211,11 +211,13 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   // line and the word, each beside others; a card's symbol stands alone on
   // its paper, its own line of print at most beside it. The crowded count
   // for less, so that a page of print does not take every spot looked at.
+  // Spots of narrow paper crowd none of the others: about a card's edge
+  // they would take a place from its symbol.
   std::vector<double> rank(out.size());
   for (size_t i = 0; i < out.size(); ++i) {
     int beside = 0;
     for (size_t j = 0; j < out.size(); ++j)
-      if (j != i && out[i].box.intersects(out[j].box)) ++beside;
+      if (j != i && (out[i].narrowPaper || !out[j].narrowPaper) && out[i].box.intersects(out[j].box)) ++beside;
     rank[i] = out[i].score / std::max(1, beside);
   }
   std::vector<size_t> order(out.size());

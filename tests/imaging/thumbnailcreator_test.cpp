@@ -456,6 +456,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     Rough worn = {};  // a shot of worn, steep and dimly lit cards (WornShotSpec)
     double squash = 1.0;  // foreshortened (a card turned far away)
     bool print = false;   // gingham, window grids, a chessboard, a crossword and print about the card
+    double defocus = 0;   // out of focus, in modules
   };
   const Case cases[] = {
       {"large, sharp, keystoned", 0.28, 25, 1.13, 0, 0.0, 0.3, false, 1, true},
@@ -501,6 +502,10 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // show, stretched to three times as tall as wide.
       {"a small card in a group shot, turned far away", 0.03, 17, 1.14, 0, 0.0, 0.03, false, 1, true, 11, 4, {},
        {8256, 5504}, {}, 0.46},
+      // Out of focus, its third finder lost in the larger picture; the two
+      // found stand along its foreshortened side, the third far off.
+      {"a card turned far away and out of focus", 0.086, -3, 1.06, 1, 0.0, 0.16, false, 6, true, 3, 5, {}, {8256, 5504},
+       {}, 0.40, false, 0.54},
       // Cards turned 60 to 70 degrees away: their finders show two to three
       // times as tall as wide, their triangle far from any square.
       {"a card turned far away in the shadow before a window", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
@@ -510,6 +515,10 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       {"a card turned far away under tungsten light", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {700011, F::kSteep, F::kCast}},
       {"a banded print turned far away", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {}, {700010, F::kSteep, F::kBanded}},
+      // A small card turned far away at 45 MP beside a class list and
+      // decoys, whose edges show busy patches on narrow paper as well.
+      {"a small card turned far away beside print and decoys", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
+       {125, F::kSteep}},
       // A faded card in the shadow before a window at 45 MP: its paper and
       // ink a few grey levels apart under the sensor's noise.
       {"a faded card in the shadow before a window, 45 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
@@ -560,6 +569,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     spec.orientation = c.exif;
     spec.squash = c.squash;
     spec.photoClutter = c.print;
+    spec.defocus = c.defocus;
     want << spec.code;
     const QSize size = c.size.isEmpty() ? QSize(1500, 1000) : c.size;
     F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
