@@ -535,17 +535,19 @@ struct ImageProcessing::Closer {
   static constexpr int kMostRegions = 4;
 
   // The picture's file, read once for all its closers (null: none to
-  // read); scale follows from it.
+  // read, as for a part of the file read for a spot); scale follows from it.
   const JpegRegion::File* File() {
-    if (!shared) return nullptr;
+    if (!shared || !service) return nullptr;
     if (!shared->asked && !folder.isEmpty() && isEntryName(name)) {
       shared->asked = true;
-      const QByteArray path = FileNames::Join(folder, name);
-      shared->file = service ? service->FileAt(path) : JpegRegion::Open(path);
+      shared->file = service->FileAt(FileNames::Join(folder, name));
     }
     if (shared->file) scale = double(shared->file->stored.width()) / whole.width();
     return shared->file.get();
   }
+  // Whether the file shows more pixels than the picture looked at: where
+  // it does not, nothing finer than the picture can be read.
+  bool Finer() { return File() && scale >= 1.2; }
   // The file's own pixels of box (in the larger picture), at gets the
   // region's top left corner in them; null when the file has no more
   // pixels than the larger picture, or enough parts were read.
@@ -570,9 +572,8 @@ struct ImageProcessing::Closer {
         }
     const int most = aboutPair ? kMostRegions : kMostRegions - 1;
     const bool steepsOwn = steepFrom >= 0 && decoded == steepFrom;
-    if (folder.isEmpty() || !isEntryName(name) || (decoded >= most && !steepsOwn)) return {};
+    if ((decoded >= most && !steepsOwn) || !Finer()) return {};
     const JpegRegion::File* file = File();
-    if (!file || scale < 1.2) return {};
     const QRectF read = aboutPair ? box : box.adjusted(-box.width() / 4, -box.height() / 4, box.width() / 4, box.height() / 4);
     QImage grey = JpegRegion::Grey(*file, QRectF(read.topLeft() * scale, read.size() * scale).toAlignedRect(), &at);
     ++decoded;
@@ -832,10 +833,10 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
     const QrSymbols::Finder& a = at.finders[p.a];
     const QrSymbols::Finder& b = at.finders[p.b];
     const QPointF pa(a.x, a.y), pb(b.x, b.y);
-    // The larger picture has the pixels; so has a part of the file read
-    // for a spot, whose closer has no file to read further.
+    // The larger picture has the pixels; so has a picture with none finer
+    // behind it (a part of the file read for a spot, a file no larger).
     if (std::min(a.module, b.module) >= 2 * kTraceableModule ||
-        (at.folder.isEmpty() && std::min(a.module, b.module) >= kTraceableModule)) {
+        (std::min(a.module, b.module) >= kTraceableModule && !at.Finer())) {
       if (thirdOf(at.whole, a, b) && !text.isEmpty()) return text;
       continue;
     }
