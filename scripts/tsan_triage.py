@@ -89,6 +89,9 @@ def pooled_image_strips(report, acc, root):
 
 
 def ours(frame, root):
+    # Frames name files as the compiler saw them: a build folder beside the
+    # sources writes them "build-tsan/../src/...".
+    frame = re.sub(r"/[^/ ]+/\.\./", "/", frame)
     return root + "/src/" in frame or root + "/tests/" in frame
 
 

@@ -1,14 +1,16 @@
 // The finder search: the first look at every picture a load does not read
 // at once, so it must be cheap. Rows of the picture, against thresholds
 // set per block (coarse ones for uneven light, fine ones for small, soft
-// finders), are scanned for the dark, light, dark runs of 1:1:3:1:1 a
-// finder shows along any line through its middle; each hit is checked
-// down the column and, for finders turned, along the diagonals.
+// finders, and beside something far lighter ones that leave it out), are
+// scanned for the dark, light, dark runs of 1:1:3:1:1 a finder shows along
+// any line through its middle; each hit is checked down the column and,
+// for finders turned, along the diagonals.
 
 #include "imaging/qrsymbolparts.h"
 #include "imaging/qrsymbols.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -110,6 +112,58 @@ struct Thresholds {
   int blocksX = 0, blocksY = 0;
   std::vector<int16_t> level;  // -1: too flat to hold a pattern (everything light)
 
+  // A dim card beside something far lighter (fingers or a window behind it
+  // in backlight): a threshold that takes the lightest pixel around, or
+  // the mean with it, makes the card's paper dark. This kind takes the
+  // middle between the darkest pixel around and the middle of the means of
+  // the blocks around (of coarse, blocks twice the size: a few light ones
+  // among them do not move it), only about blocks whose lightest pixel
+  // stands far above that middle; elsewhere the kinds before decide, and
+  // the blocks hold no pattern (any tells whether one does).
+  struct BesideLight {};
+  Thresholds(const Blocks& b, const Blocks& coarse, int reach, BesideLight)
+      : block(b.size), blocksX(b.countX), blocksY(b.countY) {
+    const std::vector<int> lo = Spread<true>(b.lo, reach), hi = Spread<false>(b.hi, reach);
+    const size_t blocks = size_t(blocksX) * size_t(blocksY);
+    std::vector<int> middle(size_t(coarse.countX) * size_t(coarse.countY));
+    std::array<int, 9> means{};
+    for (int cy = 0; cy < coarse.countY; ++cy)
+      for (int cx = 0; cx < coarse.countX; ++cx) {
+        size_t n = 0;
+        for (int ny = std::max(0, cy - 1); ny <= std::min(coarse.countY - 1, cy + 1); ++ny)
+          for (int nx = std::max(0, cx - 1); nx <= std::min(coarse.countX - 1, cx + 1); ++nx) {
+            const size_t j = size_t(ny) * size_t(coarse.countX) + size_t(nx);
+            means[n++] = coarse.sum[j] / std::max(1, coarse.pixels[j]);
+          }
+        std::nth_element(means.begin(), means.begin() + long(n / 2), means.begin() + long(n));
+        middle[size_t(cy) * size_t(coarse.countX) + size_t(cx)] = means[n / 2];
+      }
+    auto middleOf = [&](int bx, int by) {
+      return middle[size_t(std::min(coarse.countY - 1, by / 2)) * size_t(coarse.countX) +
+                    size_t(std::min(coarse.countX - 1, bx / 2))];
+    };
+    std::vector<int> beside(blocks, 0);
+    for (int by = 0; by < blocksY; ++by)
+      for (int bx = 0; bx < blocksX; ++bx) {
+        const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
+        const int m = middleOf(bx, by);
+        beside[i] = hi[i] - lo[i] >= kMinContrast && m - lo[i] >= kMinContrast / 2 && hi[i] - m > 2 * (m - lo[i]);
+      }
+    // A finder reaching from beside the light into blocks that do not see
+    // it is thresholded alike across.
+    const std::vector<int> near = Spread<false>(beside, reach);
+    level.assign(blocks, -1);
+    any = false;
+    for (int by = 0; by < blocksY; ++by)
+      for (int bx = 0; bx < blocksX; ++bx) {
+        const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
+        const int m = middleOf(bx, by);
+        if (!near[i] || hi[i] - lo[i] < kMinContrast || m - lo[i] < kMinContrast / 2) continue;
+        level[i] = int16_t((lo[i] + m + 1) / 2);
+        any = true;
+      }
+  }
+  bool any = true;  // some block may hold a pattern
   // reach: blocks each side that set a block's threshold.
   Thresholds(const Blocks& b, int reach, bool midRange) : block(b.size), blocksX(b.countX), blocksY(b.countY) {
     const size_t blocks = size_t(blocksX) * size_t(blocksY);
@@ -356,6 +410,10 @@ std::vector<Finder> FindFinders(const Grey& pic, const Search& search, std::vect
   if (finders.size() < kMostFinders) ScanRows(pic, Thresholds(wide, 2, true), largestModule, search, finders, stretched);
   if (finders.size() < kMostFinders)
     ScanRows(pic, Thresholds(small, 2, true), std::min(largestModule, 5.0), search, finders, stretched);
+  if (finders.size() < kMostFinders) {
+    const Thresholds besideLight(wide, wide.Doubled(), 2, Thresholds::BesideLight{});
+    if (besideLight.any) ScanRows(pic, besideLight, largestModule, search, finders, stretched);
+  }
   return finders;
 }
 

@@ -668,3 +668,53 @@ TEST(QrSymbols, ACardTurnedFarAwayIsLookedAtFirstBesideAFabricsManyFinderMarks) 
   ASSERT_FALSE(steep.empty());
   for (int f : steep.front().finders) EXPECT_GE(f, int(fabric.size()));  // the stretched count after the others
 }
+
+TEST(QrSymbols, ADimCardsFindersAreFoundBesideSomethingFarLighter) {
+  // A card in backlight, its paper at an eighth of full light and its ink
+  // near black, at 3.4 pixels a module, with something far lighter than
+  // its paper a module or two beside its finders: fingers over its edges,
+  // a window behind it. Thresholds that take the light in make the card's
+  // paper dark about those finders; all three are still found, and the
+  // symbol is traced module by module.
+  const QString code = QStringLiteral("j8bgvzw4k");
+  int n = 0;
+  const std::vector<uint8_t> truth = TruthModules(code, n);
+  const double module = 3.4;
+  const QPointF centre(250, 250);
+  const double half = module * n / 2;
+  struct Case {
+    const char* what;
+    std::vector<QRectF> light;  // in the picture's pixels
+  };
+  const double finderRow = centre.y() + half - 3.5 * module;  // the lower finders' middle
+  const Case cases[] = {
+      {"fingers beside both lower finders",
+       {QRectF(centre.x() - half - 1.5 * module - 60, finderRow - 8, 60, 16),
+        QRectF(centre.x() + half + 1.5 * module, finderRow - 8, 60, 16)}},
+      {"a window just beyond the quiet zone", {QRectF(centre.x() + half + 2 * module, 0, 200, 500)}},
+      {"nothing lighter beside it", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage pic = Symbol(code, Outline(centre, module * n, 0), 500, 500);
+    for (int y = 0; y < pic.height(); ++y) {
+      uchar* row = pic.scanLine(y);
+      for (int x = 0; x < pic.width(); ++x) {
+        row[x] = uchar(3 + row[x] * 28 / 255);
+        for (const QRectF& r : c.light)
+          if (r.contains(x + 0.5, y + 0.5)) row[x] = 170;
+      }
+    }
+    const std::vector<Candidate> found = Triangles(FindFinders(View(pic)));
+    EXPECT_FALSE(found.empty());
+    if (found.empty()) continue;
+    const std::vector<Frame> frames = Frames(View(pic), found.front());
+    EXPECT_FALSE(frames.empty());
+    if (frames.empty()) continue;
+    const std::vector<uint8_t> modules = Classify(SampleModules(View(pic), frames.front()), frames.front().dimension, 0);
+    ASSERT_EQ(modules.size(), truth.size());
+    int wrong = 0;
+    for (size_t i = 0; i < truth.size(); ++i) wrong += modules[i] != truth[i];
+    EXPECT_LE(wrong, 3);
+  }
+}

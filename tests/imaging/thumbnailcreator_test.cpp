@@ -457,6 +457,31 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     double squash = 1.0;  // foreshortened (a card turned far away)
     bool print = false;   // gingham, window grids, a chessboard, a crossword and print about the card
     double defocus = 0;   // out of focus, in modules
+    bool heldInBacklight = false;  // in the shadow before a window, fingers in full light beside its top finders
+  };
+  // The whole shot at an eighth of the light, then two fingers in full light
+  // from beyond the card's edges to a module or two of its top finders.
+  const auto holdInBacklight = [](F::ShotSpec& spec) {
+    const int n = F::QrPicture(spec.code, 1).width() - 8;
+    spec.scene = [n](QImage& shot, const QPolygonF& symbol) {
+      for (int y = 0; y < shot.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shot.scanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+          line[x] = qRgb(qRed(line[x]) / 8, qGreen(line[x]) / 8, qBlue(line[x]) / 8);
+      }
+      if (symbol.size() < 4) return;
+      const QPointF across = (symbol[1] - symbol[0]) / n, down = (symbol[3] - symbol[0]) / n;
+      QPainter p(&shot);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(QColor(226, 172, 140));
+      for (const auto& [tip, out] : {std::pair{symbol[0] + down * 3.5 - across * 1.5, -across},
+                                     std::pair{symbol[1] + down * 3.5 + across * 1.5, across}}) {
+        QPolygonF finger;
+        finger << tip + down * 1.2 << tip - down * 1.2 << tip + out * 14 - down * 1.2 << tip + out * 14 + down * 1.2;
+        p.drawPolygon(finger);
+      }
+    };
   };
   const Case cases[] = {
       {"large, sharp, keystoned", 0.28, 25, 1.13, 0, 0.0, 0.3, false, 1, true},
@@ -530,6 +555,11 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // and the print's lines and words look as much like a small symbol.
       {"a small card turned far away in a group shot at 24 MP, print beside it", 0.041, 12, 1.12, 1, 0.0, 0.25, false,
        1, true, 41, 4, {}, {6000, 4000}, {}, 0.39, true},
+      // A dim card held by its edges before a window, at 12 MP: thresholds
+      // that take the fingers' light in make its paper dark about the two
+      // finders beside them.
+      {"a dim card held by its edges in backlight, fingers beside its top finders", 0.11, 5, 1.08, 1, 0.0, 0.0, false,
+       1, true, 31, 10, {}, {4240, 2832}, {}, 1.0, false, 0.0, true},
       {"a faded print banded across its finders, 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {810005, F::kFaded, F::kBanded}},
       {"a faded print banded across its finders, 24 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
@@ -570,6 +600,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     spec.squash = c.squash;
     spec.photoClutter = c.print;
     spec.defocus = c.defocus;
+    if (c.heldInBacklight) holdInBacklight(spec);
     want << spec.code;
     const QSize size = c.size.isEmpty() ? QSize(1500, 1000) : c.size;
     F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
