@@ -219,6 +219,7 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
     for (size_t j = 0; j < out.size(); ++j)
       if (j != i && (out[i].narrowPaper || !out[j].narrowPaper) && out[i].box.intersects(out[j].box)) ++beside;
     rank[i] = out[i].score / std::max(1, beside);
+    out[i].crowded = beside;
   }
   std::vector<size_t> order(out.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;

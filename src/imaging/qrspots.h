@@ -22,6 +22,9 @@ struct Spot {
   // Its paper only part of the ring about it (a card turned far away shows
   // a strip of it beside the symbol, the ground beyond).
   bool narrowPaper = false;
+  // How many other spots its box meets: print makes spots by the line and
+  // the word, each beside others; a card's symbol stands alone.
+  int crowded = 0;
 };
 
 // The spots of pic, most like a small symbol first, at most most of them,

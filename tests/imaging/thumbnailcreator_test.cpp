@@ -555,6 +555,11 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // and the print's lines and words look as much like a small symbol.
       {"a small card turned far away in a group shot at 24 MP, print beside it", 0.041, 12, 1.12, 1, 0.0, 0.25, false,
        1, true, 41, 4, {}, {6000, 4000}, {}, 0.39, true},
+      // A small card in a group shot at 45 MP beside a window grid and a
+      // crossword, whose spots rank before the card's: the spots searched
+      // were two, both among the grid's and the crossword's.
+      {"a small card in a group shot at 45 MP, a window grid and a crossword beside it", 0.029179, 12.111405,
+       1.039597, 1, 0.0, 0.044969, false, 8, true, 710221, 6, {}, {8256, 5504}, {}, 1.0, true},
       // A dim card held by its edges before a window, at 12 MP: thresholds
       // that take the fingers' light in make its paper dark about the two
       // finders beside them.
