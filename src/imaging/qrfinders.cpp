@@ -147,7 +147,7 @@ struct Thresholds {
       for (int bx = 0; bx < blocksX; ++bx) {
         const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
         const int m = middleOf(bx, by);
-        beside[i] = hi[i] - lo[i] >= kMinContrast && m - lo[i] >= kMinContrast / 2 && hi[i] - m > 2 * (m - lo[i]);
+        beside[i] = m - lo[i] >= kMinContrast / 2 && hi[i] - m > 2 * (m - lo[i]);
       }
     // A finder reaching from beside the light into blocks that do not see
     // it is thresholded alike across.

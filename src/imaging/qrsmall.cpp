@@ -99,27 +99,13 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
     if (scale < kSearchedScale) return {};
     const std::vector<unsigned char>& grey = GreyOf(larger);
     if (grey.empty()) return {};
-    // Two parts at most, and one of a card turned far away: decoding them
-    // costs up to a whole file's entropy decoding. Where print or a grid
-    // beside the card made one of the two (a spot among others), a third.
+    // Two parts at most (a third where print or a grid took a place), and
+    // one of a card turned far away: decoding them costs up to a whole
+    // file's entropy decoding.
     constexpr int kMostSpots = 2;
     const QrSymbols::Grey view{grey.data(), larger.width(), larger.height(), larger.width()};
-    std::vector<QrSpots::Spot> spots = QrSpots::Find(view, scale, kMostSpots + 1);
-    int regular = 0, crowded = 0;
-    for (auto s = spots.begin(); s != spots.end();) {
-      if (s->narrowPaper) {
-        ++s;
-        continue;
-      }
-      if (++regular > kMostSpots && crowded == 0) {
-        s = spots.erase(s);
-        continue;
-      }
-      if (regular <= kMostSpots && s->crowded > 0) ++crowded;
-      ++s;
-    }
     std::vector<QRect> boxes;
-    for (const QrSpots::Spot& s : spots) {
+    for (const QrSpots::Spot& s : QrSpots::Find(view, scale, kMostSpots)) {
       // A spot that holds two of the finders the closer reads looked at,
       // and whose file pixels they read, was looked at there. Clutter's
       // finder-like marks may have taken every part those reads allow

@@ -214,12 +214,11 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   // Spots of narrow paper crowd none of the others: about a card's edge
   // they would take a place from its symbol.
   std::vector<double> rank(out.size());
+  std::vector<int> beside(out.size(), 0);
   for (size_t i = 0; i < out.size(); ++i) {
-    int beside = 0;
     for (size_t j = 0; j < out.size(); ++j)
-      if (j != i && (out[i].narrowPaper || !out[j].narrowPaper) && out[i].box.intersects(out[j].box)) ++beside;
-    rank[i] = out[i].score / std::max(1, beside);
-    out[i].crowded = beside;
+      if (j != i && (out[i].narrowPaper || !out[j].narrowPaper) && out[i].box.intersects(out[j].box)) ++beside[i];
+    rank[i] = out[i].score / std::max(1, beside[i]);
   }
   std::vector<size_t> order(out.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -227,8 +226,12 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   // Paper that only part of the ring shows is found about print's edges
   // too: such a spot comes after the others, one at most.
   std::vector<Spot> ranked;
-  for (size_t i = 0; i < order.size() && int(ranked.size()) < most; ++i)
-    if (!out[order[i]].narrowPaper) ranked.push_back(out[order[i]]);
+  bool crowded = false;
+  for (size_t i = 0; i < order.size() && int(ranked.size()) < most + int(crowded); ++i) {
+    if (out[order[i]].narrowPaper) continue;
+    crowded = crowded || (int(ranked.size()) < most && beside[order[i]] > 0);
+    ranked.push_back(out[order[i]]);
+  }
   for (size_t i = 0; i < order.size(); ++i)
     if (out[order[i]].narrowPaper) {
       ranked.push_back(out[order[i]]);

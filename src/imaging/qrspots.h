@@ -22,13 +22,12 @@ struct Spot {
   // Its paper only part of the ring about it (a card turned far away shows
   // a strip of it beside the symbol, the ground beyond).
   bool narrowPaper = false;
-  // How many other spots its box meets: print makes spots by the line and
-  // the word, each beside others; a card's symbol stands alone.
-  int crowded = 0;
 };
 
-// The spots of pic, most like a small symbol first, at most most of them,
-// then the likeliest of those whose paper is narrow, if any.
+// The spots of pic, most like a small symbol first, at most most of them
+// and one more where one of those stands among others (print or a grid
+// beside a card may take a place from it), then the likeliest of those
+// whose paper is narrow, if any.
 // fileScale is the file's pixels a pixel of pic: patches whose modules would
 // be too few of the file's pixels to read, or so many of pic's that its
 // finder search sees them itself, are left out.
