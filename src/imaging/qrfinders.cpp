@@ -1,7 +1,8 @@
 // The finder search: the first look at every picture a load does not read
 // at once, so it must be cheap. Rows of the picture, against thresholds
 // set per block (coarse ones for uneven light, fine ones for small, soft
-// finders, and beside something far lighter ones that leave it out), are
+// finders, beside something far lighter ones that leave it out, and for a
+// veiled card faint ones that a sleeve's streak does not move), are
 // scanned for the dark, light, dark runs of 1:1:3:1:1 a finder shows along
 // any line through its middle; each hit is checked down the column and,
 // for finders turned, along the diagonals.
@@ -111,6 +112,7 @@ struct Thresholds {
   int block = 8;  // pixels a side of a block
   int blocksX = 0, blocksY = 0;
   std::vector<int16_t> level;  // -1: too flat to hold a pattern (everything light)
+  std::vector<int16_t> glare;  // lighter than this is glare, which continues the run it cuts (empty: none)
 
   // A dim card beside something far lighter (fingers or a window behind it
   // in backlight): a threshold that takes the lightest pixel around, or
@@ -162,6 +164,56 @@ struct Thresholds {
         level[i] = int16_t((lo[i] + m + 1) / 2);
         any = true;
       }
+  }
+  // A dim card in a glossy sleeve: the veil lifts the dark modules towards
+  // the paper, and the sleeve's streak, far lighter than the paper, lifts
+  // every threshold that takes the lightest pixel about it (as the card's
+  // dark edge in backlight lowers it) and cuts finders apart. This kind
+  // takes the middle of the means of the 3 x 3 blocks around, which a thin
+  // streak or the card's edge beyond the quiet zone, each in a few of them,
+  // does not move; the symbol's contrast is the middle of the blocks' own
+  // (darkest to lightest pixel). Only where the fine kind's threshold (the
+  // middle between the darkest and lightest pixel about a block) sees too
+  // little contrast or stands far from that middle; elsewhere the kinds
+  // before decide. Pixels lighter than the middle by the whole contrast
+  // are glare, and continue the run they cut.
+  struct InSleeve {};
+  Thresholds(const Blocks& b, int reach, InSleeve) : block(b.size), blocksX(b.countX), blocksY(b.countY) {
+    constexpr int kFaint = 10;  // grey levels: a veiled symbol's contrast in dim light
+    const std::vector<int> lo = Spread<true>(b.lo, reach), hi = Spread<false>(b.hi, reach);
+    const size_t blocks = size_t(blocksX) * size_t(blocksY);
+    level.assign(blocks, -1);
+    glare.assign(blocks, 255);
+    any = false;
+    std::array<int, 9> means{}, spreads{};
+    std::vector<int> wrong(blocks, 0);
+    for (int by = 0; by < blocksY; ++by)
+      for (int bx = 0; bx < blocksX; ++bx) {
+        size_t n = 0;
+        for (int ny = std::max(0, by - 1); ny <= std::min(blocksY - 1, by + 1); ++ny)
+          for (int nx = std::max(0, bx - 1); nx <= std::min(blocksX - 1, bx + 1); ++nx) {
+            const size_t j = size_t(ny) * size_t(blocksX) + size_t(nx);
+            means[n] = b.sum[j] / std::max(1, b.pixels[j]);
+            spreads[n++] = b.hi[j] - b.lo[j];
+          }
+        std::nth_element(spreads.begin(), spreads.begin() + long(n / 2), spreads.begin() + long(n));
+        const int contrast = spreads[n / 2];
+        if (contrast < kFaint) continue;
+        std::nth_element(means.begin(), means.begin() + long(n / 2), means.begin() + long(n));
+        const int middle = means[n / 2];
+        const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
+        level[i] = int16_t(middle);
+        glare[i] = int16_t(std::min(255, middle + contrast));
+        const int fine = (lo[i] + hi[i] + 1) / 2;
+        wrong[i] = hi[i] - lo[i] < kMinContrast || std::abs(fine - middle) > contrast / 4;
+      }
+    // A finder reaching from where the fine kind fails into blocks where it
+    // does not is thresholded alike across.
+    const std::vector<int> near = Spread<false>(wrong, reach);
+    for (size_t i = 0; i < blocks; ++i) {
+      if (!near[i]) level[i] = -1, glare[i] = 255;
+      any = any || level[i] >= 0;
+    }
   }
   bool any = true;  // some block may hold a pattern
   // reach: blocks each side that set a block's threshold.
@@ -225,6 +277,9 @@ struct Thresholds {
   bool Dark(const Grey& pic, int x, int y) const {
     return pic.at(x, y) < level[size_t(y / block) * size_t(blocksX) + size_t(x / block)];
   }
+  bool Glare(const Grey& pic, int x, int y) const {
+    return !glare.empty() && pic.at(x, y) > glare[size_t(y / block) * size_t(blocksX) + size_t(x / block)];
+  }
   // Row y as 1 (dark) and 0 (light). Rows of one block share their
   // thresholds: pixel by pixel in levels (a block too flat for a pattern
   // at 0, which no pixel is darker than) for the row of blocks levelsOf.
@@ -244,6 +299,21 @@ struct Thresholds {
     const uint8_t* threshold = levels.data();
     uint8_t* dark = out.data();
     for (size_t x = 0; x < width; ++x) dark[x] = row[x] < threshold[x];
+    if (glare.empty()) return;
+    // Glare takes the colour beside it, each half of it from its own side.
+    const int16_t* gl = glare.data() + size_t(y / block) * size_t(blocksX);
+    for (size_t x = 0; x < width;) {
+      if (row[x] <= gl[x / size_t(block)]) {
+        ++x;
+        continue;
+      }
+      size_t end = x + 1;
+      while (end < width && row[end] > gl[end / size_t(block)]) ++end;
+      const uint8_t left = x > 0 ? dark[x - 1] : 0, right = end < width ? dark[end] : left;
+      const size_t middle = x + (end - x) / 2;
+      for (size_t k = x; k < end; ++k) dark[k] = k < middle ? left : right;
+      x = end;
+    }
   }
 };
 
@@ -277,7 +347,7 @@ bool CrossCheck(const Grey& pic, const Thresholds& t, int x, int y, int dx, int 
     int px = x + (dir < 0 ? -dx : 0), py = y + (dir < 0 ? -dy : 0);
     for (int stage = 0; stage < 3; ++stage) {
       const bool wantDark = stage != 1;
-      while (inside(px, py) && t.Dark(pic, px, py) == wantDark && runs[stage] <= limit) {
+      while (inside(px, py) && (t.Dark(pic, px, py) == wantDark || t.Glare(pic, px, py)) && runs[stage] <= limit) {
         ++runs[stage];
         px += dir * dx;
         py += dir * dy;
@@ -293,23 +363,27 @@ bool CrossCheck(const Grey& pic, const Thresholds& t, int x, int y, int dx, int 
   return true;
 }
 
-void Remember(std::vector<Finder>& finders, double x, double y, double module) {
+// hits: the rows that crossed it (a finder found by another pass).
+void Remember(std::vector<Finder>& finders, double x, double y, double module, int hits = 1) {
   for (Finder& f : finders) {
     const double reach = std::max(f.module, module) * 2.0;
     if (std::abs(f.x - x) <= reach && std::abs(f.y - y) <= reach &&
         std::max(f.module, module) <= 1.5 * std::min(f.module, module)) {
       const double n = f.hits;
-      f.x = (f.x * n + x) / (n + 1);
-      f.y = (f.y * n + y) / (n + 1);
-      f.module = (f.module * n + module) / (n + 1);
-      ++f.hits;
+      f.x = (f.x * n + x * hits) / (n + hits);
+      f.y = (f.y * n + y * hits) / (n + hits);
+      f.module = (f.module * n + module * hits) / (n + hits);
+      f.hits += hits;
       return;
     }
   }
-  finders.push_back({x, y, module, 1});
+  finders.push_back({x, y, module, hits});
 }
 
 constexpr size_t kMostFinders = 400;  // a picture full of patterns holds no card worth the search
+// The most finders the faint thresholds of a sleeved card may find: more
+// are the sensor's noise in dim light, split into runs.
+constexpr size_t kMostFaint = 60;
 
 // One pass over every second row at the thresholds t, adding what it finds
 // to finders; finders whose module exceeds largestModule are left out.
@@ -325,9 +399,16 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
   const double widest = stretched && search.filled ? largestModule * stretch : largestModule;
   std::vector<uint8_t> row, levels;
   int levelsOf = -1;
+  // Rows of blocks all too flat for a pattern are all light: no run starts
+  // there (the passes beside a card's light or in its sleeve leave most so).
+  std::vector<uint8_t> mayHold(size_t(t.blocksY), 0);
+  for (int by = 0; by < t.blocksY; ++by)
+    for (int bx = 0; bx < t.blocksX && !mayHold[size_t(by)]; ++bx)
+      mayHold[size_t(by)] = t.level[size_t(by) * size_t(t.blocksX) + size_t(bx)] >= 0;
   // Every second row: the smallest finder looked for is crossed by its
   // centre on three rows or more.
   for (int y = 0; y < pic.height && finders.size() < kMostFinders; y += 2) {
+    if (!mayHold[size_t(y / t.block)]) continue;
     t.Row(pic, y, row, levels, levelsOf);
     int runs[5] = {0, 0, 0, 0, 0};
     int count = 0;  // runs seen so far in this row, up to 5
@@ -413,6 +494,20 @@ std::vector<Finder> FindFinders(const Grey& pic, const Search& search, std::vect
   if (finders.size() < kMostFinders) {
     const Thresholds besideLight(wide, wide.Doubled(), 2, Thresholds::BesideLight{});
     if (besideLight.any) ScanRows(pic, besideLight, largestModule, search, finders, stretched);
+  }
+  if (finders.size() < kMostFinders) {
+    const Thresholds inSleeve(wide, 2, Thresholds::InSleeve{});
+    if (inSleeve.any) {
+      // So faint a threshold also splits the sensor's noise in dim light
+      // into runs: only finders crossed by more than one row count, and a
+      // pass that finds them everywhere saw noise, not a card.
+      std::vector<Finder> faint, faintStretched;
+      ScanRows(pic, inSleeve, largestModule, search, faint, stretched ? &faintStretched : nullptr);
+      if (faint.size() <= kMostFaint)
+        for (const std::vector<Finder>* found : {&faint, &faintStretched})
+          for (const Finder& f : *found)
+            if (f.hits >= 2) Remember(found == &faint ? finders : *stretched, f.x, f.y, f.module, f.hits);
+    }
   }
   return finders;
 }

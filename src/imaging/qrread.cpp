@@ -405,8 +405,9 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     for (const bool follow : {false, true}) {
       const std::vector<double> around = QrSymbols::SampleAround(pic, f, follow ? followed(i) : own(i));
       const std::vector<uint8_t> unknown = QrSymbols::HiddenModules(pic, f, around);
+      const std::vector<double> seen = QrSymbols::WithoutHidden(around, unknown, f.dimension);
       for (const double sharpen : {0.0, 0.8, 1.6}) {
-        const std::vector<uint8_t> modules = QrSymbols::Classify(around, f.dimension, sharpen);
+        const std::vector<uint8_t> modules = QrSymbols::Classify(seen, f.dimension, sharpen);
         if (QString text = readText(lumView(DrawModules(modules, f.dimension)), mReader->moduleHints); !text.isEmpty())
           return text;
         if (QString text = QrSymbols::DecodeModules(modules, unknown, f.dimension); !text.isEmpty()) return text;
@@ -440,11 +441,12 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
       for (int round = 0; round < kRounds; ++round) {
         const std::vector<double> around = QrSymbols::SampleAround(pic, f, centres);
         const std::vector<uint8_t> unknown = QrSymbols::HiddenModules(pic, f, around);
+        const std::vector<double> seen = QrSymbols::WithoutHidden(around, unknown, f.dimension);
         std::vector<uint8_t> guide;
         for (const auto& [across, down] : {std::pair{0.8, 0.8}, std::pair{0.0, 0.0}, std::pair{1.6, 1.6},
                                            std::pair{1.6, 0.0}, std::pair{0.0, 1.6}}) {
           std::vector<double> certainty;
-          const std::vector<uint8_t> modules = QrSymbols::Classify(around, f.dimension, across, down, &certainty);
+          const std::vector<uint8_t> modules = QrSymbols::Classify(seen, f.dimension, across, down, &certainty);
           if (QString text = QrSymbols::DecodeModules(modules, unknown, f.dimension, &certainty); !text.isEmpty())
             return text;
           if (guide.empty()) guide = modules;

@@ -55,6 +55,26 @@ std::vector<double> Parts::LocalMeans(const std::vector<double>& levels, int n) 
   return out;
 }
 
+std::vector<double> WithoutHidden(const std::vector<double>& levels, const std::vector<uint8_t>& hidden, int n) {
+  std::vector<double> out(levels);
+  if (hidden.size() != levels.size()) return out;
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      if (hidden[size_t(row) * size_t(n) + size_t(column)] != kUnderStreak) continue;
+      double sum = 0;
+      int count = 0;
+      for (int r = std::max(0, row - 3); r <= std::min(n - 1, row + 3); ++r)
+        for (int c = std::max(0, column - 3); c <= std::min(n - 1, column + 3); ++c) {
+          const size_t j = size_t(r) * size_t(n) + size_t(c);
+          if (hidden[j]) continue;
+          sum += levels[j];
+          ++count;
+        }
+      if (count > 0) out[size_t(row) * size_t(n) + size_t(column)] = sum / count;
+    }
+  return out;
+}
+
 std::vector<double> SampleAround(const Grey& pic, const Frame& f, const std::vector<QPointF>& centres) {
   const int n = f.dimension;
   std::vector<double> out(size_t(n) * size_t(n));

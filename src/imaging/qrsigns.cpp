@@ -114,6 +114,31 @@ std::vector<uint8_t> FlatStretches(const std::vector<double>& levels, int n, dou
   }
   return hidden;
 }
+// Glare in a thin streak, as the edge of a glossy sleeve catches a light:
+// modules far lighter than the paper about them. A streak a module or two
+// wide is not flat for long, so the stretches above leave it; read as it
+// is, it would count as light, and lift the threshold of the modules about
+// it above their paper. The paper about a module is the lighter quarter of
+// the 7 x 7 modules around it, which a thin streak does not fill.
+void GlareStreaks(const std::vector<double>& levels, int n, double contrast, std::vector<uint8_t>& hidden) {
+  // Most symbols have no streak: none stands that far above the symbol's paper.
+  std::vector<double> all(levels);
+  std::nth_element(all.begin(), all.begin() + long(all.size() * 3 / 4), all.end());
+  const double paper = all[all.size() * 3 / 4];
+  if (*std::max_element(levels.begin(), levels.end()) <= paper + 0.25 * contrast) return;
+  std::vector<double> around;
+  for (int row = 0; row < n; ++row)
+    for (int column = 0; column < n; ++column) {
+      const size_t i = size_t(row) * size_t(n) + size_t(column);
+      if (hidden[i] || levels[i] <= paper - 0.5 * contrast) continue;
+      around.clear();
+      for (int r = std::max(0, row - 3); r <= std::min(n - 1, row + 3); ++r)
+        for (int c = std::max(0, column - 3); c <= std::min(n - 1, column + 3); ++c)
+          around.push_back(levels[size_t(r) * size_t(n) + size_t(c)]);
+      std::nth_element(around.begin(), around.begin() + long(around.size() * 3 / 4), around.end());
+      if (levels[i] > around[around.size() * 3 / 4] + 0.25 * contrast) hidden[i] = kUnderStreak;
+    }
+}
 }  // namespace
 
 std::vector<uint8_t> HiddenModules(const Grey& pic, const Frame& f, const std::vector<double>& levels) {
@@ -122,7 +147,9 @@ std::vector<uint8_t> HiddenModules(const Grey& pic, const Frame& f, const std::v
   const double contrast = SymbolContrast(pic, f, levels);
   int count = 0;
   if (contrast < 8) return std::vector<uint8_t>(levels.size(), 0);
-  return FlatStretches(levels, n, contrast, count);
+  std::vector<uint8_t> hidden = FlatStretches(levels, n, contrast, count);
+  GlareStreaks(levels, n, contrast, hidden);
+  return hidden;
 }
 
 Evidence Inspect(const Grey& pic, const Frame& f) {

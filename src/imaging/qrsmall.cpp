@@ -79,6 +79,7 @@ QImage stretchedIfDim(const QImage& grey) {
 
 QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& orientationName,
                                         const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
+  const bool seenBefore = symbolSeen;
   symbolSeen = false;
   try {
     if (folder.isEmpty() || !isEntryName(name) || larger.isNull()) return {};
@@ -107,16 +108,18 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
     std::vector<QRect> boxes;
     for (const QrSpots::Spot& s : QrSpots::Find(view, scale, kMostSpots)) {
       // A spot that holds two of the finders the closer reads looked at,
-      // and whose file pixels they read, was looked at there. Clutter's
-      // finder-like marks may have taken every part those reads allow
-      // before the spot's two got one: such a spot is looked at here.
+      // and whose file pixels they read, was looked at there, unless they
+      // saw a card there they could not read. Clutter's finder-like marks
+      // may have taken every part those reads allow before the spot's two
+      // got one: such a spot is looked at here.
       int seen = 0;
       if (mReader->findersFound)
         for (const QrSymbols::Finder& f : mReader->finders)
           if (f.hits >= 2 && s.box.contains(f.x, f.y)) ++seen;
       const bool read = std::any_of(mReader->file.parts.begin(), mReader->file.parts.end(),
                                     [&s](const Reader::FilePart& p) { return p.box.contains(s.box); });
-      if (seen < 2 || !read) boxes.push_back(QRectF(s.box.topLeft() * scale, s.box.size() * scale).toAlignedRect());
+      if (seenBefore || seen < 2 || !read)
+        boxes.push_back(QRectF(s.box.topLeft() * scale, s.box.size() * scale).toAlignedRect());
     }
     // Most pictures hold no small symbol: the spots are decoded in one pass,
     // the file's rows above the lower one unpacked once.

@@ -206,6 +206,12 @@ std::vector<uint8_t> Classify(const std::vector<double>& levels, int dimension, 
 std::vector<uint8_t> Classify(const std::vector<double>& levels, int dimension, double sharpenAcross,
                               double sharpenDown, std::vector<double>* certainty);
 
+// The levels with the modules hidden under a thin streak of glare (as
+// HiddenModules marks them) set to the mean of the seen ones within three
+// modules: the streak then moves neither the threshold nor the sharpening
+// of the modules beside it. Modules under something flat keep their levels.
+std::vector<double> WithoutHidden(const std::vector<double>& levels, const std::vector<uint8_t>& hidden, int n);
+
 // What the fixed parts of a framed symbol show. Parts hidden under something
 // without modules (glare, a finger) count neither way.
 struct Evidence {
@@ -223,8 +229,10 @@ Evidence Inspect(const Grey& pic, const Frame& f);
 const std::array<int, 32>& FormatWords();
 std::array<std::vector<std::pair<int, int>>, 2> FormatCopies(int n);
 // The modules (row by row, 1 where hidden) that lie under something flat,
-// glare or a finger, by the levels sampled for frame f: they cannot be told
-// dark or light.
+// glare or a finger, or (kUnderStreak) under a thin streak of glare far
+// lighter than the paper about it, by the levels sampled for frame f: they
+// cannot be told dark or light.
+constexpr uint8_t kUnderStreak = 2;
 std::vector<uint8_t> HiddenModules(const Grey& pic, const Frame& f, const std::vector<double>& levels);
 // The text of a symbol of dimension n (versions 1 to 6) from its modules,
 // dark 1 (row by row), with the modules marked in unknown taken as unknown:

@@ -351,11 +351,14 @@ Result<ThumbnailCreator::Made> ThumbnailCreator::MakeThumb(ImageProcessing& serv
     code = service.RecognizeCloser(large, orientation, mInputFolderItem, fileName, unreadCard);
   }
   // A symbol too small for the larger picture to show its finders shows
-  // there as a busy patch on paper: the file's pixels are read there.
-  if (mQrReads == QrReads::All && mSmallSymbolReads && code.isEmpty() && !unreadCard && !LoadCancelled()) {
-    bool small = false;
+  // there as a busy patch on paper: the file's pixels are read there. A
+  // card the reads before saw and could not read is looked for this way
+  // too: a faint one shows its finders in the larger picture, yet reads
+  // only as such a patch of the file's pixels does, stretched.
+  if (mQrReads == QrReads::All && mSmallSymbolReads && code.isEmpty() && !LoadCancelled()) {
+    bool small = unreadCard;
     code = service.RecognizeSmall(large, orientation, mInputFolderItem, fileName, small);
-    unreadCard = small;
+    unreadCard = unreadCard || small;
   }
   // A card turned far away, two of its finders stretched in the larger picture.
   if (mQrReads == QrReads::All && code.isEmpty() && !unreadCard && !LoadCancelled()) {

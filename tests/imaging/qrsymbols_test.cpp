@@ -718,3 +718,64 @@ TEST(QrSymbols, ADimCardsFindersAreFoundBesideSomethingFarLighter) {
     EXPECT_LE(wrong, 3);
   }
 }
+
+TEST(QrSymbols, ACardInAGlossySleeveIsFoundAndReadAcrossItsStreak) {
+  // A card in a glossy sleeve in dim light, at 4.3 pixels a module: the
+  // sleeve's veil lifts its ink to a few grey levels below its paper, the
+  // card's edge beyond the quiet zone is far darker, and a thin streak of
+  // reflected light, far lighter than the paper, crosses the symbol. All
+  // three finders are found, and the modules under the streak are taken as
+  // unknown: they neither count as light nor lift the threshold of the
+  // modules beside them.
+  const QString code = QStringLiteral("ktpzqbek1");
+  const double module = 4.3;
+  const QPointF centre(250, 250);
+  struct Case {
+    const char* what;
+    double angle;      // the streak's, degrees from the rows
+    QPointF through;   // a point it passes, in modules from the symbol's middle
+    double width;      // modules
+  };
+  const Case cases[] = {
+      {"a streak across the middle, between the finders", 35, {0, 0}, 1.2},
+      {"a streak along the rows, beside the top finders", 12, {0.62, -2.93}, 0.6},
+      {"no streak: the veil alone", 0, {0, 1000}, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int n = 0;
+    TruthModules(code, n);
+    QImage pic = Symbol(code, Outline(centre, module * n, 12), 500, 500);
+    const double a = c.angle * M_PI / 180, nx = -std::sin(a), ny = std::cos(a);
+    const QPointF at = centre + c.through * module;
+    const double half = module * (n + 8) / 2;  // the card's paper: the symbol and its quiet zone
+    QRandomGenerator noise(7);
+    for (int y = 0; y < pic.height(); ++y) {
+      uchar* row = pic.scanLine(y);
+      for (int x = 0; x < pic.width(); ++x) {
+        double v = 6 + row[x] * 24.0 / 255;  // in the shadow before a window
+        // The veil over the card's paper (the symbol and its quiet zone),
+        // the streak across it.
+        const QPointF p = QTransform().rotate(-12).map(QPointF(x + 0.5, y + 0.5) - centre);
+        if (std::abs(p.x()) < half && std::abs(p.y()) < half) {
+          const double d = std::abs((x + 0.5 - at.x()) * nx + (y + 0.5 - at.y()) * ny) / module;
+          const double t = d < c.width / 2 ? 0.85 : 0.45;
+          v += (246 - v) * t;
+        }
+        row[x] = uchar(std::clamp(v + int(noise.bounded(5)) - 2, 0.0, 255.0));
+      }
+    }
+    const Grey view = View(pic);
+    const std::vector<Candidate> found = Triangles(FindFinders(view));
+    EXPECT_FALSE(found.empty());
+    if (found.empty()) continue;
+    const std::vector<Frame> frames = Frames(view, found.front());
+    EXPECT_FALSE(frames.empty());
+    if (frames.empty()) continue;
+    const Frame& f = frames.front();
+    const std::vector<double> levels = SampleAround(view, f, Centres(f));
+    const std::vector<uint8_t> unknown = HiddenModules(view, f, levels);
+    const std::vector<uint8_t> modules = Classify(WithoutHidden(levels, unknown, f.dimension), f.dimension, 0);
+    EXPECT_EQ(DecodeModules(modules, unknown, f.dimension), code);
+  }
+}
