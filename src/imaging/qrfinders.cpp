@@ -99,6 +99,59 @@ struct Blocks {
     return d;
   }
 
+  // The darkest and lightest pixel within reach blocks of each block.
+  struct Extremes {
+    int reach = 0;
+    std::vector<int> lo, hi;
+  };
+  Extremes About(int reach) const { return {reach, Spread<true>(lo, reach), Spread<false>(hi, reach)}; }
+  // Per block, the middle of value(j) over the 3 x 3 blocks around it: a
+  // few blocks unlike the rest (a thin streak, a card's edge, a finger) do
+  // not move it.
+  template <typename Value>
+  std::vector<int> MiddleAround(Value value) const {
+    std::vector<int> out(size_t(countX) * size_t(countY));
+    std::array<int, 9> around{};
+    for (int by = 0; by < countY; ++by)
+      for (int bx = 0; bx < countX; ++bx) {
+        size_t n = 0;
+        for (int ny = std::max(0, by - 1); ny <= std::min(countY - 1, by + 1); ++ny)
+          for (int nx = std::max(0, bx - 1); nx <= std::min(countX - 1, bx + 1); ++nx)
+            around[n++] = value(size_t(ny) * size_t(countX) + size_t(nx));
+        std::nth_element(around.begin(), around.begin() + long(n / 2), around.begin() + long(n));
+        out[size_t(by) * size_t(countX) + size_t(bx)] = around[n / 2];
+      }
+    return out;
+  }
+  int Mean(size_t i) const { return sum[i] / std::max(1, pixels[i]); }
+  // Each block's least (or greatest) value within reach blocks along the
+  // rows and then down the columns, taken as whole rows shifted against
+  // each other, which the compiler turns into vector code: the finder
+  // search spreads on every picture a load does not read at once.
+  template <bool minimum>
+  std::vector<int> Spread(const std::vector<int>& v, int reach) const {
+    auto pick = [](int a, int b) { return minimum ? std::min(a, b) : std::max(a, b); };
+    const size_t w = size_t(countX);
+    std::vector<int> across(v);
+    for (int by = 0; by < countY; ++by) {
+      const int* in = v.data() + size_t(by) * w;
+      int* out = across.data() + size_t(by) * w;
+      for (size_t k = 1; k <= size_t(reach) && k < w; ++k) {
+        for (size_t bx = k; bx < w; ++bx) out[bx] = pick(out[bx], in[bx - k]);
+        for (size_t bx = 0; bx + k < w; ++bx) out[bx] = pick(out[bx], in[bx + k]);
+      }
+    }
+    std::vector<int> spread(across);
+    for (int by = 0; by < countY; ++by) {
+      int* out = spread.data() + size_t(by) * w;
+      for (int ny = std::max(0, by - reach); ny <= std::min(countY - 1, by + reach); ++ny) {
+        const int* in = across.data() + size_t(ny) * w;
+        for (size_t bx = 0; bx < w; ++bx) out[bx] = pick(out[bx], in[bx]);
+      }
+    }
+    return spread;
+  }
+
 private:
   Blocks() = default;
 };
@@ -120,50 +173,28 @@ struct Thresholds {
   // middle between the darkest pixel around and the middle of the means of
   // the blocks around (of coarse, blocks twice the size: a few light ones
   // among them do not move it), only about blocks whose lightest pixel
-  // stands far above that middle; elsewhere the kinds before decide, and
-  // the blocks hold no pattern (any tells whether one does).
+  // stands far above that middle; elsewhere the kinds before decide.
   struct BesideLight {};
-  Thresholds(const Blocks& b, const Blocks& coarse, int reach, BesideLight)
+  Thresholds(const Blocks& b, const Blocks::Extremes& about, const Blocks& coarse, BesideLight)
       : block(b.size), blocksX(b.countX), blocksY(b.countY) {
-    const std::vector<int> lo = Spread<true>(b.lo, reach), hi = Spread<false>(b.hi, reach);
-    const size_t blocks = size_t(blocksX) * size_t(blocksY);
-    std::vector<int> middle(size_t(coarse.countX) * size_t(coarse.countY));
-    std::array<int, 9> means{};
-    for (int cy = 0; cy < coarse.countY; ++cy)
-      for (int cx = 0; cx < coarse.countX; ++cx) {
-        size_t n = 0;
-        for (int ny = std::max(0, cy - 1); ny <= std::min(coarse.countY - 1, cy + 1); ++ny)
-          for (int nx = std::max(0, cx - 1); nx <= std::min(coarse.countX - 1, cx + 1); ++nx) {
-            const size_t j = size_t(ny) * size_t(coarse.countX) + size_t(nx);
-            means[n++] = coarse.sum[j] / std::max(1, coarse.pixels[j]);
-          }
-        std::nth_element(means.begin(), means.begin() + long(n / 2), means.begin() + long(n));
-        middle[size_t(cy) * size_t(coarse.countX) + size_t(cx)] = means[n / 2];
-      }
+    const std::vector<int> middles = coarse.MiddleAround([&](size_t j) { return coarse.Mean(j); });
     auto middleOf = [&](int bx, int by) {
-      return middle[size_t(std::min(coarse.countY - 1, by / 2)) * size_t(coarse.countX) +
-                    size_t(std::min(coarse.countX - 1, bx / 2))];
+      return middles[size_t(std::min(coarse.countY - 1, by / 2)) * size_t(coarse.countX) +
+                     size_t(std::min(coarse.countX - 1, bx / 2))];
     };
+    const std::vector<int>& lo = about.lo;
+    const std::vector<int>& hi = about.hi;
+    const size_t blocks = size_t(blocksX) * size_t(blocksY);
+    level.assign(blocks, -1);
     std::vector<int> beside(blocks, 0);
     for (int by = 0; by < blocksY; ++by)
       for (int bx = 0; bx < blocksX; ++bx) {
         const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
         const int m = middleOf(bx, by);
         beside[i] = m - lo[i] >= kMinContrast / 2 && hi[i] - m > 2 * (m - lo[i]);
+        if (hi[i] - lo[i] >= kMinContrast && m - lo[i] >= kMinContrast / 2) level[i] = int16_t((lo[i] + m + 1) / 2);
       }
-    // A finder reaching from beside the light into blocks that do not see
-    // it is thresholded alike across.
-    const std::vector<int> near = Spread<false>(beside, reach);
-    level.assign(blocks, -1);
-    any = false;
-    for (int by = 0; by < blocksY; ++by)
-      for (int bx = 0; bx < blocksX; ++bx) {
-        const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
-        const int m = middleOf(bx, by);
-        if (!near[i] || hi[i] - lo[i] < kMinContrast || m - lo[i] < kMinContrast / 2) continue;
-        level[i] = int16_t((lo[i] + m + 1) / 2);
-        any = true;
-      }
+    KeepNear(b, beside, about.reach);
   }
   // A dim card in a glossy sleeve: the veil lifts the dark modules towards
   // the paper, and the sleeve's streak, far lighter than the paper, lifts
@@ -178,46 +209,42 @@ struct Thresholds {
   // before decide. Pixels lighter than the middle by the whole contrast
   // are glare, and continue the run they cut.
   struct InSleeve {};
-  Thresholds(const Blocks& b, int reach, InSleeve) : block(b.size), blocksX(b.countX), blocksY(b.countY) {
+  Thresholds(const Blocks& b, const Blocks::Extremes& about, InSleeve)
+      : block(b.size), blocksX(b.countX), blocksY(b.countY) {
     constexpr int kFaint = 10;  // grey levels: a veiled symbol's contrast in dim light
-    const std::vector<int> lo = Spread<true>(b.lo, reach), hi = Spread<false>(b.hi, reach);
+    const std::vector<int> middles = b.MiddleAround([&](size_t j) { return b.Mean(j); });
+    const std::vector<int> contrasts = b.MiddleAround([&](size_t j) { return b.hi[j] - b.lo[j]; });
+    const std::vector<int>& lo = about.lo;
+    const std::vector<int>& hi = about.hi;
     const size_t blocks = size_t(blocksX) * size_t(blocksY);
     level.assign(blocks, -1);
     glare.assign(blocks, 255);
-    any = false;
-    std::array<int, 9> means{}, spreads{};
     std::vector<int> wrong(blocks, 0);
-    for (int by = 0; by < blocksY; ++by)
-      for (int bx = 0; bx < blocksX; ++bx) {
-        size_t n = 0;
-        for (int ny = std::max(0, by - 1); ny <= std::min(blocksY - 1, by + 1); ++ny)
-          for (int nx = std::max(0, bx - 1); nx <= std::min(blocksX - 1, bx + 1); ++nx) {
-            const size_t j = size_t(ny) * size_t(blocksX) + size_t(nx);
-            means[n] = b.sum[j] / std::max(1, b.pixels[j]);
-            spreads[n++] = b.hi[j] - b.lo[j];
-          }
-        std::nth_element(spreads.begin(), spreads.begin() + long(n / 2), spreads.begin() + long(n));
-        const int contrast = spreads[n / 2];
-        if (contrast < kFaint) continue;
-        std::nth_element(means.begin(), means.begin() + long(n / 2), means.begin() + long(n));
-        const int middle = means[n / 2];
-        const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
-        level[i] = int16_t(middle);
-        glare[i] = int16_t(std::min(255, middle + contrast));
-        const int fine = (lo[i] + hi[i] + 1) / 2;
-        wrong[i] = hi[i] - lo[i] < kMinContrast || std::abs(fine - middle) > contrast / 4;
-      }
-    // A finder reaching from where the fine kind fails into blocks where it
-    // does not is thresholded alike across.
-    const std::vector<int> near = Spread<false>(wrong, reach);
     for (size_t i = 0; i < blocks; ++i) {
-      if (!near[i]) level[i] = -1, glare[i] = 255;
-      any = any || level[i] >= 0;
+      const int middle = middles[i], contrast = contrasts[i];
+      if (contrast < kFaint) continue;
+      level[i] = int16_t(middle);
+      glare[i] = int16_t(std::min(255, middle + contrast));
+      const int fine = (lo[i] + hi[i] + 1) / 2;
+      wrong[i] = hi[i] - lo[i] < kMinContrast || std::abs(fine - middle) > contrast / 4;
     }
+    KeepNear(b, wrong, about.reach);
   }
-  bool any = true;  // some block may hold a pattern
-  // reach: blocks each side that set a block's threshold.
-  Thresholds(const Blocks& b, int reach, bool midRange) : block(b.size), blocksX(b.countX), blocksY(b.countY) {
+  // Only the blocks within reach of a flagged one keep their thresholds: a
+  // finder reaching from a flagged block into blocks beside it is
+  // thresholded alike across; elsewhere the kinds before decide.
+  void KeepNear(const Blocks& b, const std::vector<int>& flagged, int reach) {
+    const std::vector<int> near = b.Spread<false>(flagged, reach);
+    for (size_t i = 0; i < level.size(); ++i)
+      if (!near[i]) {
+        level[i] = -1;
+        if (!glare.empty()) glare[i] = 255;
+      }
+  }
+  // about: the extremes within the blocks each side that set a block's threshold.
+  Thresholds(const Blocks& b, const Blocks::Extremes& about, bool midRange)
+      : block(b.size), blocksX(b.countX), blocksY(b.countY) {
+    const int reach = about.reach;
     const size_t blocks = size_t(blocksX) * size_t(blocksY);
     // The neighbourhood's mean from sums over the block grid; its extremes
     // from a pass along the rows and one down the columns.
@@ -228,10 +255,11 @@ struct Thresholds {
       for (int by = 0; by < blocksY; ++by)
         for (int bx = 0; bx < blocksX; ++bx) {
           const size_t i = size_t(by) * size_t(blocksX) + size_t(bx);
-          P(bx + 1, by + 1) = b.sum[i] / std::max(1, b.pixels[i]) + P(bx, by + 1) + P(bx + 1, by) - P(bx, by);
+          P(bx + 1, by + 1) = b.Mean(i) + P(bx, by + 1) + P(bx + 1, by) - P(bx, by);
         }
     }
-    const std::vector<int> lo = Spread<true>(b.lo, reach), hi = Spread<false>(b.hi, reach);
+    const std::vector<int>& lo = about.lo;
+    const std::vector<int>& hi = about.hi;
     level.assign(blocks, -1);
     for (int by = 0; by < blocksY; ++by)
       for (int bx = 0; bx < blocksX; ++bx) {
@@ -245,34 +273,6 @@ struct Thresholds {
         const int y0 = std::max(0, by - reach), y1 = std::min(blocksY, by + reach + 1);
         level[i] = int16_t((P(x1, y1) - P(x0, y1) - P(x1, y0) + P(x0, y0)) / ((x1 - x0) * (y1 - y0)));
       }
-  }
-  // Each block's least (or greatest) value within reach blocks along the
-  // rows and then down the columns, taken as whole rows shifted against
-  // each other, which the compiler turns into vector code: each of the
-  // finder search's three passes spreads twice, on every picture a load
-  // does not read at once.
-  template <bool minimum>
-  std::vector<int> Spread(const std::vector<int>& v, int reach) const {
-    auto pick = [](int a, int b) { return minimum ? std::min(a, b) : std::max(a, b); };
-    const size_t w = size_t(blocksX);
-    std::vector<int> across(v);
-    for (int by = 0; by < blocksY; ++by) {
-      const int* in = v.data() + size_t(by) * w;
-      int* out = across.data() + size_t(by) * w;
-      for (size_t k = 1; k <= size_t(reach) && k < w; ++k) {
-        for (size_t bx = k; bx < w; ++bx) out[bx] = pick(out[bx], in[bx - k]);
-        for (size_t bx = 0; bx + k < w; ++bx) out[bx] = pick(out[bx], in[bx + k]);
-      }
-    }
-    std::vector<int> spread(across);
-    for (int by = 0; by < blocksY; ++by) {
-      int* out = spread.data() + size_t(by) * w;
-      for (int ny = std::max(0, by - reach); ny <= std::min(blocksY - 1, by + reach); ++ny) {
-        const int* in = across.data() + size_t(ny) * w;
-        for (size_t bx = 0; bx < w; ++bx) out[bx] = pick(out[bx], in[bx]);
-      }
-    }
-    return spread;
   }
   bool Dark(const Grey& pic, int x, int y) const {
     return pic.at(x, y) < level[size_t(y / block) * size_t(blocksX) + size_t(x / block)];
@@ -484,30 +484,29 @@ std::vector<Finder> FindFinders(const Grey& pic, const Search& search, std::vect
   const double largestModule = std::min(pic.width, pic.height) / 4.0 / 7.0;
   const Blocks small(pic, 4);
   const Blocks wide = small.Doubled();
-  ScanRows(pic, Thresholds(wide, 3, false), largestModule, search, finders, stretched);
+  ScanRows(pic, Thresholds(wide, wide.About(3), false), largestModule, search, finders, stretched);
   if (!search.fineScale) return finders;
   // Finders out of focus: their light ring is lighter than the dark around
   // it, though darker than the paper that sets the wide threshold.
-  if (finders.size() < kMostFinders) ScanRows(pic, Thresholds(wide, 2, true), largestModule, search, finders, stretched);
+  const Blocks::Extremes aboutWide = wide.About(2);
   if (finders.size() < kMostFinders)
-    ScanRows(pic, Thresholds(small, 2, true), std::min(largestModule, 5.0), search, finders, stretched);
+    ScanRows(pic, Thresholds(wide, aboutWide, true), largestModule, search, finders, stretched);
+  if (finders.size() < kMostFinders)
+    ScanRows(pic, Thresholds(small, small.About(2), true), std::min(largestModule, 5.0), search, finders, stretched);
+  if (finders.size() < kMostFinders)
+    ScanRows(pic, Thresholds(wide, aboutWide, wide.Doubled(), Thresholds::BesideLight{}), largestModule, search, finders,
+             stretched);
   if (finders.size() < kMostFinders) {
-    const Thresholds besideLight(wide, wide.Doubled(), 2, Thresholds::BesideLight{});
-    if (besideLight.any) ScanRows(pic, besideLight, largestModule, search, finders, stretched);
-  }
-  if (finders.size() < kMostFinders) {
-    const Thresholds inSleeve(wide, 2, Thresholds::InSleeve{});
-    if (inSleeve.any) {
-      // So faint a threshold also splits the sensor's noise in dim light
-      // into runs: only finders crossed by more than one row count, and a
-      // pass that finds them everywhere saw noise, not a card.
-      std::vector<Finder> faint, faintStretched;
-      ScanRows(pic, inSleeve, largestModule, search, faint, stretched ? &faintStretched : nullptr);
-      if (faint.size() <= kMostFaint)
-        for (const std::vector<Finder>* found : {&faint, &faintStretched})
-          for (const Finder& f : *found)
-            if (f.hits >= 2) Remember(found == &faint ? finders : *stretched, f.x, f.y, f.module, f.hits);
-    }
+    // So faint a threshold also splits the sensor's noise in dim light
+    // into runs: only finders crossed by more than one row count, and a
+    // pass that finds them everywhere saw noise, not a card.
+    std::vector<Finder> faint, faintStretched;
+    ScanRows(pic, Thresholds(wide, aboutWide, Thresholds::InSleeve{}), largestModule, search, faint,
+             stretched ? &faintStretched : nullptr);
+    if (faint.size() <= kMostFaint)
+      for (const std::vector<Finder>* found : {&faint, &faintStretched})
+        for (const Finder& f : *found)
+          if (f.hits >= 2) Remember(found == &faint ? finders : *stretched, f.x, f.y, f.module, f.hits);
   }
   return finders;
 }
