@@ -123,6 +123,13 @@ public:
   // RecognizeCloser gives it. Nothing where the closer reads looked.
   virtual QString RecognizeSteep(const QImage& larger, const QString& orientationName, const QByteArray& folder,
                                  const QByteArray& name, bool& symbolSeen);
+  // The read of a card in a glossy sleeve whose streak of glare cut two of
+  // its finders, where the others neither read nor saw a symbol: each
+  // finder of the larger picture (as stored) found alone, the symbol placed
+  // from its square and the timing rows that run from it, and read as
+  // RecognizeCloser reads; symbolSeen as it gives it.
+  virtual QString RecognizeAlone(const QImage& larger, const QString& orientationName, const QByteArray& folder,
+                                 const QByteArray& name, bool& symbolSeen);
   // The read of faded or banded inkjet prints, where the others neither
   // read nor saw a symbol: light lines across dark ink break a finder
   // pattern into stripes that no finder search knows. The larger picture
@@ -199,6 +206,9 @@ private:
   // The symbols of cards turned far away that at's finders and the
   // stretched ones form, read as ReadTriangles reads.
   QString ReadSteep(Closer& at, const std::vector<QrSymbols::Finder>& stretched, bool& symbolSeen);
+  // The symbols of at's finders found alone, placed from each finder's
+  // square and timing rows, read as ReadTriangles reads.
+  QString ReadAlone(Closer& at, bool& symbolSeen);
   // The closer reads of a part of the file decoded at full size (grey, as stored).
   QString ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen);
   QString CloserAsBefore(const QImage& pic, const QString& orientationName, const QByteArray& folder,

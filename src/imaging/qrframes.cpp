@@ -307,7 +307,8 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
       // Paper bent hard bends a finder's sides out of straight lines: one
       // square may stand where its middle and the symbol's axes put it,
       // for a grid that follows the paper to start from.
-      if (++untraced > 1) return out;
+      // Finders placed from one found may lie under the streak that hid them.
+      if (++untraced > (c.fromOne ? 2 : 1)) return out;
       const QPointF a = u * (3 * moduleU), b = v * (3 * (steep ? moduleV : c.module));
       s = std::array<QPointF, 4>{centres[i] - a - b, centres[i] + a - b, centres[i] + a + b, centres[i] - a + b};
     }
@@ -341,9 +342,11 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
     const double down = length(middle(squares[0]), middle(squares[2])) / ((modules[0] + modules[2]) / 2);
     estimate = (c.washed == 1 ? down : c.washed == 2 ? across : (across + down) / 2) + 7;
   }
-  const int version = std::clamp(int(std::lround((estimate - 17) / 4)), 1, 40);
+  // Timing rows counted module by module tell the dimension of a symbol
+  // placed from one finder.
+  const int version = c.fromOne ? (c.dimension - 17) / 4 : std::clamp(int(std::lround((estimate - 17) / 4)), 1, 40);
   for (int ver : {version, version - 1, version + 1}) {
-    if (ver < 1 || ver > 40) continue;
+    if (ver < 1 || ver > 40 || (c.fromOne && ver != version)) continue;
     const int n = 17 + 4 * ver;
     std::vector<QPointF> from, to;
     const QPointF origins[3] = {QPointF(0, 0), QPointF(n - 7, 0), QPointF(0, n - 7)};
@@ -365,7 +368,7 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
       to.push_back(centres[c.washed]);
       pointModules.push_back(c.module);
     }
-    const auto h = c.washed >= 0 ? FitAffine(from, to) : FitProjective(from, to);
+    const auto h = c.washed >= 0 || c.fromOne ? FitAffine(from, to) : FitProjective(from, to);
     if (!h) continue;
     Frame f;
     f.h = *h;

@@ -468,7 +468,7 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // A finder placed where the other two say, not traced, is no sign alone:
   // clutter of two finder-like marks beside flat paper shows as much of a
   // symbol's fixed parts as a card under glare.
-  if (at.c.washed >= 0) out.seen = false;
+  if (at.c.washed >= 0 || at.c.fromOne) out.seen = false;
   out.seen = out.seen || drawnSeen;
   // Bent paper, grain, a finder washed pale: the symbol's own parts, on the
   // frame's grid or on one that follows the paper, must agree on a symbol,
@@ -652,6 +652,47 @@ QString ImageProcessing::RecognizeSteep(const QImage& larger, const QString& ori
   return {};
 }
 
+QString ImageProcessing::RecognizeAlone(const QImage& larger, const QString& orientationName,
+                                        const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
+  symbolSeen = false;
+  if (mEarlierCloserReads) return {};
+  try {
+    const QImage pic = rgb32(larger);
+    if (pic.isNull()) return {};
+    MayHoldSymbol(pic);  // the finders, where not looked for yet
+    Closer at = CloserOfLarger(pic, orientationName, folder, name);
+    return ReadAlone(at, symbolSeen);
+  } catch (...) {
+    // As a picture without a readable code.
+    Log(QStringLiteral("The read of lone finders failed on ") + QString::fromLocal8Bit(name) + QStringLiteral(": ") +
+        CaughtCause());
+  }
+  return {};
+}
+
+QString ImageProcessing::ReadAlone(Closer& at, bool& symbolSeen) {
+  // A card's finder is crossed by many rows; grain's finder-like marks,
+  // by the hundred in a dim photo, by a few. The most crossed are looked
+  // at, where the picture can trace them.
+  constexpr int kLeastHits = 3;
+  constexpr size_t kMostLooked = 8;
+  std::vector<size_t> alone;
+  for (size_t i = 0; i < at.finders.size(); ++i)
+    if (!at.claimed[i] && at.finders[i].hits >= kLeastHits && at.finders[i].module >= kTraceableModule)
+      alone.push_back(i);
+  std::stable_sort(alone.begin(), alone.end(),
+                   [&](size_t a, size_t b) { return at.finders[a].hits > at.finders[b].hits; });
+  if (alone.size() > kMostLooked) alone.resize(kMostLooked);
+  for (const size_t i : alone)
+    for (const QrSymbols::Candidate& c : QrSymbols::FromOne(GreyView(at.whole), at.finders[i])) {
+      Framing how;
+      const QString text = ReadFramed({at.whole, at.InReadingOrder(c), at.orientationName}, how);
+      symbolSeen = symbolSeen || how.seen;
+      if (!text.isEmpty()) return text;
+    }
+  return {};
+}
+
 QString ImageProcessing::RecognizeBanded(const QImage& larger, const QString& orientationName,
                                          const QByteArray& folder, const QByteArray& name) {
   if (mEarlierCloserReads) return {};
@@ -819,9 +860,12 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
     return framed;
   };
   // The third of finders a and b (in grey's pixels): where the picture
-  // shows it though the search missed it, else washed pale.
-  auto thirdOf = [&](const QImage& grey, const QrSymbols::Finder& a, const QrSymbols::Finder& b) {
+  // shows it though the search missed it, or found it crossed by one row
+  // only (found: the search's finders in grey), else washed pale.
+  auto thirdOf = [&](const QImage& grey, const QrSymbols::Finder& a, const QrSymbols::Finder& b,
+                     const std::vector<QrSymbols::Finder>& found) {
     return readIn(grey, QrSymbols::Completed(GreyView(grey), a, b)) ||
+           readIn(grey, QrSymbols::OnceCrossed(found, a, b)) ||
            readIn(grey, QrSymbols::Washed(GreyView(grey), a, b), true);
   };
   // A finder of the larger picture in the file's pixels from origin on.
@@ -839,14 +883,14 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
     // behind it (a part of the file read for a spot, a file no larger).
     if (std::min(a.module, b.module) >= 2 * kTraceableModule ||
         (std::min(a.module, b.module) >= kTraceableModule && !at.Finer())) {
-      if (thirdOf(at.whole, a, b) && !text.isEmpty()) return text;
+      if (thirdOf(at.whole, a, b, at.finders) && !text.isEmpty()) return text;
       continue;
     }
     // The file's pixels read for an earlier pair: the search there took
     // only the triangles most like a symbol, which a wrong pair's clutter
     // may have been, so the pair is looked for there again.
     if (const Closer::Region* r = at.PairRegionHolding(pa, pb)) {
-      if (thirdOf(r->grey, inFile(a, r->origin), inFile(b, r->origin)) && !text.isEmpty()) return text;
+      if (thirdOf(r->grey, inFile(a, r->origin), inFile(b, r->origin), {}) && !text.isEmpty()) return text;
       continue;
     }
     QPoint origin;
@@ -866,7 +910,15 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       if (!text.isEmpty()) return text;
       continue;
     }
-    if (thirdOf(fine, inFile(a, origin), inFile(b, origin)) && !text.isEmpty()) return text;
+    if (thirdOf(fine, inFile(a, origin), inFile(b, origin), near) && !text.isEmpty()) return text;
+    // A faint finder in dim light, crossed by one row or pale, may be lost
+    // in the sensor's noise at the file's pixels, each of which the larger
+    // picture averages with its neighbours.
+    if (std::min(a.module, b.module) >= kTraceableModule &&
+        (readIn(at.whole, QrSymbols::OnceCrossed(at.finders, a, b)) ||
+         readIn(at.whole, QrSymbols::Washed(GreyView(at.whole), a, b), true)) &&
+        !text.isEmpty())
+      return text;
   }
   return {};
 }

@@ -4,6 +4,7 @@
 // that found no code asks here whether there was a symbol at all: gingham,
 // chessboards and finder-like marks around random modules must not pass.
 
+#include "imaging/qrsymbolparts.h"
 #include "imaging/qrsymbols.h"
 
 #include <algorithm>
@@ -44,17 +45,29 @@ std::array<std::vector<std::pair<int, int>>, 2> FormatCopies(int n) {
 namespace {
 // The difference between the symbol's dark and light as its finder patterns
 // show them: their middles, and the lighter of their light rings and the
-// margin beyond them (blur darkens a ring one module wide).
+// margin beyond them (blur darkens a ring one module wide). Each finder's
+// middle levels, not their means, and the finder that shows its dark and
+// light furthest apart: a streak of glare across a finder lifts a few of
+// its modules far above the paper, or, across its middle, most of them.
 double SymbolContrast(const Grey& pic, const Frame& f, const std::vector<double>& levels) {
   const int n = f.dimension;
   auto level = [&](int column, int row) { return levels[size_t(row) * size_t(n) + size_t(column)]; };
   double dark = 0, ring = 0;
   std::vector<double> margin;
+  bool first = true;
   for (const auto& [ox, oy] : {std::pair{0, 0}, std::pair{n - 7, 0}, std::pair{0, n - 7}}) {
+    std::vector<double> darks, rings;
     for (int i = 2; i <= 4; ++i)
-      for (int j = 2; j <= 4; ++j) dark += level(ox + i, oy + j) / 27;
+      for (int j = 2; j <= 4; ++j) darks.push_back(level(ox + i, oy + j));
     for (int i = 1; i <= 5; ++i)
-      ring += (level(ox + i, oy + 1) + level(ox + i, oy + 5) + level(ox + 1, oy + i) + level(ox + 5, oy + i)) / 60;
+      for (const double l : {level(ox + i, oy + 1), level(ox + i, oy + 5), level(ox + 1, oy + i), level(ox + 5, oy + i)})
+        rings.push_back(l);
+    const double d = Parts::MiddleOf(darks), r = Parts::MiddleOf(rings);
+    if (first || r - d > ring - dark) {
+      dark = d;
+      ring = r;
+      first = false;
+    }
   }
   for (const auto& [x, y] : {std::pair{-2.0, 3.5}, std::pair{3.5, -2.0}, std::pair{n + 2.0, 3.5}, std::pair{n - 3.5, -2.0},
                              std::pair{-2.0, n - 3.5}, std::pair{3.5, n + 2.0}}) {

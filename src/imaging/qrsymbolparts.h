@@ -11,6 +11,7 @@
 
 #include <QPointF>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -23,6 +24,13 @@ constexpr int kMinContrast = 20;  // grey levels; a flatter neighbourhood holds 
 // A card turned up to about 70 degrees away from the camera, keystoned as
 // well: its modules one way over the other.
 constexpr double kSteepest = 3.2;
+
+// The middle value of levels (the upper of the two middle ones of an even
+// count): a few far off, as under a streak of glare, move it none.
+inline double MiddleOf(std::vector<double> levels) {
+  std::nth_element(levels.begin(), levels.begin() + std::ptrdiff_t(levels.size() / 2), levels.end());
+  return levels[levels.size() / 2];
+}
 
 // The distance between two finders' middles, in pixels.
 inline double Distance(const Finder& a, const Finder& b) { return std::hypot(a.x - b.x, a.y - b.y); }

@@ -71,6 +71,10 @@ struct Candidate {
   // Farther from a square than a card held towards the camera shows: a
   // card turned far away, its modules much shorter one way than the other.
   bool steep = false;
+  // The other two finders placed where the one found and its timing rows
+  // put them (a streak of glare cut them), not found: their squares are
+  // traced where the picture allows.
+  bool fromOne = false;
   // The symbol with its quiet zone (four modules), as the finders span it.
   QRectF Bounds(double quietModules = 4) const;
   // The same symbol in a picture that shows this one's region from origin
@@ -110,6 +114,16 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
 // picture shows it, though the search did not find it there (a finger or
 // glare about it, too soft): each place where it could stand looked at.
 std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b);
+// The symbols whose finders a and b are and whose third the finder search
+// found crossed by a single row, where each guess puts it: a thin streak of
+// glare across the third cuts every row but one of it into other runs.
+std::vector<Candidate> OnceCrossed(const std::vector<Finder>& finders, const Finder& a, const Finder& b);
+// The symbols of which f is the one finder found: its square's sides give
+// the symbol's axes and module, and each timing row that runs from it, of
+// alternating modules ending at the next finder's dark ring, the symbol's
+// size and where the others stand (Candidate::fromOne). Where one row is
+// seen, the third may stand beside either end of it: both are given.
+std::vector<Candidate> FromOne(const Grey& pic, const Finder& f);
 // The symbols whose finders a and b are and whose third a glossy spot has
 // washed pale, so that it cannot be traced: where the third stands, the
 // pale pattern of a finder (its concentric squares, however faint), or,

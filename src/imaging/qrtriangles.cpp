@@ -243,6 +243,35 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
   return out;
 }
 
+std::vector<Candidate> OnceCrossed(const std::vector<Finder>& finders, const Finder& a, const Finder& b) {
+  std::vector<Candidate> out;
+  const double m = (a.module + b.module) / 2;
+  const QPointF pa(a.x, a.y), pb(b.x, b.y);
+  // Noise makes single crossings by the hundred: only one within a module
+  // and a half of where a guess puts the third, of a module alike, is taken,
+  // the nearest.
+  for (const Guess& g : Guesses(pa, pb)) {
+    const Finder* best = nullptr;
+    double nearest = 1.5 * m;
+    for (const Finder& f : finders) {
+      if (f.hits != 1 || f.module > 1.4 * m || 1.4 * f.module < m) continue;
+      const double d = std::hypot(f.x - g.third.x(), f.y - g.third.y());
+      if (d < nearest) {
+        nearest = d;
+        best = &f;
+      }
+    }
+    if (!best) continue;
+    bool clockwise = false;
+    Candidate c = ReadingOrder(g, pa, pb, QPointF(best->x, best->y), m, clockwise);
+    const double span = (std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y()) +
+                         std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y())) / 2 / m;
+    c.dimension = 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
+    out.push_back(c);
+  }
+  return out;
+}
+
 std::vector<Candidate> Locate(const Grey& pic, int maxCandidates, const Search& search) {
   std::vector<Candidate> out;
   std::vector<bool> used;

@@ -366,6 +366,12 @@ Result<ThumbnailCreator::Made> ThumbnailCreator::MakeThumb(ImageProcessing& serv
     code = service.RecognizeSteep(large, orientation, mInputFolderItem, fileName, steep);
     unreadCard = steep;
   }
+  // A card in a glossy sleeve, its streak across two of its finders.
+  if (mQrReads == QrReads::All && code.isEmpty() && !unreadCard && !LoadCancelled()) {
+    bool alone = false;
+    code = service.RecognizeAlone(large, orientation, mInputFolderItem, fileName, alone);
+    unreadCard = alone;
+  }
   // A faded or banded print, whose finders the print's light lines break.
   if (mQrReads == QrReads::All && code.isEmpty() && !unreadCard && !LoadCancelled())
     code = service.RecognizeBanded(large, orientation, mInputFolderItem, fileName);

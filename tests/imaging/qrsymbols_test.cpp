@@ -779,3 +779,65 @@ TEST(QrSymbols, ACardInAGlossySleeveIsFoundAndReadAcrossItsStreak) {
     EXPECT_EQ(DecodeModules(modules, unknown, f.dimension), code);
   }
 }
+
+TEST(QrSymbols, ACardWhoseStreakCutsTwoFindersIsPlacedFromTheThird) {
+  // A card in a glossy sleeve in dim light whose streak of reflected light,
+  // a module wide with a glow about it, runs through the middles of two of
+  // its finders: no row crosses them as a finder, so no triangle or pair is
+  // found. The one left tells the symbol's axes by its square; the timing
+  // rows that run from it, the symbol's size and where the others stand.
+  const QString code = QStringLiteral("r47nc6c3e");
+  const QPointF centre(260, 260);
+  struct Case {
+    const char* what;
+    double angle;   // the card's turn, degrees
+    double module;  // pixels
+    QPointF a, b;   // two points of the streak's middle, in modules from the symbol's middle
+    double width;   // the streak's bright middle, modules; its glow twice as wide
+  };
+  int n = 0;
+  TruthModules(code, n);
+  const double f = n / 2.0 - 3.5;  // a finder's middle from the symbol's, in modules
+  const Case cases[] = {
+      {"the top right and bottom left finders cut: both timing rows from the top left", 8, 5.4, {f, -f}, {-f + 2, f}, 1.0},
+      {"the top left and bottom left cut: the top right's row alone", -25, 6.0, {-f, -f}, {-f, f}, 0.9},
+      {"the top left and top right cut: the bottom left's column alone", 40, 4.6, {-f, -f}, {f, -f}, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage pic = Symbol(code, Outline(centre, c.module * n, c.angle), 520, 520);
+    const QPointF d = c.b - c.a;
+    const double length = std::hypot(d.x(), d.y());
+    const double half = (n + 8) / 2.0;  // the card's paper: the symbol and its quiet zone
+    QRandomGenerator noise(11);
+    for (int y = 0; y < pic.height(); ++y) {
+      uchar* row = pic.scanLine(y);
+      for (int x = 0; x < pic.width(); ++x) {
+        double v = 6 + row[x] * 24.0 / 255;  // in the shadow before a window
+        const QPointF p = QTransform().rotate(-c.angle).map(QPointF(x + 0.5, y + 0.5) - centre) / c.module;
+        if (std::abs(p.x()) < half && std::abs(p.y()) < half) {
+          const double across = std::abs((p.x() - c.a.x()) * d.y() - (p.y() - c.a.y()) * d.x()) / length;
+          v += (246 - v) * (across < c.width / 2 ? 0.85 : across < c.width ? 0.4 : 0.35);
+        }
+        row[x] = uchar(std::clamp(v + int(noise.bounded(5)) - 2, 0.0, 255.0));
+      }
+    }
+    const Grey view = View(pic);
+    const std::vector<Finder> finders = FindFinders(view);
+    EXPECT_TRUE(Triangles(finders).empty());
+    const Finder* one = nullptr;
+    for (const Finder& x : finders)
+      if (!one || x.hits > one->hits) one = &x;
+    ASSERT_NE(one, nullptr);
+    QString read;
+    for (const Candidate& placed : FromOne(view, *one)) {
+      for (const Frame& frame : Frames(view, placed)) {
+        const std::vector<double> levels = SampleAround(view, frame, Centres(frame));
+        const std::vector<uint8_t> unknown = HiddenModules(view, frame, levels);
+        const std::vector<uint8_t> modules = Classify(WithoutHidden(levels, unknown, frame.dimension), frame.dimension, 0);
+        if (read.isEmpty()) read = DecodeModules(modules, unknown, frame.dimension);
+      }
+    }
+    EXPECT_EQ(read, code);
+  }
+}

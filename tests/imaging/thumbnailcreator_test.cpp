@@ -565,6 +565,11 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // finders beside them.
       {"a dim card held by its edges in backlight, fingers beside its top finders", 0.11, 5, 1.08, 1, 0.0, 0.0, false,
        1, true, 31, 10, {}, {4240, 2832}, {}, 1.0, false, 0.0, true},
+      // A card in a glossy sleeve in the shadow before a window, at 12 MP:
+      // the streak runs through the middles of its two top finders, so that
+      // no row crosses them as finders; the third alone places the symbol.
+      {"a card in a glossy sleeve before a window, its streak through two finders", 0, 0, 1, 0, 0, 0, false, 1, true,
+       0, 0, {}, {}, {900055, F::kSleeve, F::kBacklight}},
       {"a faded print banded across its finders, 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {810005, F::kFaded, F::kBanded}},
       {"a faded print banded across its finders, 24 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
