@@ -396,18 +396,25 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   }
   for (size_t i = 0; i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
-    if (f.residual <= kLooseFit) {
+    // A symbol placed from one finder has two under a streak, which only
+    // the reads that take its modules as unknown get past.
+    if (f.residual <= kLooseFit && !at.c.fromOne) {
       if (QString text = ReadPlainly(pic, f); !text.isEmpty()) return text;
     }
     // Grain: every pixel of a module's middle counts; paper that does not
     // lie flat: the grid follows the modules where the picture shows them.
     // Modules under a glossy spot are taken as unknown, not guessed.
     for (const bool follow : {false, true}) {
+      if (follow && at.c.fromOne) break;
       const std::vector<double> around = QrSymbols::SampleAround(pic, f, follow ? followed(i) : own(i));
       const std::vector<uint8_t> unknown = QrSymbols::HiddenModules(pic, f, around);
       const std::vector<double> seen = QrSymbols::WithoutHidden(around, unknown, f.dimension);
       for (const double sharpen : {0.0, 0.8, 1.6}) {
         const std::vector<uint8_t> modules = QrSymbols::Classify(seen, f.dimension, sharpen);
+        if (at.c.fromOne) {
+          if (QString text = QrSymbols::DecodeModules(modules, unknown, f.dimension); !text.isEmpty()) return text;
+          continue;
+        }
         if (QString text = readText(lumView(DrawModules(modules, f.dimension)), mReader->moduleHints); !text.isEmpty())
           return text;
         if (QString text = QrSymbols::DecodeModules(modules, unknown, f.dimension); !text.isEmpty()) return text;
@@ -423,8 +430,11 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // the columns too (a smear runs one way), and the least certain codewords
   // are taken as unknown before any is guessed. Only where the symbol's own
   // parts promise one: clutter would pay for it on every photo.
+  // Not for a symbol placed from one finder: beside a photo's finder-like
+  // marks, rows alternate as timing rows do by the dozen, and these reads
+  // cost tens of milliseconds a frame; a card in a sleeve lies flat.
   bool drawnSeen = false;
-  for (size_t i = 0; i < grids.size() && frames[i].residual <= kBentFit; ++i) {
+  for (size_t i = 0; !at.c.fromOne && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
     if (!Promising(ownSigns(i)) && !Promising(followedSigns(i)) && !(mayBeBent(i) && Promising(bentSigns(i)))) continue;
     // Paper bends about its columns more often than anything else moves the
@@ -480,8 +490,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // timing and one copy that happens to be a format word are its own.
   const bool plainlyNone = framedWell && frames.front().residual <= kFlatFit && at.c.washed < 0 && twoWordsInSight();
   for (size_t i = 0; !out.seen && !plainlyNone && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
-    out.seen = QrSymbols::ShowsSymbol(ownSigns(i)) || QrSymbols::ShowsSymbol(followedSigns(i)) ||
-               (mayBeBent(i) && drawnShows(bentSigns(i)));
+    out.seen = QrSymbols::ShowsSymbol(ownSigns(i)) ||
+               (!at.c.fromOne && (QrSymbols::ShowsSymbol(followedSigns(i)) || (mayBeBent(i) && drawnShows(bentSigns(i)))));
     if (at.c.washed >= 0 && at.c.paleSeen)
       out.seen = out.seen || QrSymbols::ShowsWashedSymbol(ownSigns(i)) || QrSymbols::ShowsWashedSymbol(followedSigns(i));
   }
