@@ -82,7 +82,7 @@ std::vector<Candidate> Washed(const Grey& pic, const Finder& a, const Finder& b)
     c.washed = g.corner == 2 ? 0 : (clockwise ? 2 : 1);
     const double span = (g.corner == 2 ? apart / M_SQRT2 : apart) / m;
     if (span < 10 || span > 50) continue;
-    c.dimension = 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
+    c.dimension = DimensionOf(span);
     const QPointF u = (c.topRight - c.topLeft) / std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y()) * m;
     const QPointF v = (c.bottomLeft - c.topLeft) / std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y()) * m;
     // The pale finder, a little off where the others place it: a finder's

@@ -404,6 +404,7 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     // Grain: every pixel of a module's middle counts; paper that does not
     // lie flat: the grid follows the modules where the picture shows them.
     // Modules under a glossy spot are taken as unknown, not guessed.
+    // A symbol placed from one finder lies flat in a sleeve: its own grid only.
     for (const bool follow : {false, true}) {
       if (follow && at.c.fromOne) break;
       const std::vector<double> around = QrSymbols::SampleAround(pic, f, follow ? followed(i) : own(i));
@@ -411,12 +412,10 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
       const std::vector<double> seen = QrSymbols::WithoutHidden(around, unknown, f.dimension);
       for (const double sharpen : {0.0, 0.8, 1.6}) {
         const std::vector<uint8_t> modules = QrSymbols::Classify(seen, f.dimension, sharpen);
-        if (at.c.fromOne) {
-          if (QString text = QrSymbols::DecodeModules(modules, unknown, f.dimension); !text.isEmpty()) return text;
-          continue;
+        if (!at.c.fromOne) {
+          if (QString text = readText(lumView(DrawModules(modules, f.dimension)), mReader->moduleHints); !text.isEmpty())
+            return text;
         }
-        if (QString text = readText(lumView(DrawModules(modules, f.dimension)), mReader->moduleHints); !text.isEmpty())
-          return text;
         if (QString text = QrSymbols::DecodeModules(modules, unknown, f.dimension); !text.isEmpty()) return text;
       }
     }

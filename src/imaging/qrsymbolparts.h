@@ -32,6 +32,15 @@ inline double MiddleOf(std::vector<double> levels) {
   return levels[levels.size() / 2];
 }
 
+// The dimension of a symbol (versions 1 to 10) whose finders' middles lie
+// span modules apart.
+inline int DimensionOf(double span) { return 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10); }
+// The dimension of c as its finders' middles span it in modules of m pixels.
+inline int DimensionOf(const Candidate& c, double m) {
+  return DimensionOf((std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y()) +
+                      std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y())) / 2 / m);
+}
+
 // The distance between two finders' middles, in pixels.
 inline double Distance(const Finder& a, const Finder& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 

@@ -160,7 +160,6 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
           span = std::min(a, b) * std::sqrt(1 - cosine * cosine) / module;
         }
         if (span < (search.perspective ? 10 : 12) || span > (search.perspective ? 60 : 52)) continue;
-        const int version = std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
         Candidate cand;
         cand.topLeft = QPointF(c.x, c.y);
         // Reading order: the symbol's right lies clockwise of its bottom.
@@ -168,7 +167,7 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
         cand.topRight = cross > 0 ? QPointF(p.x, p.y) : QPointF(q.x, q.y);
         cand.bottomLeft = cross > 0 ? QPointF(q.x, q.y) : QPointF(p.x, p.y);
         cand.module = module;
-        cand.dimension = 17 + 4 * version;
+        cand.dimension = DimensionOf(span);
         cand.finders = {sure[i], sure[j], sure[k]};
         cand.steep = search.steep;
         const double squareness = std::min(a, b) / std::max(a, b) * (1 - std::abs(cosine));
@@ -232,12 +231,9 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
     if (best < kMinContrast) continue;
     bool clockwise = false;
     Candidate c = ReadingOrder(g, pa, pb, at, m, clockwise);
-    const QPointF first = c.topLeft;
     // The third finder must be one: its square traced where it was found.
     if (!TraceSquare(pic, at, m, unit(c.topRight - c.topLeft), unit(c.bottomLeft - c.topLeft))) continue;
-    const double span = (std::hypot(c.topRight.x() - first.x(), c.topRight.y() - first.y()) +
-                         std::hypot(c.bottomLeft.x() - first.x(), c.bottomLeft.y() - first.y())) / 2 / m;
-    c.dimension = 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
+    c.dimension = DimensionOf(c, m);
     out.push_back(c);
   }
   return out;
@@ -264,9 +260,7 @@ std::vector<Candidate> OnceCrossed(const std::vector<Finder>& finders, const Fin
     if (!best) continue;
     bool clockwise = false;
     Candidate c = ReadingOrder(g, pa, pb, QPointF(best->x, best->y), m, clockwise);
-    const double span = (std::hypot(c.topRight.x() - c.topLeft.x(), c.topRight.y() - c.topLeft.y()) +
-                         std::hypot(c.bottomLeft.x() - c.topLeft.x(), c.bottomLeft.y() - c.topLeft.y())) / 2 / m;
-    c.dimension = 17 + 4 * std::clamp(int(std::lround((span + 7 - 17) / 4)), 1, 10);
+    c.dimension = DimensionOf(c, m);
     out.push_back(c);
   }
   return out;
