@@ -209,8 +209,13 @@ private:
   // The symbols of at's finders found alone, placed from each finder's
   // square and timing rows, read as ReadTriangles reads.
   QString ReadAlone(Closer& at, bool& symbolSeen);
-  // The closer reads of a part of the file decoded at full size (grey, as stored).
-  QString ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen);
+  // The closer reads of a part of the file decoded at full size (grey, as
+  // stored), or of a card turned far away made face on (faceOn).
+  QString ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen, bool faceOn = false);
+  // The closer reads of grey about the finders a and b of a card turned far
+  // away, its foreshortening undone as a's or b's square shows it.
+  QString ReadUnforeshortened(const QImage& grey, const QrSymbols::Finder& a, const QrSymbols::Finder& b,
+                              const QString& orientationName, bool& symbolSeen);
   QString CloserAsBefore(const QImage& pic, const QString& orientationName, const QByteArray& folder,
                          const QByteArray& name, bool& symbolSeen);
   GMImagePtr LoadImpl(const QByteArray& folder, const QByteArray& name, bool reduced, QSize* reducedSize,

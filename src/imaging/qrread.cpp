@@ -539,6 +539,9 @@ struct ImageProcessing::Closer {
   int mostTriangles = -1, mostPairs = -1;
   // The service whose load may hold the file already.
   ImageProcessing* service = nullptr;
+  // The picture is a card turned far away made face on already: its
+  // stretched finders are clutter's, not to be stretched back again.
+  bool faceOn = false;
 
   // Decoding parts of the file costs: clutter gets only a few. The last is
   // kept for a pair of finders: grain makes many finder-like marks, whose
@@ -592,6 +595,13 @@ struct ImageProcessing::Closer {
     if (lineRadius > 0 && !grey.isNull()) grey = withoutLightLines(grey, int(std::lround(lineRadius * scale)));
     regions.push_back({read, grey, at, aboutPair});
     return grey;
+  }
+  // A finder of the larger picture in the file's pixels from origin on.
+  QrSymbols::Finder InFile(QrSymbols::Finder f, QPoint origin) const {
+    f.x = f.x * scale - origin.x();
+    f.y = f.y * scale - origin.y();
+    f.module *= scale;
+    return f;
   }
   // A part already read about a pair that holds both points, or null.
   const Region* PairRegionHolding(QPointF a, QPointF b) const {
@@ -877,13 +887,6 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
            readIn(grey, QrSymbols::OnceCrossed(found, a, b)) ||
            readIn(grey, QrSymbols::Washed(GreyView(grey), a, b), true);
   };
-  // A finder of the larger picture in the file's pixels from origin on.
-  auto inFile = [&](QrSymbols::Finder f, QPoint origin) {
-    f.x = f.x * at.scale - origin.x();
-    f.y = f.y * at.scale - origin.y();
-    f.module *= at.scale;
-    return f;
-  };
   for (const Pair& p : pairs) {
     const QrSymbols::Finder& a = at.finders[p.a];
     const QrSymbols::Finder& b = at.finders[p.b];
@@ -899,7 +902,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
     // only the triangles most like a symbol, which a wrong pair's clutter
     // may have been, so the pair is looked for there again.
     if (const Closer::Region* r = at.PairRegionHolding(pa, pb)) {
-      if (thirdOf(r->grey, inFile(a, r->origin), inFile(b, r->origin), {}) && !text.isEmpty()) return text;
+      if (thirdOf(r->grey, at.InFile(a, r->origin), at.InFile(b, r->origin), {}) && !text.isEmpty()) return text;
       continue;
     }
     QPoint origin;
@@ -919,7 +922,7 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
       if (!text.isEmpty()) return text;
       continue;
     }
-    if (thirdOf(fine, inFile(a, origin), inFile(b, origin), near) && !text.isEmpty()) return text;
+    if (thirdOf(fine, at.InFile(a, origin), at.InFile(b, origin), near) && !text.isEmpty()) return text;
     // A faint finder in dim light, crossed by one row or pale, may be lost
     // in the sensor's noise at the file's pixels, each of which the larger
     // picture averages with its neighbours.
@@ -978,7 +981,7 @@ QString ImageProcessing::CloserAsBefore(const QImage& larger, const QString& ori
   return {};
 }
 
-QString ImageProcessing::ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen) {
+QString ImageProcessing::ReadSpot(const QImage& grey, const QString& orientationName, bool& symbolSeen, bool faceOn) {
   if (grey.isNull()) return {};
   std::vector<QrSymbols::Finder> stretched;
   QrSymbols::Search search;
@@ -987,12 +990,41 @@ QString ImageProcessing::ReadSpot(const QImage& grey, const QString& orientation
   // No folder: the part is the file's own pixels already.
   Closer at{grey, finders, orientationName, mirrors(orientationName), {}, {}, {}, 0, {}};
   at.claimed.assign(finders.size(), false);
+  at.faceOn = faceOn;
   if (QrSymbols::MayHoldSymbol(finders)) {
     if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
     if (QString text = ReadPairs(at, symbolSeen); !text.isEmpty()) return text;
   }
   // A small card in a group shot is as often turned far away as a large one.
   return ReadSteep(at, stretched, symbolSeen);
+}
+
+QString ImageProcessing::ReadUnforeshortened(const QImage& grey, const QrSymbols::Finder& a,
+                                            const QrSymbols::Finder& b, const QString& orientationName,
+                                            bool& symbolSeen) {
+  const QrSymbols::Grey pic = GreyView(grey);
+  std::optional<QrSymbols::Foreshortening> f = QrSymbols::ForeshorteningOf(pic, a.hits >= b.hits ? a : b);
+  if (!f) f = QrSymbols::ForeshorteningOf(pic, a.hits >= b.hits ? b : a);
+  // Turned less than this, the finder search finds the finders as they are.
+  constexpr double kLeastStretch = 1.3;
+  if (!f || f->ratio < kLeastStretch) return {};
+  // How far apart the two stand on the card, in the longer axis's pixels.
+  const QPointF l(f->across.y(), -f->across.x()), d(b.x - a.x, b.y - a.y);
+  const double apart = std::hypot(QPointF::dotProduct(d, l), QPointF::dotProduct(d, f->across) * f->ratio);
+  // Modules of a few pixels are found and read best; more only cost.
+  constexpr double kModulePixels = 6;
+  const double scale = std::min(1.0, kModulePixels / f->module);
+  constexpr int kLargest = 2048;
+  // The symbols cards carry reach up to 34 modules from a finder's middle:
+  // one of the two may be a mark beside it, the symbol around the other.
+  constexpr double kFarthest = 34;
+  const int size =
+      std::min(kLargest, int(std::ceil(2 * (std::max(1.15 * apart, kFarthest * f->module) + 8 * f->module) * scale)));
+  const std::vector<uint8_t> face = QrSymbols::Unforeshortened(pic, *f, QPointF((a.x + b.x) / 2, (a.y + b.y) / 2), scale, size);
+  if (face.empty()) return {};
+  QImage out(size, size, QImage::Format_Grayscale8);
+  for (int y = 0; y < size; ++y) std::memcpy(out.scanLine(y), face.data() + size_t(y) * size_t(size), size_t(size));
+  return ReadSpot(out, orientationName, symbolSeen, true);
 }
 
 QString ImageProcessing::ReadSteep(Closer& at, const std::vector<QrSymbols::Finder>& stretched, bool& symbolSeen) {
@@ -1031,9 +1063,17 @@ QString ImageProcessing::ReadSteep(Closer& at, const std::vector<QrSymbols::Find
   QPoint origin;
   const QImage fine =
       at.FileRegion(QRectF((a.x + b.x) / 2 - reach, (a.y + b.y) / 2 - reach, 2 * reach, 2 * reach), origin, true);
-  if (fine.isNull()) return {};
+  if (fine.isNull()) return at.faceOn ? QString() : ReadUnforeshortened(at.whole, a, b, at.orientationName, symbolSeen);
   if (QString text = ReadSpot(fine, at.orientationName, symbolSeen); !text.isEmpty() || symbolSeen) return text;
+  // The third not found in the file's pixels either (a streak across it,
+  // faded): the symbol as the card shows it face on.
+  const QrSymbols::Finder fineA = at.InFile(a, origin), fineB = at.InFile(b, origin);
+  if (QString text = ReadUnforeshortened(fine, fineA, fineB, at.orientationName, symbolSeen);
+      !text.isEmpty() || symbolSeen)
+    return text;
   // A faded or banded print's lines closed: only a read counts there.
   bool closedSeen = false;
-  return ReadSpot(withoutLightLines(fine, int(std::lround(at.scale / 4))), at.orientationName, closedSeen);
+  const QImage closed = withoutLightLines(fine, int(std::lround(at.scale / 4)));
+  if (QString text = ReadSpot(closed, at.orientationName, closedSeen); !text.isEmpty()) return text;
+  return ReadUnforeshortened(closed, fineA, fineB, at.orientationName, closedSeen);
 }

@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,21 @@ std::vector<Candidate> OnceCrossed(const std::vector<Finder>& finders, const Fin
 // size and where the others stand (Candidate::fromOne). Where one row is
 // seen, the third may stand beside either end of it: both are given.
 std::vector<Candidate> FromOne(const Grey& pic, const Finder& f);
+// How a card turned far away shows its finder f: the picture's pixels are
+// ratio times as far apart across (a unit vector) as along the axis
+// perpendicular to it, on which a module is module pixels. Measured on the
+// finder's dark middle square; none where that does not stand clear as a
+// square stretched at most as far as a card turned far away shows it, its
+// narrow modules of about f's module.
+struct Foreshortening {
+  QPointF across;
+  double ratio = 1;
+  double module = 0;
+};
+std::optional<Foreshortening> ForeshorteningOf(const Grey& pic, const Finder& f);
+// The picture about centre with f undone: size x size pixels (rows packed),
+// scale of them to the picture's pixel along the longer axis, as many across.
+std::vector<uint8_t> Unforeshortened(const Grey& pic, const Foreshortening& f, QPointF centre, double scale, int size);
 // The symbols whose finders a and b are and whose third a glossy spot has
 // washed pale, so that it cannot be traced: where the third stands, the
 // pale pattern of a finder (its concentric squares, however faint), or,

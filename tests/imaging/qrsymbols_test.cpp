@@ -841,3 +841,65 @@ TEST(QrSymbols, ACardWhoseStreakCutsTwoFindersIsPlacedFromTheThird) {
     EXPECT_EQ(read, code);
   }
 }
+
+TEST(QrSymbols, ACardTurnedFarAwayIsSeenFaceOnFromTheSquareOfOneFinder) {
+  // A card turned 60 to 70 degrees away shows its modules a third to a half
+  // as long one way, along whatever axis it turned about, not only along the
+  // symbol's rows. A finder's dark middle tells that axis and how much;
+  // stretched back by as much, the picture shows a square symbol.
+  const QString code = QStringLiteral("wei2ae5y7");
+  int n = 0;
+  TruthModules(code, n);
+  struct Case {
+    const char* what;
+    double turn;     // the card's turn in its plane, degrees
+    double squash;   // the foreshortening
+    double axis;     // the direction it is foreshortened along, degrees
+    double module;   // pixels along the unforeshortened way
+  };
+  const Case cases[] = {
+      {"foreshortened along its rows", 0, 0.45, 0, 9},
+      {"foreshortened along a diagonal of its modules: finders as rhombs", 20, 0.4, -25, 8},
+      {"turned far away, steepest", 65, 0.37, 90, 10},
+  };
+  const QPointF centre(300, 300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double side = c.module * n;
+    const QTransform squash = QTransform().rotate(c.axis).scale(c.squash, 1).rotate(-c.axis);
+    const QTransform card = QTransform().rotate(c.turn) * squash * QTransform::fromTranslate(centre.x(), centre.y());
+    QPolygonF square;
+    square << QPointF(-side / 2, -side / 2) << QPointF(side / 2, -side / 2) << QPointF(side / 2, side / 2)
+           << QPointF(-side / 2, side / 2);
+    const QImage pic = Symbol(code, card.map(square), 600, 600);
+    const Grey view = View(pic);
+    // The top left finder's middle, three and a half modules in.
+    const QPointF middle = card.map(QPointF(-side / 2 + 3.5 * c.module, -side / 2 + 3.5 * c.module));
+    const std::optional<Foreshortening> f = ForeshorteningOf(view, {middle.x(), middle.y(), c.module * c.squash, 5});
+    ASSERT_TRUE(f.has_value());
+    EXPECT_NEAR(f->ratio, 1 / c.squash, 0.1 / c.squash);
+    const double axis = c.axis * M_PI / 180;
+    EXPECT_GT(std::abs(f->across.x() * std::cos(axis) + f->across.y() * std::sin(axis)), 0.98);
+    EXPECT_NEAR(f->module, c.module, 0.1 * c.module);
+
+    // Face on, at half the pixels: the three finders stand as a square's corners.
+    constexpr int kSize = 400;
+    const std::vector<uint8_t> face = Unforeshortened(view, *f, centre, 0.5, kSize);
+    ASSERT_EQ(face.size(), size_t(kSize) * kSize);
+    const std::vector<Candidate> found = Triangles(FindFinders({face.data(), kSize, kSize, kSize}));
+    ASSERT_FALSE(found.empty());
+    const Candidate& s = found.front();
+    const double top = std::hypot(s.topRight.x() - s.topLeft.x(), s.topRight.y() - s.topLeft.y());
+    const double left = std::hypot(s.bottomLeft.x() - s.topLeft.x(), s.bottomLeft.y() - s.topLeft.y());
+    EXPECT_NEAR(top, (n - 7) * c.module / 2, 0.05 * n * c.module / 2);
+    EXPECT_NEAR(left, top, 0.05 * top);
+    const QPointF t = s.topRight - s.topLeft, l = s.bottomLeft - s.topLeft;
+    EXPECT_LT(std::abs(QPointF::dotProduct(t, l)), 0.05 * top * left);
+  }
+
+  // A dark mark that runs on beyond the place a finder could fill tells nothing.
+  QImage bar(300, 300, QImage::Format_Grayscale8);
+  bar.fill(230);
+  for (int y = 140; y < 160; ++y) std::memset(bar.scanLine(y), 20, 300);
+  EXPECT_FALSE(ForeshorteningOf(View(bar), {150, 150, 4, 5}).has_value());
+}

@@ -570,6 +570,11 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // no row crosses them as finders; the third alone places the symbol.
       {"a card in a glossy sleeve before a window, its streak through two finders", 0, 0, 1, 0, 0, 0, false, 1, true,
        0, 0, {}, {}, {900055, F::kSleeve, F::kBacklight}},
+      // The same sleeve on a card turned far away, at 12 MP: the streak cuts
+      // its third finder, and the two found stand stretched to twice as tall
+      // as wide; the symbol reads once they are stretched back square.
+      {"a card in a glossy sleeve turned far away, its streak through a finder", 0, 0, 1, 0, 0, 0, false, 1, true, 0,
+       0, {}, {}, {910013, F::kSteep, F::kSleeve}},
       {"a faded print banded across its finders, 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {810005, F::kFaded, F::kBanded}},
       {"a faded print banded across its finders, 24 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
