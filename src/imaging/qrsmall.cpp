@@ -128,15 +128,17 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
       bool seenHere = false;
       if (QString text = ReadSpot(part, orientationName, seenHere); !text.isEmpty()) return text;
       // A faded or banded print: its light lines closed, a few file pixels
-      // wide, as the symbols a spot holds have six a module and more. Only
-      // a read counts there: closing lines joins clutter's strokes into
-      // shapes it never showed.
-      if (!seenHere && !part.isNull()) {
-        constexpr int kLineRadius = 2;
-        bool closedSeen = false;
-        if (QString text = ReadSpot(withoutLightLines(part, kLineRadius), orientationName, closedSeen); !text.isEmpty())
-          return text;
-      }
+      // wide, as the symbols a spot holds have six a module and more; a
+      // card turned far away has a third of that the narrow way, where
+      // closing as wide lines fills its light modules as well. Only a read
+      // counts there: closing lines joins clutter's strokes into shapes it
+      // never showed.
+      if (!seenHere && !part.isNull())
+        for (const int lineRadius : {2, 1}) {
+          bool closedSeen = false;
+          if (QString text = ReadSpot(withoutLightLines(part, lineRadius), orientationName, closedSeen); !text.isEmpty())
+            return text;
+        }
       // A card in the shadow before a bright window: its paper and ink a
       // few grey levels apart under the sensor's noise, which makes
       // finder-like marks by the hundred. Halved, the noise averages out;

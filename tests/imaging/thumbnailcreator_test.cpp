@@ -540,6 +540,11 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       {"a card turned far away under tungsten light", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {700011, F::kSteep, F::kCast}},
       {"a banded print turned far away", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {}, {700010, F::kSteep, F::kBanded}},
+      // The same, small in a 12 MP shot: its modules are five file pixels the
+      // narrow way, where closing lines as wide as a card held face on shows
+      // them fills its light modules too.
+      {"a small banded print turned far away, 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
+       {930519, F::kSteep, F::kBanded}},
       // A small card turned far away at 45 MP beside a class list and
       // decoys, whose edges show busy patches on narrow paper as well.
       {"a small card turned far away beside print and decoys", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
