@@ -22,10 +22,8 @@ using namespace Parts;
 std::optional<Foreshortening> ForeshorteningOf(const Grey& pic, const Finder& f) {
   if (!pic.data || f.module < 1) return std::nullopt;
   const int cx = int(std::lround(f.x)), cy = int(std::lround(f.y));
-  // The finder's light ring and the paper about it, stretched as far as a
-  // card turned far away shows it: no farther, where the ground beyond a
-  // card in backlight may be far lighter than its paper.
-  const int reach = int(std::ceil(3 * f.module * kSteepest));
+  // The finder at its most stretched, and the paper about it.
+  const int reach = int(std::ceil(5 * f.module * kSteepest));
   const int x0 = std::max(0, cx - reach), x1 = std::min(pic.width - 1, cx + reach);
   const int y0 = std::max(0, cy - reach), y1 = std::min(pic.height - 1, cy + reach);
   if (cx <= x0 || cx >= x1 || cy <= y0 || cy >= y1) return std::nullopt;
