@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace ImgProcParts {
 
@@ -43,6 +44,9 @@ QImage toPicture(const Magick::Image& img);
 
 // Orientations that mirror the picture: a mirrored QR symbol does not read.
 bool mirrors(const QString& orientationName);
+
+// An 8-bit grey picture of width x height pixels packed row after row.
+QImage greyPicture(const std::vector<uint8_t>& packed, int width, int height);
 
 // grey (8-bit) with its light lines up to 2 * radius pixels wide closed
 // over dark ink, as a picture of its own (null for a null grey).

@@ -68,9 +68,13 @@ std::vector<uint8_t> WithoutLightLines(const Grey& pic, int radius) {
 QImage ImgProcParts::withoutLightLines(const QImage& grey, int radius) {
   if (grey.isNull()) return {};
   const QrSymbols::Grey view{grey.constBits(), grey.width(), grey.height(), int(grey.bytesPerLine())};
-  const std::vector<uint8_t> closed = QrSymbols::WithoutLightLines(view, radius);
-  QImage out(grey.width(), grey.height(), QImage::Format_Grayscale8);
-  for (int y = 0; y < out.height(); ++y)
-    std::memcpy(out.scanLine(y), closed.data() + size_t(y) * size_t(out.width()), size_t(out.width()));
+  return greyPicture(QrSymbols::WithoutLightLines(view, radius), grey.width(), grey.height());
+}
+
+QImage ImgProcParts::greyPicture(const std::vector<uint8_t>& packed, int width, int height) {
+  if (width <= 0 || height <= 0 || packed.size() < size_t(width) * size_t(height)) return {};
+  QImage out(width, height, QImage::Format_Grayscale8);
+  for (int y = 0; y < height; ++y)
+    std::memcpy(out.scanLine(y), packed.data() + size_t(y) * size_t(width), size_t(width));
   return out;
 }

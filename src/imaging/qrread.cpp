@@ -1021,10 +1021,7 @@ QString ImageProcessing::ReadUnforeshortened(const QImage& grey, const QrSymbols
   const int size =
       std::min(kLargest, int(std::ceil(2 * (std::max(1.15 * apart, kFarthest * f->module) + 8 * f->module) * scale)));
   const std::vector<uint8_t> face = QrSymbols::Unforeshortened(pic, *f, QPointF((a.x + b.x) / 2, (a.y + b.y) / 2), scale, size);
-  if (face.empty()) return {};
-  QImage out(size, size, QImage::Format_Grayscale8);
-  for (int y = 0; y < size; ++y) std::memcpy(out.scanLine(y), face.data() + size_t(y) * size_t(size), size_t(size));
-  return ReadSpot(out, orientationName, symbolSeen, true);
+  return ReadSpot(greyPicture(face, size, size), orientationName, symbolSeen, true);
 }
 
 QString ImageProcessing::ReadSteep(Closer& at, const std::vector<QrSymbols::Finder>& stretched, bool& symbolSeen) {
