@@ -96,116 +96,140 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   const size_t n = size_t(c.w) * size_t(c.h);
   // Busy against the light about the cell (the lightest within two each
   // way): a dim card's modules differ by little, and so does its paper from
-  // the dark around it. Most cells are quiet by the floor alone.
-  std::vector<uint8_t> busy(n, 0);
+  // the dark around it. Most cells are quiet by the floor alone. Half as
+  // busy: the cells of a symbol out of focus between its busy ones (below).
+  std::vector<uint8_t> busy(n, 0), half(n, 0);
   for (int y = 0; y < c.h; ++y)
     for (int x = 0; x < c.w; ++x) {
       const float b = c.Busy(x, y);
-      if (b < kBusyFloor) continue;
+      if (b < kBusyFloor / 2) continue;
       float light = 0;
       for (int yy = std::max(0, y - 2); yy <= std::min(c.h - 1, y + 2); ++yy)
         for (int xx = std::max(0, x - 2); xx <= std::min(c.w - 1, x + 2); ++xx) light = std::max(light, c.Mean(xx, yy));
-      busy[size_t(y) * size_t(c.w) + size_t(x)] = b >= kBusyShare * light;
+      busy[size_t(y) * size_t(c.w) + size_t(x)] = b >= kBusyFloor && b >= kBusyShare * light;
+      half[size_t(y) * size_t(c.w) + size_t(x)] = b >= kBusyShare / 2 * light;
     }
   // Patches of busy cells, each with its box and share of busy cells; then
   // the paper around it. A finder's dark middle or a run of light modules
   // may leave a cell quiet within the symbol: the cells of a patch touch at
   // edges or corners. The card's own edge, a module or two beyond the quiet
   // zone, must not join it: no gaps are filled.
+  // A symbol out of focus leaves busy cells in a few places of it, each
+  // too small to be taken for one: first the patches grow over the half as
+  // busy cells between them, and where such a patch joins two busy places
+  // or more, is mostly half busy, spans a few cells each way and looks like
+  // a symbol on paper all about it, it is one. Elsewhere the busy cells
+  // alone make the patches: half busy cells join a card turned far away to
+  // its edge, and print, grids and edges, busy all over, would only have
+  // their patches moved.
   const double minSide = std::max(2.0 * kCell, fileScale > 0 ? 21 * kFewestFilePixels / fileScale : 0.0);
   const double maxSide = 25 * kMostPixels * 1.45;  // a version 2 symbol turned 45 degrees
-  std::vector<int> label(n, -1), stack;
-  int next = 0;
-  for (size_t start = 0; start < n; ++start) {
-    if (!busy[start] || label[start] >= 0) continue;
-    int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1, count = 0;
-    double level = 0;
-    bool large = false;
-    stack.assign(1, int(start));
-    label[start] = next;
-    while (!stack.empty()) {
-      const int i = stack.back();
-      stack.pop_back();
-      const int x = i % c.w, y = i / c.w;
-      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-      ++count;
-      level += c.Mean(x, y);
-      if ((x1 - x0 + 1) * kCell > 2 * maxSide || (y1 - y0 + 1) * kCell > 2 * maxSide) large = true;
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          const int xx = x + dx, yy = y + dy;
-          if (xx < 0 || yy < 0 || xx >= c.w || yy >= c.h) continue;
-          const size_t j = size_t(yy) * size_t(c.w) + size_t(xx);
-          if (busy[j] && label[j] < 0) {
-            label[j] = next;
-            stack.push_back(int(j));
+  // A symbol small enough to span fewer cells than this is busy all over.
+  constexpr int kLeastGrown = 4;
+  std::vector<int> label(n, -1), stack, cells;
+  std::vector<uint8_t> taken(n, 0);
+  for (const bool grown : {true, false}) {
+    if (!grown) std::fill(label.begin(), label.end(), -1);
+    auto joins = [&](size_t j) { return !taken[j] && (busy[j] || (grown && half[j])); };
+    int next = 0;
+    for (size_t start = 0; start < n; ++start) {
+      if (!busy[start] || taken[start] || label[start] >= 0) continue;
+      int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1, count = 0, strong = 0;
+      double level = 0;
+      bool large = false;
+      stack.assign(1, int(start));
+      cells.clear();
+      label[start] = next;
+      while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        cells.push_back(i);
+        const int x = i % c.w, y = i / c.w;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        ++count;
+        strong += busy[size_t(i)];
+        level += c.Mean(x, y);
+        if ((x1 - x0 + 1) * kCell > 2 * maxSide || (y1 - y0 + 1) * kCell > 2 * maxSide) large = true;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int xx = x + dx, yy = y + dy;
+            if (xx < 0 || yy < 0 || xx >= c.w || yy >= c.h) continue;
+            const size_t j = size_t(yy) * size_t(c.w) + size_t(xx);
+            if (joins(j) && label[j] < 0) {
+              label[j] = next;
+              stack.push_back(int(j));
+            }
+          }
+      }
+      ++next;
+      if (large) continue;  // a textured stretch of the photo, no card
+      const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+      if (grown && (strong < 2 || strong * 3 >= count * 2 || std::min(bw, bh) < kLeastGrown)) continue;
+      const double side = std::max(bw, bh) * kCell;
+      if (side < minSide || side > maxSide || std::max(bw, bh) > 3 * std::min(bw, bh)) continue;
+      const double fill = double(count) / (bw * bh);
+      if (fill < 0.4) continue;
+      level /= count;
+      // The paper: the ring of cells just outside the box, quiet and lighter
+      // than the patch (whose modules are dark and light); a card's edge lies
+      // beyond it. A card turned far away shows a strip of paper beside its
+      // symbol no wider than a cell: the ring reaches the ground beyond it on
+      // the narrow sides, and its paper is the ring's cells lighter than the
+      // patch, where they make half the ring.
+      int ring = 0, quiet = 0, lit = 0;
+      double all = 0, all2 = 0, light = 0, light2 = 0;
+      for (int y = y0 - 1; y <= y1 + 1; ++y)
+        for (int x = x0 - 1; x <= x1 + 1; ++x) {
+          if (x >= x0 && x <= x1 && y >= y0 && y <= y1) continue;
+          ++ring;
+          if (x < 0 || y < 0 || x >= c.w || y >= c.h) continue;
+          const size_t j = size_t(y) * size_t(c.w) + size_t(x);
+          if (busy[j]) continue;
+          ++quiet;
+          const double m = c.mean[j];
+          all += m;
+          all2 += m * m;
+          if (m > level) {
+            ++lit;
+            light += m;
+            light2 += m * m;
           }
         }
-    }
-    ++next;
-    if (large) continue;  // a textured stretch of the photo, no card
-    const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
-    const double side = std::max(bw, bh) * kCell;
-    if (side < minSide || side > maxSide || std::max(bw, bh) > 3 * std::min(bw, bh)) continue;
-    const double fill = double(count) / (bw * bh);
-    if (fill < 0.4) continue;
-    level /= count;
-    // The paper: the ring of cells just outside the box, quiet and lighter
-    // than the patch (whose modules are dark and light); a card's edge lies
-    // beyond it. A card turned far away shows a strip of paper beside its
-    // symbol no wider than a cell: the ring reaches the ground beyond it on
-    // the narrow sides, and its paper is the ring's cells lighter than the
-    // patch, where they make half the ring.
-    int ring = 0, quiet = 0, lit = 0;
-    double all = 0, all2 = 0, light = 0, light2 = 0;
-    for (int y = y0 - 1; y <= y1 + 1; ++y)
-      for (int x = x0 - 1; x <= x1 + 1; ++x) {
-        if (x >= x0 && x <= x1 && y >= y0 && y <= y1) continue;
-        ++ring;
-        if (x < 0 || y < 0 || x >= c.w || y >= c.h) continue;
-        const size_t j = size_t(y) * size_t(c.w) + size_t(x);
-        if (busy[j]) continue;
-        ++quiet;
-        const double m = c.mean[j];
-        all += m;
-        all2 += m * m;
-        if (m > level) {
-          ++lit;
-          light += m;
-          light2 += m * m;
-        }
+      if (quiet * 10 < ring * 8) continue;
+      // Two grey levels, about as many pixels of each: the patch's mean lies
+      // well down from the paper towards its darkest pixels (a finder's
+      // middle). Print of the size of a symbol's modules, thin strokes on
+      // paper, lies near the paper.
+      int darkest = 255;
+      for (int y = y0 * kCell; y < (y1 + 1) * kCell; ++y) {
+        const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
+        for (int x = x0 * kCell; x < (x1 + 1) * kCell; ++x) darkest = std::min<int>(darkest, row[x]);
       }
-    if (quiet * 10 < ring * 8) continue;
-    // Two grey levels, about as many pixels of each: the patch's mean lies
-    // well down from the paper towards its darkest pixels (a finder's
-    // middle). Print of the size of a symbol's modules, thin strokes on
-    // paper, lies near the paper.
-    int darkest = 255;
-    for (int y = y0 * kCell; y < (y1 + 1) * kCell; ++y) {
-      const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
-      for (int x = x0 * kCell; x < (x1 + 1) * kCell; ++x) darkest = std::min<int>(darkest, row[x]);
+      // How much lighter than the patch the paper of n cells (their sum and
+      // sum of squares) is, as a share of it; 0 where it is no paper about a
+      // symbol: uneven, too little lighter, or the patch too light for one.
+      auto lighterOf = [&](int n, double sum, double squares) {
+        if (n <= 0) return 0.0;
+        const double paper = sum / n;
+        const double spread = std::sqrt(std::max(0.0, squares / n - paper * paper));
+        const double lighter = (paper - level) / std::max(1.0, paper);
+        if (lighter < 0.1 || spread > 0.35 * paper || paper - level < kDarkShare * (paper - darkest)) return 0.0;
+        return lighter;
+      };
+      double lighter = lighterOf(quiet, all, all2);
+      const bool narrow = lighter <= 0;
+      if (grown && narrow) continue;
+      if (narrow && lit * 2 >= ring) lighter = lighterOf(lit, light, light2);
+      if (lighter <= 0) continue;
+      Spot s;
+      s.narrowPaper = narrow;
+      const double grow = 0.35 * side + kCell;
+      s.box = QRectF(x0 * kCell - grow, y0 * kCell - grow, bw * kCell + 2 * grow, bh * kCell + 2 * grow);
+      s.score = fill * lighter * double(quiet) / ring;
+      out.push_back(s);
+      if (grown)
+        for (const int i : cells) taken[size_t(i)] = 1;
     }
-    // How much lighter than the patch the paper of n cells (their sum and
-    // sum of squares) is, as a share of it; 0 where it is no paper about a
-    // symbol: uneven, too little lighter, or the patch too light for one.
-    auto lighterOf = [&](int n, double sum, double squares) {
-      if (n <= 0) return 0.0;
-      const double paper = sum / n;
-      const double spread = std::sqrt(std::max(0.0, squares / n - paper * paper));
-      const double lighter = (paper - level) / std::max(1.0, paper);
-      if (lighter < 0.1 || spread > 0.35 * paper || paper - level < kDarkShare * (paper - darkest)) return 0.0;
-      return lighter;
-    };
-    double lighter = lighterOf(quiet, all, all2);
-    const bool narrow = lighter <= 0;
-    if (narrow && lit * 2 >= ring) lighter = lighterOf(lit, light, light2);
-    if (lighter <= 0) continue;
-    Spot s;
-    s.narrowPaper = narrow;
-    const double grow = 0.35 * side + kCell;
-    s.box = QRectF(x0 * kCell - grow, y0 * kCell - grow, bw * kCell + 2 * grow, bh * kCell + 2 * grow);
-    s.score = fill * lighter * double(quiet) / ring;
-    out.push_back(s);
   }
   // Print on paper (a class list, a programme) makes such patches by the
   // line and the word, each beside others; a card's symbol stands alone on

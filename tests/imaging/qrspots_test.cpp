@@ -6,6 +6,7 @@
 #include "support/imaging_fixtures.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -35,10 +36,12 @@ QImage Reduced(Draw draw) {
 
 // code's symbol on a card of light paper, module pixels a module (under one:
 // averaged as the decoder's reduction does), its middle at centre, turned;
-// squash foreshortens it across (a card turned far away).
+// squash foreshortens it across (a card turned far away); defocus blurs it
+// (sigma in modules).
 void DrawCard(QPainter& p, const QString& code, QPointF centre, double module, double angle, int paper = 235,
-              double squash = 1, double paperWidth = 1.5) {
-  const QImage qr = F::QrPicture(code, 8);  // quiet zone of four modules
+              double squash = 1, double paperWidth = 1.5, double defocus = 0) {
+  QImage qr = F::QrPicture(code, 8).convertToFormat(QImage::Format_RGB32);  // quiet zone of four modules
+  F::GaussianBlur(qr, defocus * 8);
   const double side = qr.width() * module / 8;
   p.save();
   p.translate(centre);
@@ -108,4 +111,22 @@ TEST(QrSpots, SymbolsTheFinderSearchSeesOrTooFewFilePixelsAreNoSpots) {
                            .convertToFormat(QImage::Format_Grayscale8);
     EXPECT_TRUE(QrSpots::Find(View(pic), c.fileScale, 3).empty()) << c.what;
   }
+}
+
+// Out of focus, a symbol is busy in a few places only, each too small to be
+// taken for one; the spot is the whole symbol, where its finders may stand.
+TEST(QrSpots, ASymbolOutOfFocusIsOneSpotThatHoldsAllOfIt) {
+  const QPointF at(520, 300);
+  const double module = 1.4, angle = 13;
+  const QString code = QStringLiteral("xquxydiy9");
+  const QImage pic = Reduced([&](QPainter& p) { DrawCard(p, code, at, module, angle, 240, 1, 1.5, 0.52); });
+  const std::vector<QrSpots::Spot> spots = QrSpots::Find(View(pic), 8, 2);
+  ASSERT_FALSE(spots.empty());
+  // The symbol's corners, without its quiet zone.
+  const double half = (F::QrPicture(code, 1).width() - 8) * module / 2;
+  QTransform turn;
+  turn.translate(at.x(), at.y());
+  turn.rotate(angle);
+  for (const QPointF corner : {QPointF(-half, -half), QPointF(half, -half), QPointF(half, half), QPointF(-half, half)})
+    EXPECT_TRUE(spots.front().box.contains(turn.map(corner))) << corner.x() << ", " << corner.y();
 }

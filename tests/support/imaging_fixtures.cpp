@@ -221,7 +221,8 @@ void drawClutter(QPainter& p, int w, int h, XorShift& rng) {
   p.restore();
 }
 
-// A separable Gaussian blur of pic (sigma in pixels), in place.
+}  // namespace
+
 void GaussianBlur(QImage& pic, double sigma) {
   if (sigma < 0.3) return;
   const int r = int(std::ceil(3 * sigma));
@@ -260,6 +261,8 @@ void GaussianBlur(QImage& pic, double sigma) {
     }
   }
 }
+
+namespace {
 
 // The shot's band (or wash) over the symbol of qr (module pixels a module,
 // a quiet zone of four), leaving the three finder patterns as they were.

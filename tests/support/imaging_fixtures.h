@@ -21,6 +21,8 @@ namespace ImagingFixtures {
 // The QR symbol of code as Zint draws it, moduleScale pixels per module,
 // with a white quiet zone of four modules. Null when Zint refuses the code.
 QImage QrPicture(const QString& code, int moduleScale = 4);
+// A separable Gaussian blur of pic (RGB32; sigma in pixels), in place.
+void GaussianBlur(QImage& pic, double sigma);
 
 // A w x h photo-like picture (gradients, shapes, mild noise; the same for the
 // same seed). With a code it shows a white card holding the code's QR symbol
