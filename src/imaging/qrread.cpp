@@ -995,8 +995,10 @@ QString ImageProcessing::ReadSpot(const QImage& grey, const QString& orientation
     if (QString text = ReadTriangles(at, symbolSeen); !text.isEmpty()) return text;
     if (QString text = ReadPairs(at, symbolSeen); !text.isEmpty()) return text;
   }
-  // A small card in a group shot is as often turned far away as a large one.
-  return ReadSteep(at, stretched, symbolSeen);
+  // A small card in a group shot is as often turned far away as a large one,
+  // or in a glossy sleeve whose streak crosses two of its finders.
+  if (QString text = ReadSteep(at, stretched, symbolSeen); !text.isEmpty() || symbolSeen) return text;
+  return ReadAlone(at, symbolSeen);
 }
 
 QString ImageProcessing::ReadUnforeshortened(const QImage& grey, const QrSymbols::Finder& a,

@@ -580,6 +580,12 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // as wide; the symbol reads once they are stretched back square.
       {"a card in a glossy sleeve turned far away, its streak through a finder", 0, 0, 1, 0, 0, 0, false, 1, true, 0,
        0, {}, {}, {910013, F::kSteep, F::kSleeve}},
+      // A small card in a glossy sleeve, out of focus, in a group shot at
+      // 45 MP: the larger picture shows it busy in a few places only, each
+      // too small to be taken for a symbol, and the streak crosses two of
+      // its finders in the file's pixels.
+      {"a small card in a glossy sleeve out of focus in a group shot, 45 MP", 0.040, 0, 1, 0, 0, 0, false, 1, true, 0,
+       0, {}, {8256, 5504}, {950330, F::kSleeve, F::kDefocus}},
       {"a faded print banded across its finders, 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {810005, F::kFaded, F::kBanded}},
       {"a faded print banded across its finders, 24 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
@@ -593,8 +599,14 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     if (c.worn.seed) {
-      const F::ShotSpec spec = F::WornShotSpec(c.worn.seed, c.card ? F::RandomCode(c.worn.seed) : QString(),
-                                               c.worn.condition, c.worn.second);
+      F::ShotSpec spec = F::WornShotSpec(c.worn.seed, c.card ? F::RandomCode(c.worn.seed) : QString(),
+                                         c.worn.condition, c.worn.second);
+      // A row's own share and size make the worn card a small one in a group shot.
+      if (c.share > 0) spec.codeShare = c.share;
+      if (!c.size.isEmpty()) {
+        spec.width = c.size.width();
+        spec.height = c.size.height();
+      }
       F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
                    F::Jpeg(F::Shot(spec.width, spec.height, spec), spec.orientation, spec.quality));
       want << spec.code;
