@@ -126,20 +126,19 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   const double maxSide = 25 * kMostPixels * 1.45;  // a version 2 symbol turned 45 degrees
   // A symbol small enough to span fewer cells than this is busy all over.
   constexpr int kLeastGrown = 4;
-  std::vector<int> label(n, -1), stack, cells;
-  std::vector<uint8_t> taken(n, 0);
+  std::vector<int> stack, cells;
+  std::vector<uint8_t> seen(n, 0), taken(n, 0);
   for (const bool grown : {true, false}) {
-    if (!grown) std::fill(label.begin(), label.end(), -1);
+    if (!grown) std::fill(seen.begin(), seen.end(), uint8_t(0));
     auto joins = [&](size_t j) { return !taken[j] && (busy[j] || (grown && half[j])); };
-    int next = 0;
     for (size_t start = 0; start < n; ++start) {
-      if (!busy[start] || taken[start] || label[start] >= 0) continue;
+      if (!busy[start] || taken[start] || seen[start]) continue;
       int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1, count = 0, strong = 0;
       double level = 0;
       bool large = false;
       stack.assign(1, int(start));
       cells.clear();
-      label[start] = next;
+      seen[start] = 1;
       while (!stack.empty()) {
         const int i = stack.back();
         stack.pop_back();
@@ -155,13 +154,12 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
             const int xx = x + dx, yy = y + dy;
             if (xx < 0 || yy < 0 || xx >= c.w || yy >= c.h) continue;
             const size_t j = size_t(yy) * size_t(c.w) + size_t(xx);
-            if (joins(j) && label[j] < 0) {
-              label[j] = next;
+            if (joins(j) && !seen[j]) {
+              seen[j] = 1;
               stack.push_back(int(j));
             }
           }
       }
-      ++next;
       if (large) continue;  // a textured stretch of the photo, no card
       const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
       if (grown && (strong < 2 || strong * 3 >= count * 2 || std::min(bw, bh) < kLeastGrown)) continue;
