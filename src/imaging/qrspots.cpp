@@ -224,6 +224,7 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       const double grow = 0.35 * side + kCell;
       s.box = QRectF(x0 * kCell - grow, y0 * kCell - grow, bw * kCell + 2 * grow, bh * kCell + 2 * grow);
       s.score = fill * lighter * double(quiet) / ring;
+      s.cells = count;
       out.push_back(s);
       if (grown)
         for (const int i : cells) taken[size_t(i)] = 1;
@@ -259,6 +260,25 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       ranked.push_back(out[order[i]]);
       break;
     }
+  // A faded card turned far away, or one out of focus, is a patch of more
+  // cells than print's words or a crossword's squares make, and yet less
+  // light against its paper: where those took every place, the likeliest
+  // two patches of a small symbol's size are looked at as well. Blocks of
+  // print and decoys make patches of a hundred cells and more at 45 MP,
+  // which would take those places from the card; a symbol as large has a
+  // place above where it looks like one. Sizes in the file's pixels, as the
+  // cells of a 24 MP picture cover a quarter of those of a 45 MP one.
+  constexpr double kLeastFileSide = 110, kMostFileSide = 256;
+  constexpr int kMostLarge = 2;
+  const double cellSide = kCell * std::max(1.0, fileScale);
+  const double leastCells = kLeastFileSide * kLeastFileSide / (cellSide * cellSide);
+  const double mostCells = kMostFileSide * kMostFileSide / (cellSide * cellSide);
+  for (size_t i = 0, large = 0; i < order.size() && large < kMostLarge; ++i) {
+    const Spot& s = out[order[i]];
+    if (s.cells < leastCells || s.cells > mostCells) continue;
+    ++large;
+    if (std::none_of(ranked.begin(), ranked.end(), [&](const Spot& r) { return r.box == s.box; })) ranked.push_back(s);
+  }
   out = std::move(ranked);
   return out;
 }

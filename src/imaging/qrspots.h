@@ -22,12 +22,15 @@ struct Spot {
   // Its paper only part of the ring about it (a card turned far away shows
   // a strip of it beside the symbol, the ground beyond).
   bool narrowPaper = false;
+  int cells = 0;  // the patch's cells
 };
 
 // The spots of pic, most like a small symbol first, at most most of them
 // and one more where one of those stands among others (print or a grid
 // beside a card may take a place from it), then the likeliest of those
-// whose paper is narrow, if any.
+// whose paper is narrow, if any, and the likeliest two of the patches of a
+// small symbol's size, more cells than print's words and a grid's squares
+// make, where they are none of those.
 // fileScale is the file's pixels a pixel of pic: patches whose modules would
 // be too few of the file's pixels to read, or so many of pic's that its
 // finder search sees them itself, are left out.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace F = ImagingFixtures;
@@ -37,10 +38,16 @@ QImage Reduced(Draw draw) {
 // code's symbol on a card of light paper, module pixels a module (under one:
 // averaged as the decoder's reduction does), its middle at centre, turned;
 // squash foreshortens it across (a card turned far away); defocus blurs it
-// (sigma in modules).
+// (sigma in modules); ink is its dark modules' grey (a faded print).
 void DrawCard(QPainter& p, const QString& code, QPointF centre, double module, double angle, int paper = 235,
-              double squash = 1, double paperWidth = 1.5, double defocus = 0) {
+              double squash = 1, double paperWidth = 1.5, double defocus = 0, int ink = 0) {
   QImage qr = F::QrPicture(code, 8).convertToFormat(QImage::Format_RGB32);  // quiet zone of four modules
+  if (ink > 0)
+    for (int y = 0; y < qr.height(); ++y)
+      for (QRgb *px = reinterpret_cast<QRgb*>(qr.scanLine(y)), *end = px + qr.width(); px < end; ++px) {
+        const int v = ink + qGray(*px) * (255 - ink) / 255;
+        *px = qRgb(v, v, v);
+      }
   F::GaussianBlur(qr, defocus * 8);
   const double side = qr.width() * module / 8;
   p.save();
@@ -129,4 +136,22 @@ TEST(QrSpots, ASymbolOutOfFocusIsOneSpotThatHoldsAllOfIt) {
   turn.rotate(angle);
   for (const QPointF corner : {QPointF(-half, -half), QPointF(half, -half), QPointF(half, half), QPointF(-half, half)})
     EXPECT_TRUE(spots.front().box.contains(turn.map(corner))) << corner.x() << ", " << corner.y();
+}
+
+// A faded card turned far away is a large patch only a little darker than
+// its paper; small marks of print on white paper (a word, a crossword's
+// square) are darker and take the first places. The card is looked at all
+// the same.
+TEST(QrSpots, AFadedCardTurnedFarAwayIsLookedAtThoughMarksOfPrintRankFirst) {
+  const QPointF at(560, 420);
+  const QImage pic = Reduced([&](QPainter& p) {
+    for (int i = 0; i < 5; ++i) {
+      const QRectF mark(120 + i * 70, 120, 12, 8);
+      p.fillRect(mark.adjusted(-10, -10, 10, 10), QColor(250, 250, 250));
+      for (double x = mark.left(); x < mark.right(); x += 2) p.fillRect(QRectF(x, mark.top(), 1, mark.height()), Qt::black);
+    }
+    DrawCard(p, QStringLiteral("cos1i3tgv"), at, 1.7, 6, 235, 0.45, 1.3, 0, 130);
+  });
+  const std::vector<QrSpots::Spot> spots = QrSpots::Find(View(pic), 8, 2);
+  EXPECT_TRUE(std::any_of(spots.begin(), spots.end(), [&](const QrSpots::Spot& s) { return s.box.contains(at); }));
 }

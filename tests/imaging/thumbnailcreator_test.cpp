@@ -586,6 +586,11 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // its finders in the file's pixels.
       {"a small card in a glossy sleeve out of focus in a group shot, 45 MP", 0.040, 0, 1, 0, 0, 0, false, 1, true, 0,
        0, {}, {8256, 5504}, {950330, F::kSleeve, F::kDefocus}},
+      // A small faded card turned far away at 45 MP among print and decoys:
+      // its patch of the larger picture is larger than any of the print's,
+      // yet so little darker than its paper that the print's rank first.
+      {"a small faded card turned far away among print, 45 MP", 0.050, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {},
+       {8256, 5504}, {960008, F::kSteep, F::kFaded}},
       {"a faded print banded across its finders, 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {810005, F::kFaded, F::kBanded}},
       {"a faded print banded across its finders, 24 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
