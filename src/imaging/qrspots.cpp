@@ -142,7 +142,7 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       while (!stack.empty()) {
         const int i = stack.back();
         stack.pop_back();
-        cells.push_back(i);
+        if (grown) cells.push_back(i);
         const int x = i % c.w, y = i / c.w;
         x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
         ++count;
@@ -248,16 +248,16 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[a] > rank[b]; });
   // Paper that only part of the ring shows is found about print's edges
   // too: such a spot comes after the others, one at most.
-  std::vector<Spot> ranked;
+  std::vector<size_t> picked;
   bool crowded = false;
-  for (size_t i = 0; i < order.size() && int(ranked.size()) < most + int(crowded); ++i) {
+  for (size_t i = 0; i < order.size() && int(picked.size()) < most + int(crowded); ++i) {
     if (out[order[i]].narrowPaper) continue;
-    crowded = crowded || (int(ranked.size()) < most && beside[order[i]] > 0);
-    ranked.push_back(out[order[i]]);
+    crowded = crowded || (int(picked.size()) < most && beside[order[i]] > 0);
+    picked.push_back(order[i]);
   }
   for (size_t i = 0; i < order.size(); ++i)
     if (out[order[i]].narrowPaper) {
-      ranked.push_back(out[order[i]]);
+      picked.push_back(order[i]);
       break;
     }
   // A faded card turned far away, or one out of focus, is a patch of more
@@ -273,14 +273,15 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   const double cellSide = kCell * std::max(1.0, fileScale);
   const double leastCells = kLeastFileSide * kLeastFileSide / (cellSide * cellSide);
   const double mostCells = kMostFileSide * kMostFileSide / (cellSide * cellSide);
-  for (size_t i = 0, large = 0; i < order.size() && large < kMostLarge; ++i) {
-    const Spot& s = out[order[i]];
-    if (s.cells < leastCells || s.cells > mostCells) continue;
-    ++large;
-    if (std::none_of(ranked.begin(), ranked.end(), [&](const Spot& r) { return r.box == s.box; })) ranked.push_back(s);
+  for (size_t i = 0, sized = 0; i < order.size() && sized < kMostLarge; ++i) {
+    if (out[order[i]].cells < leastCells || out[order[i]].cells > mostCells) continue;
+    ++sized;
+    if (std::find(picked.begin(), picked.end(), order[i]) == picked.end()) picked.push_back(order[i]);
   }
-  out = std::move(ranked);
-  return out;
+  std::vector<Spot> ranked;
+  ranked.reserve(picked.size());
+  for (const size_t i : picked) ranked.push_back(out[i]);
+  return ranked;
 }
 
 }  // namespace QrSpots

@@ -42,12 +42,7 @@ QImage Reduced(Draw draw) {
 void DrawCard(QPainter& p, const QString& code, QPointF centre, double module, double angle, int paper = 235,
               double squash = 1, double paperWidth = 1.5, double defocus = 0, int ink = 0) {
   QImage qr = F::QrPicture(code, 8).convertToFormat(QImage::Format_RGB32);  // quiet zone of four modules
-  if (ink > 0)
-    for (int y = 0; y < qr.height(); ++y)
-      for (QRgb *px = reinterpret_cast<QRgb*>(qr.scanLine(y)), *end = px + qr.width(); px < end; ++px) {
-        const int v = ink + qGray(*px) * (255 - ink) / 255;
-        *px = qRgb(v, v, v);
-      }
+  if (ink > 0) F::FadeInk(qr, ink);
   F::GaussianBlur(qr, defocus * 8);
   const double side = qr.width() * module / 8;
   p.save();

@@ -223,6 +223,14 @@ void drawClutter(QPainter& p, int w, int h, XorShift& rng) {
 
 }  // namespace
 
+void FadeInk(QImage& pic, int ink) {
+  for (int y = 0; y < pic.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(pic.scanLine(y));
+    for (int x = 0; x < pic.width(); ++x)
+      if (qGray(line[x]) < 128) line[x] = qRgb(ink, ink, ink);
+  }
+}
+
 void GaussianBlur(QImage& pic, double sigma) {
   if (sigma < 0.3) return;
   const int r = int(std::ceil(3 * sigma));
@@ -639,14 +647,8 @@ QImage Shot(int w, int h, const ShotSpec& spec, QPolygonF* symbol) {
       int srcModule = std::clamp(int(std::lround(targetModule / (1.0 + 4.0 * spec.blur))), 1, 24);
       if (spec.defocus > 0) srcModule = std::max(srcModule, 6);  // pixels for the blur to spread over
       QImage qr = QrPicture(spec.code, srcModule);
-      if (spec.contrast < 1.0) {  // faint print: dark modules only part of the way to black
-        const int ink = std::clamp(int(std::lround(250 * (1.0 - spec.contrast))), 0, 250);
-        for (int y = 0; y < qr.height(); ++y) {
-          auto* line = reinterpret_cast<QRgb*>(qr.scanLine(y));
-          for (int x = 0; x < qr.width(); ++x)
-            if (qGray(line[x]) < 128) line[x] = qRgb(ink, ink, ink);
-        }
-      }
+      if (spec.contrast < 1.0)  // faint print: dark modules only part of the way to black
+        FadeInk(qr, std::clamp(int(std::lround(250 * (1.0 - spec.contrast))), 0, 250));
       if (spec.damage > 0) {  // ink over the data, none over the finders, timing and format
         const int n = modules - 8;  // modules of the symbol itself
         XorShift scribble(spec.seed + 99);

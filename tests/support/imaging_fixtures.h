@@ -23,6 +23,8 @@ namespace ImagingFixtures {
 QImage QrPicture(const QString& code, int moduleScale = 4);
 // A separable Gaussian blur of pic (RGB32; sigma in pixels), in place.
 void GaussianBlur(QImage& pic, double sigma);
+// A faded print: the dark modules of pic (RGB32) made grey ink, light ones kept.
+void FadeInk(QImage& pic, int ink);
 
 // A w x h photo-like picture (gradients, shapes, mild noise; the same for the
 // same seed). With a code it shows a white card holding the code's QR symbol
