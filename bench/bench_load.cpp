@@ -24,7 +24,7 @@
 //     through the symbol, fingers over the card's edges, fabric beside it,
 //     each alone and in pairs, at 12, 24 and 45 MP with EXIF 1, 3, 6 and 8;
 //     photos of tiles, knits, gingham, window grids, chessboards, crosswords
-//     and print under the same conditions (life_shots.h).
+//     and print under the same conditions (tests/support/life_shots.h).
 // Prints, measured in one run:
 //   - for every mix: cards read, marked unread and neither, wrong codes,
 //     and shots without a card marked unread (false unread), with the reads
@@ -78,7 +78,7 @@
 #include "procstats.h"
 // The generated fixtures of the tests (no test framework inside).
 #include "../tests/support/imaging_fixtures.cpp"
-#include "life_shots.h"
+#include "../tests/support/life_shots.h"
 
 #include "grid/thumbnailhdl.h"
 #include "imaging/imageprocessing.h"

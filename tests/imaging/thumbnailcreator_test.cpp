@@ -14,6 +14,7 @@
 #include "support/quiet_wait.h"
 #include "support/grid_fixtures.h"
 #include "support/imaging_fixtures.h"
+#include "support/life_shots.h"
 #include "support/recording_seams.h"
 #include "support/worn_cards.h"
 #include "validation/qrcodehdl.h"
@@ -436,7 +437,8 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
   // as a card not read; photos of gingham, window grids, chessboards,
   // crosswords and text, grainy or shaken, never marked. Cards turned far
   // away from the camera, in backlight, under a colour cast or printed in
-  // bands, each read; a tiled floor and a knit in backlight, never marked.
+  // bands, each read; a tiled floor and a knit in backlight or under a
+  // colour cast, never marked.
   struct Rough {
     unsigned seed = 0;  // 0: not a shot of the rough shoots
     int condition = 0, second = 0;
@@ -458,6 +460,7 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
     bool print = false;   // gingham, window grids, a chessboard, a crossword and print about the card
     double defocus = 0;   // out of focus, in modules
     bool heldInBacklight = false;  // in the shadow before a window, fingers in full light beside its top finders
+    Rough life = {};               // a shot of the load benchmark's life mix (LifeShots::Draw)
   };
   // The whole shot at an eighth of the light, then two fingers in full light
   // from beyond the card's edges to a module or two of its top finders.
@@ -598,11 +601,25 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // A tiled floor in perspective and a knit beside gingham and a chessboard, in backlight.
       {"a tiled floor, a knit, gingham and a chessboard before a window", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0, {}, {},
        {700103, F::kBacklight}},
+      // A tiled floor and a knit under a colour cast, at 12 MP: a symbol's
+      // frame laid over the knit, a grid that follows its stitches shows
+      // timing without a fault and one format copy a bit off a word, the
+      // other copy naming another.
+      {"a tiled floor and a knit under a colour cast", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0, {}, {}, {}, 1.0, false,
+       0.0, false, {720535, LifeShots::kCast}},
   };
   LoadRig rig;
   QStringList want;
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
+    if (c.life.seed) {
+      const LifeShots::Shot shot = LifeShots::Draw(c.life.seed, c.card ? F::RandomCode(c.life.seed) : QString(),
+                                                   c.life.condition, c.life.second);
+      F::WriteFile(rig.dir.path(), QStringLiteral("IMG_%1.jpg").arg(i + 1),
+                   F::Jpeg(LifeShots::Picture(shot), shot.spec.orientation, shot.spec.quality));
+      want << shot.spec.code;
+      continue;
+    }
     if (c.worn.seed) {
       F::ShotSpec spec = F::WornShotSpec(c.worn.seed, c.card ? F::RandomCode(c.worn.seed) : QString(),
                                          c.worn.condition, c.worn.second);

@@ -7,8 +7,11 @@
 // without cards full of tiles, chessboards, knits, window grids, crosswords,
 // gingham and print. Each shot is a fixture shot (ImagingFixtures::Shot)
 // with what the fixture does not draw laid over it where the symbol lies.
-//
-// Needs the fixtures' source included before it (their generator and shot).
+// The load tests take a shot of it where the benchmark's draw showed a fault.
+// Free of the test framework.
+
+// Same-directory include: the load benchmark includes this file too.
+#include "imaging_fixtures.h"
 
 #include <QPainter>
 #include <QPainterPath>
