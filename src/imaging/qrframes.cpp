@@ -246,6 +246,43 @@ std::optional<Matrix3> FitProjective(const std::vector<QPointF>& from, const std
   return Multiply(ttInverse, Multiply(hn, tf));
 }
 
+// Where the line through p along d meets the line through q along e (p
+// where they run side by side).
+QPointF Meet(QPointF p, QPointF d, QPointF q, QPointF e) {
+  const double across = d.x() * e.y() - d.y() * e.x();
+  if (std::abs(across) < 1e-9) return p;
+  return p + d * (((q.x() - p.x()) * e.y() - (q.y() - p.y()) * e.x()) / across);
+}
+
+// The point of the line through p along d nearest to x.
+QPointF Foot(QPointF p, QPointF d, QPointF x) {
+  const double along = d.x() * d.x() + d.y() * d.y();
+  if (along < 1e-9) return p;
+  return p + d * (((x.x() - p.x()) * d.x() + (x.y() - p.y()) * d.y()) / along);
+}
+
+// How much lighter a finder's light ring reads than its dark ring and
+// middle, each by its median (a streak lifts a few of either), where its
+// square stands at corners (the middles of its corner modules, in order
+// about it, as a traced square gives them).
+double FinderContrast(const Grey& pic, const std::array<QPointF, 4>& corners) {
+  std::vector<double> dark, light;
+  for (int row = 0; row < 7; ++row)
+    for (int column = 0; column < 7; ++column) {
+      const double x = column / 6.0, y = row / 6.0;
+      const QPointF p = corners[0] * ((1 - x) * (1 - y)) + corners[1] * (x * (1 - y)) + corners[2] * (x * y) +
+                        corners[3] * ((1 - x) * y);
+      const double level = Level(pic, p.x(), p.y());
+      const int ring = std::min({row, column, 6 - row, 6 - column});
+      (ring == 1 ? light : dark).push_back(level);
+    }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  };
+  return median(light) - median(dark);
+}
+
 }  // namespace
 
 std::optional<Matrix3> Parts::FitAffine(const std::vector<QPointF>& from, const std::vector<QPointF>& to) {
@@ -299,7 +336,9 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
   }
   std::array<std::array<QPointF, 4>, 3> squares;
   const QPointF centres[3] = {c.topLeft, c.topRight, c.bottomLeft};
-  int untraced = 0;
+  int untraced = 0, placed = -1;
+  const QPointF a = u * (3 * moduleU), b = v * (3 * (steep ? moduleV : c.module));
+  auto squareAbout = [&](QPointF m) { return std::array<QPointF, 4>{m - a - b, m + a - b, m + a + b, m - a + b}; };
   for (int i = 0; i < 3; ++i) {
     if (i == c.washed) continue;
     auto s = TraceSquare(pic, centres[i], moduleU, u, v, moduleV);
@@ -309,10 +348,28 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
       // for a grid that follows the paper to start from.
       // Finders placed from one found may lie under the streak that hid them.
       if (++untraced > (c.fromOne ? 2 : 1)) return out;
-      const QPointF a = u * (3 * moduleU), b = v * (3 * (steep ? moduleV : c.module));
-      s = std::array<QPointF, 4>{centres[i] - a - b, centres[i] + a - b, centres[i] + a + b, centres[i] - a + b};
+      s = squareAbout(centres[i]);
+      placed = i;
     }
     squares[size_t(i)] = *s;
+  }
+  // A sleeve's streak across a finder moves the middle its crossing rows
+  // give by up to a module, and the frame with it, so that no module reads
+  // where it lies. The two squares traced say where it stands on flat paper:
+  // the top left where the top row of one and the left column of the other
+  // meet, the others on the row or the column of the top left. Paper bent
+  // hard moves it off those lines: the place where the finder's own pattern
+  // shows the clearer is kept.
+  if (untraced == 1 && c.washed < 0 && !c.fromOne && !steep) {
+    auto middle = [](const std::array<QPointF, 4>& s) { return (s[0] + s[1] + s[2] + s[3]) / 4; };
+    const auto& tl = squares[0];
+    const QPointF m = placed == 0 ? Meet(middle(squares[1]), squares[1][1] - squares[1][0], middle(squares[2]),
+                                         squares[2][3] - squares[2][0])
+                      : placed == 1 ? Foot(middle(tl), tl[1] - tl[0], centres[1])
+                                    : Foot(middle(tl), tl[3] - tl[0], centres[2]);
+    if (std::hypot(m.x() - centres[placed].x(), m.y() - centres[placed].y()) > 0.3 * c.module &&
+        FinderContrast(pic, squareAbout(m)) > FinderContrast(pic, squares[size_t(placed)]))
+      squares[size_t(placed)] = squareAbout(m);
   }
   // The module size each square shows, and the dimension the distances
   // between the squares give in those modules.

@@ -842,6 +842,70 @@ TEST(QrSymbols, ACardWhoseStreakCutsTwoFindersIsPlacedFromTheThird) {
   }
 }
 
+TEST(QrSymbols, AFinderWhoseSquareCannotBeTracedStandsWhereTheOtherTwoSquaresPutIt) {
+  // A sleeve's streak across one finder breaks its rings, so its square
+  // cannot be traced, and moves the middle its crossing rows give by a
+  // module. On flat paper the two squares traced tell where it stands: the
+  // frame sits on the symbol's modules and they read.
+  const QString code = QStringLiteral("ek1vf38x8");
+  int n = 0;
+  TruthModules(code, n);
+  const QPolygonF outline = Outline(QPointF(250, 250), 9.0 * n, -14, 1.06);
+  QTransform toPic;  // module coordinates to the picture
+  ASSERT_TRUE(QTransform::quadToQuad(QPolygonF() << QPointF(0, 0) << QPointF(n, 0) << QPointF(n, n) << QPointF(0, n),
+                                     outline, toPic));
+  struct Case {
+    const char* what;
+    int finder;     // 0 top left, 1 top right, 2 bottom left
+    QPointF moved;  // its middle as found, off by this many modules
+    QPointF streak;  // the streak's way, a module long
+  };
+  const Case cases[] = {
+      {"the top left, its middle a module down and a module left", 0, {-1.0, 1.0}, {0.83, 0.55}},
+      {"the top right, its middle a module down", 1, {0, 1.0}, {-0.5, 0.87}},
+      {"the bottom left, its middle a module right", 2, {1.0, 0}, {0.83, 0.55}},
+      {"the top left, its middle where it is", 0, {0, 0}, {0.83, 0.55}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QPointF middle = c.finder == 0 ? QPointF(3.5, 3.5) : c.finder == 1 ? QPointF(n - 3.5, 3.5) : QPointF(3.5, n - 3.5);
+    // Out of focus by half a module, and a sharp light streak through the
+    // finder's middle, askew, and on across the symbol.
+    QImage pic = Symbol(code, outline, 500, 500).convertToFormat(QImage::Format_RGB32);
+    F::GaussianBlur(pic, 0.5 * 9.0);
+    {
+      QPainter p(&pic);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setTransform(toPic);
+      p.setPen(QPen(Qt::white, 1.0));
+      p.drawLine(middle - c.streak * 6, middle + c.streak * 14);
+    }
+    pic = pic.convertToFormat(QImage::Format_Grayscale8);
+    const Grey view = View(pic);
+    // The symbol's three finders, one of them placed off its middle.
+    Candidate c0;
+    c0.topLeft = toPic.map(QPointF(3.5, 3.5));
+    c0.topRight = toPic.map(QPointF(n - 3.5, 3.5));
+    c0.bottomLeft = toPic.map(QPointF(3.5, n - 3.5));
+    c0.module = 9.0;
+    QPointF* off = c.finder == 0 ? &c0.topLeft : c.finder == 1 ? &c0.topRight : &c0.bottomLeft;
+    *off = toPic.map(middle + c.moved);
+    const std::vector<Frame> frames = Frames(view, c0);
+    ASSERT_FALSE(frames.empty());
+    const Frame& f = frames.front();
+    ASSERT_EQ(f.untraced, 1);
+    ASSERT_EQ(f.dimension, n);
+    const QPointF want = toPic.map(middle), got = f.Map(middle.x(), middle.y());
+    EXPECT_LT(std::hypot(got.x() - want.x(), got.y() - want.y()), 0.35 * 9.0);
+    const std::vector<double> levels = SampleAround(view, f, Centres(f));
+    const std::vector<uint8_t> unknown = HiddenModules(view, f, levels);
+    QString read;
+    for (const double sharpen : {0.0, 0.8, 1.6})
+      if (read.isEmpty()) read = DecodeModules(Classify(WithoutHidden(levels, unknown, n), n, sharpen), unknown, n);
+    EXPECT_EQ(read, code);
+  }
+}
+
 TEST(QrSymbols, ACardTurnedFarAwayIsSeenFaceOnFromTheSquareOfOneFinder) {
   // A card turned 60 to 70 degrees away shows its modules a third to a half
   // as long one way, along whatever axis it turned about, not only along the

@@ -607,6 +607,10 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // other copy naming another.
       {"a tiled floor and a knit under a colour cast", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0, {}, {}, {}, 1.0, false,
        0.0, false, {720535, LifeShots::kCast}},
+      // A card in a glossy sleeve out of focus at 45 MP: the streak breaks a
+      // finder's rings, and its crossing rows put its middle a module off.
+      {"a card in a glossy sleeve out of focus, its streak across a finder, 45 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0,
+       0, {}, {}, {}, 1.0, false, 0.0, false, {710084, LifeShots::kSleeve, LifeShots::kDefocus}},
   };
   LoadRig rig;
   QStringList want;
