@@ -101,26 +101,8 @@ std::vector<Candidate> FromOne(const Grey& pic, const Finder& f) {
   const double lu = std::hypot(U.x(), U.y()), lv = std::hypot(V.x(), V.y());
   if (std::max(lu, lv) > 1.5 * std::min(lu, lv) || std::abs(U.x() * V.x() + U.y() * V.y()) > 0.5 * lu * lv) return out;
   const QPointF centre = (s[0] + s[1] + s[2] + s[3]) / 4;
-  auto at = [&](double i, double j) { return centre + U * (i - 3.5) + V * (j - 3.5); };
-  // A module's level: nine points about its middle.
-  auto level = [&](QPointF p, QPointF a, QPointF b) {
-    double sum = 0;
-    for (const double da : {-0.25, 0.0, 0.25})
-      for (const double db : {-0.25, 0.0, 0.25}) {
-        const QPointF q = p + a * da + b * db;
-        sum += Level(pic, q.x(), q.y());
-      }
-    return sum / 9;
-  };
-  // The finder's own dark and light, by their middles: a streak across it
-  // moves a few of its modules only.
-  std::vector<double> dark, light;
-  for (int j = 0; j < 7; ++j)
-    for (int i = 0; i < 7; ++i) {
-      const int ring = std::max(std::abs(i - 3), std::abs(j - 3));
-      (ring == 2 ? light : dark).push_back(level(at(i + 0.5, j + 0.5), U, V));
-    }
-  const double ink = MiddleOf(dark), paper = MiddleOf(light);
+  // The finder's own dark and light, by their middles.
+  const auto [ink, paper] = FinderLevelsAt(pic, s);
   if (paper - ink < 4) return out;
   const double middle = (ink + paper) / 2;
   const double glare = paper + (paper - ink);
@@ -154,7 +136,7 @@ std::vector<Candidate> FromOne(const Grey& pic, const Finder& f) {
     for (int k = 7; k <= last; ++k) {
       const QPointF p = point(r, k);
       if (p.x() < 0 || p.y() < 0 || p.x() > pic.width - 1 || p.y() > pic.height - 1) break;
-      const double l = level(p, r.along, r.across);
+      const double l = ModuleLevel(pic, p, r.along, r.across);
       seen[size_t(k)] = l > glare ? kGlare : l < middle ? kDarkModule : kLightModule;
     }
     return seen;

@@ -261,29 +261,30 @@ QPointF Foot(QPointF p, QPointF d, QPointF x) {
   return p + d * (((x.x() - p.x()) * d.x() + (x.y() - p.y()) * d.y()) / along);
 }
 
-// How much lighter a finder's light ring reads than its dark ring and
-// middle, each by its median (a streak lifts a few of either), where its
-// square stands at corners (the middles of its corner modules, in order
-// about it, as a traced square gives them).
-double FinderContrast(const Grey& pic, const std::array<QPointF, 4>& corners) {
-  std::vector<double> dark, light;
-  for (int row = 0; row < 7; ++row)
-    for (int column = 0; column < 7; ++column) {
-      const double x = column / 6.0, y = row / 6.0;
-      const QPointF p = corners[0] * ((1 - x) * (1 - y)) + corners[1] * (x * (1 - y)) + corners[2] * (x * y) +
-                        corners[3] * ((1 - x) * y);
-      const double level = Level(pic, p.x(), p.y());
-      const int ring = std::min({row, column, 6 - row, 6 - column});
-      (ring == 1 ? light : dark).push_back(level);
+}  // namespace
+
+double Parts::ModuleLevel(const Grey& pic, QPointF p, QPointF a, QPointF b) {
+  double sum = 0;
+  for (const double da : {-0.25, 0.0, 0.25})
+    for (const double db : {-0.25, 0.0, 0.25}) {
+      const QPointF q = p + a * da + b * db;
+      sum += Level(pic, q.x(), q.y());
     }
-  auto median = [](std::vector<double>& v) {
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-  };
-  return median(light) - median(dark);
+  return sum / 9;
 }
 
-}  // namespace
+Parts::FinderLevels Parts::FinderLevelsAt(const Grey& pic, const std::array<QPointF, 4>& s) {
+  // The finder's module along each side: its ring's middle lies six apart.
+  const QPointF U = (s[1] - s[0] + s[2] - s[3]) / 12, V = (s[3] - s[0] + s[2] - s[1]) / 12;
+  const QPointF centre = (s[0] + s[1] + s[2] + s[3]) / 4;
+  std::vector<double> dark, light;
+  for (int j = 0; j < 7; ++j)
+    for (int i = 0; i < 7; ++i) {
+      const int ring = std::max(std::abs(i - 3), std::abs(j - 3));
+      (ring == 2 ? light : dark).push_back(ModuleLevel(pic, centre + U * (i - 3) + V * (j - 3), U, V));
+    }
+  return {MiddleOf(dark), MiddleOf(light)};
+}
 
 std::optional<Matrix3> Parts::FitAffine(const std::vector<QPointF>& from, const std::vector<QPointF>& to) {
   double m[3][3] = {}, rx[3] = {}, ry[3] = {};
@@ -337,6 +338,8 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
   std::array<std::array<QPointF, 4>, 3> squares;
   const QPointF centres[3] = {c.topLeft, c.topRight, c.bottomLeft};
   int untraced = 0, placed = -1;
+  auto length = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
+  auto middle = [](const std::array<QPointF, 4>& s) { return (s[0] + s[1] + s[2] + s[3]) / 4; };
   const QPointF a = u * (3 * moduleU), b = v * (3 * (steep ? moduleV : c.module));
   auto squareAbout = [&](QPointF m) { return std::array<QPointF, 4>{m - a - b, m + a - b, m + a + b, m - a + b}; };
   for (int i = 0; i < 3; ++i) {
@@ -361,20 +364,20 @@ std::vector<Frame> Frames(const Grey& pic, const Candidate& c) {
   // hard moves it off those lines: the place where the finder's own pattern
   // shows the clearer is kept.
   if (untraced == 1 && c.washed < 0 && !c.fromOne && !steep) {
-    auto middle = [](const std::array<QPointF, 4>& s) { return (s[0] + s[1] + s[2] + s[3]) / 4; };
     const auto& tl = squares[0];
     const QPointF m = placed == 0 ? Meet(middle(squares[1]), squares[1][1] - squares[1][0], middle(squares[2]),
                                          squares[2][3] - squares[2][0])
                       : placed == 1 ? Foot(middle(tl), tl[1] - tl[0], centres[1])
                                     : Foot(middle(tl), tl[3] - tl[0], centres[2]);
-    if (std::hypot(m.x() - centres[placed].x(), m.y() - centres[placed].y()) > 0.3 * c.module &&
-        FinderContrast(pic, squareAbout(m)) > FinderContrast(pic, squares[size_t(placed)]))
+    auto contrast = [&](const std::array<QPointF, 4>& square) {
+      const FinderLevels l = FinderLevelsAt(pic, square);
+      return l.paper - l.ink;
+    };
+    if (length(m, centres[placed]) > 0.3 * c.module && contrast(squareAbout(m)) > contrast(squares[size_t(placed)]))
       squares[size_t(placed)] = squareAbout(m);
   }
   // The module size each square shows, and the dimension the distances
   // between the squares give in those modules.
-  auto length = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); };
-  auto middle = [](const std::array<QPointF, 4>& s) { return (s[0] + s[1] + s[2] + s[3]) / 4; };
   double modules[3] = {c.module, c.module, c.module};
   for (int i = 0; i < 3; ++i) {
     if (i == c.washed) continue;

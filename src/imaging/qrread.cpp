@@ -488,15 +488,9 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // words: a symbol that plain would have been read. Printed clutter's
   // timing and one copy that happens to be a format word are its own.
   const bool plainlyNone = framedWell && frames.front().residual <= kFlatFit && at.c.washed < 0 && twoWordsInSight();
-  // Two whole format copies that name two words contradict each other, and
-  // only a copy without a bit error outweighs the other: the rows of a knit
-  // or a tiled floor, which a grid that follows the modules falls in with,
-  // show one copy a bit off a word and timing without fault about once in
-  // thirty looks, and the other copy anywhere.
-  auto shows = [](const QrSymbols::Signs& s) {
-    const bool twoWords = s.formatWord[0] >= 0 && s.formatWord[1] >= 0 && s.formatWord[0] != s.formatWord[1];
-    return QrSymbols::ShowsSymbol(s) && !(twoWords && std::min(s.formatDistance[0], s.formatDistance[1]) > 0);
-  };
+  // Copies that contradict each other are no sign of a symbol seen. (What
+  // is plainly no symbol, above, asks less: no read is spared for them.)
+  auto shows = [](const QrSymbols::Signs& s) { return QrSymbols::ShowsSymbol(s) && !QrSymbols::CopiesContradict(s); };
   for (size_t i = 0; !out.seen && !plainlyNone && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     out.seen = shows(ownSigns(i)) ||
                (!at.c.fromOne && (shows(followedSigns(i)) || (mayBeBent(i) && drawnShows(bentSigns(i)))));

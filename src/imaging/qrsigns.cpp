@@ -348,6 +348,11 @@ bool SameFormatWord(const Signs& s) {
          std::max(s.formatDistance[0], s.formatDistance[1]) <= 1;
 }
 
+bool CopiesContradict(const Signs& s) {
+  return s.formatWord[0] >= 0 && s.formatWord[1] >= 0 && s.formatWord[0] != s.formatWord[1] &&
+         std::min(s.formatDistance[0], s.formatDistance[1]) > 0;
+}
+
 bool ShowsSymbol(const Signs& s) {
   // A light dark module, or rows beside a timing pattern that alternate as
   // it does (a chessboard, stripes, gingham at the finders' module size).

@@ -5,7 +5,9 @@
 // missing third finder stands; a third finder found late is traced as the
 // frames trace theirs; the grid for bent paper fits and smooths as the
 // frames do and reads its modules against the threshold the classification
-// uses. Only the search's own files include this; callers use qrsymbols.h.
+// uses; the read from one finder and the frames read a finder's ink and
+// paper alike. Only the search's own files include this; callers use
+// qrsymbols.h.
 
 #include "imaging/qrsymbols.h"
 
@@ -54,6 +56,17 @@ inline double Distance(const Finder& a, const Finder& b) { return std::hypot(a.x
 // and each ray measures in the modules of the side it crosses.
 std::optional<std::array<QPointF, 4>> TraceSquare(const Grey& pic, QPointF centre, double moduleU, QPointF u,
                                                   QPointF v, double moduleV = 0);
+
+// A module's level: nine points about its middle p, a quarter of a module
+// apart along a and b (a module each way).
+double ModuleLevel(const Grey& pic, QPointF p, QPointF a, QPointF b);
+// A finder's ink and paper where its square stands (as TraceSquare gives
+// it): the middle level of its dark ring and middle, and of its light ring.
+// A streak across it moves a few of its modules only.
+struct FinderLevels {
+  double ink = 0, paper = 0;
+};
+FinderLevels FinderLevelsAt(const Grey& pic, const std::array<QPointF, 4>& square);
 
 using Matrix3 = std::array<double, 9>;
 

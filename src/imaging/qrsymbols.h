@@ -302,6 +302,13 @@ bool ShowsSymbol(const Signs& s);
 // Both format copies near one format word (a bit off at most each): random
 // modules about never show it, and no grid drawn to the timing makes it.
 bool SameFormatWord(const Signs& s);
+// Both format copies seen whole, near two different format words, neither
+// without a bit error: they contradict each other. The rows of a knit or a
+// tiled floor, which a grid that follows the modules falls in with, show
+// one copy a bit off a word and timing without fault about once in thirty
+// looks, and the other copy anywhere; one without a bit error about once in
+// five hundred.
+bool CopiesContradict(const Signs& s);
 // The signs of a symbol with a finder washed pale, its pale pattern found
 // where it stands: the timing rows between it and the others alternate
 // without a fault, the rows beside them do not, the dark module is dark,
