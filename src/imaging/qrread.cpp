@@ -870,12 +870,14 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
   // A symbol with a washed finder is placed from two: on either side of
   // them a symbol frames as well (the wrong one mirrored, its timing the
   // same), and where the pale one stands is not sure. Each is read.
-  auto readIn = [&](const QImage& grey, const std::vector<QrSymbols::Candidate>& found, bool every = false) {
+  // Where only a read counts, a symbol seen is left to the reads after.
+  auto readIn = [&](const QImage& grey, const std::vector<QrSymbols::Candidate>& found, bool every = false,
+                    bool onlyRead = false) {
     bool framed = false;
     for (const QrSymbols::Candidate& there : found) {
       Framing how;
       text = ReadFramed({grey, at.InReadingOrder(there), at.orientationName}, how);
-      symbolSeen = symbolSeen || how.seen;
+      symbolSeen = symbolSeen || (how.seen && !onlyRead);
       framed = framed || how.framed || how.seen;
       if (!text.isEmpty() || (!every && how.framed)) return true;
     }
@@ -883,12 +885,15 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
   };
   // The third of finders a and b (in grey's pixels): where the picture
   // shows it though the search missed it, or found it crossed by one row
-  // only (found: the search's finders in grey), else washed pale.
+  // only (found: the search's finders in grey), else washed pale, else
+  // faint in dim light: so faint a third stands in clutter's noise too, and
+  // only its read counts.
   auto thirdOf = [&](const QImage& grey, const QrSymbols::Finder& a, const QrSymbols::Finder& b,
                      const std::vector<QrSymbols::Finder>& found) {
     return readIn(grey, QrSymbols::Completed(GreyView(grey), a, b)) ||
            readIn(grey, QrSymbols::OnceCrossed(found, a, b)) ||
-           readIn(grey, QrSymbols::Washed(GreyView(grey), a, b), true);
+           readIn(grey, QrSymbols::Washed(GreyView(grey), a, b), true) ||
+           readIn(grey, QrSymbols::Completed(GreyView(grey), a, b, true), false, true);
   };
   for (const Pair& p : pairs) {
     const QrSymbols::Finder& a = at.finders[p.a];

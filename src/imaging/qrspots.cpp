@@ -206,18 +206,43 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       // How much lighter than the patch the paper of n cells (their sum and
       // sum of squares) is, as a share of it; 0 where it is no paper about a
       // symbol: uneven, too little lighter, or the patch too light for one.
-      auto lighterOf = [&](int n, double sum, double squares) {
+      auto lighterOf = [&](int n, double sum, double squares, double patch) {
         if (n <= 0) return 0.0;
         const double paper = sum / n;
         const double spread = std::sqrt(std::max(0.0, squares / n - paper * paper));
-        const double lighter = (paper - level) / std::max(1.0, paper);
-        if (lighter < 0.1 || spread > 0.35 * paper || paper - level < kDarkShare * (paper - darkest)) return 0.0;
+        const double lighter = (paper - patch) / std::max(1.0, paper);
+        if (lighter < 0.1 || spread > 0.35 * paper || paper - patch < kDarkShare * (paper - darkest)) return 0.0;
         return lighter;
       };
-      double lighter = lighterOf(quiet, all, all2);
+      double lighter = lighterOf(quiet, all, all2, level);
       const bool narrow = lighter <= 0;
-      if (grown && narrow) continue;
-      if (narrow && lit * 2 >= ring) lighter = lighterOf(lit, light, light2);
+      if (grown && narrow) {
+        // A small card in a glossy sleeve: the veil lies lighter over the
+        // symbol and its quiet zone than over the card beyond, which the
+        // ring meets in part, and the sleeve's bright streak lifts the
+        // patch's mean. Its paper is the ring's cells lighter than the
+        // middle of the patch's cells, where they make two fifths of it;
+        // as paper only part of the ring shows, it is looked at last.
+        std::vector<float> means;
+        means.reserve(cells.size());
+        for (const int i : cells) means.push_back(c.mean[size_t(i)]);
+        std::nth_element(means.begin(), means.begin() + long(means.size() / 2), means.end());
+        const double middle = means[means.size() / 2];
+        int veiled = 0;
+        double veil = 0, veil2 = 0;
+        for (int y = y0 - 1; y <= y1 + 1; ++y)
+          for (int x = x0 - 1; x <= x1 + 1; ++x) {
+            if ((x >= x0 && x <= x1 && y >= y0 && y <= y1) || x < 0 || y < 0 || x >= c.w || y >= c.h) continue;
+            const size_t j = size_t(y) * size_t(c.w) + size_t(x);
+            if (busy[j] || c.mean[j] <= middle) continue;
+            ++veiled;
+            veil += c.mean[j];
+            veil2 += double(c.mean[j]) * c.mean[j];
+          }
+        if (veiled * 5 < ring * 2) continue;
+        lighter = lighterOf(veiled, veil, veil2, middle);
+      }
+      if (narrow && !grown && lit * 2 >= ring) lighter = lighterOf(lit, light, light2, level);
       if (lighter <= 0) continue;
       Spot s;
       s.narrowPaper = narrow;

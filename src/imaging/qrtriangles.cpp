@@ -187,7 +187,10 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
   return out;
 }
 
-std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b) {
+// Grey levels about a finder below which the light is dim.
+constexpr double kDimLight = 64;
+
+std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b, bool faint) {
   std::vector<Candidate> out;
   const double m = (a.module + b.module) / 2;
   if (!pic.data || m < 1) return out;
@@ -199,6 +202,17 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
   const QPointF d = pb - pa;
   const double reach = 0.25 * std::hypot(d.x(), d.y()) + 2 * m;
   const double stride = std::max(1.0, m / 3);
+  // In dim light a finder's ring stands less far above its middle than the
+  // least a pattern shows in daylight: there half of it, the traced square
+  // deciding.
+  auto light = [&](QPointF c) {
+    double sum = 0;
+    for (int i = -3; i <= 3; ++i)
+      for (int j = -3; j <= 3; ++j) sum += Level(pic, c.x() + i * m, c.y() + j * m);
+    return sum / 49;
+  };
+  if (faint && std::max(light(pa), light(pb)) >= kDimLight) return out;
+  const double least = faint ? kMinContrast / 2.0 : kMinContrast;
   for (const Guess& g : Guesses(pa, pb)) {
     const QPointF corners[3] = {pa, pb, g.third};
     const QPointF tl = corners[g.corner], p = corners[(g.corner + 1) % 3];
@@ -228,7 +242,7 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
           at = QPointF(x, y);
         }
       }
-    if (best < kMinContrast) continue;
+    if (best < least || (faint && best >= kMinContrast)) continue;
     bool clockwise = false;
     Candidate c = ReadingOrder(g, pa, pb, at, m, clockwise);
     // The third finder must be one: its square traced where it was found.

@@ -150,3 +150,47 @@ TEST(QrSpots, AFadedCardTurnedFarAwayIsLookedAtThoughMarksOfPrintRankFirst) {
   const std::vector<QrSpots::Spot> spots = QrSpots::Find(View(pic), 8, 2);
   EXPECT_TRUE(std::any_of(spots.begin(), spots.end(), [&](const QrSpots::Spot& s) { return s.box.contains(at); }));
 }
+
+TEST(QrSpots, ASmallCardInAGlossySleeveIsASpotThoughItsRingMeetsTheCardBeyondTheVeil) {
+  // In the shadow before a window the sleeve's veil lies lighter over the
+  // symbol and a narrow margin of it than over the card beyond, and its
+  // bright streak runs across: the ring about the symbol's patch lies half
+  // on the veil, half on the darker card, and the streak lifts the patch.
+  const QPointF at(400, 300);
+  const double module = 1.75, angle = -17;
+  const QString code = QStringLiteral("guhgvjmyp");
+  QImage qr = F::QrPicture(code, 8).convertToFormat(QImage::Format_RGB32);  // quiet zone of four modules
+  for (int y = 0; y < qr.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(qr.scanLine(y));
+    for (int x = 0; x < qr.width(); ++x) line[x] = qGray(line[x]) < 128 ? qRgb(48, 48, 48) : qRgb(104, 104, 104);
+  }
+  {
+    QPainter s(&qr);
+    s.setRenderHint(QPainter::Antialiasing);
+    s.setPen(QPen(QColor(235, 235, 235), 5));
+    s.drawLine(QPointF(qr.width() * 0.3, 0), QPointF(qr.width() * 0.75, qr.height()));
+  }
+  F::GaussianBlur(qr, 2);
+  // The veil: the symbol and three modules of its quiet zone.
+  const int n = qr.width() / 8 - 8;
+  qr = qr.copy(8, 8, (n + 6) * 8, (n + 6) * 8);
+  const double side = qr.width() * module / 8;
+  const QImage pic = Reduced([&](QPainter& p) {
+    p.translate(at);
+    p.rotate(angle);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.fillRect(QRectF(-side, -side, 2 * side, 2.6 * side), QColor(72, 72, 72));  // the card beyond the veil
+    p.drawImage(QRectF(-side / 2, -side / 2, side, side),
+                qr.scaled(int(side), int(side), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  });
+  const std::vector<QrSpots::Spot> spots = QrSpots::Find(View(pic), 8, 2);
+  // The symbol's corners, without its quiet zone: one spot holds them all.
+  const double half = n * module / 2;
+  QTransform turn;
+  turn.translate(at.x(), at.y());
+  turn.rotate(angle);
+  const QPointF corners[] = {QPointF(-half, -half), QPointF(half, -half), QPointF(half, half), QPointF(-half, half)};
+  EXPECT_TRUE(std::any_of(spots.begin(), spots.end(), [&](const QrSpots::Spot& s) {
+    return std::all_of(std::begin(corners), std::end(corners), [&](QPointF c) { return s.box.contains(turn.map(c)); });
+  }));
+}

@@ -244,6 +244,53 @@ TEST(QrSymbols, TwoFindersTellWhereTheThirdStands) {
   EXPECT_TRUE(found);
 }
 
+TEST(QrSymbols, InDimLightTheThirdFinderIsFoundFromTwoWhereItStandsOnly) {
+  // A card out of focus before a bright window: paper and ink a few tens of
+  // grey levels apart under the sensor's noise, so that a finder's ring
+  // stands less above its middle than daylight's least. Two finders across
+  // the diagonal tell where to look; the third is found where it stands, and
+  // where a hand hides it nothing is taken for it.
+  const QString code = QStringLiteral("hb7vhxhe5");
+  const QPolygonF outline = Outline(QPointF(250, 250), 210, -7, 1.02);
+  QTransform toPic;  // module coordinates to the picture
+  ASSERT_TRUE(QTransform::quadToQuad(QPolygonF() << QPointF(0, 0) << QPointF(21, 0) << QPointF(21, 21) << QPointF(0, 21),
+                                     outline, toPic));
+  const double m = 10;
+  struct Case {
+    const char* what;
+    bool hidden;
+  } const cases[] = {{"the third finder in the dim light", false}, {"the third finder under a hand", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QImage pic = Symbol(code, outline, 500, 500, [&](QPainter& p, int) {
+      if (c.hidden) p.fillRect(QRectF(-1, -1, 9, 9), QColor(236, 236, 232));
+    }).convertToFormat(QImage::Format_RGB32);
+    F::GaussianBlur(pic, 0.45 * m);
+    // A tenth of the light, and the sensor's noise.
+    QRandomGenerator noise(4711);
+    QImage dim(pic.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < pic.height(); ++y)
+      for (int x = 0; x < pic.width(); ++x)
+        dim.scanLine(y)[x] =
+            uchar(std::clamp(qGray(pic.pixel(x, y)) * 0.11 + 4 + noise.bounded(9) - 4, 0.0, 255.0));
+    const QPointF pa = toPic.map(QPointF(17.5, 3.5)), pb = toPic.map(QPointF(3.5, 17.5));
+    const Finder a{pa.x(), pa.y(), m, 5}, b{pb.x(), pb.y(), m, 5};
+    const QPointF third = toPic.map(QPointF(3.5, 3.5));
+    bool found = false;
+    for (const Candidate& cand : Completed(View(dim), a, b, true)) {
+      const QPointF corners[] = {cand.topLeft, cand.topRight, cand.bottomLeft};
+      for (const QPointF& corner : corners)
+        if (std::hypot(corner.x() - pa.x(), corner.y() - pa.y()) > 2 * m &&
+            std::hypot(corner.x() - pb.x(), corner.y() - pb.y()) > 2 * m) {
+          EXPECT_LT(std::hypot(corner.x() - third.x(), corner.y() - third.y()), m)
+              << "taken at " << corner.x() << ", " << corner.y();
+          found = found || std::hypot(corner.x() - third.x(), corner.y() - third.y()) < m;
+        }
+    }
+    EXPECT_EQ(found, !c.hidden);
+  }
+}
+
 TEST(QrSymbols, EachFinderIsFoundOnceWhereverItStandsAlongTheRows) {
   // Rows are read in runs, long ones many pixels at a time, and the
   // thresholds in blocks: a symbol a pixel further along, in a picture of a

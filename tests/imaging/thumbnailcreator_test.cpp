@@ -611,6 +611,17 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // finder's rings, and its crossing rows put its middle a module off.
       {"a card in a glossy sleeve out of focus, its streak across a finder, 45 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0,
        0, {}, {}, {}, 1.0, false, 0.0, false, {710084, LifeShots::kSleeve, LifeShots::kDefocus}},
+      // A small card in a glossy sleeve before a window at 45 MP: the veil
+      // lies lighter over the symbol than over the card about it, which the
+      // ring of the symbol's patch half meets, and the streak lifts the
+      // patch's mean to the veil's.
+      {"a small card in a glossy sleeve before a window, 45 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {}, {},
+       1.0, false, 0.0, false, {700028, LifeShots::kSleeve, LifeShots::kBacklit}},
+      // A card out of focus before a window at 24 MP: the larger picture
+      // shows two finders across the diagonal, and the third in the file's
+      // pixels stands less above its middle than daylight's least.
+      {"a card out of focus before a window, its third finder faint, 24 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0,
+       {}, {}, {}, 1.0, false, 0.0, false, {710420, LifeShots::kBacklit, LifeShots::kDefocus}},
   };
   LoadRig rig;
   QStringList want;
