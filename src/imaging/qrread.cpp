@@ -890,10 +890,10 @@ QString ImageProcessing::ReadPairs(Closer& at, bool& symbolSeen) {
   // only its read counts.
   auto thirdOf = [&](const QImage& grey, const QrSymbols::Finder& a, const QrSymbols::Finder& b,
                      const std::vector<QrSymbols::Finder>& found) {
-    return readIn(grey, QrSymbols::Completed(GreyView(grey), a, b)) ||
-           readIn(grey, QrSymbols::OnceCrossed(found, a, b)) ||
-           readIn(grey, QrSymbols::Washed(GreyView(grey), a, b), true) ||
-           readIn(grey, QrSymbols::Completed(GreyView(grey), a, b, true), false, true);
+    std::vector<QrSymbols::Candidate> faint;
+    const std::vector<QrSymbols::Candidate> shown = QrSymbols::Completed(GreyView(grey), a, b, &faint);
+    return readIn(grey, shown) || readIn(grey, QrSymbols::OnceCrossed(found, a, b)) ||
+           readIn(grey, QrSymbols::Washed(GreyView(grey), a, b), true) || readIn(grey, faint, false, true);
   };
   for (const Pair& p : pairs) {
     const QrSymbols::Finder& a = at.finders[p.a];

@@ -127,6 +127,7 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   // A symbol small enough to span fewer cells than this is busy all over.
   constexpr int kLeastGrown = 4;
   std::vector<int> stack, cells;
+  std::vector<float> ringPaper;  // the levels of the quiet cells about a patch
   std::vector<uint8_t> seen(n, 0), taken(n, 0);
   for (const bool grown : {true, false}) {
     if (!grown) std::fill(seen.begin(), seen.end(), uint8_t(0));
@@ -174,25 +175,17 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       // symbol no wider than a cell: the ring reaches the ground beyond it on
       // the narrow sides, and its paper is the ring's cells lighter than the
       // patch, where they make half the ring.
-      int ring = 0, quiet = 0, lit = 0;
-      double all = 0, all2 = 0, light = 0, light2 = 0;
+      int ring = 0;
+      ringPaper.clear();
       for (int y = y0 - 1; y <= y1 + 1; ++y)
         for (int x = x0 - 1; x <= x1 + 1; ++x) {
           if (x >= x0 && x <= x1 && y >= y0 && y <= y1) continue;
           ++ring;
           if (x < 0 || y < 0 || x >= c.w || y >= c.h) continue;
           const size_t j = size_t(y) * size_t(c.w) + size_t(x);
-          if (busy[j]) continue;
-          ++quiet;
-          const double m = c.mean[j];
-          all += m;
-          all2 += m * m;
-          if (m > level) {
-            ++lit;
-            light += m;
-            light2 += m * m;
-          }
+          if (!busy[j]) ringPaper.push_back(c.mean[j]);
         }
+      const int quiet = int(ringPaper.size());
       if (quiet * 10 < ring * 8) continue;
       // Two grey levels, about as many pixels of each: the patch's mean lies
       // well down from the paper towards its darkest pixels (a finder's
@@ -203,10 +196,19 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
         const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
         for (int x = x0 * kCell; x < (x1 + 1) * kCell; ++x) darkest = std::min<int>(darkest, row[x]);
       }
-      // How much lighter than the patch the paper of n cells (their sum and
-      // sum of squares) is, as a share of it; 0 where it is no paper about a
-      // symbol: uneven, too little lighter, or the patch too light for one.
-      auto lighterOf = [&](int n, double sum, double squares, double patch) {
+      // How much lighter than patch the ring's quiet cells lighter than
+      // above are, as a share of their level (n gets how many they are); 0
+      // where they are no paper about a symbol: uneven, too little lighter,
+      // or the patch too light for one.
+      auto lighterOf = [&](double above, double patch, int& n) {
+        n = 0;
+        double sum = 0, squares = 0;
+        for (const float m : ringPaper)
+          if (m > above) {
+            ++n;
+            sum += m;
+            squares += double(m) * m;
+          }
         if (n <= 0) return 0.0;
         const double paper = sum / n;
         const double spread = std::sqrt(std::max(0.0, squares / n - paper * paper));
@@ -214,9 +216,10 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
         if (lighter < 0.1 || spread > 0.35 * paper || paper - patch < kDarkShare * (paper - darkest)) return 0.0;
         return lighter;
       };
-      double lighter = lighterOf(quiet, all, all2, level);
+      int paperCells = 0;
+      double lighter = lighterOf(-1, level, paperCells);
       const bool narrow = lighter <= 0;
-      if (grown && narrow) {
+      if (narrow && grown) {
         // A small card in a glossy sleeve: the veil lies lighter over the
         // symbol and its quiet zone than over the card beyond, which the
         // ring meets in part, and the sleeve's bright streak lifts the
@@ -228,21 +231,12 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
         for (const int i : cells) means.push_back(c.mean[size_t(i)]);
         std::nth_element(means.begin(), means.begin() + long(means.size() / 2), means.end());
         const double middle = means[means.size() / 2];
-        int veiled = 0;
-        double veil = 0, veil2 = 0;
-        for (int y = y0 - 1; y <= y1 + 1; ++y)
-          for (int x = x0 - 1; x <= x1 + 1; ++x) {
-            if ((x >= x0 && x <= x1 && y >= y0 && y <= y1) || x < 0 || y < 0 || x >= c.w || y >= c.h) continue;
-            const size_t j = size_t(y) * size_t(c.w) + size_t(x);
-            if (busy[j] || c.mean[j] <= middle) continue;
-            ++veiled;
-            veil += c.mean[j];
-            veil2 += double(c.mean[j]) * c.mean[j];
-          }
-        if (veiled * 5 < ring * 2) continue;
-        lighter = lighterOf(veiled, veil, veil2, middle);
+        lighter = lighterOf(middle, middle, paperCells);
+        if (paperCells * 5 < ring * 2) continue;
+      } else if (narrow) {
+        lighter = lighterOf(level, level, paperCells);
+        if (paperCells * 2 < ring) continue;
       }
-      if (narrow && !grown && lit * 2 >= ring) lighter = lighterOf(lit, light, light2, level);
       if (lighter <= 0) continue;
       Spot s;
       s.narrowPaper = narrow;

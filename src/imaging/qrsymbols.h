@@ -114,10 +114,12 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
 // The symbols whose finders a and b are, with the third found where the
 // picture shows it, though the search did not find it there (a finger or
 // glare about it, too soft): each place where it could stand looked at.
-// faint: only thirds that stand out from their rings by less than a
-// pattern does in daylight, where a and b stand in dim light (a card
-// before a bright window), to be looked at once nothing else frames.
-std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b, bool faint = false);
+// faint (if given) gets, apart, the symbols whose third stands out from its
+// ring by less than a pattern does in daylight, though by half as much,
+// where a and b stand in dim light (a card before a bright window): to be
+// looked at once nothing else frames.
+std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b,
+                                 std::vector<Candidate>* faint = nullptr);
 // The symbols whose finders a and b are and whose third the finder search
 // found crossed by a single row, where each guess puts it: a thin streak of
 // glare across the third cuts every row but one of it into other runs.

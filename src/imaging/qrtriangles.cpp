@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace QrSymbols {
@@ -190,7 +191,7 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
 // Grey levels about a finder below which the light is dim.
 constexpr double kDimLight = 64;
 
-std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b, bool faint) {
+std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b, std::vector<Candidate>* faint) {
   std::vector<Candidate> out;
   const double m = (a.module + b.module) / 2;
   if (!pic.data || m < 1) return out;
@@ -204,15 +205,18 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
   const double stride = std::max(1.0, m / 3);
   // In dim light a finder's ring stands less far above its middle than the
   // least a pattern shows in daylight: there half of it, the traced square
-  // deciding.
-  auto light = [&](QPointF c) {
-    double sum = 0;
-    for (int i = -3; i <= 3; ++i)
-      for (int j = -3; j <= 3; ++j) sum += Level(pic, c.x() + i * m, c.y() + j * m);
-    return sum / 49;
+  // deciding. Whether a and b stand in dim light is asked once, if at all.
+  std::optional<bool> dimLight;
+  auto dim = [&] {
+    auto light = [&](QPointF c) {
+      double sum = 0;
+      for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) sum += Level(pic, c.x() + i * m, c.y() + j * m);
+      return sum / 49;
+    };
+    if (!dimLight) dimLight = std::max(light(pa), light(pb)) < kDimLight;
+    return *dimLight;
   };
-  if (faint && std::max(light(pa), light(pb)) >= kDimLight) return out;
-  const double least = faint ? kMinContrast / 2.0 : kMinContrast;
   for (const Guess& g : Guesses(pa, pb)) {
     const QPointF corners[3] = {pa, pb, g.third};
     const QPointF tl = corners[g.corner], p = corners[(g.corner + 1) % 3];
@@ -242,13 +246,14 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
           at = QPointF(x, y);
         }
       }
-    if (best < least || (faint && best >= kMinContrast)) continue;
+    const bool faintThird = best < kMinContrast;
+    if (faintThird && (!faint || best < kMinContrast / 2.0 || !dim())) continue;
     bool clockwise = false;
     Candidate c = ReadingOrder(g, pa, pb, at, m, clockwise);
     // The third finder must be one: its square traced where it was found.
     if (!TraceSquare(pic, at, m, unit(c.topRight - c.topLeft), unit(c.bottomLeft - c.topLeft))) continue;
     c.dimension = DimensionOf(c, m);
-    out.push_back(c);
+    (faintThird ? *faint : out).push_back(c);
   }
   return out;
 }

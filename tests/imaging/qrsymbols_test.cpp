@@ -277,7 +277,9 @@ TEST(QrSymbols, InDimLightTheThirdFinderIsFoundFromTwoWhereItStandsOnly) {
     const Finder a{pa.x(), pa.y(), m, 5}, b{pb.x(), pb.y(), m, 5};
     const QPointF third = toPic.map(QPointF(3.5, 3.5));
     bool found = false;
-    for (const Candidate& cand : Completed(View(dim), a, b, true)) {
+    std::vector<Candidate> faint;
+    Completed(View(dim), a, b, &faint);
+    for (const Candidate& cand : faint) {
       const QPointF corners[] = {cand.topLeft, cand.topRight, cand.bottomLeft};
       for (const QPointF& corner : corners)
         if (std::hypot(corner.x() - pa.x(), corner.y() - pa.y()) > 2 * m &&
