@@ -128,7 +128,22 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
   constexpr int kLeastGrown = 4;
   std::vector<int> stack, cells;
   std::vector<float> ringPaper;  // the levels of the quiet cells about a patch
-  std::vector<uint8_t> seen(n, 0), taken(n, 0);
+  // The ring of cells just outside a box: how many, and ringPaper the
+  // levels of its quiet ones.
+  auto ringAbout = [&](int x0, int y0, int x1, int y1) {
+    int ring = 0;
+    ringPaper.clear();
+    for (int y = y0 - 1; y <= y1 + 1; ++y)
+      for (int x = x0 - 1; x <= x1 + 1; ++x) {
+        if (x >= x0 && x <= x1 && y >= y0 && y <= y1) continue;
+        ++ring;
+        if (x < 0 || y < 0 || x >= c.w || y >= c.h) continue;
+        const size_t j = size_t(y) * size_t(c.w) + size_t(x);
+        if (!busy[j]) ringPaper.push_back(c.mean[j]);
+      }
+    return ring;
+  };
+  std::vector<uint8_t> seen(n, 0), taken(n, 0), kept(n, 0);
   for (const bool grown : {true, false}) {
     if (!grown) std::fill(seen.begin(), seen.end(), uint8_t(0));
     auto joins = [&](size_t j) { return !taken[j] && (busy[j] || (grown && half[j])); };
@@ -175,27 +190,22 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       // symbol no wider than a cell: the ring reaches the ground beyond it on
       // the narrow sides, and its paper is the ring's cells lighter than the
       // patch, where they make half the ring.
-      int ring = 0;
-      ringPaper.clear();
-      for (int y = y0 - 1; y <= y1 + 1; ++y)
-        for (int x = x0 - 1; x <= x1 + 1; ++x) {
-          if (x >= x0 && x <= x1 && y >= y0 && y <= y1) continue;
-          ++ring;
-          if (x < 0 || y < 0 || x >= c.w || y >= c.h) continue;
-          const size_t j = size_t(y) * size_t(c.w) + size_t(x);
-          if (!busy[j]) ringPaper.push_back(c.mean[j]);
-        }
-      const int quiet = int(ringPaper.size());
+      int ring = ringAbout(x0, y0, x1, y1);
+      int quiet = int(ringPaper.size());
       if (quiet * 10 < ring * 8) continue;
       // Two grey levels, about as many pixels of each: the patch's mean lies
       // well down from the paper towards its darkest pixels (a finder's
       // middle). Print of the size of a symbol's modules, thin strokes on
       // paper, lies near the paper.
-      int darkest = 255;
-      for (int y = y0 * kCell; y < (y1 + 1) * kCell; ++y) {
-        const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
-        for (int x = x0 * kCell; x < (x1 + 1) * kCell; ++x) darkest = std::min<int>(darkest, row[x]);
-      }
+      auto darkestIn = [&](int x0, int y0, int x1, int y1) {
+        int darkest = 255;
+        for (int y = y0 * kCell; y < (y1 + 1) * kCell; ++y) {
+          const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
+          for (int x = x0 * kCell; x < (x1 + 1) * kCell; ++x) darkest = std::min<int>(darkest, row[x]);
+        }
+        return darkest;
+      };
+      int darkest = darkestIn(x0, y0, x1, y1);
       // How much lighter than patch the ring's quiet cells lighter than
       // above are, as a share of their level (n gets how many they are); 0
       // where they are no paper about a symbol: uneven, too little lighter,
@@ -226,13 +236,70 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
         // patch's mean. Its paper is the ring's cells lighter than the
         // middle of the patch's cells, where they make two fifths of it;
         // as paper only part of the ring shows, it is looked at last.
-        std::vector<float> means;
-        means.reserve(cells.size());
-        for (const int i : cells) means.push_back(c.mean[size_t(i)]);
-        std::nth_element(means.begin(), means.begin() + long(means.size() / 2), means.end());
-        const double middle = means[means.size() / 2];
+        auto middleOf = [&](const std::vector<int>& of) {
+          std::vector<float> means;
+          means.reserve(of.size());
+          for (const int i : of) means.push_back(c.mean[size_t(i)]);
+          std::nth_element(means.begin(), means.begin() + long(means.size() / 2), means.end());
+          return double(means[means.size() / 2]);
+        };
+        double middle = middleOf(cells);
         lighter = lighterOf(middle, middle, paperCells);
-        if (paperCells * 5 < ring * 2) continue;
+        if (paperCells * 5 < ring * 2 || lighter <= 0) {
+          // Where the streak runs on over the veil beyond the symbol, the
+          // patch follows it and its ring lies mostly on the card beyond
+          // the veil. The streak is lighter than the paper under it, and no
+          // cell of a symbol is: without those cells, the symbol's own cells
+          // are the patch.
+          double paper = 0;
+          int papers = 0;
+          for (const float m : ringPaper)
+            if (m > middle) paper += m, ++papers;
+          if (papers == 0) continue;
+          paper /= papers;
+          for (const int i : cells) kept[size_t(i)] = c.mean[size_t(i)] <= paper;
+          std::vector<int> part, best;
+          for (const int first : cells) {
+            if (!kept[size_t(first)]) continue;
+            part.clear();
+            stack.assign(1, first);
+            kept[size_t(first)] = 0;
+            while (!stack.empty()) {
+              const int i = stack.back();
+              stack.pop_back();
+              part.push_back(i);
+              const int x = i % c.w, y = i / c.w;
+              for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                  const int xx = x + dx, yy = y + dy;
+                  if (xx < 0 || yy < 0 || xx >= c.w || yy >= c.h) continue;
+                  const size_t j = size_t(yy) * size_t(c.w) + size_t(xx);
+                  if (kept[j]) kept[j] = 0, stack.push_back(int(j));
+                }
+            }
+            if (part.size() > best.size()) best.swap(part);
+          }
+          if (best.size() < cells.size() / 2) continue;
+          int bx0 = c.w, by0 = c.h, bx1 = -1, by1 = -1;
+          for (const int i : best) {
+            bx0 = std::min(bx0, i % c.w), bx1 = std::max(bx1, i % c.w);
+            by0 = std::min(by0, i / c.w), by1 = std::max(by1, i / c.w);
+          }
+          const int tw = bx1 - bx0 + 1, th = by1 - by0 + 1;
+          if (std::min(tw, th) < kLeastGrown || std::max(tw, th) * kCell < minSide) continue;
+          if (std::max(tw, th) > 3 * std::min(tw, th) || double(best.size()) / (tw * th) < 0.4) continue;
+          ring = ringAbout(bx0, by0, bx1, by1);
+          quiet = int(ringPaper.size());
+          middle = middleOf(best);
+          darkest = darkestIn(bx0, by0, bx1, by1);
+          // The veil's edge, where the box's corners meet it, leaves ring
+          // cells between the symbol's level and the veil's: its paper is
+          // the cells nearer the veil's.
+          lighter = lighterOf((middle + paper) / 2, middle, paperCells);
+          if (paperCells * 5 < ring * 2) continue;
+          x0 = bx0, y0 = by0, x1 = bx1, y1 = by1;
+          count = int(best.size());
+        }
       } else if (narrow) {
         lighter = lighterOf(level, level, paperCells);
         if (paperCells * 2 < ring) continue;
@@ -240,8 +307,9 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       if (lighter <= 0) continue;
       Spot s;
       s.narrowPaper = narrow;
-      const double grow = 0.35 * side + kCell;
-      s.box = QRectF(x0 * kCell - grow, y0 * kCell - grow, bw * kCell + 2 * grow, bh * kCell + 2 * grow);
+      const double boxSide = std::max(x1 - x0 + 1, y1 - y0 + 1) * kCell;
+      const double grow = 0.35 * boxSide + kCell;
+      s.box = QRectF(x0 * kCell - grow, y0 * kCell - grow, (x1 - x0 + 1) * kCell + 2 * grow, (y1 - y0 + 1) * kCell + 2 * grow);
       s.score = fill * lighter * double(quiet) / ring;
       s.cells = count;
       out.push_back(s);

@@ -115,9 +115,9 @@ std::vector<Candidate> Triangles(const std::vector<Finder>& finders, int maxCand
 // picture shows it, though the search did not find it there (a finger or
 // glare about it, too soft): each place where it could stand looked at.
 // faint (if given) gets, apart, the symbols whose third stands out from its
-// ring by less than a pattern does in daylight, though by half as much,
+// ring by less than a pattern does in daylight, though by a quarter as much,
 // where a and b stand in dim light (a card before a bright window): to be
-// looked at once nothing else frames.
+// looked at once nothing else frames, and only read.
 std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder& b,
                                  std::vector<Candidate>* faint = nullptr);
 // The symbols whose finders a and b are and whose third the finder search

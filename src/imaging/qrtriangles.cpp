@@ -204,8 +204,11 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
   const double reach = 0.25 * std::hypot(d.x(), d.y()) + 2 * m;
   const double stride = std::max(1.0, m / 3);
   // In dim light a finder's ring stands less far above its middle than the
-  // least a pattern shows in daylight: there half of it, the traced square
-  // deciding. Whether a and b stand in dim light is asked once, if at all.
+  // least a pattern shows in daylight: there a quarter of it, the traced
+  // square deciding (out of focus in the deep shadow, the sensor's noise
+  // stands as high about every place looked at; such thirds are only read,
+  // never taken for a symbol seen). Whether a and b stand in dim light is
+  // asked once, if at all.
   std::optional<bool> dimLight;
   auto dim = [&] {
     auto light = [&](QPointF c) {
@@ -247,7 +250,7 @@ std::vector<Candidate> Completed(const Grey& pic, const Finder& a, const Finder&
         }
       }
     const bool faintThird = best < kMinContrast;
-    if (faintThird && (!faint || best < kMinContrast / 2.0 || !dim())) continue;
+    if (faintThird && (!faint || best < kMinContrast / 4.0 || !dim())) continue;
     bool clockwise = false;
     Candidate c = ReadingOrder(g, pa, pb, at, m, clockwise);
     // The third finder must be one: its square traced where it was found.

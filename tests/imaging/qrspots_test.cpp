@@ -156,41 +156,57 @@ TEST(QrSpots, ASmallCardInAGlossySleeveIsASpotThoughItsRingMeetsTheCardBeyondThe
   // symbol and a narrow margin of it than over the card beyond, and its
   // bright streak runs across: the ring about the symbol's patch lies half
   // on the veil, half on the darker card, and the streak lifts the patch.
-  const QPointF at(400, 300);
-  const double module = 1.75, angle = -17;
-  const QString code = QStringLiteral("guhgvjmyp");
-  QImage qr = F::QrPicture(code, 8).convertToFormat(QImage::Format_RGB32);  // quiet zone of four modules
-  for (int y = 0; y < qr.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(qr.scanLine(y));
-    for (int x = 0; x < qr.width(); ++x) line[x] = qGray(line[x]) < 128 ? qRgb(48, 48, 48) : qRgb(104, 104, 104);
+  // Where the streak runs on from corner to corner of the veil, the patch
+  // follows it beyond the symbol, and its ring lies mostly on the card.
+  struct Case {
+    const char* what;
+    int margin;              // the veil beyond the symbol, in modules
+    double angle;
+    QPointF from, to;        // the streak, as shares of the side with the whole quiet zone
+  };
+  const Case cases[] = {
+      {"the streak across the symbol", 3, -17, {0.3, 0}, {0.75, 1}},
+      {"the streak from corner to corner of the veil", 4, -14, {0.95, 0.05}, {0.05, 0.95}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QPointF at(400, 300);
+    const double module = 1.75;
+    const QString code = QStringLiteral("guhgvjmyp");
+    QImage qr = F::QrPicture(code, 8).convertToFormat(QImage::Format_RGB32);  // quiet zone of four modules
+    for (int y = 0; y < qr.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(qr.scanLine(y));
+      for (int x = 0; x < qr.width(); ++x) line[x] = qGray(line[x]) < 128 ? qRgb(48, 48, 48) : qRgb(104, 104, 104);
+    }
+    {
+      QPainter s(&qr);
+      s.setRenderHint(QPainter::Antialiasing);
+      s.setPen(QPen(QColor(235, 235, 235), 5));
+      s.drawLine(QPointF(qr.width() * c.from.x(), qr.height() * c.from.y()),
+                 QPointF(qr.width() * c.to.x(), qr.height() * c.to.y()));
+    }
+    F::GaussianBlur(qr, 2);
+    // The veil: the symbol and the margin of its quiet zone.
+    const int n = qr.width() / 8 - 8;
+    qr = qr.copy((4 - c.margin) * 8, (4 - c.margin) * 8, (n + 2 * c.margin) * 8, (n + 2 * c.margin) * 8);
+    const double side = qr.width() * module / 8;
+    const QImage pic = Reduced([&](QPainter& p) {
+      p.translate(at);
+      p.rotate(c.angle);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.fillRect(QRectF(-side, -side, 2 * side, 2.6 * side), QColor(72, 72, 72));  // the card beyond the veil
+      p.drawImage(QRectF(-side / 2, -side / 2, side, side),
+                  qr.scaled(int(side), int(side), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    });
+    const std::vector<QrSpots::Spot> spots = QrSpots::Find(View(pic), 8, 2);
+    // The symbol's corners, without its quiet zone: one spot holds them all.
+    const double half = n * module / 2;
+    QTransform turn;
+    turn.translate(at.x(), at.y());
+    turn.rotate(c.angle);
+    const QPointF corners[] = {QPointF(-half, -half), QPointF(half, -half), QPointF(half, half), QPointF(-half, half)};
+    EXPECT_TRUE(std::any_of(spots.begin(), spots.end(), [&](const QrSpots::Spot& s) {
+      return std::all_of(std::begin(corners), std::end(corners), [&](QPointF p) { return s.box.contains(turn.map(p)); });
+    }));
   }
-  {
-    QPainter s(&qr);
-    s.setRenderHint(QPainter::Antialiasing);
-    s.setPen(QPen(QColor(235, 235, 235), 5));
-    s.drawLine(QPointF(qr.width() * 0.3, 0), QPointF(qr.width() * 0.75, qr.height()));
-  }
-  F::GaussianBlur(qr, 2);
-  // The veil: the symbol and three modules of its quiet zone.
-  const int n = qr.width() / 8 - 8;
-  qr = qr.copy(8, 8, (n + 6) * 8, (n + 6) * 8);
-  const double side = qr.width() * module / 8;
-  const QImage pic = Reduced([&](QPainter& p) {
-    p.translate(at);
-    p.rotate(angle);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.fillRect(QRectF(-side, -side, 2 * side, 2.6 * side), QColor(72, 72, 72));  // the card beyond the veil
-    p.drawImage(QRectF(-side / 2, -side / 2, side, side),
-                qr.scaled(int(side), int(side), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-  });
-  const std::vector<QrSpots::Spot> spots = QrSpots::Find(View(pic), 8, 2);
-  // The symbol's corners, without its quiet zone: one spot holds them all.
-  const double half = n * module / 2;
-  QTransform turn;
-  turn.translate(at.x(), at.y());
-  turn.rotate(angle);
-  const QPointF corners[] = {QPointF(-half, -half), QPointF(half, -half), QPointF(half, half), QPointF(-half, half)};
-  EXPECT_TRUE(std::any_of(spots.begin(), spots.end(), [&](const QrSpots::Spot& s) {
-    return std::all_of(std::begin(corners), std::end(corners), [&](QPointF c) { return s.box.contains(turn.map(c)); });
-  }));
 }

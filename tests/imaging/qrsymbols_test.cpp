@@ -71,6 +71,31 @@ QPolygonF Outline(QPointF centre, double side, double angle, double keystone = 1
   return QTransform().translate(centre.x(), centre.y()).rotate(angle).map(quad);
 }
 
+// Module coordinates of a version 1 symbol onto its outline in the picture.
+QTransform ModulesOnto(const QPolygonF& outline) {
+  QTransform t;
+  QTransform::quadToQuad(QPolygonF() << QPointF(0, 0) << QPointF(21, 0) << QPointF(21, 21) << QPointF(0, 21), outline, t);
+  return t;
+}
+
+// Whether the symbols completed from the finders at pa and pb take their
+// third finder where it stands (within a module of m pixels); a third taken
+// anywhere else fails.
+bool ThirdTakenWhereItStands(const std::vector<Candidate>& completed, QPointF pa, QPointF pb, QPointF third, double m) {
+  bool found = false;
+  for (const Candidate& cand : completed) {
+    const QPointF corners[] = {cand.topLeft, cand.topRight, cand.bottomLeft};
+    for (const QPointF& corner : corners)
+      if (std::hypot(corner.x() - pa.x(), corner.y() - pa.y()) > 2 * m &&
+          std::hypot(corner.x() - pb.x(), corner.y() - pb.y()) > 2 * m) {
+        EXPECT_LT(std::hypot(corner.x() - third.x(), corner.y() - third.y()), m)
+            << "taken at " << corner.x() << ", " << corner.y();
+        found = found || std::hypot(corner.x() - third.x(), corner.y() - third.y()) < m;
+      }
+  }
+  return found;
+}
+
 // The frame that the picture's first located symbol reads best with.
 std::vector<Frame> FramesOf(const QImage& grey) {
   const std::vector<Candidate> found = Triangles(FindFinders(View(grey)));
@@ -221,9 +246,7 @@ TEST(QrSymbols, TwoFindersTellWhereTheThirdStands) {
     p.fillRect(QRectF(-3, -3, 13, 2.75), QColor(190, 150, 120));
     p.fillRect(QRectF(-3, -3, 2.75, 13), QColor(190, 150, 120));
   });
-  QTransform toPic;  // module coordinates to the picture
-  ASSERT_TRUE(QTransform::quadToQuad(QPolygonF() << QPointF(0, 0) << QPointF(21, 0) << QPointF(21, 21) << QPointF(0, 21),
-                                     outline, toPic));
+  const QTransform toPic = ModulesOnto(outline);  // module coordinates to the picture
   auto near = [&](const std::vector<Finder>& finders, QPointF want) {
     for (const Finder& f : finders)
       if (std::hypot(f.x - want.x(), f.y - want.y()) < 10) return f;
@@ -252,44 +275,36 @@ TEST(QrSymbols, InDimLightTheThirdFinderIsFoundFromTwoWhereItStandsOnly) {
   // where a hand hides it nothing is taken for it.
   const QString code = QStringLiteral("hb7vhxhe5");
   const QPolygonF outline = Outline(QPointF(250, 250), 210, -7, 1.02);
-  QTransform toPic;  // module coordinates to the picture
-  ASSERT_TRUE(QTransform::quadToQuad(QPolygonF() << QPointF(0, 0) << QPointF(21, 0) << QPointF(21, 21) << QPointF(0, 21),
-                                     outline, toPic));
+  const QTransform toPic = ModulesOnto(outline);  // module coordinates to the picture
   const double m = 10;
   struct Case {
     const char* what;
     bool hidden;
-  } const cases[] = {{"the third finder in the dim light", false}, {"the third finder under a hand", true}};
+    double light = 0.11, defocus = 0.45;  // defocus in modules
+    int noise = 4;                         // grey levels each way
+  } const cases[] = {{"the third finder in the dim light", false},
+                     {"the third finder under a hand", true},
+                     {"the third finder in deep shadow, further out of focus", false, 0.08, 0.55, 6},
+                     {"the third finder in deep shadow under a hand", true, 0.08, 0.55, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QImage pic = Symbol(code, outline, 500, 500, [&](QPainter& p, int) {
       if (c.hidden) p.fillRect(QRectF(-1, -1, 9, 9), QColor(236, 236, 232));
     }).convertToFormat(QImage::Format_RGB32);
-    F::GaussianBlur(pic, 0.45 * m);
-    // A tenth of the light, and the sensor's noise.
+    F::GaussianBlur(pic, c.defocus * m);
+    // A tenth of the light or less, and the sensor's noise.
     QRandomGenerator noise(4711);
     QImage dim(pic.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < pic.height(); ++y)
       for (int x = 0; x < pic.width(); ++x)
-        dim.scanLine(y)[x] =
-            uchar(std::clamp(qGray(pic.pixel(x, y)) * 0.11 + 4 + noise.bounded(9) - 4, 0.0, 255.0));
+        dim.scanLine(y)[x] = uchar(std::clamp(
+            qGray(pic.pixel(x, y)) * c.light + 4 + noise.bounded(2 * c.noise + 1) - c.noise, 0.0, 255.0));
     const QPointF pa = toPic.map(QPointF(17.5, 3.5)), pb = toPic.map(QPointF(3.5, 17.5));
     const Finder a{pa.x(), pa.y(), m, 5}, b{pb.x(), pb.y(), m, 5};
     const QPointF third = toPic.map(QPointF(3.5, 3.5));
-    bool found = false;
     std::vector<Candidate> faint;
     Completed(View(dim), a, b, &faint);
-    for (const Candidate& cand : faint) {
-      const QPointF corners[] = {cand.topLeft, cand.topRight, cand.bottomLeft};
-      for (const QPointF& corner : corners)
-        if (std::hypot(corner.x() - pa.x(), corner.y() - pa.y()) > 2 * m &&
-            std::hypot(corner.x() - pb.x(), corner.y() - pb.y()) > 2 * m) {
-          EXPECT_LT(std::hypot(corner.x() - third.x(), corner.y() - third.y()), m)
-              << "taken at " << corner.x() << ", " << corner.y();
-          found = found || std::hypot(corner.x() - third.x(), corner.y() - third.y()) < m;
-        }
-    }
-    EXPECT_EQ(found, !c.hidden);
+    EXPECT_EQ(ThirdTakenWhereItStands(faint, pa, pb, third, m), !c.hidden);
   }
 }
 

@@ -617,6 +617,14 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // patch's mean to the veil's.
       {"a small card in a glossy sleeve before a window, 45 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {}, {},
        1.0, false, 0.0, false, {700028, LifeShots::kSleeve, LifeShots::kBacklit}},
+      // The same where the streak runs on over the veil beyond the symbol:
+      // the symbol's patch follows it, and its ring lies mostly on the card.
+      {"a small card in a glossy sleeve before a window, its streak beyond the symbol, 45 MP", 0, 0, 1, 0, 0, 0, false,
+       1, true, 0, 0, {}, {}, {}, 1.0, false, 0.0, false, {740138, LifeShots::kSleeve, LifeShots::kBacklit}},
+      // A card out of focus in the deep shadow before a window at 24 MP: the
+      // third finder stands less above its middle than half daylight's least.
+      {"a card out of focus in deep shadow before a window, 24 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {}, {},
+       1.0, false, 0.0, false, {770255, LifeShots::kBacklit, LifeShots::kDefocus}},
       // A card out of focus before a window at 24 MP: the larger picture
       // shows two finders across the diagonal, and the third in the file's
       // pixels stands less above its middle than daylight's least.
