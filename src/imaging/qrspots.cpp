@@ -143,40 +143,53 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       }
     return ring;
   };
+  // The cells joined to first, touching at edges or corners, into part:
+  // takes(j) says whether j joins, marking it so that it joins once.
+  auto flood = [&](int first, auto&& takes, std::vector<int>& part) {
+    part.clear();
+    stack.assign(1, first);
+    while (!stack.empty()) {
+      const int i = stack.back();
+      stack.pop_back();
+      part.push_back(i);
+      const int x = i % c.w, y = i / c.w;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int xx = x + dx, yy = y + dy;
+          if (xx < 0 || yy < 0 || xx >= c.w || yy >= c.h) continue;
+          const size_t j = size_t(yy) * size_t(c.w) + size_t(xx);
+          if (takes(j)) stack.push_back(int(j));
+        }
+    }
+  };
+  // The box of the cells of part, in cells.
+  auto boxOf = [&](const std::vector<int>& part, int& x0, int& y0, int& x1, int& y1) {
+    for (const int i : part) {
+      x0 = std::min(x0, i % c.w), x1 = std::max(x1, i % c.w);
+      y0 = std::min(y0, i / c.w), y1 = std::max(y1, i / c.w);
+    }
+  };
   std::vector<uint8_t> seen(n, 0), taken(n, 0), kept(n, 0);
   for (const bool grown : {true, false}) {
     if (!grown) std::fill(seen.begin(), seen.end(), uint8_t(0));
     auto joins = [&](size_t j) { return !taken[j] && (busy[j] || (grown && half[j])); };
     for (size_t start = 0; start < n; ++start) {
       if (!busy[start] || taken[start] || seen[start]) continue;
-      int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1, count = 0, strong = 0;
-      double level = 0;
-      bool large = false;
-      stack.assign(1, int(start));
-      cells.clear();
       seen[start] = 1;
-      while (!stack.empty()) {
-        const int i = stack.back();
-        stack.pop_back();
-        if (grown) cells.push_back(i);
-        const int x = i % c.w, y = i / c.w;
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        ++count;
+      flood(int(start), [&](size_t j) {
+        if (!joins(j) || seen[j]) return false;
+        seen[j] = 1;
+        return true;
+      }, cells);
+      int x0 = c.w, y0 = c.h, x1 = -1, y1 = -1, count = int(cells.size()), strong = 0;
+      double level = 0;
+      for (const int i : cells) {
         strong += busy[size_t(i)];
-        level += c.Mean(x, y);
-        if ((x1 - x0 + 1) * kCell > 2 * maxSide || (y1 - y0 + 1) * kCell > 2 * maxSide) large = true;
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            const int xx = x + dx, yy = y + dy;
-            if (xx < 0 || yy < 0 || xx >= c.w || yy >= c.h) continue;
-            const size_t j = size_t(yy) * size_t(c.w) + size_t(xx);
-            if (joins(j) && !seen[j]) {
-              seen[j] = 1;
-              stack.push_back(int(j));
-            }
-          }
+        level += c.mean[size_t(i)];
       }
-      if (large) continue;  // a textured stretch of the photo, no card
+      boxOf(cells, x0, y0, x1, y1);
+      // a textured stretch of the photo, no card
+      if ((x1 - x0 + 1) * kCell > 2 * maxSide || (y1 - y0 + 1) * kCell > 2 * maxSide) continue;
       const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
       if (grown && (strong < 2 || strong * 3 >= count * 2 || std::min(bw, bh) < kLeastGrown)) continue;
       const double side = std::max(bw, bh) * kCell;
@@ -261,30 +274,17 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
           std::vector<int> part, best;
           for (const int first : cells) {
             if (!kept[size_t(first)]) continue;
-            part.clear();
-            stack.assign(1, first);
             kept[size_t(first)] = 0;
-            while (!stack.empty()) {
-              const int i = stack.back();
-              stack.pop_back();
-              part.push_back(i);
-              const int x = i % c.w, y = i / c.w;
-              for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                  const int xx = x + dx, yy = y + dy;
-                  if (xx < 0 || yy < 0 || xx >= c.w || yy >= c.h) continue;
-                  const size_t j = size_t(yy) * size_t(c.w) + size_t(xx);
-                  if (kept[j]) kept[j] = 0, stack.push_back(int(j));
-                }
-            }
+            flood(first, [&](size_t j) {
+              if (!kept[j]) return false;
+              kept[j] = 0;
+              return true;
+            }, part);
             if (part.size() > best.size()) best.swap(part);
           }
           if (best.size() < cells.size() / 2) continue;
           int bx0 = c.w, by0 = c.h, bx1 = -1, by1 = -1;
-          for (const int i : best) {
-            bx0 = std::min(bx0, i % c.w), bx1 = std::max(bx1, i % c.w);
-            by0 = std::min(by0, i / c.w), by1 = std::max(by1, i / c.w);
-          }
+          boxOf(best, bx0, by0, bx1, by1);
           const int tw = bx1 - bx0 + 1, th = by1 - by0 + 1;
           if (std::min(tw, th) < kLeastGrown || std::max(tw, th) * kCell < minSide) continue;
           if (std::max(tw, th) > 3 * std::min(tw, th) || double(best.size()) / (tw * th) < 0.4) continue;
