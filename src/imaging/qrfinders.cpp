@@ -107,20 +107,50 @@ struct Blocks {
   Extremes About(int reach) const { return {reach, Spread<true>(lo, reach), Spread<false>(hi, reach)}; }
   // Per block, the middle of value(j) over the 3 x 3 blocks around it: a
   // few blocks unlike the rest (a thin streak, a card's edge, a finger) do
-  // not move it.
+  // not move it. Within the grid, the middle of nine is the middle of the
+  // greatest of the columns' least, the middle of their middles and the
+  // least of their greatest, each column's three sorted once for the three
+  // blocks it lies beside; the blocks along the grid's edge, with fewer
+  // about them, take the middle of those they have.
   template <typename Value>
   std::vector<int> MiddleAround(Value value) const {
-    std::vector<int> out(size_t(countX) * size_t(countY));
+    const size_t w = size_t(countX);
+    std::vector<int> v(w * size_t(countY));
+    for (size_t j = 0; j < v.size(); ++j) v[j] = value(j);
+    std::vector<int> out(v.size());
     std::array<int, 9> around{};
-    for (int by = 0; by < countY; ++by)
-      for (int bx = 0; bx < countX; ++bx) {
-        size_t n = 0;
-        for (int ny = std::max(0, by - 1); ny <= std::min(countY - 1, by + 1); ++ny)
-          for (int nx = std::max(0, bx - 1); nx <= std::min(countX - 1, bx + 1); ++nx)
-            around[n++] = value(size_t(ny) * size_t(countX) + size_t(nx));
-        std::nth_element(around.begin(), around.begin() + long(n / 2), around.begin() + long(n));
-        out[size_t(by) * size_t(countX) + size_t(bx)] = around[n / 2];
+    auto fromThose = [&](int bx, int by) {
+      size_t n = 0;
+      for (int ny = std::max(0, by - 1); ny <= std::min(countY - 1, by + 1); ++ny)
+        for (int nx = std::max(0, bx - 1); nx <= std::min(countX - 1, bx + 1); ++nx)
+          around[n++] = v[size_t(ny) * w + size_t(nx)];
+      std::nth_element(around.begin(), around.begin() + long(n / 2), around.begin() + long(n));
+      out[size_t(by) * w + size_t(bx)] = around[n / 2];
+    };
+    auto middle3 = [](int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); };
+    std::vector<int> least(w), middle(w), most(w);
+    for (int by = 0; by < countY; ++by) {
+      if (by == 0 || by == countY - 1 || countX < 3) {
+        for (int bx = 0; bx < countX; ++bx) fromThose(bx, by);
+        continue;
       }
+      const int* above = v.data() + size_t(by - 1) * w;
+      const int* here = v.data() + size_t(by) * w;
+      const int* below = v.data() + size_t(by + 1) * w;
+      for (size_t x = 0; x < w; ++x) {
+        const int a = above[x], b = here[x], c = below[x];
+        least[x] = std::min(std::min(a, b), c);
+        most[x] = std::max(std::max(a, b), c);
+        middle[x] = middle3(a, b, c);
+      }
+      int* row = out.data() + size_t(by) * w;
+      for (size_t x = 1; x + 1 < w; ++x)
+        row[x] = middle3(std::max(std::max(least[x - 1], least[x]), least[x + 1]),
+                         middle3(middle[x - 1], middle[x], middle[x + 1]),
+                         std::min(std::min(most[x - 1], most[x]), most[x + 1]));
+      fromThose(0, by);
+      fromThose(countX - 1, by);
+    }
     return out;
   }
   int Mean(size_t i) const { return sum[i] / std::max(1, pixels[i]); }
