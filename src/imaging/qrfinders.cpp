@@ -310,10 +310,12 @@ struct Thresholds {
   bool Glare(const Grey& pic, int x, int y) const {
     return !glare.empty() && pic.at(x, y) > glare[size_t(y / block) * size_t(blocksX) + size_t(x / block)];
   }
-  // Row y as 1 (dark) and 0 (light). Rows of one block share their
-  // thresholds: pixel by pixel in levels (a block too flat for a pattern
-  // at 0, which no pixel is darker than) for the row of blocks levelsOf.
-  void Row(const Grey& pic, int y, std::vector<uint8_t>& out, std::vector<uint8_t>& levels, int& levelsOf) const {
+  // Row y as 1 (dark) and 0 (light), its columns from .. to - 1 only. Rows
+  // of one block share their thresholds: pixel by pixel in levels (a block
+  // too flat for a pattern at 0, which no pixel is darker than) for the row
+  // of blocks levelsOf.
+  void Row(const Grey& pic, int y, size_t from, size_t to, std::vector<uint8_t>& out, std::vector<uint8_t>& levels,
+           int& levelsOf) const {
     const size_t width = size_t(pic.width);
     out.resize(width);
     if (levels.size() != width || levelsOf != y / block) {
@@ -328,18 +330,18 @@ struct Thresholds {
     const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
     const uint8_t* threshold = levels.data();
     uint8_t* dark = out.data();
-    for (size_t x = 0; x < width; ++x) dark[x] = row[x] < threshold[x];
+    for (size_t x = from; x < to; ++x) dark[x] = row[x] < threshold[x];
     if (glare.empty()) return;
     // Glare takes the colour beside it, each half of it from its own side.
     const int16_t* gl = glare.data() + size_t(y / block) * size_t(blocksX);
-    for (size_t x = 0; x < width;) {
+    for (size_t x = from; x < to;) {
       if (row[x] <= gl[x / size_t(block)]) {
         ++x;
         continue;
       }
       size_t end = x + 1;
-      while (end < width && row[end] > gl[end / size_t(block)]) ++end;
-      const uint8_t left = x > 0 ? dark[x - 1] : 0, right = end < width ? dark[end] : left;
+      while (end < to && row[end] > gl[end / size_t(block)]) ++end;
+      const uint8_t left = x > from ? dark[x - 1] : 0, right = end < to ? dark[end] : left;
       const size_t middle = x + (end - x) / 2;
       for (size_t k = x; k < end; ++k) dark[k] = k < middle ? left : right;
       x = end;
@@ -429,17 +431,28 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
   const double widest = stretched && search.filled ? largestModule * stretch : largestModule;
   std::vector<uint8_t> row, levels;
   int levelsOf = -1;
-  // Rows of blocks all too flat for a pattern are all light: no run starts
-  // there (the passes beside a card's light or in its sleeve leave most so).
-  std::vector<uint8_t> mayHold(size_t(t.blocksY), 0);
-  for (int by = 0; by < t.blocksY; ++by)
-    for (int bx = 0; bx < t.blocksX && !mayHold[size_t(by)]; ++bx)
-      mayHold[size_t(by)] = t.level[size_t(by) * size_t(t.blocksX) + size_t(bx)] >= 0;
+  // Blocks too flat for a pattern are all light: no run starts there, and
+  // only the columns from a row of blocks' first block that is not so to its
+  // last, with a light pixel each side, are scanned (the passes beside a
+  // card's light or in its sleeve leave most blocks so). A light run's
+  // length before a finder's first dark one counts for nothing, and the
+  // light beyond the last ends a dark run as the picture's light beyond
+  // did.
+  std::vector<std::pair<int, int>> spans(size_t(t.blocksY), {0, 0});
+  for (int by = 0; by < t.blocksY; ++by) {
+    const int16_t* lv = t.level.data() + size_t(by) * size_t(t.blocksX);
+    int first = 0, last = t.blocksX - 1;
+    while (first < t.blocksX && lv[first] < 0) ++first;
+    while (last >= first && lv[last] < 0) --last;
+    if (first <= last)
+      spans[size_t(by)] = {std::max(0, first * t.block - 1), std::min(pic.width, (last + 1) * t.block + 1)};
+  }
   // Every second row: the smallest finder looked for is crossed by its
   // centre on three rows or more.
   for (int y = 0; y < pic.height && finders.size() < kMostFinders; y += 2) {
-    if (!mayHold[size_t(y / t.block)]) continue;
-    t.Row(pic, y, row, levels, levelsOf);
+    const auto [from, to] = spans[size_t(y / t.block)];
+    if (from >= to) continue;
+    t.Row(pic, y, size_t(from), size_t(to), row, levels, levelsOf);
     int runs[5] = {0, 0, 0, 0, 0};
     int count = 0;  // runs seen so far in this row, up to 5
     bool dark = false;  // the colour of the run that just ended
@@ -474,13 +487,12 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
     };
     // Run by run; the end of a long run found eight pixels at a time.
     const uint8_t* r = row.data();
-    const int width = pic.width;
-    for (int x = 0; x < width;) {
+    for (int x = from; x < to;) {
       const uint8_t colour = r[x];
       const uint64_t same = 0x0101010101010101ull * colour;
       int end = x + 1;
       for (;;) {
-        if (end + 8 <= width) {
+        if (end + 8 <= to) {
           uint64_t eight;
           std::memcpy(&eight, r + end, 8);
           if (const uint64_t differ = eight ^ same) {
@@ -490,11 +502,11 @@ void ScanRows(const Grey& pic, const Thresholds& t, double largestModule, const 
           end += 8;
           continue;
         }
-        while (end < width && r[end] == colour) ++end;
+        while (end < to && r[end] == colour) ++end;
         break;
       }
       // The row's last run has no end in the picture: it closes nothing.
-      if (end >= width) break;
+      if (end >= to) break;
       std::copy(runs + 1, runs + 5, runs);
       runs[4] = end - x;
       count = std::min(count + 1, 5);
