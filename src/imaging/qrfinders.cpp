@@ -322,9 +322,17 @@ struct Thresholds {
       levels.resize(width);
       levelsOf = y / block;
       const int16_t* lv = level.data() + size_t(levelsOf) * size_t(blocksX);
+      // A block's eight (or four) pixels in one store: a call of memset for
+      // each would cost more than the row it serves.
       for (int bx = 0; bx < blocksX; ++bx) {
         const int x0 = bx * block, x1 = std::min(pic.width, x0 + block);
-        std::memset(levels.data() + x0, std::clamp<int>(lv[bx], 0, 255), size_t(x1 - x0));
+        const uint64_t same = 0x0101010101010101ull * uint8_t(std::clamp<int>(lv[bx], 0, 255));
+        if (x1 - x0 == 8)
+          std::memcpy(levels.data() + x0, &same, 8);
+        else if (x1 - x0 == 4)
+          std::memcpy(levels.data() + x0, &same, 4);
+        else
+          std::memset(levels.data() + x0, int(same & 0xFF), size_t(x1 - x0));
       }
     }
     const uint8_t* row = pic.data + size_t(y) * size_t(pic.stride);
