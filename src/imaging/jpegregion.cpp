@@ -40,20 +40,23 @@ void OnMessage(j_common_ptr cinfo, int level) {
   if (level < 0) reinterpret_cast<ErrorJump*>(cinfo->err)->warned = true;
 }
 
-bool ReadFile(const QByteArray& path, std::vector<unsigned char>& bytes) {
+// The bytes are left as read, not cleared first: a shot's file is read for
+// every picture a load makes.
+bool ReadFile(const QByteArray& path, File& file) {
   const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kMaxFileBytes;
   if (ok) {
-    bytes.resize(size_t(st.st_size));
+    const size_t size = size_t(st.st_size);
+    file.bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
     size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    while (got < size) {
+      const ssize_t n = ::read(fd, file.bytes.get() + got, size - got);
       if (n <= 0) break;
       got += size_t(n);
     }
-    bytes.resize(got);
+    file.size = got;
     ok = got > 0;
   }
   ::close(fd);
@@ -71,7 +74,7 @@ struct Header {
 // values may live on read's frame and here: a longjmp from libjpeg may leave
 // at any point.
 template <class Read>
-bool WithHeader(const std::vector<unsigned char>& bytes, bool exif, bool& warned, const Read& read) {
+bool WithHeader(const File& file, bool exif, bool& warned, const Read& read) {
   jpeg_decompress_struct cinfo;
   ErrorJump err;
   cinfo.err = jpeg_std_error(&err.pub);
@@ -82,7 +85,7 @@ bool WithHeader(const std::vector<unsigned char>& bytes, bool exif, bool& warned
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_mem_src(&cinfo, file.bytes.get(), static_cast<unsigned long>(file.size));
   if (exif) jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
   bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK;
   const long long w = cinfo.image_width, h = cinfo.image_height;
@@ -108,9 +111,9 @@ struct Sweep {
 };
 
 // The header, and with a sweep the rows it wants.
-bool Decode(const std::vector<unsigned char>& bytes, Header& header, Sweep* sweep) {
+bool Decode(const File& file, Header& header, Sweep* sweep) {
   bool warned = false;
-  return WithHeader(bytes, false, warned, [&header, sweep](jpeg_decompress_struct& cinfo) {
+  return WithHeader(file, false, warned, [&header, sweep](jpeg_decompress_struct& cinfo) {
     header.width = int(cinfo.image_width);
     header.height = int(cinfo.image_height);
     header.luminance = cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_GRAYSCALE;
@@ -139,11 +142,11 @@ bool Decode(const std::vector<unsigned char>& bytes, Header& header, Sweep* swee
 
 // The whole picture into pic at the service's DCT scale for the size
 // wanted; orientation as Whole gives it.
-bool DecodeWhole(const std::vector<unsigned char>& bytes, const std::function<QSize(QSize)>& wanted, QImage& pic,
+bool DecodeWhole(const File& file, const std::function<QSize(QSize)>& wanted, QImage& pic,
                  int& orientation) {
   orientation = 0;
   bool warned = false;
-  const bool ok = WithHeader(bytes, true, warned, [&](jpeg_decompress_struct& cinfo) {
+  const bool ok = WithHeader(file, true, warned, [&](jpeg_decompress_struct& cinfo) {
     if (cinfo.data_precision != 8 ||
         !((cinfo.jpeg_color_space == JCS_GRAYSCALE && cinfo.num_components == 1) ||
           ((cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB) && cinfo.num_components == 3)))
@@ -186,7 +189,7 @@ bool DecodeWhole(const std::vector<unsigned char>& bytes, const std::function<QS
 std::shared_ptr<const File> Open(const QByteArray& path) {
   auto file = std::make_shared<File>();
   Header header;
-  if (!ReadFile(path, file->bytes) || !Decode(file->bytes, header, nullptr)) return {};
+  if (!ReadFile(path, *file) || !Decode(*file, header, nullptr)) return {};
   file->path = path;
   file->stored = QSize(header.width, header.height);
   file->luminance = header.luminance;
@@ -240,7 +243,7 @@ std::vector<QImage> Greys(const File& file, const std::vector<QRect>& asked, std
   sweep.next = &next;
   sweep.take = &take;
   Header header;
-  if (!Decode(file.bytes, header, &sweep)) return std::vector<QImage>(asked.size());
+  if (!Decode(file, header, &sweep)) return std::vector<QImage>(asked.size());
   for (size_t i = 0; i < regions.size(); ++i) {
     if (out[i].isNull()) continue;
     // A file cut short gives the rows it has.
@@ -266,7 +269,7 @@ QImage Grey(const QByteArray& path, QRect region, QPoint* offset) {
 
 QImage Whole(const File& file, const std::function<QSize(QSize)>& wanted, int& orientation) {
   QImage pic;
-  if (DecodeWhole(file.bytes, wanted, pic, orientation)) return pic;
+  if (DecodeWhole(file, wanted, pic, orientation)) return pic;
   orientation = 0;
   return {};
 }

@@ -19,7 +19,8 @@ namespace JpegRegion {
 // their own.
 struct File {
   QByteArray path;
-  std::vector<unsigned char> bytes;
+  std::unique_ptr<unsigned char[]> bytes;
+  size_t size = 0;  // bytes read
   QSize stored;            // the pixel size as stored (before any EXIF turn)
   bool luminance = false;  // a Y (or grey) channel to read parts of
 };
