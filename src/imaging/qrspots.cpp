@@ -169,6 +169,17 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       y0 = std::min(y0, i / c.w), y1 = std::max(y1, i / c.w);
     }
   };
+  // The share of its box a patch of count cells fills, where the box has a
+  // symbol's size and shape (at least least cells a side, at most three
+  // times as long as wide, filled by two fifths); 0 where it has not.
+  auto symbolFill = [&](size_t count, int x0, int y0, int x1, int y1, int least) {
+    const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
+    const double side = std::max(bw, bh) * kCell;
+    if (std::min(bw, bh) < least || side < minSide || side > maxSide || std::max(bw, bh) > 3 * std::min(bw, bh))
+      return 0.0;
+    const double fill = double(count) / (bw * bh);
+    return fill < 0.4 ? 0.0 : fill;
+  };
   std::vector<uint8_t> seen(n, 0), taken(n, 0), kept(n, 0);
   for (const bool grown : {true, false}) {
     if (!grown) std::fill(seen.begin(), seen.end(), uint8_t(0));
@@ -190,12 +201,9 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       boxOf(cells, x0, y0, x1, y1);
       // a textured stretch of the photo, no card
       if ((x1 - x0 + 1) * kCell > 2 * maxSide || (y1 - y0 + 1) * kCell > 2 * maxSide) continue;
-      const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
-      if (grown && (strong < 2 || strong * 3 >= count * 2 || std::min(bw, bh) < kLeastGrown)) continue;
-      const double side = std::max(bw, bh) * kCell;
-      if (side < minSide || side > maxSide || std::max(bw, bh) > 3 * std::min(bw, bh)) continue;
-      const double fill = double(count) / (bw * bh);
-      if (fill < 0.4) continue;
+      if (grown && (strong < 2 || strong * 3 >= count * 2)) continue;
+      const double fill = symbolFill(size_t(count), x0, y0, x1, y1, grown ? kLeastGrown : 1);
+      if (fill <= 0) continue;
       level /= count;
       // The paper: the ring of cells just outside the box, quiet and lighter
       // than the patch (whose modules are dark and light); a card's edge lies
@@ -285,9 +293,7 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
           if (best.size() < cells.size() / 2) continue;
           int bx0 = c.w, by0 = c.h, bx1 = -1, by1 = -1;
           boxOf(best, bx0, by0, bx1, by1);
-          const int tw = bx1 - bx0 + 1, th = by1 - by0 + 1;
-          if (std::min(tw, th) < kLeastGrown || std::max(tw, th) * kCell < minSide) continue;
-          if (std::max(tw, th) > 3 * std::min(tw, th) || double(best.size()) / (tw * th) < 0.4) continue;
+          if (symbolFill(best.size(), bx0, by0, bx1, by1, kLeastGrown) <= 0) continue;
           ring = ringAbout(bx0, by0, bx1, by1);
           quiet = int(ringPaper.size());
           middle = middleOf(best);
