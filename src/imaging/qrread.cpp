@@ -296,6 +296,20 @@ bool Promising(const QrSymbols::Signs& s) {
   if (s.darkModule == 0 || s.chequered || s.dataSeen * 3 < s.dataModules || !TimingHolds(s)) return false;
   return std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
 }
+// A short, deep wave (a module and more each way within a symbol's width)
+// moves the halves of each column apart: only the grid that follows it by
+// halves shows the timing, and there without a fault and a format copy
+// without a bit error, while the dark module, beside the lower finder's
+// corner, may read light where the wave leaves the grid between two
+// modules. Clutter's finder-like marks showed all this in none of several
+// hundred frames; it only opens the reads below, which mark nothing
+// unless both format copies name one word and the dark module is dark.
+bool WavePromising(const QrSymbols::Signs& s) {
+  if (s.chequered || s.dataSeen * 3 < s.dataModules) return false;
+  const int timing = s.timingSeen[0] + s.timingSeen[1];
+  return timing >= 5 && s.timingWrong[0] + s.timingWrong[1] == 0 &&
+         std::min(s.formatDistance[0], s.formatDistance[1]) == 0;
+}
 // Flat paper frames its finders closer than this (modules): clutter printed
 // flat needs no grid that follows a bend.
 constexpr double kFlatFit = 0.1;
@@ -329,8 +343,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // paper, and the signs of a symbol each shows: drawing the followed grid
   // costs, and every step below asks for it.
   struct Grids {
-    std::optional<std::vector<QPointF>> own, followed, bent;
-    std::optional<QrSymbols::Signs> ownSigns, followedSigns, bentSigns;
+    std::optional<std::vector<QPointF>> own, followed, bent, bentByHalves;
+    std::optional<QrSymbols::Signs> ownSigns, followedSigns, bentSigns, bentByHalvesSigns;
   };
   std::vector<Grids> grids(std::min<size_t>(frames.size(), 2));
   auto followed = [&](size_t i) -> const std::vector<QPointF>& {
@@ -349,6 +363,12 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     if (!g) g = QrSymbols::BentCentres(pic, frames[i], true, false);
     return *g;
   };
+  // By halves: a short wave moves each column's halves apart.
+  auto bentByHalves = [&](size_t i) -> const std::vector<QPointF>& {
+    std::optional<std::vector<QPointF>>& g = grids[i].bentByHalves;
+    if (!g) g = QrSymbols::BentCentres(pic, frames[i], true, true);
+    return *g;
+  };
   auto signs = [&](std::optional<QrSymbols::Signs>& s, const std::vector<QPointF>& centres, size_t i)
       -> const QrSymbols::Signs& {
     if (!s) s = QrSymbols::ReadSigns(pic, frames[i], centres);
@@ -359,6 +379,9 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     return signs(grids[i].followedSigns, followed(i), i);
   };
   auto bentSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(grids[i].bentSigns, bent(i), i); };
+  auto bentByHalvesSigns = [&](size_t i) -> const QrSymbols::Signs& {
+    return signs(grids[i].bentByHalvesSigns, bentByHalves(i), i);
+  };
   auto mayBeBent = [&](size_t i) {
     return MayBeBent(ownSigns(i), frames[i].residual) || MayBeBent(followedSigns(i), frames[i].residual);
   };
@@ -435,7 +458,9 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   bool drawnSeen = false;
   for (size_t i = 0; !at.c.fromOne && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
-    if (!Promising(ownSigns(i)) && !Promising(followedSigns(i)) && !(mayBeBent(i) && Promising(bentSigns(i)))) continue;
+    if (!Promising(ownSigns(i)) && !Promising(followedSigns(i)) &&
+        !(mayBeBent(i) && (Promising(bentSigns(i)) || WavePromising(bentByHalvesSigns(i)))))
+      continue;
     // Paper bends about its columns more often than anything else moves the
     // modules, and most such cards read at the first round from there.
     enum Start { kBentColumns, kFollowed, kOwn, kBentRows, kBentColumnsByHalves, kBentRowsByHalves, kStarts };
@@ -444,8 +469,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
           start == kFollowed       ? followed(i)
           : start == kOwn          ? own(i)
           : start == kBentColumns  ? bent(i)
-                                   : QrSymbols::BentCentres(pic, f, start == kBentColumnsByHalves,
-                                                            start >= kBentColumnsByHalves);
+          : start == kBentColumnsByHalves ? bentByHalves(i)
+                                   : QrSymbols::BentCentres(pic, f, false, start >= kBentColumnsByHalves);
       constexpr int kRounds = 5;
       for (int round = 0; round < kRounds; ++round) {
         const std::vector<double> around = QrSymbols::SampleAround(pic, f, centres);

@@ -513,6 +513,10 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // The wave takes a few timing modules out of the grid; both format copies name one word.
       {"a wavy card turned a quarter", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500218, 3, 7}},
       {"a wavy card under heavy grain, stored turned", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {500161, 3, 5}},
+      // A short, deep wave over a bow on a dim card, at 12 MP: only the grid
+      // that follows the wave by halves shows the timing whole and a format
+      // word, and there the dark module reads light.
+      {"a dim card waved short and deep over a bow", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {610294, 2, 3}},
       {"gingham, window grids, a chessboard, a crossword and text, grainy", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
        {500442, 5}},
       {"gingham, window grids, a chessboard, a crossword and text, shaken", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
