@@ -280,6 +280,9 @@ QString ImageProcessing::ReadPlainly(const QrSymbols::Grey& pic, const QrSymbols
 }
 
 namespace {
+// Most data modules seen, and the lines beside the timing not alternating
+// as well (a chessboard, stripes): a grid whose signs can tell anything.
+bool Telling(const QrSymbols::Signs& s) { return !s.chequered && s.dataSeen * 3 >= s.dataModules; }
 // Timing rows that mostly alternate, as they do on a symbol's grid even
 // where paper bends a little; random modules about never.
 bool TimingHolds(const QrSymbols::Signs& s) {
@@ -293,7 +296,7 @@ bool TimingHolds(const QrSymbols::Signs& s) {
 // pass this about once in twenty; a real card, bent, shaken or grainy,
 // nearly always on one of its two grids.
 bool Promising(const QrSymbols::Signs& s) {
-  if (s.darkModule == 0 || s.chequered || s.dataSeen * 3 < s.dataModules || !TimingHolds(s)) return false;
+  if (s.darkModule == 0 || !Telling(s) || !TimingHolds(s)) return false;
   return std::min(s.formatDistance[0], s.formatDistance[1]) <= 3;
 }
 // A short, deep wave (a module and more each way within a symbol's width)
@@ -305,9 +308,7 @@ bool Promising(const QrSymbols::Signs& s) {
 // hundred frames; it only opens the reads below, which mark nothing
 // unless both format copies name one word and the dark module is dark.
 bool WavePromising(const QrSymbols::Signs& s) {
-  if (s.chequered || s.dataSeen * 3 < s.dataModules) return false;
-  const int timing = s.timingSeen[0] + s.timingSeen[1];
-  return timing >= 5 && s.timingWrong[0] + s.timingWrong[1] == 0 &&
+  return Telling(s) && s.timingSeen[0] + s.timingSeen[1] >= 5 && s.timingWrong[0] + s.timingWrong[1] == 0 &&
          std::min(s.formatDistance[0], s.formatDistance[1]) == 0;
 }
 // Flat paper frames its finders closer than this (modules): clutter printed
@@ -320,7 +321,7 @@ constexpr double kFlatFit = 0.1;
 // frame (residual, in modules), takes a fourth bit of the nearer copy.
 bool MayBeBent(const QrSymbols::Signs& s, double residual) {
   const int near = residual > kFlatFit ? 4 : 3;
-  return !s.chequered && s.dataSeen * 3 >= s.dataModules && std::min(s.formatDistance[0], s.formatDistance[1]) <= near;
+  return Telling(s) && std::min(s.formatDistance[0], s.formatDistance[1]) <= near;
 }
 }  // namespace
 
@@ -343,8 +344,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   // paper, and the signs of a symbol each shows: drawing the followed grid
   // costs, and every step below asks for it.
   struct Grids {
-    std::optional<std::vector<QPointF>> own, followed, bent, bentByHalves;
-    std::optional<QrSymbols::Signs> ownSigns, followedSigns, bentSigns, bentByHalvesSigns;
+    std::optional<std::vector<QPointF>> own, followed, bent[2];
+    std::optional<QrSymbols::Signs> ownSigns, followedSigns, bentSigns[2];
   };
   std::vector<Grids> grids(std::min<size_t>(frames.size(), 2));
   auto followed = [&](size_t i) -> const std::vector<QPointF>& {
@@ -357,16 +358,11 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
     if (!g) g = QrSymbols::Centres(frames[i]);
     return *g;
   };
-  // The grid whose columns move as paper bent about them moves them.
-  auto bent = [&](size_t i) -> const std::vector<QPointF>& {
-    std::optional<std::vector<QPointF>>& g = grids[i].bent;
-    if (!g) g = QrSymbols::BentCentres(pic, frames[i], true, false);
-    return *g;
-  };
-  // By halves: a short wave moves each column's halves apart.
-  auto bentByHalves = [&](size_t i) -> const std::vector<QPointF>& {
-    std::optional<std::vector<QPointF>>& g = grids[i].bentByHalves;
-    if (!g) g = QrSymbols::BentCentres(pic, frames[i], true, true);
+  // The grid whose columns move as paper bent about them moves them; by
+  // halves, as a short wave moves each column's halves apart.
+  auto bent = [&](size_t i, bool halves = false) -> const std::vector<QPointF>& {
+    std::optional<std::vector<QPointF>>& g = grids[i].bent[halves];
+    if (!g) g = QrSymbols::BentCentres(pic, frames[i], true, halves);
     return *g;
   };
   auto signs = [&](std::optional<QrSymbols::Signs>& s, const std::vector<QPointF>& centres, size_t i)
@@ -378,9 +374,8 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   auto followedSigns = [&](size_t i) -> const QrSymbols::Signs& {
     return signs(grids[i].followedSigns, followed(i), i);
   };
-  auto bentSigns = [&](size_t i) -> const QrSymbols::Signs& { return signs(grids[i].bentSigns, bent(i), i); };
-  auto bentByHalvesSigns = [&](size_t i) -> const QrSymbols::Signs& {
-    return signs(grids[i].bentByHalvesSigns, bentByHalves(i), i);
+  auto bentSigns = [&](size_t i, bool halves = false) -> const QrSymbols::Signs& {
+    return signs(grids[i].bentSigns[halves], bent(i, halves), i);
   };
   auto mayBeBent = [&](size_t i) {
     return MayBeBent(ownSigns(i), frames[i].residual) || MayBeBent(followedSigns(i), frames[i].residual);
@@ -459,7 +454,7 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
   for (size_t i = 0; !at.c.fromOne && i < grids.size() && frames[i].residual <= kBentFit; ++i) {
     const QrSymbols::Frame& f = frames[i];
     if (!Promising(ownSigns(i)) && !Promising(followedSigns(i)) &&
-        !(mayBeBent(i) && (Promising(bentSigns(i)) || WavePromising(bentByHalvesSigns(i)))))
+        !(mayBeBent(i) && (Promising(bentSigns(i)) || WavePromising(bentSigns(i, true)))))
       continue;
     // Paper bends about its columns more often than anything else moves the
     // modules, and most such cards read at the first round from there.
@@ -469,7 +464,7 @@ QString ImageProcessing::ReadFramed(const Located& at, Framing& out) {
           start == kFollowed       ? followed(i)
           : start == kOwn          ? own(i)
           : start == kBentColumns  ? bent(i)
-          : start == kBentColumnsByHalves ? bentByHalves(i)
+          : start == kBentColumnsByHalves ? bent(i, true)
                                    : QrSymbols::BentCentres(pic, f, false, start >= kBentColumnsByHalves);
       constexpr int kRounds = 5;
       for (int round = 0; round < kRounds; ++round) {
