@@ -126,19 +126,31 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
     const std::vector<QImage> parts = JpegRegion::Greys(*file, boxes);
     for (const QImage& part : parts) {
       bool seenHere = false;
-      if (QString text = ReadSpot(part, orientationName, seenHere); !text.isEmpty()) return text;
-      // A faded or banded print: its light lines closed, a few file pixels
-      // wide, as the symbols a spot holds have six a module and more; a
-      // card turned far away has a third of that the narrow way, where
-      // closing as wide lines fills its light modules as well. Only a read
-      // counts there: closing lines joins clutter's strokes into shapes it
-      // never showed.
-      if (!seenHere && !part.isNull())
-        for (const int lineRadius : {2, 1}) {
-          bool closedSeen = false;
-          if (QString text = ReadSpot(withoutLightLines(part, lineRadius), orientationName, closedSeen); !text.isEmpty())
-            return text;
-        }
+      // A card held up close and turned far away makes a spot as large as a
+      // group shot's whole card: a dozen file pixels a module and more, the
+      // narrow way too, where an inkjet's light lines and the paper's grain
+      // break every finder into marks of their own. Its spot spans some
+      // forty modules' worth (the symbol and its paper about it): reduced to
+      // about eight pixels a module, it reads as the larger picture's
+      // symbols do.
+      constexpr int kSpotPerReduction = 320;
+      const int reduction = std::max(part.width(), part.height()) / kSpotPerReduction;
+      for (const QImage& at : {part, reduction >= 2 ? averaged(part, reduction) : QImage()}) {
+        if (seenHere || at.isNull()) continue;
+        if (QString text = ReadSpot(at, orientationName, seenHere); !text.isEmpty()) return text;
+        // A faded or banded print: its light lines closed, a few pixels
+        // wide, as the symbols a spot holds have six a module and more; a
+        // card turned far away has a third of that the narrow way, where
+        // closing as wide lines fills its light modules as well. Only a
+        // read counts there: closing lines joins clutter's strokes into
+        // shapes it never showed.
+        if (!seenHere)
+          for (const int lineRadius : {2, 1}) {
+            bool closedSeen = false;
+            if (QString text = ReadSpot(withoutLightLines(at, lineRadius), orientationName, closedSeen); !text.isEmpty())
+              return text;
+          }
+      }
       // A card in the shadow before a bright window: its paper and ink a
       // few grey levels apart under the sensor's noise, which makes
       // finder-like marks by the hundred. Halved, the noise averages out;

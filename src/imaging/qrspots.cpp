@@ -202,7 +202,18 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       // a textured stretch of the photo, no card
       if ((x1 - x0 + 1) * kCell > 2 * maxSide || (y1 - y0 + 1) * kCell > 2 * maxSide) continue;
       if (grown && (strong < 2 || strong * 3 >= count * 2)) continue;
-      const double fill = symbolFill(size_t(count), x0, y0, x1, y1, grown ? kLeastGrown : 1);
+      // A faded print's modules differ by half as much as a black one's: its
+      // busy cells alone fill too little of their box, the cells between
+      // them half busy. Those within the box count towards its fill; the
+      // box stays that of the busy cells, joined to no card's edge.
+      size_t filled = size_t(count);
+      if (!grown)
+        for (int y = y0; y <= y1; ++y)
+          for (int x = x0; x <= x1; ++x) {
+            const size_t j = size_t(y) * size_t(c.w) + size_t(x);
+            filled += half[j] && !busy[j] && !taken[j];
+          }
+      const double fill = symbolFill(filled, x0, y0, x1, y1, grown ? kLeastGrown : 1);
       if (fill <= 0) continue;
       level /= count;
       // The paper: the ring of cells just outside the box, quiet and lighter
@@ -355,22 +366,30 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
     }
   // A faded card turned far away, or one out of focus, is a patch of more
   // cells than print's words or a crossword's squares make, and yet less
-  // light against its paper: where those took every place, the likeliest
-  // two patches of a small symbol's size are looked at as well. Blocks of
-  // print and decoys make patches of a hundred cells and more at 45 MP,
-  // which would take those places from the card; a symbol as large has a
-  // place above where it looks like one. Sizes in the file's pixels, as the
-  // cells of a 24 MP picture cover a quarter of those of a 45 MP one.
-  constexpr double kLeastFileSide = 110, kMostFileSide = 256;
+  // light against its paper: where those took every place, the two largest
+  // patches of a symbol's size are looked at as well, each counted for less
+  // among others as the ranks are (the likeliest of them are print's again:
+  // a window grid's panes, the corners of a block of print; the largest, a
+  // block of print's lines). A card turned far away, up to 25 of the
+  // file's pixels a module across and half that the narrow way, makes a
+  // patch of up to a hundred cells at 45 MP; blocks of print and decoys
+  // make larger ones, which would take those places from the card, and a
+  // symbol as large that faces the camera has a place above where it
+  // looks like one. Sizes in the file's pixels, as the cells of a 24 MP
+  // picture cover a quarter of those of a 45 MP one.
+  constexpr double kLeastFileSide = 110, kMostFileSide = 330;
   constexpr int kMostLarge = 2;
   const double cellSide = kCell * std::max(1.0, fileScale);
   const double leastCells = kLeastFileSide * kLeastFileSide / (cellSide * cellSide);
   const double mostCells = kMostFileSide * kMostFileSide / (cellSide * cellSide);
-  for (size_t i = 0, sized = 0; i < order.size() && sized < kMostLarge; ++i) {
-    if (out[order[i]].cells < leastCells || out[order[i]].cells > mostCells) continue;
-    ++sized;
-    if (std::find(picked.begin(), picked.end(), order[i]) == picked.end()) picked.push_back(order[i]);
-  }
+  std::vector<size_t> sized;
+  for (const size_t i : order)
+    if (out[i].cells >= leastCells && out[i].cells <= mostCells) sized.push_back(i);
+  const auto alone = [&](size_t i) { return double(out[i].cells) / std::max(1, beside[i]); };
+  std::stable_sort(sized.begin(), sized.end(), [&](size_t a, size_t b) { return alone(a) > alone(b); });
+  if (sized.size() > size_t(kMostLarge)) sized.resize(size_t(kMostLarge));
+  for (const size_t i : sized)
+    if (std::find(picked.begin(), picked.end(), i) == picked.end()) picked.push_back(i);
   std::vector<Spot> ranked;
   ranked.reserve(picked.size());
   for (const size_t i : picked) ranked.push_back(out[i]);

@@ -28,9 +28,9 @@ struct Spot {
 // The spots of pic, most like a small symbol first, at most most of them
 // and one more where one of those stands among others (print or a grid
 // beside a card may take a place from it), then the likeliest of those
-// whose paper is narrow, if any, and the likeliest two of the patches of a
-// small symbol's size, more cells than print's words and a grid's squares
-// make, where they are none of those.
+// whose paper is narrow, if any, and the two largest of the patches of a
+// symbol's size (more cells than print's words and a grid's squares make),
+// those among others counted for less, where they are none of those.
 // fileScale is the file's pixels a pixel of pic: patches whose modules would
 // be too few of the file's pixels to read, or so many of pic's that its
 // finder search sees them itself, are left out.

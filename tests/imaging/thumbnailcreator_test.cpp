@@ -598,6 +598,21 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // yet so little darker than its paper that the print's rank first.
       {"a small faded card turned far away among print, 45 MP", 0.050, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {},
        {8256, 5504}, {960008, F::kSteep, F::kFaded}},
+      // Faded cards turned far away, drawn as the load benchmark's life mix
+      // draws them. At 12 MP the symbol's cells in the larger picture are
+      // busy in two of three places, half busy between: its busy cells
+      // alone fill too little of their box.
+      {"a faded card turned far away, its patch busy in two places of three, 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true,
+       0, 0, {}, {}, {}, 1.0, false, 0.0, false, {790299, LifeShots::kSteep, LifeShots::kFaded}},
+      // At 45 MP among print and a window grid, three patches of a small
+      // symbol's size: the card's is the largest of them, not the likeliest.
+      {"a small faded card turned far away among print, the third patch of a symbol's size, 45 MP", 0, 0, 1, 0, 0, 0,
+       false, 1, true, 0, 0, {}, {}, {}, 1.0, false, 0.0, false, {790189, LifeShots::kSteep, LifeShots::kFaded}},
+      // A larger one at 45 MP: its patch is larger than a small symbol's
+      // was taken to be, and the file's pixels show it at a dozen and more a
+      // module, every finder broken by the print's light lines.
+      {"a faded card turned far away, a dozen file pixels a module, 45 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0,
+       {}, {}, {}, 1.0, false, 0.0, false, {790354, LifeShots::kSteep, LifeShots::kFaded}},
       {"a faded print banded across its finders, 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
        {810005, F::kFaded, F::kBanded}},
       {"a faded print banded across its finders, 24 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {}, {},
