@@ -111,9 +111,8 @@ public:
   // card held up in a group shot. The spots of that picture that may hold
   // one are decoded from the file name in folder at full size and searched
   // there as RecognizeCloser searches the larger picture; symbolSeen as it
-  // gives it. Where symbolSeen comes in set (the reads before saw a card
-  // they could not read), spots whose file pixels those reads looked at
-  // are searched as well: a faint card reads only as a spot does.
+  // gives it. Spots whose file pixels the reads before decoded are searched
+  // in those: a faint or grainy card reads only as a spot does.
   virtual QString RecognizeSmall(const QImage& larger, const QString& orientationName, const QByteArray& folder,
                                  const QByteArray& name, bool& symbolSeen);
   // The read of a card turned far away where the larger picture (as

@@ -79,7 +79,6 @@ QImage stretchedIfDim(const QImage& grey) {
 
 QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& orientationName,
                                         const QByteArray& folder, const QByteArray& name, bool& symbolSeen) {
-  const bool seenBefore = symbolSeen;
   symbolSeen = false;
   try {
     if (folder.isEmpty() || !isEntryName(name) || larger.isNull()) return {};
@@ -105,25 +104,33 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
     // file's entropy decoding.
     constexpr int kMostSpots = 2;
     const QrSymbols::Grey view{grey.data(), larger.width(), larger.height(), larger.width()};
+    // The spots' parts of the file in their order; boxes those decoded here.
+    std::vector<QImage> parts;
     std::vector<QRect> boxes;
+    std::vector<size_t> decodedAt;
     for (const QrSpots::Spot& s : QrSpots::Find(view, scale, kMostSpots)) {
-      // A spot that holds two of the finders the closer reads looked at,
-      // and whose file pixels they read, was looked at there, unless they
-      // saw a card there they could not read. Clutter's finder-like marks
-      // may have taken every part those reads allow before the spot's two
-      // got one: such a spot is looked at here.
-      int seen = 0;
-      if (mReader->findersFound)
-        for (const QrSymbols::Finder& f : mReader->finders)
-          if (f.hits >= 2 && s.box.contains(f.x, f.y)) ++seen;
-      const bool read = std::any_of(mReader->file.parts.begin(), mReader->file.parts.end(),
-                                    [&s](const Reader::FilePart& p) { return p.box.contains(s.box); });
-      if (seenBefore || seen < 2 || !read)
-        boxes.push_back(QRectF(s.box.topLeft() * scale, s.box.size() * scale).toAlignedRect());
+      const QRect fileBox = QRectF(s.box.topLeft() * scale, s.box.size() * scale).toAlignedRect();
+      // A spot the closer reads decoded the file's pixels of already is
+      // searched in those. It may hold two finders they looked at: they did
+      // so from the larger picture's finders, which a grainy symbol of a few
+      // file pixels a module shows a pixel wide; searched afresh, as a spot
+      // is, its own finders may stand out where those read nothing.
+      const std::vector<Reader::FilePart>& read = mReader->file.parts;
+      const auto before = std::find_if(read.begin(), read.end(), [&s](const Reader::FilePart& p) {
+        return !p.grey.isNull() && p.box.contains(s.box);
+      });
+      if (before != read.end()) {
+        parts.push_back(before->grey.copy(fileBox.translated(-before->origin).intersected(before->grey.rect())));
+        continue;
+      }
+      decodedAt.push_back(parts.size());
+      parts.emplace_back();
+      boxes.push_back(fileBox);
     }
     // Most pictures hold no small symbol: the spots are decoded in one pass,
     // the file's rows above the lower one unpacked once.
-    const std::vector<QImage> parts = JpegRegion::Greys(*file, boxes);
+    const std::vector<QImage> decoded = JpegRegion::Greys(*file, boxes);
+    for (size_t i = 0; i < decoded.size() && i < decodedAt.size(); ++i) parts[decodedAt[i]] = decoded[i];
     for (const QImage& part : parts) {
       bool seenHere = false;
       // A card held up close and turned far away makes a spot as large as a

@@ -356,7 +356,7 @@ Result<ThumbnailCreator::Made> ThumbnailCreator::MakeThumb(ImageProcessing& serv
   // too: a faint one shows its finders in the larger picture, yet reads
   // only as such a patch of the file's pixels does, stretched.
   if (mQrReads == QrReads::All && mSmallSymbolReads && code.isEmpty() && !LoadCancelled()) {
-    bool small = unreadCard;
+    bool small = false;
     code = service.RecognizeSmall(large, orientation, mInputFolderItem, fileName, small);
     unreadCard = unreadCard || small;
   }

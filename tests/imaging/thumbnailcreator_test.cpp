@@ -517,6 +517,12 @@ TEST(ThumbnailCreator, HardCardsAreReadAndClutterReadsAsNoCard) {
       // that follows the wave by halves shows the timing whole and a format
       // word, and there the dark module reads light.
       {"a dim card waved short and deep over a bow", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0, {610294, 2, 3}},
+      // A small card under heavy grain, a glossy spot over a finder, at
+      // 12 MP: the closer reads looked at its file pixels from the larger
+      // picture's finders and read nothing; searched afresh there as a spot
+      // is, its two clear finders stand out.
+      {"a small grainy card, a glossy spot over a finder, at 12 MP", 0, 0, 1, 0, 0, 0, false, 1, true, 0, 0,
+       {710124, 1, 6}},
       {"gingham, window grids, a chessboard, a crossword and text, grainy", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
        {500442, 5}},
       {"gingham, window grids, a chessboard, a crossword and text, shaken", 0, 0, 1, 0, 0, 0, false, 1, false, 0, 0,
