@@ -142,8 +142,10 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
       // symbols do.
       constexpr int kSpotPerReduction = 320;
       const int reduction = std::max(part.width(), part.height()) / kSpotPerReduction;
-      for (const QImage& at : {part, reduction >= 2 ? averaged(part, reduction) : QImage()}) {
-        if (seenHere || at.isNull()) continue;
+      for (const int k : {1, reduction >= 2 ? reduction : 0}) {
+        if (seenHere || k == 0) continue;
+        const QImage at = k == 1 ? part : averaged(part, k);
+        if (at.isNull()) continue;
         if (QString text = ReadSpot(at, orientationName, seenHere); !text.isEmpty()) return text;
         // A faded or banded print: its light lines closed, a few pixels
         // wide, as the symbols a spot holds have six a module and more; a
@@ -154,8 +156,8 @@ QString ImageProcessing::RecognizeSmall(const QImage& larger, const QString& ori
         if (!seenHere)
           for (const int lineRadius : {2, 1}) {
             bool closedSeen = false;
-            if (QString text = ReadSpot(withoutLightLines(at, lineRadius), orientationName, closedSeen); !text.isEmpty())
-              return text;
+            const QImage closed = withoutLightLines(at, lineRadius);
+            if (QString text = ReadSpot(closed, orientationName, closedSeen); !text.isEmpty()) return text;
           }
       }
       // A card in the shadow before a bright window: its paper and ink a

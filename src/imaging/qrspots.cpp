@@ -169,15 +169,18 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       y0 = std::min(y0, i / c.w), y1 = std::max(y1, i / c.w);
     }
   };
-  // The share of its box a patch of count cells fills, where the box has a
-  // symbol's size and shape (at least least cells a side, at most three
-  // times as long as wide, filled by two fifths); 0 where it has not.
-  auto symbolFill = [&](size_t count, int x0, int y0, int x1, int y1, int least) {
+  // Whether a box has a symbol's size and shape: at least least cells a
+  // side, at most three times as long as wide.
+  auto symbolShape = [&](int x0, int y0, int x1, int y1, int least) {
     const int bw = x1 - x0 + 1, bh = y1 - y0 + 1;
     const double side = std::max(bw, bh) * kCell;
-    if (std::min(bw, bh) < least || side < minSide || side > maxSide || std::max(bw, bh) > 3 * std::min(bw, bh))
-      return 0.0;
-    const double fill = double(count) / (bw * bh);
+    return std::min(bw, bh) >= least && side >= minSide && side <= maxSide && std::max(bw, bh) <= 3 * std::min(bw, bh);
+  };
+  // The share of its box a patch of count cells fills, where the box has a
+  // symbol's size and shape and is filled by two fifths; 0 where it has not.
+  auto symbolFill = [&](size_t count, int x0, int y0, int x1, int y1, int least) {
+    if (!symbolShape(x0, y0, x1, y1, least)) return 0.0;
+    const double fill = double(count) / ((x1 - x0 + 1) * (y1 - y0 + 1));
     return fill < 0.4 ? 0.0 : fill;
   };
   std::vector<uint8_t> seen(n, 0), taken(n, 0), kept(n, 0);
@@ -202,6 +205,8 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
       // a textured stretch of the photo, no card
       if ((x1 - x0 + 1) * kCell > 2 * maxSide || (y1 - y0 + 1) * kCell > 2 * maxSide) continue;
       if (grown && (strong < 2 || strong * 3 >= count * 2)) continue;
+      const int least = grown ? kLeastGrown : 1;
+      if (!symbolShape(x0, y0, x1, y1, least)) continue;
       // A faded print's modules differ by half as much as a black one's: its
       // busy cells alone fill too little of their box, the cells between
       // them half busy. Those within the box count towards its fill; the
@@ -213,7 +218,7 @@ std::vector<Spot> Find(const QrSymbols::Grey& pic, double fileScale, int most) {
             const size_t j = size_t(y) * size_t(c.w) + size_t(x);
             filled += half[j] && !busy[j] && !taken[j];
           }
-      const double fill = symbolFill(filled, x0, y0, x1, y1, grown ? kLeastGrown : 1);
+      const double fill = symbolFill(filled, x0, y0, x1, y1, least);
       if (fill <= 0) continue;
       level /= count;
       // The paper: the ring of cells just outside the box, quiet and lighter
